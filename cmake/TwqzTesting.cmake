@@ -1,0 +1,26 @@
+# Helpers shared by every folder's tests and benchmarks.
+include(GoogleTest)
+
+# twqz_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; every test runs under the thread and leak guard of
+# test_support, so a test that leaves a thread behind fails.
+function(twqz_add_test name)
+  if(NOT TWQZ_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE twqz_test_main ${T_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# twqz_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(twqz_add_bench name)
+  if(NOT TWQZ_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()
