@@ -1,0 +1,58 @@
+#include "dxerror_exception.h"
+#include "twerror_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace {
+
+static_assert(std::is_base_of<std::exception, twerror_exception>::value, "");
+static_assert(std::is_base_of<std::exception, dxerror_exception>::value, "");
+static_assert(std::has_virtual_destructor<twerror_exception>::value, "");
+static_assert(!std::is_base_of<twerror_exception, dxerror_exception>::value, "distinct kinds");
+
+TEST(PluginExceptions, CarryTheirCode)
+{
+    try {
+        throw twerror_exception(0x8000000Bu);
+    } catch (const std::exception& e) {
+        const auto* tw = dynamic_cast<const twerror_exception*>(&e);
+        ASSERT_NE(tw, nullptr);
+        EXPECT_EQ(tw->code, 0x8000000Bu);
+    }
+    try {
+        throw dxerror_exception(0x80010001u);
+    } catch (const dxerror_exception& e) {
+        EXPECT_EQ(e.code, 0x80010001u);
+    }
+}
+
+TEST(PluginExceptions, MonitorFailureRule)
+{
+    struct Case {
+        uint32_t result;
+        bool failure;
+    } const cases[] = {
+        {0x00000000u, false}, {0x00000001u, false}, {0x7FFFFFFFu, false},
+        {0x80000006u, false}, {0x80000007u, false},
+        {0x80000000u, true},  {0x80000001u, true},  {0x80000005u, true},
+        {0x80000008u, true},  {0xFFFFFFFFu, true},
+    };
+    for (const Case& c : cases) {
+        const int32_t r = static_cast<int32_t>(c.result);
+        EXPECT_EQ(dxIsFailure(r), c.failure) << std::hex << c.result;
+        if (c.failure) {
+            try {
+                dxCheck(r);
+                ADD_FAILURE() << std::hex << c.result;
+            } catch (const dxerror_exception& e) {
+                EXPECT_EQ(e.code, c.result);
+            }
+        } else {
+            EXPECT_EQ(dxCheck(r), r);
+        }
+    }
+}
+
+} // namespace
