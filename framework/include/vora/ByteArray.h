@@ -1,0 +1,37 @@
+// Growable byte buffer with a read position; reads never move past the end.
+#pragma once
+
+namespace vora {
+
+class ByteArray {
+public:
+    class ByteArrayImpl;
+
+    ByteArray();
+    ByteArray(const unsigned char* bytes, unsigned long length);
+    // Copies start reading at position 0.
+    ByteArray(const ByteArray& other);
+    ByteArray(ByteArray&& other) noexcept;
+    virtual ~ByteArray();
+    virtual ByteArray& operator=(const ByteArray& other);
+    ByteArray& operator=(ByteArray&& other) noexcept;
+
+    // Null when the array is empty.
+    const unsigned char* data() const;
+    unsigned long size() const;
+    unsigned long bytesAvailable() const;
+    unsigned long getPosition() const;
+    // False and no change beyond the end; the end itself is allowed.
+    bool setPosition(unsigned long position);
+    void clear();
+
+    // All or nothing: false, nothing copied and the position kept when fewer remain.
+    bool readBytes(unsigned char* destination, unsigned long length);
+    // Appends at the end, whatever the read position.
+    void writeBytes(const unsigned char* source, unsigned long length);
+
+private:
+    ByteArrayImpl* impl_;
+};
+
+} // namespace vora

@@ -1,0 +1,34 @@
+// Transport behind a vora::FlexConnection.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vora/FlexByteArray.h"
+#include "vora/FlexConnectionDelegateInterface.h"
+
+namespace vora {
+
+class FlexConnectionImpl {
+public:
+    virtual ~FlexConnectionImpl() = default;
+    FlexConnectionImpl() = default;
+    FlexConnectionImpl(const FlexConnectionImpl&) = delete;
+    FlexConnectionImpl& operator=(const FlexConnectionImpl&) = delete;
+
+    virtual unsigned short bind(unsigned short port) = 0;
+    virtual std::unique_ptr<FlexConnectionImpl> accept() = 0;
+    virtual bool begin() = 0;
+    virtual void accept(unsigned short port, unsigned long timeout) = 0;
+    virtual std::string send(const std::vector<std::string>& message) = 0;
+    virtual int send(const FlexByteArray& message) = 0;
+    virtual void sendAsync(const std::vector<std::string>& message) = 0;
+    virtual void sendAsync(const FlexByteArray& message) = 0;
+    virtual void setDelegate(FlexConnectionDelegateInterface* delegate) { delegate_ = delegate; }
+
+protected:
+    std::atomic<FlexConnectionDelegateInterface*> delegate_{nullptr};
+};
+
+} // namespace vora

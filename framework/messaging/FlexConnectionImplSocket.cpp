@@ -1,0 +1,201 @@
+#include "vora/FlexConnectionImplSocket.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "vora/Exception.h"
+#include "vora/ThreadID.h"
+
+namespace vora {
+
+const unsigned char FlexConnectionImplSocket::kPolicyRequest[23] = "<policy-file-request/>";
+const unsigned char FlexConnectionImplSocket::kPolicyAnswer[88] =
+    "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>";
+
+FlexConnectionImplSocket::FlexConnectionImplSocket() = default;
+
+FlexConnectionImplSocket::FlexConnectionImplSocket(std::unique_ptr<Socket> socket) : socket_(std::move(socket)) {}
+
+FlexConnectionImplSocket::~FlexConnectionImplSocket() {
+    // Unblock the read first, then stop and join the receive thread.
+    if (socket_)
+        socket_->shutdown();
+    thread_.end();
+    synchronizers_.releaseAll();
+}
+
+unsigned short FlexConnectionImplSocket::bind(unsigned short port) {
+    if (!socket_)
+        socket_.reset(new Socket);
+    return socket_->bind(port);
+}
+
+std::unique_ptr<FlexConnectionImpl> FlexConnectionImplSocket::accept() {
+    if (!socket_)
+        return nullptr;
+    std::unique_ptr<Socket> client = socket_->accept();
+    if (!client)
+        return nullptr;
+    return std::unique_ptr<FlexConnectionImpl>(new FlexConnectionImplSocket(std::move(client)));
+}
+
+bool FlexConnectionImplSocket::begin() {
+    if (!socket_)
+        return false;
+    return thread_.begin(this);
+}
+
+void FlexConnectionImplSocket::accept(unsigned short port, unsigned long timeout) {
+    std::unique_ptr<Socket> socket(new Socket);
+    socket->accept(port, timeout);
+    socket_ = std::move(socket);
+    if (!thread_.begin(this))
+        throw exception("cannot start the receive thread");
+}
+
+bool FlexConnectionImplSocket::request(const std::vector<unsigned char>& frame, std::string* answer) {
+    if (!socket_ || thread_.getID() == 0)
+        throw invalid_connection("the connection is not receiving");
+    if (thread_.getID() == GetCurrentThreadID())
+        throw exception("a synchronous request cannot wait on its own receive thread");
+    unsigned long id = FlexFrame::currentThreadWireId();
+    auto synchronizer = std::make_shared<CommandSynchronizer>();
+    if (!synchronizers_.registerCommandSynchronizer(id, synchronizer))
+        throw exception("another request with this thread's id is already waiting");
+    if (socket_->send(frame) != 0) {
+        try {
+            synchronizers_.unregisterCommandSynchronizer(id);
+        } catch (const no_data&) {
+            // Already released by the ending connection.
+        }
+        return false;
+    }
+    synchronizer->signal.wait(StandbySignal::kInfinite);
+    if (synchronizer->failed)
+        return false;
+    try {
+        synchronizers_.unregisterCommandSynchronizer(id);
+    } catch (const no_data&) {
+        // Released meanwhile; the answer had already arrived.
+    }
+    *answer = synchronizer->answer;
+    return true;
+}
+
+std::string FlexConnectionImplSocket::send(const std::vector<std::string>& message) {
+    std::string answer;
+    if (!request(FlexFrame::encodeStrings(message, FlexFrame::currentThreadWireId(), true), &answer))
+        throw invalid_connection("the connection ended before the answer arrived");
+    return answer;
+}
+
+int FlexConnectionImplSocket::send(const FlexByteArray& message) {
+    std::string answer;
+    try {
+        if (request(FlexFrame::encodeBytes(message.data(), message.size(), FlexFrame::currentThreadWireId(), true),
+                    &answer))
+            return 0;
+    } catch (const invalid_connection& e) {
+        return static_cast<int>(e.getCode());
+    }
+    return static_cast<int>(kErrorInvalidConnection);
+}
+
+void FlexConnectionImplSocket::sendAsync(const std::vector<std::string>& message) {
+    std::vector<unsigned char> frame = FlexFrame::encodeStrings(message, FlexFrame::currentThreadWireId(), false);
+    if (socket_)
+        socket_->send(frame);
+}
+
+void FlexConnectionImplSocket::sendAsync(const FlexByteArray& message) {
+    std::vector<unsigned char> frame =
+        FlexFrame::encodeBytes(message.data(), message.size(), FlexFrame::currentThreadWireId(), false);
+    if (socket_)
+        socket_->send(frame);
+}
+
+void FlexConnectionImplSocket::willBegin() { stop_ = false; }
+
+void FlexConnectionImplSocket::willEnd() { stop_ = true; }
+
+bool FlexConnectionImplSocket::handlePolicyRequest() {
+    std::size_t pending = reader_.pending();
+    std::size_t compared = pending < sizeof kPolicyRequest ? pending : sizeof kPolicyRequest;
+    bool matches = std::memcmp(reader_.pendingData(), kPolicyRequest, compared) == 0;
+    if (policyPhase_ == PolicyAtStart) {
+        if (!matches) {
+            policyPhase_ = PolicyOver;
+            return true;
+        }
+        // Fewer than 4 bytes could still be the length of a real frame; four
+        // request bytes read as a length far above the frame limit.
+        if (pending < 4)
+            return false;
+        socket_->send(kPolicyAnswer, sizeof kPolicyAnswer);
+        policyPhase_ = PolicyAnswered;
+    }
+    if (!matches) {
+        // Not the request after all; the frame rules judge these bytes.
+        policyPhase_ = PolicyOver;
+        return true;
+    }
+    if (pending < sizeof kPolicyRequest)
+        return false;
+    reader_.discard(sizeof kPolicyRequest);
+    policyPhase_ = PolicyOver;
+    return true;
+}
+
+void FlexConnectionImplSocket::dispatch(FlexFrame& frame) {
+    FlexConnectionDelegateInterface* delegate = delegate_.load();
+    if (frame.isBytes()) {
+        if (frame.replyFlag) {
+            synchronizers_.answer(frame.threadId, "ok");
+        } else if (delegate) {
+            delegate->didReceive(FlexByteArray(frame.payload.data(), static_cast<unsigned int>(frame.payload.size())));
+        }
+        return;
+    }
+    std::vector<std::string> strings = frame.strings();
+    if (frame.replyFlag) {
+        synchronizers_.answer(frame.threadId, strings.empty() ? std::string() : strings.front());
+    } else if (delegate) {
+        delegate->didReceive(strings);
+    }
+}
+
+int FlexConnectionImplSocket::proc() {
+    std::string failure;
+    try {
+        while (!stop_) {
+            reader_.append(socket_->receive(Socket::kInfinite));
+            if (policyPhase_ != PolicyOver && !handlePolicyRequest())
+                continue;
+            FlexFrame frame;
+            while (!stop_ && reader_.next(frame)) {
+                try {
+                    dispatch(frame);
+                } catch (const no_data&) {
+                    // An unreadable frame or an answer nobody waits for: dropped, the stream goes on.
+                }
+            }
+        }
+    } catch (const invalid_connection&) {
+        // The peer closed.
+    } catch (const exception& e) {
+        failure = e.getMessage();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty() && !stop_)
+        std::fprintf(stderr, "flex connection ended: %s\n", failure.c_str());
+    stop_ = true;
+    // Let the peer see the end too, and free every sender still waiting for an answer.
+    socket_->shutdown();
+    synchronizers_.releaseAll();
+    if (FlexConnectionDelegateInterface* delegate = delegate_.load())
+        delegate->didDisconnect();
+    return 0;
+}
+
+} // namespace vora

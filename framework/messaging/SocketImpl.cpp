@@ -1,0 +1,253 @@
+#include "SocketImpl.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "vora/ErrorCode.h"
+#include "vora/Exception.h"
+#include "vora/Socket.h"
+
+namespace vora {
+
+std::atomic<unsigned long> gReceiveBufferSize{1024};
+
+namespace {
+
+bool isInfinite(unsigned long timeout) { return timeout == Socket::kInfinite || timeout == 0xFFFFFFFFul; }
+
+// True when the descriptor became readable within timeout ms (-1: no limit).
+bool waitReadable(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        int rc = ::poll(&p, 1, timeoutMs);
+        if (rc >= 0)
+            return rc > 0;
+        if (errno != EINTR)
+            return true; // let the read report the error
+    }
+}
+
+int toPollTimeout(unsigned long timeout) {
+    return timeout > 0x7FFFFFFFul ? 0x7FFFFFFF : static_cast<int>(timeout);
+}
+
+std::string addressText(const sockaddr_in& address) {
+    char text[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return text;
+}
+
+int listenOn(unsigned short port, int backlog, unsigned short* bound) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -2;
+    }
+    if (::listen(fd, backlog) != 0) {
+        ::close(fd);
+        return -3;
+    }
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *bound = ntohs(address.sin_port);
+    return fd;
+}
+
+void setNoDelay(int fd) {
+    // Frames are written whole; waiting to coalesce them only adds latency.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+} // namespace
+
+SocketImpl::SocketImpl(int descriptor) : descriptor_(descriptor) {
+    setNoDelay(descriptor_);
+    readAddresses();
+}
+
+SocketImpl::~SocketImpl() { close(); }
+
+void SocketImpl::readAddresses() {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        localAddress = addressText(address);
+        localPort = ntohs(address.sin_port);
+    }
+    length = sizeof address;
+    if (getpeername(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        remoteAddress = addressText(address);
+        remotePort = ntohs(address.sin_port);
+    }
+}
+
+int SocketImpl::connect(const std::string& host, unsigned short port) {
+    close();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return static_cast<int>(kErrorGeneral);
+    sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
+    freeaddrinfo(found);
+    address.sin_port = htons(port);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return static_cast<int>(kErrorGeneral);
+    int rc;
+    do
+        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return static_cast<int>(kErrorGeneral);
+    }
+    descriptor_ = fd;
+    setNoDelay(fd);
+    readAddresses();
+    return 0;
+}
+
+int SocketImpl::send(const std::string& data) {
+    return send(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+}
+
+int SocketImpl::send(const std::vector<unsigned char>& data) { return send(data.data(), data.size()); }
+
+int SocketImpl::send(const unsigned char* data, unsigned long length) {
+    ScopedCriticalSection hold(sendLock_);
+    if (descriptor_ < 0)
+        return static_cast<int>(kErrorGeneral);
+    unsigned long sent = 0;
+    while (sent < length) {
+        ssize_t n = ::send(descriptor_, data + sent, length - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return static_cast<int>(kErrorGeneral);
+        }
+        sent += static_cast<unsigned long>(n);
+    }
+    return 0;
+}
+
+std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
+    if (descriptor_ < 0)
+        throw exception("socket is not open");
+    if (!isInfinite(timeout) && !waitReadable(descriptor_, toPollTimeout(timeout)))
+        throw timeout_error("");
+    std::vector<unsigned char> buffer(gReceiveBufferSize.load());
+    std::size_t filled = 0;
+    for (;;) {
+        ssize_t n = ::recv(descriptor_, buffer.data() + filled, buffer.size() - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw exception("");
+        }
+        if (n == 0) {
+            // The peer closed; what was read before still counts.
+            if (filled)
+                break;
+            throw invalid_connection("");
+        }
+        filled += static_cast<std::size_t>(n);
+        if (filled < buffer.size() || !waitReadable(descriptor_, 0) || buffer.size() >= Socket::kMaxReceiveBufferSize)
+            break;
+        unsigned long size = gReceiveBufferSize.load();
+        if (size < Socket::kMaxReceiveBufferSize) {
+            size = std::min(size * 2, Socket::kMaxReceiveBufferSize);
+            gReceiveBufferSize.store(size);
+        }
+        // Another thread may have grown the shared size meanwhile; always make progress.
+        buffer.resize(std::min<std::size_t>(std::max<std::size_t>(size, buffer.size() * 2),
+                                            Socket::kMaxReceiveBufferSize));
+    }
+    buffer.resize(filled);
+    return buffer;
+}
+
+void SocketImpl::accept(unsigned short port, unsigned long timeout) {
+    close();
+    unsigned short bound = 0;
+    int listener = listenOn(port, 5, &bound);
+    if (listener == -1)
+        throw exception("cannot create listen socket");
+    if (listener == -2)
+        throw exception("cannot name socket");
+    if (listener == -3)
+        throw exception("cannot listen socket");
+    if (!isInfinite(timeout) && !waitReadable(listener, toPollTimeout(timeout))) {
+        ::close(listener);
+        throw timeout_error("");
+    }
+    int fd;
+    do
+        fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    ::close(listener);
+    if (fd < 0)
+        throw exception("cannot accept socket");
+    descriptor_ = fd;
+    setNoDelay(fd);
+    readAddresses();
+}
+
+unsigned short SocketImpl::bind(unsigned short port) {
+    close();
+    unsigned short bound = 0;
+    int fd = listenOn(port, 10, &bound);
+    if (fd < 0)
+        return 0;
+    descriptor_ = fd;
+    localPort = bound;
+    char text[64];
+    unsigned length = sizeof text;
+    localAddress = Socket::GetLocalAddress(text, &length) ? text : "";
+    return bound;
+}
+
+SocketImpl* SocketImpl::accept() {
+    if (descriptor_ < 0)
+        return nullptr;
+    int fd;
+    do
+        fd = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    return new SocketImpl(fd);
+}
+
+void SocketImpl::shutdown() {
+    if (descriptor_ >= 0)
+        ::shutdown(descriptor_, SHUT_RDWR);
+}
+
+void SocketImpl::close() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+} // namespace vora

@@ -1,0 +1,43 @@
+// The work behind vora::Socket, on BSD sockets.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vora/CriticalSection.h"
+
+namespace vora {
+
+class SocketImpl {
+public:
+    SocketImpl() = default;
+    explicit SocketImpl(int descriptor);
+    virtual ~SocketImpl();
+    SocketImpl(const SocketImpl&) = delete;
+    SocketImpl& operator=(const SocketImpl&) = delete;
+
+    virtual int connect(const std::string& host, unsigned short port);
+    virtual int send(const std::string& data);
+    virtual int send(const std::vector<unsigned char>& data);
+    virtual int send(const unsigned char* data, unsigned long length);
+    virtual std::vector<unsigned char> receive(unsigned long timeout);
+    virtual void accept(unsigned short port, unsigned long timeout);
+
+    unsigned short bind(unsigned short port);
+    // A new implementation for the next client, null on failure.
+    SocketImpl* accept();
+    void shutdown();
+    void close();
+
+    std::string localAddress;
+    unsigned short localPort = 0;
+    std::string remoteAddress;
+    unsigned short remotePort = 0;
+
+private:
+    void readAddresses();
+    int descriptor_ = -1;
+    CriticalSection sendLock_;
+};
+
+} // namespace vora

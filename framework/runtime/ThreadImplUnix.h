@@ -1,0 +1,24 @@
+// vora::Thread on a joinable POSIX thread.
+#pragma once
+#include <pthread.h>
+
+#include "ThreadImpl.h"
+
+namespace vora {
+
+class ThreadImplUnix : public ThreadImpl {
+public:
+    ThreadImplUnix() = default;
+    ~ThreadImplUnix() override;
+    unsigned long getId() const override;
+
+protected:
+    bool doBegin() override;
+    bool doEnd() override;
+
+private:
+    pthread_t handle_{};
+    bool hasHandle_ = false;
+};
+
+} // namespace vora
