@@ -113,7 +113,6 @@ int openLockedFile(int dfd, const std::string& name, bool create) {
     return -1;
 }
 
-
 // Splits a lock-file path into its folder and its name.
 bool splitPath(const std::string& path, std::string& folder, std::string& name) {
     auto slash = path.rfind('/');

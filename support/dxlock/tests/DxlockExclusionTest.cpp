@@ -3,7 +3,10 @@
 
 #include <sys/sem.h>
 
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "LockFolderTest.h"
 #include "PeerProcess.h"
@@ -140,6 +143,21 @@ TEST_F(DxlockExclusionTest, UnlockWithoutHoldingIsRefusedAndNeverAdmitsTwoHolder
     EXPECT_EQ(b.call("unshort S1 P1"), DXL_OK);
     EXPECT_EQ(a.call("release"), DXL_OK);
     EXPECT_EQ(b.call("release"), DXL_OK);
+}
+
+TEST_F(DxlockExclusionTest, ExclusionHoldsWhileProcessesKeepOpeningAndRemovingTheLock) {
+    ASSERT_EQ(DXLRelease(), DXL_OK);
+    const std::string counter = dir_.file("counter");
+    constexpr int kPeers = 4;
+    constexpr int kRounds = 150;
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < kPeers; ++i)
+        peers.push_back(std::make_unique<PeerProcess>());
+    for (auto& p : peers)
+        p->send("churn S1 P1 " + counter + " " + std::to_string(kRounds));
+    for (auto& p : peers)
+        EXPECT_EQ(p->result(), DXL_OK);
+    EXPECT_EQ(LockFolderTest::content(counter), std::to_string(kPeers * kRounds));
 }
 
 TEST_F(DxlockExclusionTest, ThreadsOfOneProcessTakeTurnsAndUnlockWhileAnotherWaits) {

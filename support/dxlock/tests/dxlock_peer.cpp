@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -12,11 +13,52 @@
 
 namespace {
 
+// Adds one to the number in path, the slow way, so that two processes inside
+// the lock at once would lose an update.
+bool bump(const std::string& path) {
+    long n = 0;
+    {
+        std::ifstream in(path);
+        in >> n;
+    }
+    std::ofstream out(path, std::ios::trunc);
+    out << n + 1;
+    return static_cast<bool>(out);
+}
+
+// rounds x (init, order lock, bump, order unlock, release): every release of
+// the last user removes the semaphore and its file, so openers, lockers and
+// closers of several processes meet all the time.
+int32_t churn(const std::string& a, const std::string& b, const std::string& path, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        if (DXLInit() != DXL_OK)
+            return DXL_ERR_FAILED;
+        int32_t r = DXLOrderLock("Tintwise", a.c_str(), b.c_str());
+        if (r != DXL_OK)
+            return r;
+        if (!bump(path))
+            return DXL_ERR_FAILED;
+        r = DXLOrderUnlock("Tintwise", a.c_str(), b.c_str());
+        if (r != DXL_OK)
+            return r;
+        if (DXLRelease() != DXL_OK)
+            return DXL_ERR_FAILED;
+    }
+    return DXL_OK;
+}
+
 int32_t run(const std::string& line) {
     std::istringstream in(line);
     std::string cmd, a, b;
     int wait = 0;
-    in >> cmd >> a >> b >> wait;
+    in >> cmd >> a >> b;
+    if (cmd == "churn") {
+        std::string path;
+        int rounds = 0;
+        in >> path >> rounds;
+        return churn(a, b, path, rounds);
+    }
+    in >> wait;
     const char* app = "Tintwise";
     if (cmd == "nobody") {
         // Become another user of the machine (only possible when started as root).
