@@ -1,0 +1,49 @@
+// The world's clock and the one wait function every settle wait of the system goes through.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace twqz::sim {
+
+class World;
+
+// Time scale 1: waits sleep and the clock is the wall clock (plus any offset the control tool
+// added). Time scale 0: waits return at once, advance a virtual clock kept in the world folder
+// (shared with other processes) and are recorded so a test can assert them. Other scales sleep
+// the scaled time.
+class SimClock {
+public:
+    // The virtual clock of a new world: 2026-01-01 00:00:00.
+    static constexpr double kStartMs = 1767225600000.0;
+
+    explicit SimClock(World& world) : world_(world) {}
+
+    void wait(double ms);
+    // Milliseconds since 1970 on the world's clock.
+    double nowMs();
+    // Moves the clock forward (or back with a negative value) without waiting.
+    void advance(double ms);
+
+    // Waits of this process since the last clearWaits(), in milliseconds as asked.
+    std::vector<double> waits();
+    void clearWaits();
+
+private:
+    struct Stored {
+        double virtualMs = kStartMs;
+        double offsetMs = 0;
+    };
+    Stored load();
+    void store(const Stored& s);
+
+    World& world_;
+    std::mutex mutex_;
+    std::vector<double> waits_;
+};
+
+// The system's wait: the current world's clock.
+void wait(double ms);
+
+} // namespace twqz::sim

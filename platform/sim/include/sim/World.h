@@ -1,0 +1,93 @@
+// The simulated world of one user: its folder, world file, monitors, displays and sensors.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "sim/DisplayState.h"
+#include "sim/MonitorState.h"
+#include "sim/Pipeline.h"
+#include "sim/WorldConfig.h"
+
+namespace twqz::sim {
+
+class Sensor;
+class SimClock;
+class Hooks;
+
+class World {
+public:
+    // $TWQZ_SIM_DIR, else ~/.local/state/twqz/sim.
+    static std::string defaultFolder();
+    // The world of defaultFolder(), shared by the process; a new one when the folder changed.
+    static std::shared_ptr<World> current();
+
+    // Opens the world in `folder`; a missing folder or world file is created with the default world
+    // (and the default monitors' stores). A corrupt world file throws SimError(Corrupt).
+    explicit World(std::string folder);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    std::string worldPath() const { return folder_ + "/world.xml"; }
+    std::string lockPath() const { return folder_ + "/.lock"; }
+    std::string monitorPath(const std::string& serial) const { return folder_ + "/monitor-" + serial + ".xml"; }
+    std::string displayPath(int id) const { return folder_ + "/display-" + std::to_string(id) + ".xml"; }
+    std::string clockPath() const { return folder_ + "/clock"; }
+    std::string journalPath() const { return folder_ + "/journal.log"; }
+
+    // The world file as it is now (re-read when another process changed it).
+    std::shared_ptr<const WorldConfig> config();
+
+    // A listed monitor's store (plugged or not); SimError NotFound for an unknown serial/product.
+    std::shared_ptr<MonitorState> monitor(const std::string& serial, const std::string& product);
+    std::shared_ptr<MonitorState> monitor(const std::string& serial);
+    std::shared_ptr<DisplayState> display(int id);
+    // A sensor by serial (external or "B" + monitor serial for a built-in one).
+    std::shared_ptr<Sensor> sensor(const std::string& serial);
+    SimClock& clock() { return *clock_; }
+    Hooks& hooks() { return *hooks_; }
+
+    // The present physics of a monitor, rebuilt only when its store changed.
+    std::shared_ptr<const Pipeline> pipeline(const std::string& serial);
+
+    // XYZ (cd/m2) at a point of a display now: what is shown there (the monitor's own patch over
+    // the display content, which passes the video-card gamma table) through the display's monitor.
+    // A display with no plugged monitor, or a point outside it, is dark.
+    Vec3 displayXYZ(int display, long x, long y);
+    // The signal at a point (before the gamma table) and whether the monitor's own patch shows it.
+    Vec3 signalAt(int display, long x, long y, bool* hardwarePatch = nullptr);
+
+    // Edits of the world file, atomic and under the lock; SimError NotFound for unknown devices.
+    void setPlugged(const std::string& serial, bool plugged);
+    void setTimeScale(double scale);
+    void setMeasurementMs(double ms);
+    void setJournal(bool on);
+    void addFault(const FaultSpec& fault);
+    void clearFaults();
+    void placeSensor(const std::string& serial, int display, long x, long y);
+
+private:
+    void ensureCreated();
+    template <typename F> void editWorld(F f);
+
+    std::string folder_;
+    std::mutex mutex_;
+    std::unique_ptr<SimClock> clock_;
+    std::unique_ptr<Hooks> hooks_;
+    std::shared_ptr<const WorldConfig> config_;
+    unsigned long long configVersion_ = 0;
+    std::map<std::string, std::shared_ptr<MonitorState>> monitors_;
+    std::map<int, std::shared_ptr<DisplayState>> displays_;
+    std::map<std::string, std::shared_ptr<Sensor>> sensors_;
+    struct CachedPipeline {
+        std::uint64_t generation = 0;
+        std::shared_ptr<const Pipeline> pipeline;
+    };
+    std::map<std::string, CachedPipeline> pipelines_;
+};
+
+} // namespace twqz::sim

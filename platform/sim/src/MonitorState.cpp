@@ -1,0 +1,401 @@
+#include "sim/MonitorState.h"
+
+#include "XmlUtil.h"
+#include "sim/AtomicFile.h"
+#include "sim/FileLock.h"
+#include "sim/SimError.h"
+#include "sim/ValueCatalog.h"
+
+#include <cmath>
+#include <cstdio>
+#include <tinyxml2.h>
+
+namespace twqz::sim {
+
+namespace {
+
+const char* kHex = "0123456789abcdef";
+
+std::string toHex(const std::vector<std::uint8_t>& b) {
+    std::string s;
+    s.reserve(b.size() * 2);
+    for (auto c : b) {
+        s.push_back(kHex[c >> 4]);
+        s.push_back(kHex[c & 15]);
+    }
+    return s;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::vector<std::uint8_t> fromHex(const char* s, const std::string& context) {
+    std::vector<std::uint8_t> out;
+    if (!s)
+        return out;
+    std::string t(s);
+    if (t.size() % 2)
+        throw SimError(SimError::Kind::Corrupt, "odd hex length in " + context);
+    out.reserve(t.size() / 2);
+    for (std::size_t i = 0; i < t.size(); i += 2) {
+        int a = hexDigit(t[i]), b = hexDigit(t[i + 1]);
+        if (a < 0 || b < 0)
+            throw SimError(SimError::Kind::Corrupt, "bad hex in " + context);
+        out.push_back(static_cast<std::uint8_t>(a * 16 + b));
+    }
+    return out;
+}
+
+void appendNumber(std::string& s, double v) {
+    char buf[40];
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+    s += buf;
+}
+
+std::string storeXml(const std::string& serial, const std::string& product,
+                     const std::map<std::string, std::pair<std::vector<double>, std::vector<std::uint8_t>>>& v) {
+    tinyxml2::XMLDocument doc;
+    auto* root = doc.NewElement("monitor");
+    root->SetAttribute("serial", serial.c_str());
+    root->SetAttribute("product", product.c_str());
+    root->SetAttribute("version", 1);
+    doc.InsertEndChild(root);
+    for (const auto& [key, e] : v) {
+        auto* el = doc.NewElement("v");
+        el->SetAttribute("k", key.c_str());
+        if (!e.second.empty() || e.first.empty()) {
+            el->SetAttribute("t", "b");
+            el->SetText(toHex(e.second).c_str());
+        } else {
+            el->SetAttribute("t", "n");
+            std::string s;
+            for (std::size_t i = 0; i < e.first.size(); ++i) {
+                if (i)
+                    s.push_back(' ');
+                appendNumber(s, e.first[i]);
+            }
+            el->SetText(s.c_str());
+        }
+        root->InsertEndChild(el);
+    }
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    return std::string(printer.CStr());
+}
+
+} // namespace
+
+MonitorState::MonitorState(std::string path, std::string lockPath, std::string serial,
+                           std::shared_ptr<const MonitorModel> model)
+    : path_(std::move(path)), lockPath_(std::move(lockPath)), serial_(std::move(serial)), model_(std::move(model)) {}
+
+MonitorState::~MonitorState() = default;
+
+void MonitorState::create(const std::string& path, const std::string& serial, const std::string& product) {
+    if (AtomicFile::read(path))
+        throw SimError(SimError::Kind::Io, "monitor file " + path + " already exists");
+    AtomicFile::replace(path, storeXml(serial, product, {}));
+}
+
+void MonitorState::setModel(std::shared_ptr<const MonitorModel> model) {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    model_ = std::move(model);
+    ++generation_;
+}
+
+bool MonitorState::has(const std::string& name) const {
+    const ValueFamily* f = model_->family(name);
+    return f && model_->present(*f);
+}
+
+const ValueFamily& MonitorState::family(const std::string& name) const {
+    const ValueFamily* f = model_->family(name);
+    if (!f)
+        throw SimError(SimError::Kind::NotFound, "no value family '" + name + "'");
+    if (!model_->present(*f))
+        throw SimError(SimError::Kind::Unsupported, product() + " has no " + name);
+    return *f;
+}
+
+void MonitorState::refreshLocked() {
+    unsigned long long v = AtomicFile::version(path_);
+    if (v != 0 && v == fileVersion_)
+        return;
+    auto text = AtomicFile::read(path_);
+    if (!text)
+        throw SimError(SimError::Kind::NotFound, "monitor file " + path_ + " is missing");
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text->data(), text->size()) != tinyxml2::XML_SUCCESS)
+        throw SimError(SimError::Kind::Corrupt, "monitor file " + path_ + " is corrupt: " + doc.ErrorStr());
+    const auto* root = doc.FirstChildElement("monitor");
+    if (!root || xml::text(*root, "serial") != serial_)
+        throw SimError(SimError::Kind::Corrupt, "monitor file " + path_ + " is not the store of monitor " + serial_);
+    std::map<std::string, Entry> values;
+    try {
+        for (auto* e = root->FirstChildElement("v"); e; e = e->NextSiblingElement("v")) {
+            std::string key = xml::text(*e, "k");
+            if (key.empty())
+                throw SimError(SimError::Kind::Corrupt, xml::where(*e) + ": no key");
+            Entry en;
+            if (xml::text(*e, "t") == "b")
+                en.bytes = fromHex(e->GetText(), xml::where(*e));
+            else
+                en.numbers = xml::numbers(e->GetText() ? e->GetText() : "", xml::where(*e));
+            values[key] = std::move(en);
+        }
+    } catch (const SimError& err) {
+        throw SimError(SimError::Kind::Corrupt, "monitor file " + path_ + " is corrupt: " + err.what());
+    }
+    values_ = std::move(values);
+    fileVersion_ = AtomicFile::version(path_);
+    ++generation_;
+}
+
+void MonitorState::writeLocked() {
+    std::map<std::string, std::pair<std::vector<double>, std::vector<std::uint8_t>>> out;
+    for (const auto& [k, e] : values_)
+        out[k] = {e.numbers, e.bytes};
+    AtomicFile::replace(path_, storeXml(serial_, product(), out));
+    fileVersion_ = AtomicFile::version(path_);
+    dirty_ = false;
+}
+
+void MonitorState::edit(const std::function<void()>& body) {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    if (editDepth_ == 0) {
+        lock_ = std::make_unique<FileLock>(lockPath_);
+        try {
+            refreshLocked();
+        } catch (...) {
+            lock_.reset();
+            throw;
+        }
+    }
+    ++editDepth_;
+    try {
+        body();
+    } catch (...) {
+        if (--editDepth_ == 0) {
+            // All or nothing: forget the body's changes and read the file again next time.
+            dirty_ = false;
+            fileVersion_ = 0;
+            lock_.reset();
+        }
+        throw;
+    }
+    if (--editDepth_ == 0) {
+        try {
+            if (dirty_)
+                writeLocked();
+        } catch (...) {
+            lock_.reset();
+            fileVersion_ = 0; // reload what is really on disk next time
+            throw;
+        }
+        lock_.reset();
+    }
+}
+
+std::uint64_t MonitorState::generation() {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    refreshLocked();
+    return generation_;
+}
+
+std::string MonitorState::modeKey() {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    refreshLocked();
+    if (model_->colourModes())
+        return "m" + std::to_string(static_cast<long>(numbersLocked(*model_->family("Mode"), 0, "")[0]));
+    return "p" + std::to_string(static_cast<long>(numbersLocked(*model_->family("PresetMode"), 0, "")[0]));
+}
+
+std::string MonitorState::slotKey() {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    refreshLocked();
+    if (model_->colourModes())
+        return slotKeyForTarget(static_cast<long>(numbersLocked(*model_->family("SelfTargetIndex"), 0, "")[0]));
+    auto v = numbersLocked(*model_->family("SelfIndex"), 0, "");
+    return slotKeyForPreset(static_cast<long>(v[0]), static_cast<long>(v[1]));
+}
+
+std::string MonitorState::slotKeyForTarget(long index) {
+    if (index == -1 || index == 0xFFFFFFFFL)
+        return "std";
+    return "t" + std::to_string(index);
+}
+
+std::string MonitorState::slotKeyForPreset(long preset, long sub) {
+    if (preset == -1 || preset == 0xFFFFFFFFL)
+        return "std";
+    return "s" + std::to_string(preset) + "." + std::to_string(sub);
+}
+
+std::vector<std::string> MonitorState::slotKeys() const {
+    std::vector<std::string> out;
+    if (model_->colourModes()) {
+        for (long i = 0; i < model_->fact("selfTargets"); ++i)
+            out.push_back(slotKeyForTarget(i));
+    } else {
+        for (int p : model_->presets())
+            if (p >= 28 && p <= 30)
+                for (long s = 0; s < model_->fact("selfIndexCount"); ++s)
+                    out.push_back(slotKeyForPreset(p, s));
+    }
+    out.push_back("std");
+    return out;
+}
+
+std::string MonitorState::keyLocked(const ValueFamily& f, long index, const std::string& scope) {
+    std::string key = f.name;
+    if (f.indexed())
+        key += "#" + std::to_string(index);
+    if (f.scope == ValueScope::Mode)
+        key += "@" + (scope.empty() ? modeKey() : scope);
+    else if (f.scope == ValueScope::Slot)
+        key += "@" + (scope.empty() ? slotKey() : scope);
+    return key;
+}
+
+void MonitorState::checkIndex(const ValueFamily& f, long index) const {
+    if (f.indexed() ? (index < f.indexMin || index > f.indexMax) : index != 0)
+        throw SimError(SimError::Kind::BadArgument, f.name + ": index " + std::to_string(index) + " out of range");
+}
+
+void MonitorState::checkNumbers(const ValueFamily& f, const std::vector<double>& v) const {
+    if (f.count ? v.size() != f.count : v.size() > f.maxCount)
+        throw SimError(SimError::Kind::BadArgument, f.name + ": " + std::to_string(v.size()) + " values where " +
+                                                        (f.count ? std::to_string(f.count)
+                                                                 : "at most " + std::to_string(f.maxCount)) +
+                                                        " belong");
+    for (double x : v) {
+        if (!std::isfinite(x) || x < f.min || x > f.max)
+            throw SimError(SimError::Kind::BadArgument, f.name + ": value out of range");
+        if (f.kind == ValueKind::Int && x != std::floor(x))
+            throw SimError(SimError::Kind::BadArgument, f.name + ": whole numbers only");
+    }
+}
+
+std::vector<double> MonitorState::numbersLocked(const ValueFamily& f, long index, const std::string& scope) {
+    auto it = values_.find(keyLocked(f, index, scope));
+    if (it != values_.end())
+        return it->second.numbers;
+    return model_->defaultNumbers(f);
+}
+
+void MonitorState::storeLocked(const std::string& key, Entry e) {
+    values_[key] = std::move(e);
+    dirty_ = true;
+    ++generation_;
+}
+
+std::vector<double> MonitorState::get(const std::string& name, long index, const std::string& scope) {
+    const ValueFamily& f = family(name);
+    if (f.kind == ValueKind::Bytes)
+        throw SimError(SimError::Kind::BadArgument, name + " holds bytes, not numbers");
+    checkIndex(f, index);
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    refreshLocked();
+    return numbersLocked(f, index, scope);
+}
+
+double MonitorState::getNumber(const std::string& name, std::size_t element, long index, const std::string& scope) {
+    auto v = get(name, index, scope);
+    if (element >= v.size())
+        throw SimError(SimError::Kind::BadArgument, name + ": element " + std::to_string(element) + " out of range");
+    return v[element];
+}
+
+std::vector<std::uint8_t> MonitorState::getBytes(const std::string& name, long index, const std::string& scope) {
+    const ValueFamily& f = family(name);
+    if (f.kind != ValueKind::Bytes)
+        throw SimError(SimError::Kind::BadArgument, name + " holds numbers, not bytes");
+    checkIndex(f, index);
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    refreshLocked();
+    auto it = values_.find(keyLocked(f, index, scope));
+    if (it != values_.end())
+        return it->second.bytes;
+    return model_->defaultBytes(f);
+}
+
+void MonitorState::set(const std::string& name, const std::vector<double>& values, long index, const std::string& scope) {
+    const ValueFamily& f = family(name);
+    if (f.kind == ValueKind::Bytes)
+        throw SimError(SimError::Kind::BadArgument, name + " holds bytes, not numbers");
+    checkIndex(f, index);
+    checkNumbers(f, values);
+    edit([&] { storeLocked(keyLocked(f, index, scope), Entry{values, {}}); });
+}
+
+void MonitorState::setNumber(const std::string& name, double value, std::size_t element, long index,
+                             const std::string& scope) {
+    edit([&] {
+        auto v = get(name, index, scope);
+        if (element >= v.size())
+            throw SimError(SimError::Kind::BadArgument, name + ": element " + std::to_string(element) + " out of range");
+        v[element] = value;
+        set(name, v, index, scope);
+    });
+}
+
+void MonitorState::setBytes(const std::string& name, const std::vector<std::uint8_t>& bytes, long index,
+                            const std::string& scope) {
+    const ValueFamily& f = family(name);
+    if (f.kind != ValueKind::Bytes)
+        throw SimError(SimError::Kind::BadArgument, name + " holds numbers, not bytes");
+    checkIndex(f, index);
+    if (f.count ? bytes.size() != f.count : bytes.size() > f.maxCount)
+        throw SimError(SimError::Kind::BadArgument, name + ": " + std::to_string(bytes.size()) + " bytes do not fit");
+    // An empty record is stored as one entry with no numbers; keep it distinguishable from numbers.
+    edit([&] { storeLocked(keyLocked(f, index, scope), Entry{{}, bytes}); });
+}
+
+void MonitorState::reset(const std::string& name, long index, const std::string& scope) {
+    const ValueFamily& f = family(name);
+    checkIndex(f, index);
+    edit([&] {
+        if (values_.erase(keyLocked(f, index, scope))) {
+            dirty_ = true;
+            ++generation_;
+        }
+    });
+}
+
+void MonitorState::resetGroup(int group) {
+    edit([&] {
+        std::string mk = modeKey();
+        for (const auto& base : ValueCatalog::all()) {
+            const ValueFamily* f = model_->family(base.name);
+            if (f->resetGroup != group || !model_->present(*f))
+                continue;
+            std::string prefix = f->name;
+            for (auto it = values_.begin(); it != values_.end();) {
+                const std::string& k = it->first;
+                bool mine = k.compare(0, prefix.size(), prefix) == 0 &&
+                            (k.size() == prefix.size() || k[prefix.size()] == '#' || k[prefix.size()] == '@');
+                bool inMode = f->scope != ValueScope::Mode ||
+                              (k.size() > mk.size() && k.compare(k.size() - mk.size() - 1, mk.size() + 1, "@" + mk) == 0);
+                if (mine && inMode) {
+                    it = values_.erase(it);
+                    dirty_ = true;
+                    ++generation_;
+                } else {
+                    ++it;
+                }
+            }
+        }
+    });
+}
+
+} // namespace twqz::sim

@@ -1,0 +1,167 @@
+#include "sim/Pipeline.h"
+
+#include "sim/MonitorState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace twqz::sim {
+
+namespace {
+
+double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+double interp(const std::vector<double>& t, double x) {
+    double pos = clamp01(x) * double(t.size() - 1);
+    std::size_t a = static_cast<std::size_t>(pos);
+    if (a >= t.size() - 1)
+        return clamp01(t.back());
+    double f = pos - double(a);
+    return clamp01(t[a] * (1 - f) + t[a + 1] * f);
+}
+
+// Segment of an ascending node list holding x, and the fraction inside it.
+std::size_t segment(const std::vector<double>& nodes, double x, double& frac) {
+    std::size_t n = nodes.size();
+    if (x <= nodes.front()) {
+        frac = 0;
+        return 0;
+    }
+    if (x >= nodes.back()) {
+        frac = 1;
+        return n - 2;
+    }
+    std::size_t hi = static_cast<std::size_t>(std::upper_bound(nodes.begin(), nodes.end(), x) - nodes.begin());
+    std::size_t lo = hi - 1;
+    double span = nodes[hi] - nodes[lo];
+    frac = span > 0 ? (x - nodes[lo]) / span : 0;
+    return lo;
+}
+
+} // namespace
+
+Vec3 Pipeline::Lut::apply(const Vec3& v) const {
+    Vec3 out = v;
+    for (int c = 0; c < 3; ++c)
+        if (!t[c].empty())
+            out[c] = interp(t[c], v[c]);
+    return out;
+}
+
+Pipeline Pipeline::bare(const MonitorModel& model, double brightnessStep) {
+    Pipeline p;
+    p.tone_ = model.tone();
+    p.rgbToXYZ_ = model.rgbToXYZ();
+    p.white_ = model.whiteLuminance(brightnessStep);
+    double blackY = model.blackLevel() * p.white_ / model.maxWhiteLuminance();
+    const auto& pr = model.primaries();
+    p.black_ = xyYToXYZ(pr[6], pr[7], blackY);
+    return p;
+}
+
+Pipeline Pipeline::fromMonitor(MonitorState& m) {
+    const MonitorModel& model = m.model();
+    double step = m.has("BrightnessForStep") ? m.getNumber("BrightnessForStep") : model.luminanceMaxStep();
+    Pipeline p = bare(model, step);
+    p.dark_ = m.getNumber("Power") == 0 || m.getNumber("BackLightState") == 0;
+    p.bypass_ = m.has("ColorDisable") && m.getNumber("ColorDisable") != 0;
+    if (m.has("ContrastForStep")) {
+        const ValueFamily& f = m.family("ContrastForStep");
+        p.contrast_ = f.max > 0 ? clamp01(m.getNumber("ContrastForStep") / f.max) : 1;
+    }
+    if (m.has("FrontLUT")) {
+        auto v = m.get("FrontLUT");
+        std::size_t n = v.size() / 3;
+        for (int c = 0; c < 3; ++c)
+            p.front_.t[c].assign(v.begin() + c * n, v.begin() + (c + 1) * n);
+    }
+    if (m.has("LUT10bit")) {
+        auto v = m.get("LUT10bit");
+        std::size_t n = v.size() / 3;
+        for (int c = 0; c < 3; ++c)
+            p.lut10_.t[c].assign(v.begin() + c * n, v.begin() + (c + 1) * n);
+    }
+    if (m.has("LUT")) {
+        bool emulation = !model.colourModes() && m.getNumber("PresetMode") == 10;
+        for (int c = 0; c < 3; ++c)
+            p.lut8_.t[c] = m.get("LUT", (emulation ? 5 : 1) + c);
+    }
+    if (m.has("ColorMatrix")) {
+        const ValueFamily& f = m.family("ColorMatrix");
+        for (long i = f.indexMin; i <= f.indexMax; ++i) {
+            auto v = m.get("ColorMatrix", i);
+            Mat3 mx;
+            std::copy(v.begin(), v.end(), mx.m.begin());
+            p.matrices_.push_back(mx);
+        }
+    }
+    if (m.has("Gain")) {
+        const ValueFamily& f = m.family("Gain");
+        auto g = m.get("Gain");
+        for (int c = 0; c < 3; ++c)
+            p.gains_[c] = f.max > 0 ? g[c] / f.max : 1;
+    }
+    if (m.has("3DLUTEnable") && m.getNumber("3DLUTEnable") != 0) {
+        auto lv = m.get("3DLUTGridLevels");
+        auto e = m.get("3DLUTDirect");
+        p.grid_ = static_cast<int>(lv.size());
+        bool ascending = p.grid_ >= 2;
+        for (double l : lv) {
+            p.levels_.push_back(double(static_cast<long>(l) & 0xFF) * 257.0 / 65535.0);
+            if (p.levels_.size() > 1 && p.levels_.back() <= p.levels_[p.levels_.size() - 2])
+                ascending = false;
+        }
+        if (ascending && e.size() == std::size_t(p.grid_) * p.grid_ * p.grid_ * 3) {
+            p.lut3dOn_ = true;
+            p.lut3d_.resize(e.size());
+            for (std::size_t i = 0; i < e.size(); ++i)
+                p.lut3d_[i] = e[i] / 65535.0;
+        }
+    }
+    return p;
+}
+
+Vec3 Pipeline::drive(const Vec3& signal) const {
+    Vec3 s{clamp01(signal[0]), clamp01(signal[1]), clamp01(signal[2])};
+    if (!bypass_) {
+        s = lut8_.apply(lut10_.apply(front_.apply(s)));
+        for (const auto& m : matrices_)
+            s = m * s;
+        for (int c = 0; c < 3; ++c)
+            s[c] = clamp01(clamp01(s[c]) * gains_[c]);
+        if (lut3dOn_) {
+            double fr, fg, fb;
+            std::size_t r = segment(levels_, s[0], fr), g = segment(levels_, s[1], fg), b = segment(levels_, s[2], fb);
+            std::size_t n = static_cast<std::size_t>(grid_);
+            Vec3 out{0, 0, 0};
+            for (int dr = 0; dr < 2; ++dr)
+                for (int dg = 0; dg < 2; ++dg)
+                    for (int db = 0; db < 2; ++db) {
+                        double w = (dr ? fr : 1 - fr) * (dg ? fg : 1 - fg) * (db ? fb : 1 - fb);
+                        if (w == 0)
+                            continue;
+                        std::size_t idx = (((r + dr) * n + (g + dg)) * n + (b + db)) * 3;
+                        for (int c = 0; c < 3; ++c)
+                            out[c] += w * lut3d_[idx + c];
+                    }
+            s = {clamp01(out[0]), clamp01(out[1]), clamp01(out[2])};
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        s[c] *= contrast_;
+    return s;
+}
+
+Vec3 Pipeline::panel(const Vec3& d) const {
+    if (dark_)
+        return {0, 0, 0};
+    Vec3 lin{std::pow(clamp01(d[0]), tone_[0]), std::pow(clamp01(d[1]), tone_[1]), std::pow(clamp01(d[2]), tone_[2])};
+    Vec3 xyz = rgbToXYZ_ * lin;
+    for (int c = 0; c < 3; ++c)
+        xyz[c] = xyz[c] * white_ + black_[c];
+    return xyz;
+}
+
+Vec3 Pipeline::evaluate(const Vec3& signal) const { return panel(drive(signal)); }
+
+} // namespace twqz::sim

@@ -1,0 +1,306 @@
+#include "sim/World.h"
+
+#include "sim/AtomicFile.h"
+#include "sim/DefaultWorld.h"
+#include "sim/FileLock.h"
+#include "sim/Hooks.h"
+#include "sim/SelfCalibration.h"
+#include "sim/Sensor.h"
+#include "sim/SimClock.h"
+#include "sim/SimError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <tinyxml2.h>
+#include <unistd.h>
+
+namespace twqz::sim {
+
+namespace {
+
+double interpGamma(const std::vector<float>& t, double v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    double pos = v * double(t.size() - 1);
+    std::size_t a = static_cast<std::size_t>(pos);
+    if (a >= t.size() - 1)
+        return t.back();
+    double f = pos - double(a);
+    return t[a] * (1 - f) + t[a + 1] * f;
+}
+
+tinyxml2::XMLElement* child(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name) {
+    auto* e = parent->FirstChildElement(name);
+    if (!e) {
+        e = doc.NewElement(name);
+        parent->InsertEndChild(e);
+    }
+    return e;
+}
+
+tinyxml2::XMLElement* findBySerial(tinyxml2::XMLElement* root, const char* group, const char* item,
+                                   const std::string& serial) {
+    auto* g = root->FirstChildElement(group);
+    for (auto* e = g ? g->FirstChildElement(item) : nullptr; e; e = e->NextSiblingElement(item))
+        if (const char* s = e->Attribute("serial"); s && serial == s)
+            return e;
+    return nullptr;
+}
+
+} // namespace
+
+std::string World::defaultFolder() {
+    if (const char* d = std::getenv("TWQZ_SIM_DIR"); d && *d)
+        return d;
+    const char* home = std::getenv("HOME");
+    std::string h = home && *home ? home : "";
+    if (h.empty())
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+            h = pw->pw_dir;
+    if (h.empty())
+        throw SimError(SimError::Kind::Io, "no home folder for the simulated world; set TWQZ_SIM_DIR");
+    return h + "/.local/state/twqz/sim";
+}
+
+std::shared_ptr<World> World::current() {
+    static std::mutex m;
+    static std::shared_ptr<World> world;
+    std::string folder = defaultFolder();
+    std::lock_guard<std::mutex> g(m);
+    if (!world || world->folder() != folder)
+        world = std::make_shared<World>(folder);
+    return world;
+}
+
+World::World(std::string folder) : folder_(std::move(folder)) {
+    clock_ = std::make_unique<SimClock>(*this);
+    hooks_ = std::make_unique<Hooks>(*this);
+    ensureCreated();
+    config();
+}
+
+World::~World() = default;
+
+void World::ensureCreated() {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (ec)
+        throw SimError(SimError::Kind::Io, "cannot create the world folder " + folder_ + ": " + ec.message());
+    FileLock lock(lockPath());
+    if (AtomicFile::read(worldPath()))
+        return;
+    auto cfg = WorldConfig::parse(DefaultWorld::xml(), worldPath());
+    for (const auto& m : cfg->monitors)
+        if (!AtomicFile::read(monitorPath(m.serial)))
+            MonitorState::create(monitorPath(m.serial), m.serial, m.product);
+    AtomicFile::replace(worldPath(), DefaultWorld::xml());
+}
+
+std::shared_ptr<const WorldConfig> World::config() {
+    std::lock_guard<std::mutex> g(mutex_);
+    unsigned long long v = AtomicFile::version(worldPath());
+    if (config_ && v == configVersion_)
+        return config_;
+    auto text = AtomicFile::read(worldPath());
+    if (!text)
+        throw SimError(SimError::Kind::NotFound, "world file " + worldPath() + " is missing");
+    config_ = WorldConfig::parse(*text, worldPath());
+    configVersion_ = v;
+    return config_;
+}
+
+std::shared_ptr<MonitorState> World::monitor(const std::string& serial, const std::string& product) {
+    auto cfg = config();
+    const MonitorEntry* e = cfg->monitor(serial, product);
+    if (!e)
+        throw SimError(SimError::Kind::NotFound, "no monitor " + serial + " " + product + " in the world");
+    std::shared_ptr<MonitorState> state;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        auto model = cfg->models.at(product);
+        auto& slot = monitors_[serial];
+        if (!slot || slot->product() != product)
+            slot = std::make_shared<MonitorState>(monitorPath(serial), lockPath(), serial, model);
+        else if (&slot->model() != model.get())
+            slot->setModel(model);
+        state = slot;
+    }
+    SelfCalibration::advance(*this, *state);
+    return state;
+}
+
+std::shared_ptr<MonitorState> World::monitor(const std::string& serial) {
+    auto cfg = config();
+    const MonitorEntry* e = cfg->monitor(serial);
+    if (!e)
+        throw SimError(SimError::Kind::NotFound, "no monitor " + serial + " in the world");
+    return monitor(serial, e->product);
+}
+
+std::shared_ptr<DisplayState> World::display(int id) {
+    auto cfg = config();
+    const DisplaySpec* d = cfg->display(id);
+    if (!d)
+        throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(id) + " in the world");
+    std::lock_guard<std::mutex> g(mutex_);
+    auto& slot = displays_[id];
+    if (!slot || slot->gammaSize() != d->gammaSize)
+        slot = std::make_shared<DisplayState>(displayPath(id), lockPath(), id, d->gammaSize);
+    return slot;
+}
+
+std::shared_ptr<Sensor> World::sensor(const std::string& serial) {
+    auto cfg = config();
+    if (!cfg->sensor(serial))
+        throw SimError(SimError::Kind::NotFound, "no sensor " + serial + " in the world");
+    std::lock_guard<std::mutex> g(mutex_);
+    auto& slot = sensors_[serial];
+    if (!slot)
+        slot = std::make_shared<Sensor>(*this, serial, NoiseSource::seedFor(cfg->seed, serial));
+    return slot;
+}
+
+std::shared_ptr<const Pipeline> World::pipeline(const std::string& serial) {
+    auto m = monitor(serial);
+    std::uint64_t gen = m->generation();
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        auto it = pipelines_.find(serial);
+        if (it != pipelines_.end() && it->second.generation == gen && it->second.pipeline)
+            return it->second.pipeline;
+    }
+    auto p = std::make_shared<const Pipeline>(Pipeline::fromMonitor(*m));
+    std::lock_guard<std::mutex> g(mutex_);
+    pipelines_[serial] = CachedPipeline{gen, p};
+    return p;
+}
+
+Vec3 World::signalAt(int displayId, long x, long y, bool* hardwarePatch) {
+    auto cfg = config();
+    if (hardwarePatch)
+        *hardwarePatch = false;
+    const DisplaySpec* d = cfg->display(displayId);
+    if (!d)
+        throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(displayId) + " in the world");
+    if (const MonitorEntry* me = cfg->monitorOnDisplay(displayId)) {
+        auto m = monitor(me->serial, me->product);
+        if (m->has("ColorPatchShown") && m->getNumber("ColorPatchShown") != 0) {
+            auto r = m->get("ColorPatchRect");
+            double nx = double(x) * double(m->model().fact("width")) / double(d->width);
+            double ny = double(y) * double(m->model().fact("height")) / double(d->height);
+            if (nx >= r[0] && nx < r[0] + r[2] && ny >= r[1] && ny < r[1] + r[3]) {
+                if (hardwarePatch)
+                    *hardwarePatch = true;
+                auto c = m->get("ColorPatchColor");
+                return {c[0], c[1], c[2]};
+            }
+        }
+    }
+    return display(displayId)->colourAt(x, y);
+}
+
+Vec3 World::displayXYZ(int displayId, long x, long y) {
+    auto cfg = config();
+    const DisplaySpec* d = cfg->display(displayId);
+    if (!d)
+        throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(displayId) + " in the world");
+    const MonitorEntry* me = cfg->monitorOnDisplay(displayId);
+    if (!me || x < 0 || y < 0 || x >= d->width || y >= d->height)
+        return {0, 0, 0};
+    bool hw = false;
+    Vec3 s = signalAt(displayId, x, y, &hw);
+    if (!hw) {
+        auto table = display(displayId)->gammaTable();
+        for (int c = 0; c < 3; ++c)
+            s[c] = interpGamma(table[c], s[c]);
+    }
+    return pipeline(me->serial)->evaluate(s);
+}
+
+template <typename F> void World::editWorld(F f) {
+    FileLock lock(lockPath());
+    auto text = AtomicFile::read(worldPath());
+    if (!text)
+        throw SimError(SimError::Kind::NotFound, "world file " + worldPath() + " is missing");
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text->data(), text->size()) != tinyxml2::XML_SUCCESS || !doc.FirstChildElement("world"))
+        throw SimError(SimError::Kind::Corrupt, "world file " + worldPath() + " is not valid XML");
+    f(doc, doc.FirstChildElement("world"));
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    std::string out = printer.CStr();
+    WorldConfig::parse(out, worldPath()); // a bad edit never lands
+    AtomicFile::replace(worldPath(), out);
+}
+
+void World::setPlugged(const std::string& serial, bool plugged) {
+    editWorld([&](tinyxml2::XMLDocument&, tinyxml2::XMLElement* root) {
+        auto* e = findBySerial(root, "monitors", "monitor", serial);
+        if (!e)
+            e = findBySerial(root, "sensors", "sensor", serial);
+        if (!e)
+            throw SimError(SimError::Kind::NotFound,
+                           "no monitor or external sensor " + serial + " in the world (built-in sensors follow their monitor)");
+        e->SetAttribute("plugged", plugged ? 1 : 0);
+    });
+}
+
+void World::setTimeScale(double scale) {
+    if (!(scale >= 0))
+        throw SimError(SimError::Kind::BadArgument, "time scale must be 0 or more");
+    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+        child(doc, root, "time")->SetAttribute("scale", scale);
+    });
+}
+
+void World::setMeasurementMs(double ms) {
+    if (!(ms >= 0))
+        throw SimError(SimError::Kind::BadArgument, "measurement time must be 0 or more");
+    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+        child(doc, root, "time")->SetAttribute("measurementMs", ms);
+    });
+}
+
+void World::setJournal(bool on) {
+    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+        child(doc, root, "hooks")->SetAttribute("journal", on ? 1 : 0);
+    });
+}
+
+void World::addFault(const FaultSpec& fault) {
+    if (fault.function.empty() || fault.call < 1)
+        throw SimError(SimError::Kind::BadArgument, "a fault needs a function and a call number of 1 or more");
+    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+        auto* f = doc.NewElement("fault");
+        f->SetAttribute("function", fault.function.c_str());
+        f->SetAttribute("call", static_cast<int64_t>(fault.call));
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(fault.code));
+        f->SetAttribute("code", code);
+        child(doc, root, "hooks")->InsertEndChild(f);
+    });
+}
+
+void World::clearFaults() {
+    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+        auto* h = child(doc, root, "hooks");
+        while (auto* f = h->FirstChildElement("fault"))
+            h->DeleteChild(f);
+    });
+}
+
+void World::placeSensor(const std::string& serial, int displayId, long x, long y) {
+    editWorld([&](tinyxml2::XMLDocument&, tinyxml2::XMLElement* root) {
+        auto* e = findBySerial(root, "sensors", "sensor", serial);
+        if (!e)
+            throw SimError(SimError::Kind::NotFound, "no external sensor " + serial + " in the world");
+        e->SetAttribute("display", displayId);
+        e->SetAttribute("x", static_cast<int64_t>(x));
+        e->SetAttribute("y", static_cast<int64_t>(y));
+    });
+}
+
+} // namespace twqz::sim
