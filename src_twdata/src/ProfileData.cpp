@@ -1,0 +1,142 @@
+#include "tw/ProfileData.h"
+
+#include <utility>
+
+#include "FixedPoint.h"
+
+namespace tw {
+namespace {
+
+const char* const kElementName = "ProfileData";
+const char* const kSeparator = "|";
+const double kScale = 1e6;
+
+colour xyzColour(const std::vector<unsigned int>& list)
+{
+    colour c{};
+    if (list.size() < 3) return c;
+    c.X = fixed_point::fromUnsigned(list[0], kScale);
+    c.Y = fixed_point::fromUnsigned(list[1], kScale);
+    c.Z = fixed_point::fromUnsigned(list[2], kScale);
+    return c;
+}
+
+std::vector<unsigned int> xyzList(const colour& c)
+{
+    return {fixed_point::toUnsigned(c.X, kScale), fixed_point::toUnsigned(c.Y, kScale),
+            fixed_point::toUnsigned(c.Z, kScale)};
+}
+
+} // namespace
+
+double ProfileData::target_curve::formula_x() const { return fixed_point::fromUnsigned(Formula, kScale); }
+
+void ProfileData::target_curve::formula_x(double gamma) { Formula = fixed_point::toUnsigned(gamma, kScale); }
+
+std::vector<double> ProfileData::target_curve::lut_x() const { return fixed_point::fromUnsigned(Lut, kScale); }
+
+void ProfileData::target_curve::lut_x(const std::vector<double>& levels)
+{
+    Lut = fixed_point::toUnsigned(levels, kScale);
+}
+
+ProfileData::ProfileData() : DataObject(2, 0) {}
+
+ProfileData::~ProfileData() {}
+
+PrimaryColours ProfileData::measuredXYZ_x() const
+{
+    const measured_xyz& m = MeasuredXYZ.value;
+    PrimaryColours colours;
+    colours.red = xyzColour(m.Red);
+    colours.green = xyzColour(m.Green);
+    colours.blue = xyzColour(m.Blue);
+    colours.white = xyzColour(m.White);
+    colours.black = xyzColour(m.Black);
+    return colours;
+}
+
+void ProfileData::measuredXYZ_x(const PrimaryColours& colours)
+{
+    measured_xyz& m = MeasuredXYZ.value;
+    m.Red = xyzList(colours.red);
+    m.Green = xyzList(colours.green);
+    m.Blue = xyzList(colours.blue);
+    m.White = xyzList(colours.white);
+    m.Black = xyzList(colours.black);
+    MeasuredXYZ.present = true;
+}
+
+void ProfileData::parseTargetCurve(const std::string& name, XMLElement& parent, property<target_curve>& curve)
+{
+    XMLElement element = parent.getElement(name);
+    curve.present = element.getAttributeString("Type", curve.value.Type).isValid();
+    if (curve.value.Type == "Formula") {
+        element.getUIntValue(curve.value.Formula);
+    } else if (curve.value.Type == "Lut") {
+        element.getUIntArray(curve.value.Lut, kSeparator);
+    }
+}
+
+XMLElement ProfileData::appendTargetCurve(const std::string& name, XMLElement& parent,
+                                          const property<target_curve>& curve) const
+{
+    if (!curve.present) return XMLElement();
+    const target_curve& c = curve.value;
+    XMLElement element;
+    if (c.Type == "Formula") {
+        element = parent.appendChildUInt(name, c.Formula);
+    } else if (c.Type == "Lut") {
+        element = parent.appendChildUIntArray(name, c.Lut, kSeparator);
+    } else {
+        element = parent.appendChild(name);
+    }
+    return element.setAttributeString("Type", c.Type);
+}
+
+bool ProfileData::parseXMLElement(XMLElement root)
+{
+    if (root.elementName() != kElementName) return false;
+    parseVersionAttribute(root);
+    root.getStringValue("Description", Description);
+
+    measured_xyz& m = MeasuredXYZ.value;
+    const std::pair<const char*, std::vector<unsigned int>*> colours[] = {
+        {"Red", &m.Red}, {"Green", &m.Green}, {"Blue", &m.Blue}, {"White", &m.White}, {"Black", &m.Black}};
+    for (XMLElement element : root.getElements("MeasuredXYZ")) {
+        std::string colourName;
+        element.getAttributeString("Color", colourName);
+        for (const auto& entry : colours) {
+            if (colourName == entry.first) element.getUIntArray(*entry.second, kSeparator);
+        }
+    }
+    MeasuredXYZ.present = true;
+    for (const auto& entry : colours) {
+        if (entry.second->size() != 3) MeasuredXYZ.present = false;
+    }
+
+    parseTargetCurve("RedTargetCurve", root, RedTargetCurve);
+    parseTargetCurve("GreenTargetCurve", root, GreenTargetCurve);
+    parseTargetCurve("BlueTargetCurve", root, BlueTargetCurve);
+    return true;
+}
+
+XMLElement ProfileData::appendXMLElement(XMLNode& parent) const
+{
+    XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
+    root.appendChildString("Description", Description, false);
+    if (MeasuredXYZ.present) {
+        const measured_xyz& m = MeasuredXYZ.value;
+        const std::pair<const char*, const std::vector<unsigned int>*> colours[] = {
+            {"Red", &m.Red}, {"Green", &m.Green}, {"Blue", &m.Blue}, {"White", &m.White}, {"Black", &m.Black}};
+        for (const auto& entry : colours) {
+            root.appendChildUIntArray("MeasuredXYZ", *entry.second, kSeparator).setAttributeString("Color", entry.first);
+        }
+    }
+    appendTargetCurve("RedTargetCurve", root, RedTargetCurve);
+    appendTargetCurve("GreenTargetCurve", root, GreenTargetCurve);
+    appendTargetCurve("BlueTargetCurve", root, BlueTargetCurve);
+    return root;
+}
+
+} // namespace tw
