@@ -272,7 +272,7 @@ TEST_F(DxlockFilesTest, AnotherUserSharesTheLockAndIsToldWhenItsOpenSemaphoreFai
         // The owner shuts the other user out of the semaphore it has open.
         semid_ds ds{};
         ASSERT_EQ(semctl(id, 0, IPC_STAT, &ds), 0);
-        ds.sem_perm.mode = 0600;
+        ds.sem_perm.mode = 0;
         ASSERT_EQ(semctl(id, 0, IPC_SET, &ds), 0);
         EXPECT_EQ(other.call("order S1 P1"), DXL_ERR_ALREADY_OPEN);
         ds.sem_perm.mode = 0666;
