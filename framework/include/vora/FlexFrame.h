@@ -8,13 +8,13 @@ namespace vora {
 
 class FlexFrame {
 public:
-    static const unsigned long kHeaderSize = 13;
+    static constexpr unsigned long kHeaderSize = 13;
     // Longer frames end the connection rather than being buffered.
-    static const unsigned long kMaxFrameSize = 64ul << 20;
-    static const unsigned long kMaxStringLength = 0xFFFF;
-    static const unsigned short kProtocol = 1;
-    static const unsigned short kKindStrings = 0;
-    static const unsigned short kKindBytes = 1;
+    static constexpr unsigned long kMaxFrameSize = 64ul << 20;
+    static constexpr unsigned long kMaxStringLength = 0xFFFF;
+    static constexpr unsigned short kProtocol = 1;
+    static constexpr unsigned short kKindStrings = 0;
+    static constexpr unsigned short kKindBytes = 1;
 
     unsigned short protocol = kProtocol;
     unsigned short kind = kKindStrings;

@@ -13,7 +13,7 @@ class SocketImpl;
 class Socket : Uncopyable {
 public:
     // Time limit meaning "no prior wait"; 0xFFFFFFFF is taken the same way.
-    static const unsigned long kInfinite = ~0ul;
+    static constexpr unsigned long kInfinite = ~0ul;
 
     Socket();
     ~Socket();
@@ -56,7 +56,7 @@ public:
     // The process-wide receive size: it starts at 1024 and grows when reads fill it.
     static unsigned long getReceiveBufferSize();
     // The most that one receive call reads, whatever the peer keeps sending.
-    static const unsigned long kMaxReceiveBufferSize = 8ul << 20;
+    static constexpr unsigned long kMaxReceiveBufferSize = 8ul << 20;
 
 private:
     explicit Socket(SocketImpl* impl);

@@ -9,7 +9,7 @@ class StandbySignalImpl;
 class StandbySignal : Uncopyable {
 public:
     // Time limit meaning "wait as long as it takes".
-    static const unsigned long kInfinite = 0xFFFFFFFFul;
+    static constexpr unsigned long kInfinite = 0xFFFFFFFFul;
 
     explicit StandbySignal(bool initial);
     ~StandbySignal();

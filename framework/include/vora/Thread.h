@@ -9,7 +9,7 @@ class ThreadImpl;
 
 class Thread : Uncopyable {
 public:
-    static const unsigned long kStackSize = 0xA00000ul;
+    static constexpr unsigned long kStackSize = 0xA00000ul;
 
     Thread();
     // Joins a worker its owner forgot to end (the worker would otherwise use freed state).

@@ -1,0 +1,409 @@
+// The Flex connection over real loopback TCP, against a hand-written peer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "FlexTestPeer.h"
+#include "vora/Exception.h"
+#include "vora/FlexConnection.h"
+#include "vora/FlexConnectionImplSocket.h"
+#include "vora/ThreadID.h"
+
+namespace {
+
+using vora_test::FlexTestPeer;
+using vora_test::RecordingDelegate;
+using vora_test::rawHeader;
+
+std::vector<unsigned char> concat(std::initializer_list<std::vector<unsigned char>> parts) {
+    std::vector<unsigned char> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<unsigned char> stringsFrame(const std::vector<std::string>& s) {
+    return vora::FlexFrame::encodeStrings(s, 0, false);
+}
+
+vora::FlexByteArray namedBytes(const std::string& name, int value) {
+    vora::FlexByteArray a;
+    a.writeString(name);
+    a.writeInt(value);
+    return a;
+}
+
+class VoraFlexConnection : public testing::Test {
+protected:
+    void SetUp() override {
+        unsigned short port = listener.bind(0);
+        ASSERT_NE(port, 0);
+        peer.reset(new FlexTestPeer(port));
+        connection = listener.accept();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->begin(&delegate));
+    }
+
+    RecordingDelegate delegate;
+    vora::FlexConnection listener;
+    std::unique_ptr<FlexTestPeer> peer;
+    std::unique_ptr<vora::FlexConnection> connection;
+};
+
+TEST_F(VoraFlexConnection, BothFormsInBothDirections) {
+    peer->sendStrings({"Version"});
+    peer->sendBytes(namedBytes("FlexEcho", 7));
+    ASSERT_TRUE(delegate.waitForMessages(2));
+    auto got = delegate.messages();
+    EXPECT_FALSE(got[0].bytes);
+    EXPECT_EQ(got[0].strings, std::vector<std::string>{"Version"});
+    ASSERT_TRUE(got[1].bytes);
+    vora::FlexByteArray bytes(got[1].data.data(), static_cast<unsigned>(got[1].data.size()));
+    EXPECT_EQ(bytes.readString(), "FlexEcho");
+    EXPECT_EQ(bytes.readInt(), 7);
+
+    connection->sendAsync(std::vector<std::string>{"Return", "Version", "ovframe", "65536"});
+    connection->sendAsync(namedBytes("ReturnFlexEcho", -3));
+    vora::FlexFrame f = peer->nextFrame();
+    EXPECT_FALSE(f.isBytes());
+    EXPECT_FALSE(f.replyFlag);
+    EXPECT_EQ(f.threadId, static_cast<std::uint32_t>(vora::GetCurrentThreadID()));
+    EXPECT_EQ(f.strings(), (std::vector<std::string>{"Return", "Version", "ovframe", "65536"}));
+    f = peer->nextFrame();
+    ASSERT_TRUE(f.isBytes());
+    vora::FlexByteArray back(f.payload.data(), static_cast<unsigned>(f.payload.size()));
+    EXPECT_EQ(back.readString(), "ReturnFlexEcho");
+    EXPECT_EQ(back.readInt(), -3);
+}
+
+TEST_F(VoraFlexConnection, SeveralFramesInOneWriteArriveInOrder) {
+    vora::FlexByteArray b = namedBytes("second", 2);
+    peer->sendRaw(concat({stringsFrame({"first"}), vora::FlexFrame::encodeBytes(b.data(), b.size(), 0, false),
+                          stringsFrame({"third", "x"})}));
+    ASSERT_TRUE(delegate.waitForMessages(3));
+    auto got = delegate.messages();
+    EXPECT_EQ(got[0].strings, std::vector<std::string>{"first"});
+    EXPECT_TRUE(got[1].bytes);
+    EXPECT_EQ(got[2].strings, (std::vector<std::string>{"third", "x"}));
+}
+
+TEST_F(VoraFlexConnection, FrameSplitOverManyReadsWaitsForItsRest) {
+    std::vector<unsigned char> big = stringsFrame({"split", std::string(5000, 's'), "end"});
+    std::size_t half = big.size() / 2;
+    // The first frame arrives before the rest of the second is even sent, so
+    // the second is cut over at least two reads.
+    peer->sendRaw(concat({stringsFrame({"before"}), std::vector<unsigned char>(big.begin(), big.begin() + half)}));
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    for (std::size_t i = half; i < big.size(); i += 97)
+        peer->sendRaw(std::vector<unsigned char>(big.begin() + i, big.begin() + std::min(big.size(), i + 97)));
+    peer->sendRaw(stringsFrame({"after"}));
+    ASSERT_TRUE(delegate.waitForMessages(3));
+    auto got = delegate.messages();
+    EXPECT_EQ(got[0].strings, std::vector<std::string>{"before"});
+    EXPECT_EQ(got[1].strings, (std::vector<std::string>{"split", std::string(5000, 's'), "end"}));
+    EXPECT_EQ(got[2].strings, std::vector<std::string>{"after"});
+}
+
+TEST_F(VoraFlexConnection, EmptyStringsKeepTheirPlace) {
+    peer->sendStrings({"name", "", "x", ""});
+    peer->sendStrings({});
+    ASSERT_TRUE(delegate.waitForMessages(2));
+    auto got = delegate.messages();
+    EXPECT_EQ(got[0].strings, (std::vector<std::string>{"name", "", "x", ""}));
+    EXPECT_TRUE(got[1].strings.empty());
+    EXPECT_FALSE(got[1].bytes);
+}
+
+TEST_F(VoraFlexConnection, UnreadableStringsFrameIsDroppedAndTheStreamGoesOn) {
+    // A string count of 10 with only 2 bytes behind it, inside a well-formed frame.
+    std::vector<unsigned char> bad = concat({rawHeader(13 + 4, 1, 0, 0, 0), {10, 0, 'a', 'b'}});
+    peer->sendRaw(concat({bad, stringsFrame({"next"})}));
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    EXPECT_EQ(delegate.messages()[0].strings, std::vector<std::string>{"next"});
+    EXPECT_EQ(delegate.disconnects(), 0);
+}
+
+TEST_F(VoraFlexConnection, AnyNonZeroKindIsTheBytesForm) {
+    peer->sendRaw(concat({rawHeader(13 + 3, 1, 7, 0, 0), {'a', 'b', 'c'}}));
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    auto got = delegate.messages();
+    EXPECT_TRUE(got[0].bytes);
+    EXPECT_EQ(got[0].data, (std::vector<unsigned char>{'a', 'b', 'c'}));
+}
+
+TEST_F(VoraFlexConnection, ReplyForAThreadThatIsNotWaitingIsDropped) {
+    peer->sendStrings({"stray answer"}, 0x1234, true);
+    peer->sendBytes(namedBytes("stray", 1), 0x4321, true);
+    peer->sendStrings({"still here"});
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    auto got = delegate.messages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].strings, std::vector<std::string>{"still here"});
+    EXPECT_EQ(delegate.disconnects(), 0);
+}
+
+TEST_F(VoraFlexConnection, PeerClosingIsHeardOnce) {
+    peer->close();
+    ASSERT_TRUE(delegate.waitForDisconnect());
+    connection.reset();
+    EXPECT_EQ(delegate.disconnects(), 1);
+}
+
+TEST_F(VoraFlexConnection, DestroyingTheConnectionEndsItOnce) {
+    connection.reset();
+    EXPECT_EQ(delegate.disconnects(), 1);
+    EXPECT_TRUE(peer->waitForClose());
+}
+
+// Each broken stream ends the connection: the frames before it are delivered,
+// the delegate hears didDisconnect once and the peer sees the close.
+TEST(VoraFlexConnectionBadStream, EndsTheConnectionCleanly) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"protocol 2", concat({rawHeader(13 + 2, 2, 0, 0, 0), {0, 0}})},
+        {"protocol 0", rawHeader(13, 0, 1, 0, 0)},
+        {"length 0", {0, 0, 0, 0}},
+        {"length 3", {3, 0, 0, 0, 1, 0}},
+        {"length 12", rawHeader(12, 1, 0, 0, 0)},
+        {"length above 64 MiB", rawHeader((64u << 20) + 1, 1, 1, 0, 0)},
+        {"length 0xFFFFFFFF", rawHeader(0xFFFFFFFFu, 1, 1, 0, 0)},
+        {"policy request after a frame", std::vector<unsigned char>(vora::FlexConnectionImplSocket::kPolicyRequest,
+                                                                   vora::FlexConnectionImplSocket::kPolicyRequest + 23)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDelegate delegate;
+        vora::FlexConnection listener;
+        FlexTestPeer peer(listener.bind(0));
+        std::unique_ptr<vora::FlexConnection> connection = listener.accept();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->begin(&delegate));
+        peer.sendRaw(concat({stringsFrame({"good"}), c.bytes}));
+        ASSERT_TRUE(delegate.waitForDisconnect());
+        EXPECT_TRUE(peer.waitForClose()) << "no policy answer or anything else, just the close";
+        connection.reset();
+        EXPECT_EQ(delegate.disconnects(), 1);
+        auto got = delegate.messages();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].strings, std::vector<std::string>{"good"});
+    }
+}
+
+TEST_F(VoraFlexConnection, SynchronousRequestsAreAnsweredByThePeer) {
+    std::future<std::string> strings = std::async(std::launch::async, [&] {
+        return connection->send(std::vector<std::string>{"FlexTWShowColorPatch", "1", "2"});
+    });
+    vora::FlexFrame request = peer->nextFrame();
+    EXPECT_TRUE(request.replyFlag);
+    EXPECT_EQ(request.strings(), (std::vector<std::string>{"FlexTWShowColorPatch", "1", "2"}));
+    peer->sendStrings({"shown", "ignored"}, request.threadId, true);
+    EXPECT_EQ(strings.get(), "shown");
+
+    std::future<int> bytes = std::async(std::launch::async, [&] { return connection->send(namedBytes("Hide", 0)); });
+    request = peer->nextFrame();
+    EXPECT_TRUE(request.replyFlag);
+    EXPECT_TRUE(request.isBytes());
+    peer->sendBytes(vora::FlexByteArray(), request.threadId, true);
+    EXPECT_EQ(bytes.get(), 0);
+
+    std::future<std::string> empty = std::async(std::launch::async, [&] {
+        return connection->send(std::vector<std::string>{"Ask"});
+    });
+    request = peer->nextFrame();
+    peer->sendStrings({}, request.threadId, true);
+    EXPECT_EQ(empty.get(), "") << "an answer without strings gives the empty text";
+    EXPECT_TRUE(delegate.messages().empty()) << "answers never reach the delegate";
+}
+
+TEST_F(VoraFlexConnection, EachWaiterIsWokenOnlyByItsOwnAnswer) {
+    std::future<std::string> one = std::async(std::launch::async, [&] {
+        return connection->send(std::vector<std::string>{"Ask", "one"});
+    });
+    std::future<std::string> two = std::async(std::launch::async, [&] {
+        return connection->send(std::vector<std::string>{"Ask", "two"});
+    });
+    std::map<std::string, std::uint32_t> ids;
+    for (int i = 0; i < 2; ++i) {
+        vora::FlexFrame f = peer->nextFrame();
+        ids[f.strings().at(1)] = f.threadId;
+    }
+    ASSERT_NE(ids["one"], ids["two"]);
+    peer->sendStrings({"answer two"}, ids["two"], true);
+    EXPECT_EQ(two.get(), "answer two");
+    // A marker behind the answer: once it is delivered, the answer was handled too.
+    peer->sendStrings({"marker"});
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    EXPECT_EQ(one.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "woken by another's answer";
+    peer->sendStrings({"answer one"}, ids["one"], true);
+    EXPECT_EQ(one.get(), "answer one");
+}
+
+TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests) {
+    std::future<std::string> strings = std::async(std::launch::async, [&] {
+        return connection->send(std::vector<std::string>{"Ask"});
+    });
+    std::future<int> bytes = std::async(std::launch::async, [&] { return connection->send(namedBytes("Ask", 1)); });
+    peer->nextFrame();
+    peer->nextFrame();
+    peer->close();
+    EXPECT_THROW(strings.get(), vora::invalid_connection);
+    EXPECT_EQ(static_cast<unsigned>(bytes.get()), 0x80000007u);
+    ASSERT_TRUE(delegate.waitForDisconnect());
+    // After the end a request fails at once instead of waiting.
+    EXPECT_THROW(connection->send(std::vector<std::string>{"Ask"}), vora::invalid_connection);
+    EXPECT_EQ(static_cast<unsigned>(connection->send(namedBytes("Ask", 2))), 0x80000007u);
+}
+
+TEST_F(VoraFlexConnection, DestroyingTheConnectionReleasesAWaiter) {
+    std::atomic<bool> failed{false};
+    std::thread waiter([&] {
+        try {
+            connection->send(std::vector<std::string>{"Ask"});
+        } catch (const vora::invalid_connection&) {
+            failed = true;
+        }
+    });
+    peer->nextFrame();
+    // The receive loop ends and releases the waiter; the object is destroyed after it returns.
+    peer->close();
+    waiter.join();
+    EXPECT_TRUE(failed);
+}
+
+// A delegate that tries to wait for an answer on the receive thread.
+class SelfRequestingDelegate : public RecordingDelegate {
+public:
+    vora::FlexConnection* connection = nullptr;
+    std::string error;
+    void didReceive(const std::vector<std::string>& message) override {
+        try {
+            connection->send(std::vector<std::string>{"Ask"});
+        } catch (const vora::exception& e) {
+            error = e.getMessage();
+        }
+        RecordingDelegate::didReceive(message);
+    }
+};
+
+TEST(VoraFlexConnectionSelf, RequestOnTheReceiveThreadFailsInsteadOfHanging) {
+    SelfRequestingDelegate delegate;
+    vora::FlexConnection listener;
+    FlexTestPeer peer(listener.bind(0));
+    std::unique_ptr<vora::FlexConnection> connection = listener.accept();
+    delegate.connection = connection.get();
+    ASSERT_TRUE(connection->begin(&delegate));
+    peer.sendStrings({"go"});
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    EXPECT_FALSE(delegate.error.empty());
+}
+
+TEST(VoraFlexConnectionSetup, RequestBeforeReceivingFails) {
+    vora::FlexConnection listener;
+    FlexTestPeer peer(listener.bind(0));
+    std::unique_ptr<vora::FlexConnection> connection = listener.accept();
+    EXPECT_THROW(connection->send(std::vector<std::string>{"Ask"}), vora::invalid_connection);
+}
+
+TEST(VoraFlexConnectionSetup, UnknownTypeIsRefused) {
+    EXPECT_THROW(vora::FlexConnection(static_cast<vora::FlexConnection::Type>(1)), vora::invalid_argument);
+    EXPECT_THROW(vora::FlexConnection(std::unique_ptr<vora::FlexConnectionImpl>()), vora::invalid_argument);
+}
+
+TEST(VoraFlexConnectionSetup, AcceptWithoutBindFails) {
+    vora::FlexConnection unbound;
+    EXPECT_FALSE(unbound.accept());
+    EXPECT_FALSE(unbound.begin(nullptr));
+}
+
+TEST(VoraFlexConnectionSetup, SingleClientForm) {
+    vora::Socket probe;
+    unsigned short port = probe.bind(0);
+    probe.close();
+    RecordingDelegate delegate;
+    {
+        vora::FlexConnection timedOut;
+        EXPECT_THROW(timedOut.accept(port, &delegate, 20), vora::timeout_error);
+    }
+    vora::FlexConnection connection;
+    std::thread client([port] {
+        vora::Socket s;
+        for (int i = 0; i < 1000 && s.connect("127.0.0.1", port) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s.send(vora::FlexFrame::encodeStrings({"hello"}, 0, false));
+        // Stay until the frame is read, then close.
+        try {
+            s.receive(10000);
+        } catch (const vora::exception&) {
+        }
+    });
+    connection.accept(port, &delegate, 10000);
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    EXPECT_EQ(delegate.messages()[0].strings, std::vector<std::string>{"hello"});
+    connection.sendAsync(std::vector<std::string>{"bye"});
+    client.join();
+}
+
+TEST_F(VoraFlexConnection, UnframeableMessagesAreRefusedBeforeSending) {
+    EXPECT_THROW(connection->sendAsync(std::vector<std::string>{"x", std::string(65536, 'y')}),
+                 vora::invalid_argument);
+    EXPECT_THROW(connection->send(std::vector<std::string>{std::string(70000, 'y')}), vora::invalid_argument);
+    connection->sendAsync(std::vector<std::string>{std::string(65535, 'z')});
+    EXPECT_EQ(peer->nextFrame().strings().at(0).size(), 65535u);
+}
+
+class VoraFlexPolicy : public testing::Test {
+protected:
+    void SetUp() override {
+        peer.reset(new FlexTestPeer(listener.bind(0)));
+        connection = listener.accept();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->begin(&delegate));
+    }
+    std::vector<unsigned char> answer() {
+        return std::vector<unsigned char>(vora::FlexConnectionImplSocket::kPolicyAnswer,
+                                          vora::FlexConnectionImplSocket::kPolicyAnswer + 88);
+    }
+    RecordingDelegate delegate;
+    vora::FlexConnection listener;
+    std::unique_ptr<FlexTestPeer> peer;
+    std::unique_ptr<vora::FlexConnection> connection;
+};
+
+TEST_F(VoraFlexPolicy, AnswerIsEightyEightBytesWithItsNul) {
+    std::vector<unsigned char> a = answer();
+    EXPECT_EQ(a.back(), 0);
+    EXPECT_EQ(std::string(a.begin(), a.end() - 1),
+              "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>");
+}
+
+TEST_F(VoraFlexPolicy, StartOfTheRequestAloneIsAnswered) {
+    peer->sendRaw({'<', 'p', 'o', 'l'});
+    EXPECT_EQ(peer->receiveRaw(88), answer());
+}
+
+TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow) {
+    std::vector<unsigned char> request(vora::FlexConnectionImplSocket::kPolicyRequest,
+                                       vora::FlexConnectionImplSocket::kPolicyRequest + 23);
+    peer->sendRaw(std::vector<unsigned char>(request.begin(), request.begin() + 5));
+    EXPECT_EQ(peer->receiveRaw(88), answer());
+    peer->sendRaw(concat({std::vector<unsigned char>(request.begin() + 5, request.end()), stringsFrame({"after"})}));
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    EXPECT_EQ(delegate.messages()[0].strings, std::vector<std::string>{"after"});
+    connection->sendAsync(std::vector<std::string>{"reply"});
+    EXPECT_EQ(peer->nextFrame().strings(), std::vector<std::string>{"reply"}) << "no second policy answer";
+}
+
+TEST_F(VoraFlexPolicy, SomethingElseAfterTheAnswerEndsTheConnection) {
+    peer->sendRaw({'<', 'p', 'o', 'l'});
+    EXPECT_EQ(peer->receiveRaw(88), answer());
+    peer->sendRaw({'X', 'Y', 'Z', 'W'});
+    EXPECT_TRUE(delegate.waitForDisconnect());
+    EXPECT_TRUE(peer->waitForClose());
+}
+
+} // namespace

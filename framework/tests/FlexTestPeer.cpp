@@ -1,0 +1,114 @@
+#include "FlexTestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "vora/Exception.h"
+
+namespace vora_test {
+
+namespace {
+const unsigned long kWaitMs = 10000;
+const auto kWait = std::chrono::seconds(10);
+} // namespace
+
+FlexTestPeer::FlexTestPeer(unsigned short port) {
+    EXPECT_EQ(socket.connect("127.0.0.1", port), 0);
+}
+
+void FlexTestPeer::sendRaw(const std::vector<unsigned char>& bytes) { EXPECT_EQ(socket.send(bytes), 0); }
+
+void FlexTestPeer::sendStrings(const std::vector<std::string>& strings, std::uint32_t threadId, bool reply) {
+    sendRaw(vora::FlexFrame::encodeStrings(strings, threadId, reply));
+}
+
+void FlexTestPeer::sendBytes(const vora::FlexByteArray& message, std::uint32_t threadId, bool reply) {
+    sendRaw(vora::FlexFrame::encodeBytes(message.data(), message.size(), threadId, reply));
+}
+
+vora::FlexFrame FlexTestPeer::nextFrame() {
+    vora::FlexFrame frame;
+    while (!reader_.next(frame))
+        reader_.append(socket.receive(kWaitMs));
+    return frame;
+}
+
+std::vector<unsigned char> FlexTestPeer::receiveRaw(std::size_t n) {
+    while (reader_.pending() < n)
+        reader_.append(socket.receive(kWaitMs));
+    std::vector<unsigned char> out(reader_.pendingData(), reader_.pendingData() + n);
+    reader_.discard(n);
+    return out;
+}
+
+bool FlexTestPeer::waitForClose() {
+    try {
+        for (;;)
+            reader_.append(socket.receive(kWaitMs));
+    } catch (const vora::invalid_connection&) {
+        return true;
+    } catch (const vora::timeout_error&) {
+        return false;
+    }
+}
+
+void RecordingDelegate::didReceive(const std::vector<std::string>& message) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Message m;
+    m.strings = message;
+    messages_.push_back(m);
+    changed_.notify_all();
+}
+
+void RecordingDelegate::didReceive(vora::FlexByteArray message) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Message m;
+    m.bytes = true;
+    m.data.assign(message.data(), message.data() + message.size());
+    messages_.push_back(m);
+    changed_.notify_all();
+}
+
+void RecordingDelegate::didDisconnect() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    ++disconnects_;
+    changed_.notify_all();
+}
+
+bool RecordingDelegate::waitForMessages(std::size_t count) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, kWait, [&] { return messages_.size() >= count; });
+}
+
+bool RecordingDelegate::waitForDisconnect() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, kWait, [&] { return disconnects_ > 0; });
+}
+
+std::vector<RecordingDelegate::Message> RecordingDelegate::messages() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return messages_;
+}
+
+int RecordingDelegate::disconnects() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return disconnects_;
+}
+
+std::vector<unsigned char> rawHeader(std::uint32_t length, unsigned short protocol, unsigned short kind,
+                                     std::uint32_t threadId, unsigned char reply) {
+    std::vector<unsigned char> out;
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(length >> (8 * i)));
+    out.push_back(static_cast<unsigned char>(protocol));
+    out.push_back(static_cast<unsigned char>(protocol >> 8));
+    out.push_back(static_cast<unsigned char>(kind));
+    out.push_back(static_cast<unsigned char>(kind >> 8));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(threadId >> (8 * i)));
+    out.push_back(reply);
+    return out;
+}
+
+} // namespace vora_test

@@ -1,0 +1,66 @@
+// A front end for tests: a raw TCP client that writes and reads Flex frames by hand.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vora/FlexByteArray.h"
+#include "vora/FlexConnectionDelegateInterface.h"
+#include "vora/FlexFrame.h"
+#include "vora/FlexFrameReader.h"
+#include "vora/Socket.h"
+
+namespace vora_test {
+
+class FlexTestPeer {
+public:
+    explicit FlexTestPeer(unsigned short port);
+
+    void sendRaw(const std::vector<unsigned char>& bytes);
+    void sendStrings(const std::vector<std::string>& strings, std::uint32_t threadId = 0, bool reply = false);
+    void sendBytes(const vora::FlexByteArray& message, std::uint32_t threadId = 0, bool reply = false);
+    // The next frame from the connection; fails the test after 10 s.
+    vora::FlexFrame nextFrame();
+    // Exactly n raw bytes (for the policy answer).
+    std::vector<unsigned char> receiveRaw(std::size_t n);
+    // True when the other side closed (after reading whatever was still pending).
+    bool waitForClose();
+    void close() { socket.close(); }
+
+    vora::Socket socket;
+
+private:
+    vora::FlexFrameReader reader_;
+};
+
+// Records what a connection delivers and lets a test wait for it.
+class RecordingDelegate : public vora::FlexConnectionDelegateInterface {
+public:
+    struct Message {
+        bool bytes = false;
+        std::vector<std::string> strings;
+        std::vector<unsigned char> data;
+    };
+
+    void didReceive(const std::vector<std::string>& message) override;
+    void didReceive(vora::FlexByteArray message) override;
+    void didDisconnect() override;
+
+    // False after 10 s.
+    bool waitForMessages(std::size_t count);
+    bool waitForDisconnect();
+    std::vector<Message> messages();
+    int disconnects();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Message> messages_;
+    int disconnects_ = 0;
+};
+
+std::vector<unsigned char> rawHeader(std::uint32_t length, unsigned short protocol, unsigned short kind,
+                                     std::uint32_t threadId, unsigned char reply);
+
+} // namespace vora_test

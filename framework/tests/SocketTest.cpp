@@ -1,0 +1,154 @@
+// The plain TCP socket over loopback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "vora/Exception.h"
+#include "vora/Socket.h"
+
+namespace {
+
+// A listening socket with one connected client and its accepted end.
+struct Pair {
+    vora::Socket listener;
+    vora::Socket client;
+    std::unique_ptr<vora::Socket> server;
+    Pair() {
+        unsigned short port = listener.bind(0);
+        EXPECT_NE(port, 0);
+        EXPECT_EQ(client.connect("127.0.0.1", port), 0);
+        server = listener.accept();
+        EXPECT_TRUE(server);
+    }
+};
+
+TEST(VoraSocket, BindZeroChoosesAPortAndAddressesAreRecorded) {
+    Pair p;
+    EXPECT_NE(p.listener.getLocalPort(), 0);
+    EXPECT_EQ(p.client.getRemotePort(), p.listener.getLocalPort());
+    EXPECT_EQ(p.client.getRemoteAddress(), "127.0.0.1");
+    EXPECT_EQ(p.server->getRemotePort(), p.client.getLocalPort());
+    EXPECT_EQ(p.server->getLocalPort(), p.listener.getLocalPort());
+}
+
+TEST(VoraSocket, SendAndReceiveEveryForm) {
+    Pair p;
+    ASSERT_EQ(p.client.send(std::string("abc")), 0);
+    ASSERT_EQ(p.client.send(std::vector<unsigned char>{'d', 'e'}), 0);
+    ASSERT_EQ(p.client.send(reinterpret_cast<const unsigned char*>("f"), 1), 0);
+    std::string got;
+    while (got.size() < 6) {
+        std::vector<unsigned char> bytes = p.server->receive(10000);
+        got.append(bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(got, "abcdef");
+}
+
+TEST(VoraSocket, ReceiveOutcomes) {
+    Pair p;
+    EXPECT_THROW(p.server->receive(10), vora::timeout_error);
+    p.client.close();
+    EXPECT_THROW(p.server->receive(10000), vora::invalid_connection);
+    vora::Socket none;
+    EXPECT_THROW(none.receive(0), vora::exception);
+}
+
+TEST(VoraSocket, WritingToAGonePeerFailsWithoutEndingTheProcess) {
+    Pair p;
+    p.server.reset();
+    int rc = 0;
+    // The first write may still be accepted by the kernel; a later one fails.
+    for (int i = 0; i < 50 && rc == 0; ++i)
+        rc = p.client.send(std::string(4096, 'x'));
+    EXPECT_EQ(static_cast<unsigned>(rc), 0x80000000u);
+    vora::Socket none;
+    EXPECT_EQ(static_cast<unsigned>(none.send(std::string("x"))), 0x80000000u);
+}
+
+TEST(VoraSocket, ConnectFailures) {
+    vora::Socket probe;
+    unsigned short port = probe.bind(0);
+    probe.close(); // nobody listens there now
+    vora::Socket s;
+    EXPECT_EQ(static_cast<unsigned>(s.connect("127.0.0.1", port)), 0x80000000u);
+    EXPECT_EQ(static_cast<unsigned>(s.connect("no-such-host.invalid", 80)), 0x80000000u);
+    EXPECT_THROW(s.receive(0), vora::exception) << "a failed connect leaves no descriptor";
+}
+
+TEST(VoraSocket, ConnectResolvesNames) {
+    vora::Socket listener;
+    unsigned short port = listener.bind(0);
+    vora::Socket s;
+    EXPECT_EQ(s.connect("localhost", port), 0);
+}
+
+TEST(VoraSocket, BindingATakenPortFails) {
+    vora::Socket first;
+    unsigned short port = first.bind(0);
+    vora::Socket second;
+    EXPECT_EQ(second.bind(port), 0);
+}
+
+TEST(VoraSocket, SingleClientAccept) {
+    vora::Socket probe;
+    unsigned short port = probe.bind(0);
+    probe.close();
+    vora::Socket server;
+    EXPECT_THROW(server.accept(port, 20), vora::timeout_error);
+
+    std::thread client([port] {
+        vora::Socket c;
+        // The listener may not be up yet; retry until it is.
+        for (int i = 0; i < 1000 && c.connect("127.0.0.1", port) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        c.send(std::string("hi"));
+    });
+    server.accept(port, 10000);
+    std::vector<unsigned char> got = server.receive(10000);
+    client.join();
+    EXPECT_EQ(std::string(got.begin(), got.end()).substr(0, 1), "h");
+    EXPECT_EQ(server.getLocalPort(), port);
+}
+
+TEST(VoraSocket, SingleClientAcceptOnATakenPort) {
+    vora::Socket first;
+    unsigned short port = first.bind(0);
+    vora::Socket server;
+    try {
+        server.accept(port, 10);
+        FAIL() << "no exception";
+    } catch (const vora::exception& e) {
+        EXPECT_EQ(e.getMessage(), "cannot name socket");
+    }
+}
+
+TEST(VoraSocket, ShutdownEndsABlockedAccept) {
+    vora::Socket listener;
+    ASSERT_NE(listener.bind(0), 0);
+    std::unique_ptr<vora::Socket> accepted;
+    std::thread t([&] { accepted = listener.accept(); });
+    listener.shutdown();
+    t.join();
+    EXPECT_FALSE(accepted);
+}
+
+TEST(VoraSocket, LocalNamesBySizeQuery) {
+    unsigned length = 0;
+    ASSERT_TRUE(vora::Socket::GetLocalHostName(nullptr, &length));
+    std::vector<char> name(length);
+    EXPECT_TRUE(vora::Socket::GetLocalHostName(name.data(), &length));
+    EXPECT_EQ(std::strlen(name.data()) + 1, length);
+    unsigned tooSmall = length - 1;
+    EXPECT_FALSE(vora::Socket::GetLocalHostName(name.data(), &tooSmall));
+    EXPECT_FALSE(vora::Socket::GetLocalHostName(name.data(), nullptr));
+
+    if (!vora::Socket::GetLocalAddress(nullptr, &length))
+        GTEST_SKIP() << "no network interface besides loopback";
+    std::vector<char> address(length);
+    EXPECT_TRUE(vora::Socket::GetLocalAddress(address.data(), &length));
+    unsigned exact = static_cast<unsigned>(std::strlen(address.data()));
+    EXPECT_FALSE(vora::Socket::GetLocalAddress(address.data(), &exact)) << "no room for the terminator";
+}
+
+} // namespace
