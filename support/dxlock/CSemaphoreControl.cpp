@@ -13,6 +13,7 @@
 
 #include "HeldSemaphores.h"
 #include "LockName.h"
+#include "UniqueFd.h"
 #include "dxlock/dxlock.h"
 
 namespace {
@@ -23,28 +24,6 @@ constexpr std::size_t kMaxFolderPath = 1024;
 constexpr mode_t kFolderMode = 01777;
 // Every user's process rewrites the count, nobody executes it.
 constexpr mode_t kFileMode = 0666;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 int semop1(int id, short delta, short flags) {
     sembuf op{};
@@ -81,7 +60,7 @@ int openLockFolder(const std::string& folder) {
 int openLockedFile(int dfd, const std::string& name, bool create) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-        Fd fd(::openat(dfd, name.c_str(), flags));
+        UniqueFd fd(::openat(dfd, name.c_str(), flags));
         if (fd.get() < 0 && errno == ENOENT && create) {
             fd.reset(::openat(dfd, name.c_str(), flags | O_CREAT | O_EXCL, kFileMode));
             if (fd.get() < 0 && errno == EEXIST)
@@ -135,10 +114,10 @@ CSemaphoreControl::~CSemaphoreControl() {
     std::string folder, name;
     if (!splitPath(lockFilePath_, folder, name))
         return;
-    Fd dfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd dfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dfd.get() < 0)
         return;
-    Fd fd(openLockedFile(dfd.get(), name, false));
+    UniqueFd fd(openLockedFile(dfd.get(), name, false));
     // Without the file lock a new locker could pick the semaphore up between
     // the idle check and the removal, so nothing is removed then.
     if (fd.get() < 0)
@@ -170,8 +149,8 @@ int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::strin
     const std::string name = std::string("VORA.") + a + "." + b + "." + kind;
     const std::string path = folder + "/" + name;
 
-    Fd dfd(openLockFolder(folder));
-    Fd fd(dfd.get() >= 0 ? openLockedFile(dfd.get(), name, true) : -1);
+    UniqueFd dfd(openLockFolder(folder));
+    UniqueFd fd(dfd.get() >= 0 ? openLockedFile(dfd.get(), name, true) : -1);
     if (fd.get() < 0) {
         detail.code = DetailError::kNoLockFile;
         return -1;

@@ -14,6 +14,7 @@
 #include "CLockControl.h"
 #include "LockFolderTest.h"
 #include "PeerProcess.h"
+#include "UmaskGuard.h"
 #include "dxlock/dxlock.h"
 
 namespace {
@@ -30,15 +31,6 @@ protected:
     static void write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
-};
-
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : old_(umask(mask)) {}
-    ~UmaskGuard() { umask(old_); }
-
-private:
-    mode_t old_;
 };
 
 TEST_F(DxlockFilesTest, FirstShortLockCreatesCountedFilesWhateverTheMask) {
