@@ -27,7 +27,7 @@ const std::string& DefaultWorld::xml() {
         GamutIndex Clipping HLGSystemGamma HLGSystemGammaClipping SystemChromaticity ColorDisable
         FlatfieldTCStatus FlatfieldBrightImproveSetting FlatfieldPriority KeyLockSetting TimeoutKeyLock
         ColorPatch ColorPatchFixed CalData SensorMeasurementRect SelfCalibration SelfCalibrationV5
-        SelfCorrection SelfCalibrationScheduleV2 SelfTargetEnable CalibrationAlertTime
+        SelfCorrection SelfCalibrationSchedule SelfCalibrationScheduleV2 SelfTargetEnable CalibrationAlertTime
         CalibrationExecutionTime StandardModeSelfCorrectionTargetFactory SignalInfoFrame RangeExtension
         FirmwareVersion UsageTimeEachBrightness BackLightLightingTime DimmerOut XYZFormat
         CalibrationDataCopy TargetSelection</features>

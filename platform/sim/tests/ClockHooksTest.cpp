@@ -1,0 +1,88 @@
+#include "SimFixture.h"
+
+#include "sim/Hooks.h"
+#include "sim/Sensor.h"
+#include "sim/SimClock.h"
+
+#include <chrono>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace twqz::sim;
+
+TEST_F(SimFixture, VirtualWaitsAdvanceTheSharedClockAndAreRecorded) {
+    SimClock& clock = world_->clock();
+    clock.clearWaits();
+    double t0 = clock.nowMs();
+    EXPECT_EQ(t0, SimClock::kStartMs);
+    auto wall0 = std::chrono::steady_clock::now();
+    twqz::sim::wait(500);
+    twqz::sim::wait(3000);
+    EXPECT_LT(std::chrono::steady_clock::now() - wall0, std::chrono::seconds(3));
+    EXPECT_EQ(clock.nowMs(), t0 + 3500);
+    EXPECT_EQ(clock.waits(), (std::vector<double>{500, 3000}));
+    // Another process's view of the world sees the same clock, and can move it.
+    World other(folder());
+    EXPECT_EQ(other.clock().nowMs(), t0 + 3500);
+    other.clock().advance(60000);
+    EXPECT_EQ(clock.nowMs(), t0 + 63500);
+}
+
+TEST_F(SimFixture, MeasurementTimeGoesThroughTheWait) {
+    world_->setMeasurementMs(250);
+    world_->clock().clearWaits();
+    world_->sensor("SIM000001")->measure();
+    EXPECT_EQ(world_->clock().waits(), (std::vector<double>{250}));
+}
+
+TEST_F(SimFixture, RealTimeWaitSleeps) {
+    world_->setTimeScale(1);
+    auto t0 = std::chrono::steady_clock::now();
+    twqz::sim::wait(30);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
+}
+
+TEST_F(SimFixture, FaultAnswersTheNthCallOnly) {
+    Hooks& hooks = world_->hooks();
+    EXPECT_FALSE(hooks.enter("DxCtrlSetGain")); // no faults: nothing counted
+    world_->addFault({"DxCtrlSetGain", 2, static_cast<std::int32_t>(0x80000001)});
+    EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
+    EXPECT_FALSE(hooks.enter("DxCtrlGetGain"));
+    EXPECT_EQ(hooks.enter("DxCtrlSetGain"), static_cast<std::int32_t>(0x80000001));
+    EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
+    world_->clearFaults();
+    EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
+}
+
+TEST_F(SimFixture, FaultSetByAnotherProcessReachesThisOne) {
+    pid_t k = ::fork();
+    ASSERT_GE(k, 0);
+    if (k == 0) {
+        World own(folder());
+        own.addFault({"MDMeasureXYZ", 1, static_cast<std::int32_t>(0x80000000)});
+        own.setJournal(true);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(world_->hooks().enter("MDMeasureXYZ"), static_cast<std::int32_t>(0x80000000));
+    world_->hooks().record("MDMeasureXYZ", "handle=1", static_cast<std::int32_t>(0x80000000));
+    auto lines = world_->hooks().journal();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("MDMeasureXYZ\thandle=1\t0x80000000"), std::string::npos) << lines[0];
+}
+
+TEST_F(SimFixture, JournalIsOffByDefaultAndRecordsWaitsWhenOn) {
+    world_->hooks().record("DxCtrlFind", "", 2);
+    EXPECT_TRUE(world_->hooks().journal().empty());
+    world_->setJournal(true);
+    world_->hooks().record("DxCtrlFind", "", 2);
+    twqz::sim::wait(100);
+    auto lines = world_->hooks().journal();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("DxCtrlFind"), std::string::npos);
+    EXPECT_NE(lines[1].find("wait\t100"), std::string::npos);
+    world_->hooks().clearJournal();
+    EXPECT_TRUE(world_->hooks().journal().empty());
+}
