@@ -72,7 +72,7 @@ TEST_F(FootmarkTest, LineIsDateTimeTabMessageNewlineWithPercentSignsKept) {
     StdoutCapture out(dir_.file("stdout"));
     const std::string before = GetDateTimeString();
     cfootmark("%s", "50% done, 100%% sure");
-    cffootmark("%d-%s|%5.2f", 7, "x", 2.5);
+    cffootmark("%d-%s|%5.2f|%s", 7, "x", 2.5, "9% left");
     const std::string after = GetDateTimeString();
     const std::string console = out.finish();
 
@@ -81,7 +81,7 @@ TEST_F(FootmarkTest, LineIsDateTimeTabMessageNewlineWithPercentSignsKept) {
     std::getline(lines, first);
     std::getline(lines, second);
     EXPECT_EQ(messageOf(first + "\n", before, after), "50% done, 100%% sure");
-    EXPECT_EQ(messageOf(second + "\n", before, after), "7-x| 2.50");
+    EXPECT_EQ(messageOf(second + "\n", before, after), "7-x| 2.50|9% left");
     EXPECT_EQ(console.size(), first.size() + second.size() + 2);
     // Only cffootmark reaches the file, with the very same line.
     EXPECT_EQ(read(traceFile), second + "\n");
