@@ -1,7 +1,6 @@
 // The process-wide receive size, from a fresh process: it starts at 1024 and only grows.
+// Alone in its program so that nothing else has grown it first.
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "vora/Socket.h"
 
@@ -28,25 +27,6 @@ TEST(VoraSocketBuffer, GrowsOnlyWhenAFullReadHasMoreWaiting) {
     ASSERT_EQ(client.send(std::vector<unsigned char>(10, 'c')), 0);
     EXPECT_EQ(server->receive(10000).size(), 10u);
     EXPECT_EQ(vora::Socket::getReceiveBufferSize(), 2048u) << "never reduced";
-}
-
-TEST(VoraSocketBuffer, OneReadIsBoundedWhateverThePeerSends) {
-    vora::Socket listener;
-    unsigned short port = listener.bind(0);
-    vora::Socket client;
-    ASSERT_EQ(client.connect("127.0.0.1", port), 0);
-    std::unique_ptr<vora::Socket> server = listener.accept();
-    ASSERT_TRUE(server);
-    const std::size_t total = 3 * vora::Socket::kMaxReceiveBufferSize;
-    std::thread writer([&] { client.send(std::vector<unsigned char>(total, 'z')); });
-    std::size_t got = 0;
-    while (got < total) {
-        std::size_t n = server->receive(10000).size();
-        EXPECT_LE(n, vora::Socket::kMaxReceiveBufferSize);
-        got += n;
-    }
-    writer.join();
-    EXPECT_LE(vora::Socket::getReceiveBufferSize(), vora::Socket::kMaxReceiveBufferSize);
 }
 
 } // namespace

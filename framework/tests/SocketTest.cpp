@@ -151,4 +151,23 @@ TEST(VoraSocket, LocalNamesBySizeQuery) {
     EXPECT_FALSE(vora::Socket::GetLocalAddress(address.data(), &exact)) << "no room for the terminator";
 }
 
+TEST(VoraSocket, OneReadIsBoundedWhateverThePeerSends) {
+    vora::Socket listener;
+    unsigned short port = listener.bind(0);
+    vora::Socket client;
+    ASSERT_EQ(client.connect("127.0.0.1", port), 0);
+    std::unique_ptr<vora::Socket> server = listener.accept();
+    ASSERT_TRUE(server);
+    const std::size_t total = 3 * vora::Socket::kMaxReceiveBufferSize;
+    std::thread writer([&] { client.send(std::vector<unsigned char>(total, 'z')); });
+    std::size_t got = 0;
+    while (got < total) {
+        std::size_t n = server->receive(10000).size();
+        EXPECT_LE(n, vora::Socket::kMaxReceiveBufferSize);
+        got += n;
+    }
+    writer.join();
+    EXPECT_LE(vora::Socket::getReceiveBufferSize(), vora::Socket::kMaxReceiveBufferSize);
+}
+
 } // namespace
