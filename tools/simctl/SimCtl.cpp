@@ -1,0 +1,288 @@
+#include "SimCtl.h"
+
+#include "sim/Hooks.h"
+#include "sim/SelfCalibration.h"
+#include "sim/Sensor.h"
+#include "sim/SimClock.h"
+#include "sim/SimError.h"
+#include "sim/World.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+namespace twqz::simctl {
+
+using namespace twqz::sim;
+
+namespace {
+
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+double number(const std::string& s, const char* what) {
+    const char* p = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        v = double(std::strtoull(p, &end, 16));
+    else
+        v = std::strtod(p, &end);
+    if (s.empty() || end == p || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        throw Usage(std::string("not a number for ") + what + ": '" + s + "'");
+    return v;
+}
+
+long integer(const std::string& s, const char* what) {
+    double v = number(s, what);
+    if (v != std::floor(v))
+        throw Usage(std::string("not a whole number for ") + what + ": '" + s + "'");
+    return static_cast<long>(v);
+}
+
+void need(const std::vector<std::string>& a, std::size_t n, const char* form) {
+    if (a.size() < n)
+        throw Usage(std::string("usage: simctl ") + form);
+}
+
+std::string xyz(const Vec3& v) {
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(4) << "X " << v[0] << " Y " << v[1] << " Z " << v[2];
+    double s = v[0] + v[1] + v[2];
+    if (s > 0)
+        o << std::setprecision(4) << "  x " << v[0] / s << " y " << v[1] / s;
+    return o.str();
+}
+
+std::string rgb(const Vec3& v) {
+    std::ostringstream o;
+    o << std::setprecision(6) << v[0] << " " << v[1] << " " << v[2];
+    return o.str();
+}
+
+// Options "--index N" and "--scope KEY" anywhere after the fixed arguments.
+struct Where {
+    long index = 0;
+    std::string scope;
+    std::vector<std::string> rest;
+};
+
+Where parseWhere(const std::vector<std::string>& a, std::size_t from) {
+    Where w;
+    for (std::size_t i = from; i < a.size(); ++i) {
+        if (a[i] == "--index" && i + 1 < a.size())
+            w.index = integer(a[++i], "--index");
+        else if (a[i] == "--scope" && i + 1 < a.size())
+            w.scope = a[++i];
+        else
+            w.rest.push_back(a[i]);
+    }
+    return w;
+}
+
+void list(World& world, std::ostream& out) {
+    auto cfg = world.config();
+    out << "world " << world.folder() << "  time scale " << cfg->timeScale << "  clock "
+        << std::fixed << std::setprecision(0) << world.clock().nowMs() << std::defaultfloat << "\n";
+    for (const auto& d : cfg->displays)
+        out << "display " << d.id << "  " << d.width << "x" << d.height << " at " << d.x << "," << d.y
+            << "  gamma " << d.gammaSize << (d.main ? "  main" : "") << "\n";
+    for (const auto& m : cfg->monitors)
+        out << "monitor " << m.serial << "  " << m.product << "  display " << m.display << "  "
+            << (m.plugged ? "plugged" : "unplugged") << "\n";
+    for (const auto& s : cfg->sensors)
+        out << "sensor " << s.serial << "  device " << s.optics.deviceId << "  \"" << s.name << "\"  display "
+            << s.display << (s.builtinOf.empty() ? "" : "  built into " + s.builtinOf) << "  "
+            << (s.plugged ? "plugged" : "unplugged") << "\n";
+}
+
+void show(World& world, const std::vector<std::string>& a, std::ostream& out) {
+    need(a, 2, "show <display> [x y]");
+    int id = static_cast<int>(integer(a[1], "display"));
+    auto cfg = world.config();
+    const DisplaySpec* d = cfg->display(id);
+    if (!d)
+        throw SimError(SimError::Kind::NotFound, "no display " + a[1]);
+    auto disp = world.display(id);
+    out << "display " << id << "  background " << rgb(disp->background()) << "\n";
+    for (const auto& p : disp->patches())
+        out << "patch " << p.id << "  " << p.x << "," << p.y << " " << p.width << "x" << p.height << "  rgb "
+            << rgb(p.rgb) << "\n";
+    auto g = disp->gammaTable();
+    out << "gamma table ends  " << g[0].back() << " " << g[1].back() << " " << g[2].back() << "\n";
+    if (const MonitorEntry* m = cfg->monitorOnDisplay(id))
+        out << "monitor " << m->serial << " " << m->product << "\n";
+    else
+        out << "no monitor\n";
+    long x = a.size() >= 4 ? integer(a[2], "x") : d->width / 2;
+    long y = a.size() >= 4 ? integer(a[3], "y") : d->height / 2;
+    bool hw = false;
+    Vec3 s = world.signalAt(id, x, y, &hw);
+    out << "at " << x << "," << y << "  signal " << rgb(s) << (hw ? " (monitor patch)" : "") << "  "
+        << xyz(world.displayXYZ(id, x, y)) << "\n";
+    for (const auto& sp : cfg->sensors)
+        if (sp.display == id && sp.plugged)
+            out << "sensor " << sp.serial << " reads  " << xyz(world.sensor(sp.serial)->read(world.sensor(sp.serial)->trueXYZ()))
+                << "\n";
+}
+
+void printValue(MonitorState& m, const std::string& family, const Where& w, std::ostream& out) {
+    const ValueFamily& f = m.family(family);
+    if (f.kind == ValueKind::Bytes) {
+        auto b = m.getBytes(family, w.index, w.scope);
+        static const char* hex = "0123456789abcdef";
+        for (auto c : b)
+            out << hex[c >> 4] << hex[c & 15];
+        out << "\n";
+        return;
+    }
+    auto v = m.get(family, w.index, w.scope);
+    out << std::setprecision(17);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out << (i ? " " : "") << v[i];
+    out << std::defaultfloat << "\n";
+}
+
+int dispatch(const std::vector<std::string>& a, std::ostream& out) {
+    const std::string& cmd = a[0];
+    if (cmd == "folder") {
+        out << World::defaultFolder() << "\n";
+        return 0;
+    }
+    auto world = World::current();
+    if (cmd == "list") {
+        list(*world, out);
+    } else if (cmd == "plug" || cmd == "unplug") {
+        need(a, 2, "plug|unplug <serial>");
+        world->setPlugged(a[1], cmd == "plug");
+        out << a[1] << (cmd == "plug" ? " plugged" : " unplugged") << "\n";
+    } else if (cmd == "get") {
+        need(a, 3, "get <monitor serial> <family> [--index N] [--scope KEY]");
+        Where w = parseWhere(a, 3);
+        if (!w.rest.empty())
+            throw Usage("unexpected '" + w.rest[0] + "'");
+        printValue(*world->monitor(a[1]), a[2], w, out);
+    } else if (cmd == "set") {
+        need(a, 4, "set <monitor serial> <family> <values...> [--index N] [--scope KEY]");
+        auto m = world->monitor(a[1]);
+        Where w = parseWhere(a, 3);
+        const ValueFamily& f = m->family(a[2]);
+        if (f.kind == ValueKind::Bytes) {
+            if (w.rest.size() != 1 || w.rest[0].size() % 2)
+                throw Usage("a record is given as one even-length hex text");
+            std::vector<std::uint8_t> b;
+            for (std::size_t i = 0; i < w.rest[0].size(); i += 2)
+                b.push_back(static_cast<std::uint8_t>(integer("0x" + w.rest[0].substr(i, 2), "record")));
+            m->setBytes(a[2], b, w.index, w.scope);
+        } else {
+            std::vector<double> v;
+            for (const auto& s : w.rest)
+                v.push_back(number(s, "value"));
+            if (v.size() == 1 && f.count > 1)
+                throw Usage(a[2] + " takes " + std::to_string(f.count) + " values");
+            m->set(a[2], v, w.index, w.scope);
+        }
+        printValue(*m, a[2], w, out);
+    } else if (cmd == "fault") {
+        need(a, 2, "fault <function> <call> <code> | fault clear");
+        if (a[1] == "clear") {
+            world->clearFaults();
+            out << "faults cleared\n";
+        } else {
+            need(a, 4, "fault <function> <call> <code>");
+            long long code = static_cast<long long>(number(a[3], "code"));
+            world->addFault({a[1], integer(a[2], "call"), static_cast<std::int32_t>(static_cast<std::uint32_t>(code))});
+            out << "call " << a[2] << " of " << a[1] << " answers " << a[3] << "\n";
+        }
+    } else if (cmd == "journal") {
+        need(a, 2, "journal on|off|show|clear");
+        if (a[1] == "on" || a[1] == "off")
+            world->setJournal(a[1] == "on");
+        else if (a[1] == "show")
+            for (const auto& l : world->hooks().journal())
+                out << l << "\n";
+        else if (a[1] == "clear")
+            world->hooks().clearJournal();
+        else
+            throw Usage("journal on|off|show|clear");
+    } else if (cmd == "clock") {
+        if (a.size() >= 3 && a[1] == "advance")
+            world->clock().advance(number(a[2], "milliseconds"));
+        else if (a.size() >= 3 && a[1] == "scale")
+            world->setTimeScale(number(a[2], "scale"));
+        else if (a.size() >= 3 && a[1] == "measurement")
+            world->setMeasurementMs(number(a[2], "milliseconds"));
+        else if (a.size() != 1)
+            throw Usage("usage: simctl clock [advance <ms> | scale <s> | measurement <ms>]");
+        out << std::fixed << std::setprecision(0) << world->clock().nowMs() << std::defaultfloat << "  scale "
+            << world->config()->timeScale << "\n";
+    } else if (cmd == "show") {
+        show(*world, a, out);
+    } else if (cmd == "measure") {
+        need(a, 2, "measure <sensor serial>");
+        auto s = world->sensor(a[1]);
+        out << "true     " << xyz(s->trueXYZ()) << "\n";
+        out << "reading  " << xyz(s->measure()) << "\n";
+    } else if (cmd == "place") {
+        need(a, 5, "place <sensor serial> <display> <x> <y>");
+        world->placeSensor(a[1], static_cast<int>(integer(a[2], "display")), integer(a[3], "x"), integer(a[4], "y"));
+        out << a[1] << " placed\n";
+    } else if (cmd == "selfcal") {
+        need(a, 3, "selfcal <monitor serial> start|stop|status");
+        auto m = world->monitor(a[1]);
+        if (a[2] == "start")
+            SelfCalibration::start(*world, *m);
+        else if (a[2] == "stop")
+            SelfCalibration::stop(*m);
+        else if (a[2] != "status")
+            throw Usage("selfcal <monitor serial> start|stop|status");
+        out << "state " << m->getNumber("SelfCalibrationState");
+        if (auto next = SelfCalibration::nextRun(*world, *m))
+            out << std::fixed << std::setprecision(0) << "  next run " << *next << std::defaultfloat;
+        out << "\n";
+    } else {
+        throw Usage("unknown command '" + cmd + "'");
+    }
+    return 0;
+}
+
+} // namespace
+
+void SimCtl::usage(std::ostream& out) {
+    out << "usage: simctl <command>\n"
+           "  list                                   displays, monitors and sensors\n"
+           "  plug|unplug <serial>                   a monitor or external sensor\n"
+           "  get <monitor> <family> [--index N] [--scope KEY]\n"
+           "  set <monitor> <family> <values...|hex> [--index N] [--scope KEY]\n"
+           "  fault <function> <call> <code> | fault clear\n"
+           "  journal on|off|show|clear\n"
+           "  clock [advance <ms> | scale <s> | measurement <ms>]\n"
+           "  show <display> [x y]                   what the display shows and the sensors there read\n"
+           "  measure <sensor>                       one reading now\n"
+           "  place <sensor> <display> <x> <y>\n"
+           "  selfcal <monitor> start|stop|status\n"
+           "  folder                                 where the world is kept\n";
+}
+
+int SimCtl::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || args[0] == "help" || args[0] == "--help") {
+        usage(args.empty() ? err : out);
+        return args.empty() ? 2 : 0;
+    }
+    try {
+        return dispatch(args, out);
+    } catch (const Usage& e) {
+        err << "simctl: " << e.what() << "\n";
+        return 2;
+    } catch (const SimError& e) {
+        err << "simctl: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace twqz::simctl

@@ -1,0 +1,107 @@
+#include "SimCtl.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "sim/Hooks.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+using twqz::simctl::SimCtl;
+
+class SimCtlTest : public ::testing::Test {
+protected:
+    SimCtlTest() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
+
+    int run(std::vector<std::string> args) {
+        out_.str("");
+        err_.str("");
+        return SimCtl::run(args, out_, err_);
+    }
+
+    twqz_test::TempDir dir_;
+    twqz_test::ScopedEnv env_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(SimCtlTest, ListsTheDefaultWorld) {
+    ASSERT_EQ(run({"list"}), 0) << err_.str();
+    std::string s = out_.str();
+    EXPECT_NE(s.find("display 2  3840x2160"), std::string::npos) << s;
+    EXPECT_NE(s.find("monitor 10000001  RK122  display 2  plugged"), std::string::npos) << s;
+    EXPECT_NE(s.find("sensor SIM000001  device 1"), std::string::npos) << s;
+    EXPECT_NE(s.find("built into 10000001"), std::string::npos) << s;
+}
+
+TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld) {
+    ASSERT_EQ(run({"clock", "scale", "0"}), 0) << err_.str();
+    ASSERT_EQ(run({"unplug", "20000001"}), 0) << err_.str();
+    EXPECT_FALSE(twqz::sim::World::current()->config()->monitor("20000001")->plugged);
+    ASSERT_EQ(run({"plug", "20000001"}), 0);
+
+    ASSERT_EQ(run({"set", "10000001", "Gain", "1", "2", "3", "--scope", "p28"}), 0) << err_.str();
+    ASSERT_EQ(run({"get", "10000001", "Gain", "--scope", "p28"}), 0);
+    EXPECT_EQ(out_.str(), "1 2 3\n");
+    ASSERT_EQ(run({"set", "10000001", "SelfCalibrationResultTime", "ea07010c1e00", "--scope", "s28.0"}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "ea07010c1e00\n");
+
+    ASSERT_EQ(run({"fault", "DxCtrlSetGain", "2", "0x80000001"}), 0) << err_.str();
+    auto& hooks = twqz::sim::World::current()->hooks();
+    EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
+    EXPECT_EQ(hooks.enter("DxCtrlSetGain"), static_cast<std::int32_t>(0x80000001));
+
+    ASSERT_EQ(run({"clock"}), 0);
+    std::string before = out_.str();
+    ASSERT_EQ(run({"clock", "advance", "1000"}), 0);
+    EXPECT_EQ(std::stod(out_.str()), std::stod(before) + 1000);
+}
+
+TEST_F(SimCtlTest, ShowsWhatADisplayShowsAndWhatASensorReads) {
+    ASSERT_EQ(run({"clock", "scale", "0"}), 0);
+    twqz::sim::World::current()->display(1)->setBackground({1, 1, 1});
+    ASSERT_EQ(run({"show", "1"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("at 960,600  signal 1 1 1"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("sensor SIM000001 reads"), std::string::npos) << out_.str();
+    ASSERT_EQ(run({"measure", "SIM000001"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("reading  X "), std::string::npos);
+}
+
+TEST_F(SimCtlTest, RunsASelfCalibration) {
+    ASSERT_EQ(run({"clock", "scale", "0"}), 0);
+    ASSERT_EQ(run({"selfcal", "10000001", "start"}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "state 1\n");
+    ASSERT_EQ(run({"clock", "advance", "60000"}), 0);
+    ASSERT_EQ(run({"selfcal", "10000001", "status"}), 0);
+    EXPECT_EQ(out_.str(), "state 0\n");
+    ASSERT_EQ(run({"get", "10000001", "SelfCalResultV5.Error", "--scope", "s28.0"}), 0);
+    EXPECT_EQ(out_.str(), "0\n");
+}
+
+TEST_F(SimCtlTest, BadCommandsSayWhyAndChangeNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {{}, 2, "usage"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"plug"}, 2, "usage"},
+        {{"plug", "NOPE"}, 1, "no monitor or external sensor NOPE"},
+        {{"set", "10000001", "Gain", "1", "2", "x"}, 2, "not a number"},
+        {{"set", "10000001", "Gain", "5000", "0", "0"}, 1, "out of range"},
+        {{"set", "10000001", "Gain", "7"}, 2, "takes 3 values"},
+        {{"set", "20000001", "FrontLUT", "1"}, 1, "has no FrontLUT"},
+        {{"get", "99999999", "Gain"}, 1, "no monitor 99999999"},
+        {{"fault", "F", "0", "1"}, 1, "call number"},
+        {{"clock", "scale", "-1"}, 1, "0 or more"},
+        {{"show", "7"}, 1, "no display 7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+    }
+    ASSERT_EQ(run({"get", "10000001", "Gain"}), 0);
+    EXPECT_EQ(out_.str(), "1023 1023 1023\n");
+}
