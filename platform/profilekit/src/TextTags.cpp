@@ -50,15 +50,16 @@ std::vector<TextTags::Entry> TextTags::read(cmsHPROFILE h, cmsTagSignature sig) 
 }
 
 void TextTags::write(cmsHPROFILE h, cmsTagSignature sig, const std::vector<Entry>& entries) {
+    std::vector<std::wstring> wide;
+    for (const Entry& e : entries) wide.push_back(TextCodec::fromUtf8(e.text)); // may throw: before any allocation
     cmsMLU* mlu = cmsMLUalloc(cmsGetProfileContextID(h), static_cast<cmsUInt32Number>(entries.size()));
     if (!mlu) throw ProfileKitException(IccProfErrEngine, "out of memory for a text tag");
     bool ok = true;
-    for (const Entry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         char lang[3], country[3];
-        codeText(e.language, lang);
-        codeText(e.country, country);
-        const std::wstring wide = TextCodec::fromUtf8(e.text);
-        ok = ok && cmsMLUsetWide(mlu, lang, country, wide.c_str());
+        codeText(entries[i].language, lang);
+        codeText(entries[i].country, country);
+        ok = ok && cmsMLUsetWide(mlu, lang, country, wide[i].c_str());
     }
     ok = ok && cmsWriteTag(h, sig, mlu);
     cmsMLUfree(mlu);
