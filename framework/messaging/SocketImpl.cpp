@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "vora/ErrorCode.h"
 #include "vora/Exception.h"
@@ -155,10 +156,12 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
         throw exception("socket is not open");
     if (!isInfinite(timeout) && !waitReadable(descriptor_, toPollTimeout(timeout)))
         throw timeout_error("");
-    std::vector<unsigned char> buffer(gReceiveBufferSize.load());
+    // Uninitialised scratch space: the shared size may be large, and only what arrives is copied out.
+    std::size_t capacity = gReceiveBufferSize.load();
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[capacity]);
     std::size_t filled = 0;
     for (;;) {
-        ssize_t n = ::recv(descriptor_, buffer.data() + filled, buffer.size() - filled, 0);
+        ssize_t n = ::recv(descriptor_, buffer.get() + filled, capacity - filled, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -171,7 +174,7 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
             throw invalid_connection("");
         }
         filled += static_cast<std::size_t>(n);
-        if (filled < buffer.size() || !waitReadable(descriptor_, 0) || buffer.size() >= Socket::kMaxReceiveBufferSize)
+        if (filled < capacity || capacity >= Socket::kMaxReceiveBufferSize || !waitReadable(descriptor_, 0))
             break;
         unsigned long size = gReceiveBufferSize.load();
         if (size < Socket::kMaxReceiveBufferSize) {
@@ -179,11 +182,13 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
             gReceiveBufferSize.store(size);
         }
         // Another thread may have grown the shared size meanwhile; always make progress.
-        buffer.resize(std::min<std::size_t>(std::max<std::size_t>(size, buffer.size() * 2),
-                                            Socket::kMaxReceiveBufferSize));
+        std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(size, capacity * 2), Socket::kMaxReceiveBufferSize);
+        std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
+        std::memcpy(larger.get(), buffer.get(), filled);
+        buffer = std::move(larger);
+        capacity = grown;
     }
-    buffer.resize(filled);
-    return buffer;
+    return std::vector<unsigned char>(buffer.get(), buffer.get() + filled);
 }
 
 void SocketImpl::accept(unsigned short port, unsigned long timeout) {
