@@ -8,6 +8,6 @@ struct LibraryInit {
     LibraryInit() { signal(SIGPIPE, SIG_IGN); }
 };
 
-const LibraryInit libraryInit;
+const LibraryInit libraryInit __attribute__((init_priority(101)));
 
 } // namespace

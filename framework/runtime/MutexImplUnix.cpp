@@ -6,7 +6,8 @@
 
 namespace vora {
 
-MutexImplUnix::NameManager MutexImplUnix::nameManager;
+// Before every other static object of the library, which may take a named lock.
+MutexImplUnix::NameManager MutexImplUnix::nameManager __attribute__((init_priority(101)));
 
 MutexImplUnix::NameManager::NameManager() {
     names_.reserve(24);

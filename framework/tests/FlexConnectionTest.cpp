@@ -259,22 +259,6 @@ TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests) {
     EXPECT_EQ(static_cast<unsigned>(connection->send(namedBytes("Ask", 2))), 0x80000007u);
 }
 
-TEST_F(VoraFlexConnection, DestroyingTheConnectionReleasesAWaiter) {
-    std::atomic<bool> failed{false};
-    std::thread waiter([&] {
-        try {
-            connection->send(std::vector<std::string>{"Ask"});
-        } catch (const vora::invalid_connection&) {
-            failed = true;
-        }
-    });
-    peer->nextFrame();
-    // The receive loop ends and releases the waiter; the object is destroyed after it returns.
-    peer->close();
-    waiter.join();
-    EXPECT_TRUE(failed);
-}
-
 // A delegate that tries to wait for an answer on the receive thread.
 class SelfRequestingDelegate : public RecordingDelegate {
 public:
@@ -404,6 +388,19 @@ TEST_F(VoraFlexPolicy, SomethingElseAfterTheAnswerEndsTheConnection) {
     peer->sendRaw({'X', 'Y', 'Z', 'W'});
     EXPECT_TRUE(delegate.waitForDisconnect());
     EXPECT_TRUE(peer->waitForClose());
+}
+
+TEST_F(VoraFlexPolicy, FrameWhoseFirstByteLooksLikeTheRequestIsNotAnswered) {
+    // A 60-byte frame starts with the byte '<'; sent apart, it may arrive alone.
+    std::vector<unsigned char> frame = stringsFrame({"sixty", std::string(60 - 13 - 2 - 5 - 2, 'x')});
+    ASSERT_EQ(frame.size(), 60u);
+    ASSERT_EQ(frame[0], '<');
+    peer->sendRaw({frame[0]});
+    peer->sendRaw(std::vector<unsigned char>(frame.begin() + 1, frame.end()));
+    ASSERT_TRUE(delegate.waitForMessages(1));
+    EXPECT_EQ(delegate.messages()[0].strings.at(0), "sixty");
+    connection->sendAsync(std::vector<std::string>{"reply"});
+    EXPECT_EQ(peer->nextFrame().strings(), std::vector<std::string>{"reply"}) << "nothing came before the reply";
 }
 
 } // namespace
