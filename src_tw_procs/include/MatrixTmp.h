@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -71,11 +72,20 @@ public:
     // Inverse by Gauss-Jordan elimination with partial pivoting. A non-square
     // operand gives a copy of itself; a singular one throws twerror_exception
     // 0x80000001, so no caller goes on with the operand as if it were the inverse.
+    // Singular means a pivot no larger than the rounding noise of the operand
+    // (n * epsilon * its largest element): a matrix that is singular but for
+    // rounding would otherwise give an "inverse" of noise-sized pivots.
     matrixtmp operator~() const
     {
         if (rows_ != cols_)
             return *this;
         const short n = rows_;
+        T largest = 0.0;
+        for (short i = 0; i < n; ++i)
+            for (short j = 0; j < n; ++j)
+                if (std::fabs(at(i, j)) > largest)
+                    largest = std::fabs(at(i, j));
+        const T noise = static_cast<T>(n) * std::numeric_limits<T>::epsilon() * largest;
         matrixtmp a(*this);
         matrixtmp b(n, n);
         for (short i = 0; i < n; ++i)
@@ -91,7 +101,7 @@ public:
                     p = r;
                 }
             }
-            if (best == 0.0)
+            if (best <= noise)
                 throw twerror_exception(0x80000001);
             if (p != i) {
                 std::swap(a.elements_[i], a.elements_[p]);

@@ -115,7 +115,11 @@ TEST(MatrixTmp, SingularInverseThrowsInvalidArgument)
 {
     const double zeroColumn[9] = {1, 0, 3, 4, 0, 6, 7, 0, 9};
     const double dependentRows[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
-    for (const double* a : {zeroColumn, dependentRows}) {
+    // Columns of three collinear chromaticities (x, y, 1 - x - y): singular,
+    // but elimination leaves a rounding-sized pivot (1.4e-17) instead of 0.
+    const double roundedSingular[9] = {0.64, 0.395, 0.15, 0.33, 0.195, 0.06, 0.03, 0.41, 0.79};
+    const double zero[9] = {};
+    for (const double* a : {zeroColumn, dependentRows, roundedSingular, zero}) {
         try {
             (void)~M(a, 3, 3);
             ADD_FAILURE() << "no exception";
@@ -123,6 +127,14 @@ TEST(MatrixTmp, SingularInverseThrowsInvalidArgument)
             EXPECT_EQ(e.code, 0x80000001u);
         }
     }
+}
+
+TEST(MatrixTmp, InverseOfTinyButRegularMatrix)
+{
+    // Scale does not make a matrix singular.
+    const double d[4] = {1e-200, 0, 0, 2e-200};
+    const double inv[4] = {1e200, 0, 0, 5e199};
+    EXPECT_TRUE(~M(d, 2, 2) == M(inv, 2, 2));
 }
 
 TEST(MatrixTmp, InverseOfNonSquareIsACopyAndEmptyStaysEmpty)

@@ -1,0 +1,35 @@
+// Luminance estimate of a patch from the monitor's own state, for the sensor's measurement time.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "ALuminanceMonitor.h"
+#include "MatrixTmp.h"
+
+// Result codes: 0; 0x80000000 no estimate possible; 0x80000001 bad input;
+// 0x80010001 a monitor read failed. Out-values stay untouched on failure.
+
+// Luminance share of each native primary (they sum to 1).
+int32_t GetNativeRGBLuminanceRation(ALuminanceMonitor& monitor, double* red, double* green, double* blue);
+
+// Index of the monitor's direct colour matrix and the matrix itself; a failed
+// read throws dxerror_exception 0x80010001.
+uint16_t GetDirectMatrixIndex(ALuminanceMonitor& monitor);
+matrixtmp<double> GetDirectMatrix(ALuminanceMonitor& monitor);
+
+int32_t CalcRawLuminance(ALuminanceMonitor& monitor, double luminance, double* raw);
+
+// Effective brightness steps: with contrast control the contrast continues
+// the brightness range below its minimum.
+int32_t getBrightness(ALuminanceMonitor& monitor, long* out);
+int32_t getMaxBrightness(ALuminanceMonitor& monitor, long* out);
+int32_t getMinBrightness(ALuminanceMonitor& monitor, long* out);
+int32_t GetBrightnessRatio(ALuminanceMonitor& monitor, double* ratio);
+
+// whiteByRatio: (brightness ratio, white luminance) pairs; with exactly two the
+// white is interpolated at the current ratio, else maxLuminance is the white.
+int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
+                                 std::vector<std::pair<double, double>> whiteByRatio, double maxLuminance,
+                                 double* estimate);
