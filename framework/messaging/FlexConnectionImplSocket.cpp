@@ -183,7 +183,9 @@ int FlexConnectionImplSocket::proc() {
     } catch (const invalid_connection&) {
         // The peer closed.
     } catch (const exception& e) {
-        failure = e.getMessage();
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.getCode()));
+        failure = e.getMessage().empty() ? std::string("error ") + code : e.getMessage();
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -165,7 +165,7 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw exception("");
+            throw exception(std::string("read failed: ") + std::strerror(errno));
         }
         if (n == 0) {
             // The peer closed; what was read before still counts.
