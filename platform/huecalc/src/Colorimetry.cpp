@@ -79,19 +79,5 @@ void uvOf(double x, double y, double* u, double* v) {
     *v = 6.0 * y / d;
 }
 
-void planckianUv(double t, double* u, double* v) {
-    const double t2 = t * t;
-    *u = (0.860117757 + 1.54118254e-4 * t + 1.28641212e-7 * t2) / (1.0 + 8.42420235e-4 * t + 7.08145163e-7 * t2);
-    *v = (0.317398726 + 4.22806245e-5 * t + 4.20481691e-8 * t2) / (1.0 - 2.89741816e-5 * t + 1.61456053e-7 * t2);
-}
-
-void planckianXy(double kelvin, double* x, double* y) {
-    double u = 0, v = 0;
-    planckianUv(kelvin, &u, &v);
-    const double d = 2.0 * u - 8.0 * v + 4.0;
-    *x = 3.0 * u / d;
-    *y = 2.0 * v / d;
-}
-
 } // namespace cie
 } // namespace huecalc

@@ -27,11 +27,6 @@ double deltaE94(const cmsCIELab& target, const cmsCIELab& measured, double kL, d
 
 // CIE 1960 UCS coordinates of a chromaticity; throws for a point with no uv.
 void uvOf(double x, double y, double* u, double* v);
-// The Planckian locus in CIE 1960 uv (Krystek 1985, 1000 K to 15 000 K, within
-// 1e-4 of the exact locus).
-void planckianUv(double kelvin, double* u, double* v);
-// Chromaticity of the Planckian radiator at kelvin (1000 K .. 15 000 K).
-void planckianXy(double kelvin, double* x, double* y);
 
 } // namespace cie
 } // namespace huecalc

@@ -4,6 +4,7 @@
 
 #include "Boundary.h"
 #include "Colorimetry.h"
+#include "PlanckianLocus.h"
 #include "huecalc/huecalc.h"
 
 using namespace huecalc;
@@ -11,22 +12,19 @@ using namespace huecalc;
 namespace {
 
 // Beyond this distance from the Planckian locus a CCT means nothing (CIE 15).
-constexpr double kMaxDuv = 0.05;
+constexpr double kMaxDistance = 0.05;
+constexpr double kLowest = 1000.0;
+constexpr double kHighest = 100000.0;
 
 uint32_t cctOf(double x, double y) {
     double u = 0, v = 0;
     cie::uvOf(x, y, &u, &v);
-    const cmsCIExyY xyY{x, y, 1.0};
-    double kelvin = 0;
-    if (!cmsTempFromWhitePoint(&kelvin, &xyY) || !std::isfinite(kelvin) || kelvin <= 0.0)
-        badArgument("chromaticity outside the temperature range");
-    // Krystek's locus holds to 15 000 K; above it stays within 0.004 of the
-    // exact locus, plenty for telling near from far.
-    double pu = 0, pv = 0;
-    cie::planckianUv(kelvin, &pu, &pv);
-    if (std::hypot(u - pu, v - pv) > kMaxDuv) badArgument("chromaticity far from the Planckian locus");
-    if (kelvin >= 4294967295.0) badArgument("temperature out of range");
-    return static_cast<uint32_t>(kelvin + 0.5);
+    double distance = 0;
+    const double kelvin = PlanckianLocus::instance().correlatedTemperature(u, v, &distance);
+    if (distance > kMaxDistance) badArgument("chromaticity far from the Planckian locus");
+    const double rounded = std::floor(kelvin + 0.5);
+    if (rounded < kLowest || rounded > kHighest) badArgument("temperature out of range");
+    return static_cast<uint32_t>(rounded);
 }
 
 } // namespace
@@ -50,7 +48,7 @@ colour Colour_tmp2xy(colour c) {
             y = w.y;
         }
     } else if (kelvin >= 1000.0 && kelvin < 4000.0) {
-        cie::planckianXy(kelvin, &x, &y);
+        PlanckianLocus::xyAt(kelvin, &x, &y);
     }
     c.x = x;
     c.y = y;

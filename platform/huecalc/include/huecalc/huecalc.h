@@ -84,15 +84,17 @@ HUECALC_API int32_t Colour_cieDeltaE2000(colour target, colour measured, colour 
 // ---- Correlated colour temperature ----
 
 // Correlated colour temperature of (x, y), rounded to whole kelvin, into
-// colourTemperature (Robertson's method). Fails (field untouched) for a
-// chromaticity farther than 0.05 from the Planckian locus in CIE 1960 uv or
-// outside 1667 K to 100 000 K.
+// colourTemperature: the temperature of the nearest point of the Planckian
+// locus in CIE 1960 uv, the locus computed from Planck's law and the CIE 1931
+// observer. Fails (field untouched) for a chromaticity farther than 0.05 from
+// the locus or with a temperature outside 1000 K to 100 000 K.
 HUECALC_API int32_t Colour_xy2tmp(colour* c);
 // The given record with x, y replaced by the chromaticity of its
 // colourTemperature: the CIE daylight locus from 4000 K to 25 000 K, the
-// Planckian locus (Krystek's approximation) from 1000 K to below 4000 K.
-// Outside 1000 K to 25 000 K the returned x and y are 0, which every
-// function here refuses as a chromaticity.
+// Planckian locus from 1000 K to below 4000 K (so the curve steps at 4000 K,
+// where daylight lies about 0.003 above the Planckian locus). Outside 1000 K
+// to 25 000 K the returned x and y are 0, which every function here refuses
+// as a chromaticity.
 HUECALC_API colour Colour_tmp2xy(colour c);
 
 // ---- RGB-to-XYZ matrix of a set of primaries ----
