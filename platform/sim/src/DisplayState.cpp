@@ -224,13 +224,46 @@ void DisplayState::clear() {
     });
 }
 
-Vec3 DisplayState::colourAt(long x, long y) {
-    std::lock_guard<std::mutex> g(mutex_);
-    refreshLocked();
+Vec3 DisplayState::colourAtLocked(long x, long y) const {
     for (auto it = content_.patches.rbegin(); it != content_.patches.rend(); ++it)
         if (x >= it->x && x < it->x + it->width && y >= it->y && y < it->y + it->height)
             return it->rgb;
     return content_.background;
+}
+
+Vec3 DisplayState::gammaLocked(const Vec3& v) const {
+    Vec3 out;
+    for (int c = 0; c < 3; ++c) {
+        const auto& t = content_.gamma[c];
+        double x = v[c] < 0 ? 0 : (v[c] > 1 ? 1 : v[c]);
+        double pos = x * double(t.size() - 1);
+        std::size_t a = static_cast<std::size_t>(pos);
+        if (a >= t.size() - 1) {
+            out[c] = t.back();
+            continue;
+        }
+        double f = pos - double(a);
+        out[c] = t[a] * (1 - f) + t[a + 1] * f;
+    }
+    return out;
+}
+
+Vec3 DisplayState::colourAt(long x, long y) {
+    std::lock_guard<std::mutex> g(mutex_);
+    refreshLocked();
+    return colourAtLocked(x, y);
+}
+
+Vec3 DisplayState::signalAt(long x, long y) {
+    std::lock_guard<std::mutex> g(mutex_);
+    refreshLocked();
+    return gammaLocked(colourAtLocked(x, y));
+}
+
+Vec3 DisplayState::applyGamma(const Vec3& signal) {
+    std::lock_guard<std::mutex> g(mutex_);
+    refreshLocked();
+    return gammaLocked(signal);
 }
 
 std::uint64_t DisplayState::generation() {

@@ -306,6 +306,9 @@ void SelfCalibration::stop(MonitorState& m) {
 void SelfCalibration::advance(World& world, MonitorState& m) {
     if (inAdvance || !m.has("SelfCalibrationState"))
         return;
+    std::uint64_t gen = m.generation();
+    if (gen == m.idleGeneration())
+        return;
     inAdvance = true;
     struct Reset {
         ~Reset() { inAdvance = false; }
@@ -318,9 +321,11 @@ void SelfCalibration::advance(World& world, MonitorState& m) {
     if (m.getNumber("SelfCalibrationLock") != 0)
         return;
     auto next = nextRun(world, m);
-    if (next && *next <= monitorClockMs(world, m))
+    if (!next)
+        m.setIdleGeneration(gen);
+    else if (*next <= monitorClockMs(world, m))
         start(world, m);
-    else if (next && m.getNumber("SelfCalibrationScheduleLastRun") <= 0)
+    else if (m.getNumber("SelfCalibrationScheduleLastRun") <= 0)
         m.setNumber("SelfCalibrationScheduleLastRun", monitorClockMs(world, m)); // intervals count from now
 }
 

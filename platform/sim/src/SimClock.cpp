@@ -46,6 +46,8 @@ void SimClock::wait(double ms) {
         waits_.push_back(ms);
     }
     world_.hooks().record("wait", std::to_string(static_cast<long long>(ms)), 0);
+    if (ms == 0)
+        return;
     if (scale == 0) {
         FileLock lock(world_.lockPath());
         Stored s = load();

@@ -22,16 +22,6 @@ namespace twqz::sim {
 
 namespace {
 
-double interpGamma(const std::vector<float>& t, double v) {
-    v = v < 0 ? 0 : (v > 1 ? 1 : v);
-    double pos = v * double(t.size() - 1);
-    std::size_t a = static_cast<std::size_t>(pos);
-    if (a >= t.size() - 1)
-        return t.back();
-    double f = pos - double(a);
-    return t[a] * (1 - f) + t[a + 1] * f;
-}
-
 tinyxml2::XMLElement* child(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name) {
     auto* e = parent->FirstChildElement(name);
     if (!e) {
@@ -113,14 +103,18 @@ std::shared_ptr<const WorldConfig> World::config() {
 }
 
 std::shared_ptr<MonitorState> World::monitor(const std::string& serial, const std::string& product) {
-    auto cfg = config();
-    const MonitorEntry* e = cfg->monitor(serial, product);
+    return monitorIn(*config(), serial, product);
+}
+
+std::shared_ptr<MonitorState> World::monitorIn(const WorldConfig& cfg, const std::string& serial,
+                                               const std::string& product) {
+    const MonitorEntry* e = cfg.monitor(serial, product);
     if (!e)
         throw SimError(SimError::Kind::NotFound, "no monitor " + serial + " " + product + " in the world");
     std::shared_ptr<MonitorState> state;
     {
         std::lock_guard<std::mutex> g(mutex_);
-        auto model = cfg->models.at(product);
+        auto model = cfg.models.at(product);
         auto& slot = monitors_[serial];
         if (!slot || slot->product() != product)
             slot = std::make_shared<MonitorState>(monitorPath(serial), lockPath(), serial, model);
@@ -137,12 +131,13 @@ std::shared_ptr<MonitorState> World::monitor(const std::string& serial) {
     const MonitorEntry* e = cfg->monitor(serial);
     if (!e)
         throw SimError(SimError::Kind::NotFound, "no monitor " + serial + " in the world");
-    return monitor(serial, e->product);
+    return monitorIn(*cfg, serial, e->product);
 }
 
-std::shared_ptr<DisplayState> World::display(int id) {
-    auto cfg = config();
-    const DisplaySpec* d = cfg->display(id);
+std::shared_ptr<DisplayState> World::display(int id) { return displayIn(*config(), id); }
+
+std::shared_ptr<DisplayState> World::displayIn(const WorldConfig& cfg, int id) {
+    const DisplaySpec* d = cfg.display(id);
     if (!d)
         throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(id) + " in the world");
     std::lock_guard<std::mutex> g(mutex_);
@@ -163,19 +158,33 @@ std::shared_ptr<Sensor> World::sensor(const std::string& serial) {
     return slot;
 }
 
-std::shared_ptr<const Pipeline> World::pipeline(const std::string& serial) {
-    auto m = monitor(serial);
-    std::uint64_t gen = m->generation();
+std::shared_ptr<const Pipeline> World::pipeline(const std::string& serial) { return pipelineOf(*monitor(serial)); }
+
+std::shared_ptr<const Pipeline> World::pipelineOf(MonitorState& m) {
+    std::uint64_t gen = m.generation();
     {
         std::lock_guard<std::mutex> g(mutex_);
-        auto it = pipelines_.find(serial);
+        auto it = pipelines_.find(m.serial());
         if (it != pipelines_.end() && it->second.generation == gen && it->second.pipeline)
             return it->second.pipeline;
     }
-    auto p = std::make_shared<const Pipeline>(Pipeline::fromMonitor(*m));
+    auto p = std::make_shared<const Pipeline>(Pipeline::fromMonitor(m));
     std::lock_guard<std::mutex> g(mutex_);
-    pipelines_[serial] = CachedPipeline{gen, p};
+    pipelines_[m.serial()] = CachedPipeline{gen, p};
     return p;
+}
+
+bool World::hardwarePatchAt(const DisplaySpec& d, MonitorState& m, long x, long y, Vec3& rgb) {
+    if (!m.has("ColorPatchShown") || m.getNumber("ColorPatchShown") == 0)
+        return false;
+    auto r = m.get("ColorPatchRect");
+    double nx = double(x) * double(m.model().fact("width")) / double(d.width);
+    double ny = double(y) * double(m.model().fact("height")) / double(d.height);
+    if (!(nx >= r[0] && nx < r[0] + r[2] && ny >= r[1] && ny < r[1] + r[3]))
+        return false;
+    auto c = m.get("ColorPatchColor");
+    rgb = {c[0], c[1], c[2]};
+    return true;
 }
 
 Vec3 World::signalAt(int displayId, long x, long y, bool* hardwarePatch) {
@@ -186,20 +195,14 @@ Vec3 World::signalAt(int displayId, long x, long y, bool* hardwarePatch) {
     if (!d)
         throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(displayId) + " in the world");
     if (const MonitorEntry* me = cfg->monitorOnDisplay(displayId)) {
-        auto m = monitor(me->serial, me->product);
-        if (m->has("ColorPatchShown") && m->getNumber("ColorPatchShown") != 0) {
-            auto r = m->get("ColorPatchRect");
-            double nx = double(x) * double(m->model().fact("width")) / double(d->width);
-            double ny = double(y) * double(m->model().fact("height")) / double(d->height);
-            if (nx >= r[0] && nx < r[0] + r[2] && ny >= r[1] && ny < r[1] + r[3]) {
-                if (hardwarePatch)
-                    *hardwarePatch = true;
-                auto c = m->get("ColorPatchColor");
-                return {c[0], c[1], c[2]};
-            }
+        Vec3 rgb;
+        if (hardwarePatchAt(*d, *monitorIn(*cfg, me->serial, me->product), x, y, rgb)) {
+            if (hardwarePatch)
+                *hardwarePatch = true;
+            return rgb;
         }
     }
-    return display(displayId)->colourAt(x, y);
+    return displayIn(*cfg, displayId)->colourAt(x, y);
 }
 
 Vec3 World::displayXYZ(int displayId, long x, long y) {
@@ -210,14 +213,11 @@ Vec3 World::displayXYZ(int displayId, long x, long y) {
     const MonitorEntry* me = cfg->monitorOnDisplay(displayId);
     if (!me || x < 0 || y < 0 || x >= d->width || y >= d->height)
         return {0, 0, 0};
-    bool hw = false;
-    Vec3 s = signalAt(displayId, x, y, &hw);
-    if (!hw) {
-        auto table = display(displayId)->gammaTable();
-        for (int c = 0; c < 3; ++c)
-            s[c] = interpGamma(table[c], s[c]);
-    }
-    return pipeline(me->serial)->evaluate(s);
+    auto m = monitorIn(*cfg, me->serial, me->product);
+    Vec3 s;
+    if (!hardwarePatchAt(*d, *m, x, y, s))
+        s = displayIn(*cfg, displayId)->signalAt(x, y);
+    return pipelineOf(*m)->evaluate(s);
 }
 
 template <typename F> void World::editWorld(F f) {

@@ -42,6 +42,10 @@ public:
 
     // The signal shown at a point: the topmost patch covering it, else the background.
     Vec3 colourAt(long x, long y);
+    // That signal after the video-card gamma table, as the monitor receives it.
+    Vec3 signalAt(long x, long y);
+    // Any signal through the gamma table.
+    Vec3 applyGamma(const Vec3& signal);
 
     // Changes whenever the table or the content changed (checked on each call).
     std::uint64_t generation();
@@ -54,6 +58,8 @@ private:
     };
 
     void refreshLocked();
+    Vec3 colourAtLocked(long x, long y) const;
+    Vec3 gammaLocked(const Vec3& v) const;
     void writeLocked(const Content& c);
     template <typename F> void modify(F f);
 

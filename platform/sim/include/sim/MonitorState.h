@@ -60,6 +60,11 @@ public:
     // Changes whenever a value changed, here or in another process (checked on each call).
     std::uint64_t generation();
 
+    // The generation at which the monitor's self-calibration last found nothing to do (no run,
+    // no schedule on); it need not look again until something changes.
+    std::uint64_t idleGeneration() const { return idleGeneration_; }
+    void setIdleGeneration(std::uint64_t g) { idleGeneration_ = g; }
+
     // Scope keys: the current colour / preset mode ("m3", "p7") and self-calibration slot
     // ("t2", "s29.1", "std" for the standard-mode slot, "none" when nothing is selected).
     std::string modeKey();
@@ -94,6 +99,7 @@ private:
     int editDepth_ = 0;
     bool dirty_ = false;
     std::unique_ptr<FileLock> lock_;
+    std::uint64_t idleGeneration_ = ~0ULL;
 };
 
 } // namespace twqz::sim
