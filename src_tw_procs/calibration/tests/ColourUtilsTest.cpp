@@ -4,6 +4,11 @@
 
 #include "TestColours.h"
 
+// The same functions as the profile library declares them.
+namespace tw {
+#include "colour_utils_functions.inc"
+}
+
 namespace {
 
 using calc_test::xyz;
@@ -82,6 +87,19 @@ TEST(ColourUtils, ConvertXYZFillsOnlyTristimulus)
     EXPECT_EQ(out.y, 0.0);
     EXPECT_EQ(out.L, 0.0);
     EXPECT_EQ(out.red, 0.0);
+}
+
+TEST(ColourUtils, NamespacedBuildGivesTheSameResults)
+{
+    const colour a = Colour_D50(80.0);
+    const colour b = tw::Colour_D50(80.0);
+    EXPECT_EQ(a.X, b.X);
+    EXPECT_EQ(a.x, b.x);
+    const colour d65 = xyz(0.9505, 1.0, 1.089);
+    EXPECT_TRUE(Colour_CalcChadMatrix(a, d65, Colour_BradfordMatrix())
+                == tw::Colour_CalcChadMatrix(b, d65, tw::Colour_BradfordMatrix()));
+    EXPECT_TRUE(tw::Colour_IdentityMatrix() == Colour_IdentityMatrix());
+    EXPECT_EQ(tw::Colour_ConvertXYZ(Colour_BradfordMatrix(), d65).Z, Colour_ConvertXYZ(Colour_BradfordMatrix(), d65).Z);
 }
 
 } // namespace
