@@ -1,5 +1,6 @@
 #include "PlanckianLocus.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -119,11 +120,23 @@ PlanckianLocus::PlanckianLocus() {
 }
 
 void PlanckianLocus::xyAt(double kelvin, double* x, double* y) {
+    // Wavelength in m and its fifth power in um^5, once.
+    struct Sample {
+        double lambda;
+        double lambda5;
+    };
+    static const std::array<Sample, 81> samples = [] {
+        std::array<Sample, 81> s{};
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double um = 0.380 + 0.005 * double(i);
+            s[i] = {um * 1e-6, std::pow(um, 5)};
+        }
+        return s;
+    }();
     double X = 0, Y = 0, Z = 0;
-    for (int i = 0; i < 81; ++i) {
-        const double lambda = (380.0 + 5.0 * i) * 1e-9;
+    for (size_t i = 0; i < samples.size(); ++i) {
         // Planck's law up to a constant factor that cancels in x and y.
-        const double m = 1.0 / (std::pow(lambda * 1e6, 5) * std::expm1(kC2 / (lambda * kelvin)));
+        const double m = 1.0 / (samples[i].lambda5 * std::expm1(kC2 / (samples[i].lambda * kelvin)));
         X += kCmf[i][0] * m;
         Y += kCmf[i][1] * m;
         Z += kCmf[i][2] * m;
