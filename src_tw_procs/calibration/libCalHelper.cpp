@@ -1,6 +1,7 @@
 #include "libCalHelper.h"
 
 #include "ColourFormulas.h"
+#include "twerror_exception.h"
 
 namespace {
 
@@ -37,7 +38,12 @@ int32_t LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour white, colour black,
 {
     if (!trc || !tone)
         return kInvalidArgument;
-    const double lk = calc_formulas::lStar(black, white);
+    double lk;
+    try {
+        lk = calc_formulas::lStar(black, white);
+    } catch (const twerror_exception& e) {
+        return static_cast<int32_t>(e.code); // a white without luminance
+    }
     const double f = (1.0 / (4.0 * g_subdueGrayColorParam) + lk + 16.0) / 116.0;
     const double threshold = f > 6.0 / 29.0 ? white.Y * f * f * f
                                             : white.Y * (116.0 * f - 16.0) * 0.0011070564598794539;

@@ -68,7 +68,7 @@ TEST_F(LibCalHelper, NoToneReachesTheThresholdGives12)
     EXPECT_EQ(tone(0.03, 1, late), 1023);
 }
 
-TEST_F(LibCalHelper, NullPointersAreRefused)
+TEST_F(LibCalHelper, BadArgumentsAreRefused)
 {
     const std::vector<double> trc = linear(256);
     int t = -1;
@@ -77,6 +77,10 @@ TEST_F(LibCalHelper, NullPointersAreRefused)
     EXPECT_EQ(t, -1);
     EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96, 100, 82), xyz(0, 0.2, 0), 0, trc.data(), nullptr),
               static_cast<int32_t>(0x80000001u));
+    // A white without luminance is a bad argument, not an exception across the C boundary.
+    EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour{}, xyz(0, 0.2, 0), 0, trc.data(), &t),
+              static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(t, -1);
 }
 
 } // namespace
