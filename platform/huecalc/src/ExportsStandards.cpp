@@ -58,6 +58,9 @@ void fillLstar(double* table, int count, double whiteY, double blackY) {
     requireFinite(blackY, "black Y");
     if (!(blackY >= 0.0 && whiteY > blackY)) badArgument("needs 0 <= black Y < white Y");
     for (int i = 0; i < count; ++i) table[i] = tone::lstar(double(i) / (count - 1), whiteY, blackY);
+    // The ends are black and white by definition, free of rounding.
+    table[0] = 0.0;
+    table[count - 1] = 1.0;
 }
 
 } // namespace
