@@ -17,6 +17,8 @@ protected:
     bool doEnd() override;
 
 private:
+    // Guards the handle: the worker itself may ask for it while begin() is still storing it.
+    mutable pthread_mutex_t handleLock_ = PTHREAD_MUTEX_INITIALIZER;
     pthread_t handle_{};
     bool hasHandle_ = false;
 };
