@@ -1,0 +1,194 @@
+// Writing a matrix/TRC display profile and a 33x33x33 grid profile, through ProfileKit and libvemu and through LittleCMS directly.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <lcms2.h>
+
+#include "profilekit/ProfileKit.h"
+#include "vemu/LibVemu.h"
+
+namespace {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char name[] = "/tmp/profilekit-bench-XXXXXX";
+        path_ = ::mkdtemp(name) ? name : "/tmp";
+    }
+    ~ScratchFolder() {
+        ::unlink(file().c_str());
+        ::rmdir(path_.c_str());
+    }
+    std::string file() const { return path_ + "/p.icc"; }
+
+private:
+    std::string path_;
+};
+
+std::vector<double> gammaTable(int n, double g) {
+    std::vector<double> t(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) t[static_cast<size_t>(i)] = std::pow(i / double(n - 1), g);
+    return t;
+}
+
+const double kChad[9] = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905, -0.0170, -0.0092, 0.0150, 0.7521};
+
+void BM_ProfileKitMatrixTrcProfile(benchmark::State& state) {
+    ScratchFolder dir;
+    const std::vector<double> table = gammaTable(1024, 2.2);
+    const std::string path = dir.file();
+    for (auto _ : state) {
+        int32_t h = 0;
+        IccProfCreate(&h);
+        IccProfSetCMMType(h, IccProfStrToSig("appl"));
+        IccProfSetPlatform(h, IccProfStrToSig("APPL"));
+        IccProfSetProfClass(h, IccProfStrToSig("mntr"));
+        IccProfSetColorSpace(h, IccProfStrToSig("RGB "));
+        IccProfSetPCS(h, IccProfStrToSig("XYZ "));
+        IccProfSetCurrentDateTime(h);
+        IccProfSetManufacturer(h, IccProfStrToSig("Vora"));
+        IccProfSetCreator(h, IccProfStrToSig("Vora"));
+        IccProfSetVersion(h, 4.2);
+        IccProfV4SetDESCtag(h, 0x656E, 0x5553, "Display");
+        IccProfV4SetDESCtag(h, 0x6A61, 0x4A50, "Display");
+        IccProfV4SetCPRTtag(h, 0x656E, 0x5553, "Copyright");
+        IccProfSetDSCMtag(h, 0x656E, 0x5553, "Display");
+        IccProfSetDSCMtag(h, 0x6A61, 0x4A50, "Display");
+        IccProfSetCHADtag(h, kChad);
+        IccProfSetWTPTtag(h, 0.9642, 1.0, 0.8249);
+        IccProfSetLUMItag(h, 0, 120, 0);
+        IccProfSetRedXYZtag(h, 0.4361, 0.2225, 0.0139);
+        IccProfSetGreenXYZtag(h, 0.3851, 0.7169, 0.0971);
+        IccProfSetBlueXYZtag(h, 0.1431, 0.0606, 0.7141);
+        IccProfSetRedTRCtagEntries(h, 1024, table.data());
+        IccProfSetGreenTRCtagEntries(h, 1024, table.data());
+        IccProfSetBlueTRCtagEntries(h, 1024, table.data());
+        IccProfSetVCGTTagLiner(h);
+        if (IccProfSave(h, path.c_str()) != IccProfErrNone) state.SkipWithError("save failed");
+        IccProfClose(h);
+    }
+}
+BENCHMARK(BM_ProfileKitMatrixTrcProfile);
+
+void writeMluc(cmsHPROFILE h, cmsTagSignature sig, bool twoLanguages) {
+    cmsMLU* m = cmsMLUalloc(nullptr, 2);
+    cmsMLUsetWide(m, "en", "US", L"Display");
+    if (twoLanguages) cmsMLUsetWide(m, "ja", "JP", L"Display");
+    cmsWriteTag(h, sig, m);
+    cmsMLUfree(m);
+}
+
+void BM_LittleCmsMatrixTrcProfile(benchmark::State& state) {
+    ScratchFolder dir;
+    const std::vector<double> table = gammaTable(1024, 2.2);
+    std::vector<cmsUInt16Number> t16;
+    for (double v : table) t16.push_back(cmsUInt16Number(std::lround(v * 65535)));
+    const std::string path = dir.file();
+    for (auto _ : state) {
+        cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+        cmsSetDeviceClass(h, cmsSigDisplayClass);
+        cmsSetColorSpace(h, cmsSigRgbData);
+        cmsSetPCS(h, cmsSigXYZData);
+        cmsSetHeaderManufacturer(h, 0x566F7261);
+        cmsSetProfileVersion(h, 4.2);
+        writeMluc(h, cmsSigProfileDescriptionTag, true);
+        writeMluc(h, cmsSigCopyrightTag, false);
+        writeMluc(h, cmsSigProfileDescriptionMLTag, true);
+        cmsWriteTag(h, cmsSigChromaticAdaptationTag, kChad);
+        const cmsCIEXYZ w {0.9642, 1.0, 0.8249}, l {0, 120, 0}, r {0.4361, 0.2225, 0.0139}, g {0.3851, 0.7169, 0.0971},
+            b {0.1431, 0.0606, 0.7141};
+        cmsWriteTag(h, cmsSigMediaWhitePointTag, &w);
+        cmsWriteTag(h, cmsSigLuminanceTag, &l);
+        cmsWriteTag(h, cmsSigRedColorantTag, &r);
+        cmsWriteTag(h, cmsSigGreenColorantTag, &g);
+        cmsWriteTag(h, cmsSigBlueColorantTag, &b);
+        cmsToneCurve* c = cmsBuildTabulatedToneCurve16(nullptr, 1024, t16.data());
+        cmsWriteTag(h, cmsSigRedTRCTag, c);
+        cmsWriteTag(h, cmsSigGreenTRCTag, c);
+        cmsWriteTag(h, cmsSigBlueTRCTag, c);
+        cmsToneCurve* lin = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve* vcgt[3] = {lin, lin, lin};
+        cmsWriteTag(h, cmsSigVcgtTag, vcgt);
+        cmsFreeToneCurve(lin);
+        cmsFreeToneCurve(c);
+        if (!cmsSaveProfileToFile(h, path.c_str())) state.SkipWithError("save failed");
+        cmsCloseProfile(h);
+    }
+}
+BENCHMARK(BM_LittleCmsMatrixTrcProfile);
+
+std::vector<XYZColour> gridMeasurements() {
+    const int grid[3] = {33, 33, 33};
+    int count = 0;
+    LIBVEMU_DevEmu_GetNumPatch(grid, 0, &count);
+    std::vector<RGBColour> patches(static_cast<size_t>(count));
+    LIBVEMU_DevEmu_GetPatchList(grid, 0, patches.data(), count);
+    std::vector<XYZColour> xyz;
+    for (const RGBColour& p : patches) {
+        const double r = std::pow(p.R / 255, 2.2), g = std::pow(p.G / 255, 2.2), b = std::pow(p.B / 255, 2.2);
+        xyz.push_back({100 * (0.4124 * r + 0.3576 * g + 0.1805 * b), 100 * (0.2126 * r + 0.7152 * g + 0.0722 * b),
+                       100 * (0.0193 * r + 0.1192 * g + 0.9505 * b), 0, 0});
+    }
+    return xyz;
+}
+
+void BM_VemuGridProfile(benchmark::State& state) {
+    ScratchFolder dir;
+    const std::vector<XYZColour> xyz = gridMeasurements();
+    const int grid[3] = {33, 33, 33};
+    const std::string path = dir.file();
+    for (auto _ : state) {
+        int32_t h = 0;
+        IccProfCreate(&h);
+        IccProfSetProfClass(h, IccProfStrToSig("mntr"));
+        IccProfSetColorSpace(h, IccProfStrToSig("RGB "));
+        IccProfSetPCS(h, IccProfStrToSig("XYZ "));
+        IccProfSetVersion(h, 4.2);
+        IccProfSetWTPTtag(h, 0.9642, 1.0, 0.8249);
+        LIBVEMU_DevEmu_AppendLUTBaseTag(h, grid, grid, nullptr, grid, xyz.data(), 35937);
+        LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, grid, xyz.data(), 35937, nullptr, 0);
+        if (IccProfSave(h, path.c_str()) != IccProfErrNone) state.SkipWithError("save failed");
+        IccProfClose(h);
+    }
+}
+BENCHMARK(BM_VemuGridProfile)->Unit(benchmark::kMillisecond);
+
+// LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only.
+void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state) {
+    ScratchFolder dir;
+    const std::vector<XYZColour> xyz = gridMeasurements();
+    std::vector<cmsUInt16Number> table;
+    for (const XYZColour& c : xyz)
+        for (double v : {c.X * 0.009642, c.Y * 0.01, c.Z * 0.008249})
+            table.push_back(cmsUInt16Number(std::min(65535L, std::lround(v * 32768))));
+    const std::string path = dir.file();
+    for (auto _ : state) {
+        cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+        cmsSetDeviceClass(h, cmsSigDisplayClass);
+        cmsSetColorSpace(h, cmsSigRgbData);
+        cmsSetPCS(h, cmsSigXYZData);
+        cmsSetProfileVersion(h, 4.2);
+        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsToneCurve* id = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve* ids[3] = {id, id, id};
+        const cmsUInt32Number points[3] = {33, 33, 33};
+        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, ids));
+        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocCLut16bitGranular(nullptr, points, 3, 3, table.data()));
+        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, ids));
+        cmsWriteTag(h, cmsSigAToB0Tag, lut);
+        cmsPipelineFree(lut);
+        cmsFreeToneCurve(id);
+        if (!cmsSaveProfileToFile(h, path.c_str())) state.SkipWithError("save failed");
+        cmsCloseProfile(h);
+    }
+}
+BENCHMARK(BM_LittleCmsGridProfileForwardOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
