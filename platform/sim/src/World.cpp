@@ -2,6 +2,7 @@
 
 #include "sim/AtomicFile.h"
 #include "sim/DefaultWorld.h"
+#include "sim/Edid.h"
 #include "sim/FileLock.h"
 #include "sim/Hooks.h"
 #include "sim/SelfCalibration.h"
@@ -80,6 +81,10 @@ void World::ensureCreated() {
     if (ec)
         throw SimError(SimError::Kind::Io, "cannot create the world folder " + folder_ + ": " + ec.message());
     FileLock lock(lockPath());
+    // Under the lock nobody is writing: temporary files left are from killed writers.
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            std::filesystem::remove(entry.path(), ec);
     if (AtomicFile::read(worldPath()))
         return;
     auto cfg = WorldConfig::parse(DefaultWorld::xml(), worldPath());
@@ -218,6 +223,16 @@ Vec3 World::displayXYZ(int displayId, long x, long y) {
     if (!hardwarePatchAt(*d, *m, x, y, s))
         s = displayIn(*cfg, displayId)->signalAt(x, y);
     return pipelineOf(*m)->evaluate(s);
+}
+
+std::vector<std::uint8_t> World::edid(int displayId) {
+    auto cfg = config();
+    if (!cfg->display(displayId))
+        throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(displayId) + " in the world");
+    const MonitorEntry* me = cfg->monitorOnDisplay(displayId);
+    if (!me)
+        return {};
+    return Edid::build(*me, *cfg->model(me->product));
 }
 
 template <typename F> void World::editWorld(F f) {

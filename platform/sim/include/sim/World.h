@@ -61,6 +61,9 @@ public:
     // The signal at a point (before the gamma table) and whether the monitor's own patch shows it.
     Vec3 signalAt(int display, long x, long y, bool* hardwarePatch = nullptr);
 
+    // EDID of the plugged monitor showing that display; empty when none.
+    std::vector<std::uint8_t> edid(int display);
+
     // Edits of the world file, atomic and under the lock; SimError NotFound for unknown devices.
     void setPlugged(const std::string& serial, bool plugged);
     void setTimeScale(double scale);

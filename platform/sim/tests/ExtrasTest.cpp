@@ -1,0 +1,111 @@
+#include "SimFixture.h"
+
+#include "sim/AtomicFile.h"
+#include "sim/CallGuard.h"
+#include "sim/Edid.h"
+#include "sim/Record.h"
+#include "sim/SelfCalibration.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace twqz::sim;
+
+TEST_F(SimFixture, EdidCarriesSerialProductSizeAndPrimaries) {
+    auto e = world_->edid(2);
+    ASSERT_EQ(e.size(), 128u);
+    unsigned sum = 0;
+    for (auto b : e)
+        sum += b;
+    EXPECT_EQ(sum % 256, 0u);
+    EXPECT_EQ(std::string(e.begin() + 77, e.begin() + 85), "10000001");
+    EXPECT_EQ(std::string(e.begin() + 113, e.begin() + 118), "RK122");
+    EXPECT_EQ(e[56] | ((e[58] >> 4) << 8), 3840);
+    EXPECT_EQ(e[59] | ((e[61] >> 4) << 8), 2160);
+    unsigned redX = (e[27] << 2) | (e[25] >> 6);
+    EXPECT_NEAR(redX / 1024.0, 0.68, 0.001);
+    std::uint32_t serial = e[12] | (e[13] << 8) | (e[14] << 16) | (std::uint32_t(e[15]) << 24);
+    EXPECT_EQ(serial, 10000001u);
+    world_->setPlugged(kBuiltin, false);
+    EXPECT_TRUE(world_->edid(2).empty());
+}
+
+TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals) {
+    world_->setJournal(true);
+    int ran = 0;
+    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "s=10000001", [&](World& w) {
+                  ++ran;
+                  return static_cast<std::int32_t>(w.monitor(kBuiltin)->getNumber("Gain"));
+              }),
+              1023);
+    EXPECT_EQ(CallGuard::run("DxCtrlGetFrontLUTSize", "", [&](World& w) { w.monitor(kPlain)->get("FrontLUT"); }),
+              CallGuard::kUnsupported);
+    EXPECT_EQ(CallGuard::run("DxCtrlSetGain", "", [&](World& w) { w.monitor(kBuiltin)->set("Gain", {2000, 0, 0}); }),
+              CallGuard::kBadArgument);
+    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World& w) { w.monitor("00000000"); }), CallGuard::kFailure);
+    world_->addFault({"DxCtrlGetGain", 1, static_cast<std::int32_t>(0x80000008)});
+    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World&) { ++ran; }), static_cast<std::int32_t>(0x80000008));
+    EXPECT_EQ(ran, 1);
+    auto lines = world_->hooks().journal();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("DxCtrlGetGain\ts=10000001\t0x000003FF"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[4].find("0x80000008"), std::string::npos) << lines[4];
+}
+
+TEST_F(SimFixture, TemporaryFilesOfKilledWritersAreSweptOnOpen) {
+    std::string stray = folder() + "/monitor-10000001.xml.tmp-abc123";
+    { std::ofstream(stray) << "<monitor"; }
+    World reopened(folder());
+    EXPECT_FALSE(AtomicFile::read(stray));
+    EXPECT_EQ(reopened.monitor(kBuiltin)->getNumber("Power"), 1);
+}
+
+// A colour-mode monitor with third-generation targets and fourth-generation results.
+TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
+    twqz_test::TempDir dir;
+    std::string folder = dir.path() + "/sim";
+    twqz_test::ScopedEnv env("TWQZ_SIM_DIR", folder);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder + "/world.xml") << R"(<world>
+  <time scale="0"/>
+  <models>
+    <model product="RK119" modes="colour" modeCount="5" selfTargets="3" selfCalDurationMs="0">
+      <primaries red="0.66 0.32" green="0.28 0.64" blue="0.15 0.06" white="0.3127 0.329"/>
+      <luminance steps="0 100" cd="40 400"/>
+      <sensor device="9" mismatch="1.05 0 0 0 0.97 0 0 0 1.1"/>
+      <features>Brightness Gain SelfCalibration SelfTargetEnable</features>
+    </model>
+  </models>
+  <displays><display id="1" width="1920" height="1200"/></displays>
+  <monitors><monitor serial="30000001" product="RK119" display="1"/></monitors>
+</world>)";
+    }
+    MonitorState::create(folder + "/monitor-30000001.xml", "30000001", "RK119");
+    auto world = World::current();
+    auto m = world->monitor("30000001");
+    Record target(588);
+    target.put<std::uint8_t>(0, 1);
+    target.put<std::uint16_t>(2, 60000);
+    target.put<double>(4, 100.0);
+    target.putColourXYZxy(12, 0, 0, 0, 0.3127, 0.329);
+    target.put<std::int32_t>(580, 9); // gamma 2.2
+    m->setBytes("SelfCalibrationTargetV3", target.bytes(), 0, MonitorState::slotKeyForTarget(1));
+    m->setNumber("SelfTargetEnable", 1 << 1);
+    SelfCalibration::start(*world, *m); // no duration: done at once
+    EXPECT_EQ(m->getNumber("SelfCalibrationState"), 0);
+
+    Record result(m->getBytes("SelfCalibrationResultV4", 0, "t1"));
+    EXPECT_EQ(result.get<std::uint16_t>(0), 0);
+    EXPECT_NEAR(result.get<double>(4), 100.0 * 0.97, 5.0);
+    EXPECT_NEAR(result.colourY(12), result.get<double>(4), 1e-9);
+    EXPECT_GT(result.colourX(152), result.colourY(152)); // red
+    EXPECT_EQ(result.get<std::uint32_t>(712), 9u);
+    Record setting(m->getBytes("SelfCalibrationResultSetting", 0, "t1"));
+    EXPECT_GT(setting.get<std::int32_t>(0), 0);
+    EXPECT_NEAR(setting.get<double>(8), 1.0, 0.2);
+    EXPECT_EQ(setting.get<double>(80), 1.0);
+    EXPECT_EQ(Record(m->getBytes("SelfCalibrationResultV4", 0, "t0")).get<std::uint16_t>(0), 0xFFFF);
+    auto when = m->getBytes("SelfCalibrationResultTime", 0, "t1");
+    EXPECT_EQ(when[0] | (when[1] << 8), 2026);
+}
