@@ -437,3 +437,56 @@ TEST(ProfileKitVcgt, LinearVideoCardGamma) {
         expectDumpReads(path, version, {"VideoCardGammaTable"});
     }
 }
+
+TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
+    // sRGB primaries on a D65 white of 120 cd/m2, adapted to D50 as the profile writer does.
+    const double white[3] = {0.9505 * 120, 120.0, 1.089 * 120};
+    const double prim[3][3] = {{0.4124 * 120, 0.2126 * 120, 0.0193 * 120},
+                               {0.3576 * 120, 0.7152 * 120, 0.1192 * 120},
+                               {0.1805 * 120, 0.0722 * 120, 0.9505 * 120}};
+    for (double version : {2.2, 4.2}) {
+        SCOPED_TRACE(version);
+        twqz_test::TempDir dir;
+        const std::string path = dir.file("display.icc");
+        {
+            Handle p;
+            writeDisplayHeader(p.h, version);
+            double chad[9];
+            ASSERT_EQ(IccProfGetChromaticAdaptationTransformsByBradford(white[0], white[1], white[2], chad), IccProfErrNone);
+            ASSERT_EQ(IccProfSetCHADtag(p.h, chad), IccProfErrNone);
+            ASSERT_EQ(IccProfSetWTPTtag(p.h, 0.9642, 1.0, 0.8249), IccProfErrNone);
+            ASSERT_EQ(IccProfSetLUMItag(p.h, 0, white[1], 0), IccProfErrNone);
+            using Setter = IccProfError (*)(int32_t, double, double, double);
+            const Setter set[3] = {IccProfSetRedXYZtag, IccProfSetGreenXYZtag, IccProfSetBlueXYZtag};
+            for (int c = 0; c < 3; ++c) {
+                double X, Y, Z;
+                ASSERT_EQ(IccProfMeasuredXYZToAdaptedXYZByBradford(prim[c][0], prim[c][1], prim[c][2], 0, 0, 0, white[0],
+                                                                   white[1], white[2], &X, &Y, &Z), IccProfErrNone);
+                ASSERT_EQ(set[c](p.h, X, Y, Z), IccProfErrNone);
+            }
+            ASSERT_EQ(IccProfSetRedTRCtagGamma(p.h, 2.2), IccProfErrNone);
+            ASSERT_EQ(IccProfSetGreenTRCtagGamma(p.h, 2.2), IccProfErrNone);
+            ASSERT_EQ(IccProfSetBlueTRCtagGamma(p.h, 2.2), IccProfErrNone);
+            ASSERT_EQ(IccProfSetVCGTTagLiner(p.h), IccProfErrNone);
+            ASSERT_EQ(IccProfSave(p.h, path.c_str()), IccProfErrNone);
+        }
+        EngineProfile e(path);
+        ASSERT_NE(e.h, nullptr);
+        EXPECT_TRUE(cmsIsMatrixShaper(e.h));
+        cmsHPROFILE xyz = cmsCreateXYZProfile();
+        cmsHTRANSFORM t = cmsCreateTransform(e.h, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(t, nullptr);
+        const double rgbWhite[3] = {1, 1, 1}, rgbHalf[3] = {0.5, 0.5, 0.5};
+        cmsCIEXYZ w, h;
+        cmsDoTransform(t, rgbWhite, &w, 1);
+        cmsDoTransform(t, rgbHalf, &h, 1);
+        EXPECT_NEAR(w.X, 0.9642, 3e-4);
+        EXPECT_NEAR(w.Y, 1.0, 3e-4);
+        EXPECT_NEAR(w.Z, 0.8249, 3e-4);
+        EXPECT_NEAR(h.Y, std::pow(0.5, 2.2), 2e-3);
+        cmsDeleteTransform(t);
+        cmsCloseProfile(xyz);
+        expectDumpReads(path, version, {"'rXYZ'", "'vcgt'"});
+    }
+}
