@@ -41,6 +41,7 @@ void FlexConnectionImplSocket::CommandSynchronizerManager::answer(unsigned long 
         throw no_data("");
     // The text is in place before the waiter can wake.
     it->second->answer = text;
+    it->second->answered = true;
     it->second->signal.setState(true);
 }
 
@@ -48,7 +49,9 @@ void FlexConnectionImplSocket::CommandSynchronizerManager::releaseAll() {
     Mutex hold(kLockName);
     ended_ = true;
     for (auto& entry : synchronizers_) {
-        entry.second->failed = true;
+        // An answer that has already arrived stands, even if its waiter has not woken yet.
+        if (!entry.second->answered)
+            entry.second->failed = true;
         entry.second->signal.setState(true);
     }
     synchronizers_.clear();

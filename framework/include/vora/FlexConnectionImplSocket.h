@@ -21,6 +21,7 @@ public:
     public:
         StandbySignal signal{false};
         std::string answer;
+        bool answered = false;
         // Set when the connection ended before the answer arrived.
         bool failed = false;
     };
