@@ -6,6 +6,7 @@
 #include "sim/SimError.h"
 #include "sim/ValueCatalog.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <tinyxml2.h>
@@ -15,6 +16,11 @@ namespace twqz::sim {
 namespace {
 
 const char* kHex = "0123456789abcdef";
+
+std::uint64_t nextGeneration() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
 
 std::string toHex(const std::vector<std::uint8_t>& b) {
     std::string s;
@@ -107,12 +113,6 @@ void MonitorState::create(const std::string& path, const std::string& serial, co
     AtomicFile::replace(path, storeXml(serial, product, {}));
 }
 
-void MonitorState::setModel(std::shared_ptr<const MonitorModel> model) {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
-    model_ = std::move(model);
-    ++generation_;
-}
-
 bool MonitorState::has(const std::string& name) const {
     const ValueFamily* f = model_->family(name);
     return f && model_->present(*f);
@@ -158,7 +158,7 @@ void MonitorState::refreshLocked() {
     }
     values_ = std::move(values);
     fileVersion_ = AtomicFile::version(path_);
-    ++generation_;
+    generation_ = nextGeneration();
 }
 
 void MonitorState::writeLocked() {
@@ -296,7 +296,7 @@ std::vector<double> MonitorState::numbersLocked(const ValueFamily& f, long index
 void MonitorState::storeLocked(const std::string& key, Entry e) {
     values_[key] = std::move(e);
     dirty_ = true;
-    ++generation_;
+    generation_ = nextGeneration();
 }
 
 std::vector<double> MonitorState::get(const std::string& name, long index, const std::string& scope) {
@@ -367,7 +367,7 @@ void MonitorState::reset(const std::string& name, long index, const std::string&
     edit([&] {
         if (values_.erase(keyLocked(f, index, scope))) {
             dirty_ = true;
-            ++generation_;
+            generation_ = nextGeneration();
         }
     });
 }
@@ -389,7 +389,7 @@ void MonitorState::resetGroup(int group) {
                 if (mine && inMode) {
                     it = values_.erase(it);
                     dirty_ = true;
-                    ++generation_;
+                    generation_ = nextGeneration();
                 } else {
                     ++it;
                 }

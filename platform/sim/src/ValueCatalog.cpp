@@ -131,6 +131,7 @@ std::vector<ValueFamily> build() {
         F("TimeoutKeyLock", I).range(0, 65535).feat("TimeoutKeyLock"),
         F("IndicatorOSD", I),
         F("AutoAdjust", I),
+        F("AutoAdjustEnd", R), // world clock (ms) at which a running auto adjustment ends
         F("InputSignalMode", I).def({2}),
 
         // Inputs and signals.

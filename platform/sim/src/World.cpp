@@ -121,10 +121,10 @@ std::shared_ptr<MonitorState> World::monitorIn(const WorldConfig& cfg, const std
         std::lock_guard<std::mutex> g(mutex_);
         auto model = cfg.models.at(product);
         auto& slot = monitors_[serial];
-        if (!slot || slot->product() != product)
+        // A reloaded world brings new models: a new store object, so holders of the old one keep
+        // a consistent model.
+        if (!slot || &slot->model() != model.get())
             slot = std::make_shared<MonitorState>(monitorPath(serial), lockPath(), serial, model);
-        else if (&slot->model() != model.get())
-            slot->setModel(model);
         state = slot;
     }
     SelfCalibration::advance(*this, *state);

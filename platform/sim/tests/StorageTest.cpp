@@ -4,7 +4,9 @@
 #include "sim/Sensor.h"
 #include "sim/SimError.h"
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,4 +238,28 @@ TEST_F(SimFixture, CorruptWorldFileIsReported) {
         EXPECT_EQ(e.kind(), SimError::Kind::Corrupt);
         EXPECT_NE(std::string(e.what()).find("modes"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(SimFixture, ThreadsShareOneWorldSafely) {
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                for (int i = 0; i < 20; ++i) {
+                    auto m = world_->monitor(t % 2 ? kPlain : kBuiltin);
+                    m->edit([&] { m->setNumber("UsageTime", m->getNumber("UsageTime") + 1); });
+                    world_->displayXYZ(t % 2 ? 1 : 2, 10, 10);
+                    if (t == 3 && i == 10)
+                        world_->setJournal(true);
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(world_->monitor(kPlain)->getNumber("UsageTime"), 1000 + 40);
+    EXPECT_EQ(world_->monitor(kBuiltin)->getNumber("UsageTime"), 1000 + 40);
 }

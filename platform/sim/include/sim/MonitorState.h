@@ -33,7 +33,6 @@ public:
     const std::string& product() const { return model_->product(); }
     const MonitorModel& model() const { return *model_; }
     const std::string& path() const { return path_; }
-    void setModel(std::shared_ptr<const MonitorModel> model);
 
     // Whether the model has the family (its feature is listed or it needs none).
     bool has(const std::string& family) const;
@@ -57,7 +56,8 @@ public:
     // Runs `body` holding the lock; all its changes are written once at the end.
     void edit(const std::function<void()>& body);
 
-    // Changes whenever a value changed, here or in another process (checked on each call).
+    // Changes whenever a value changed, here or in another process (checked on each call); unique
+    // across all stores of the process, so a cache keyed by it never mixes two monitors.
     std::uint64_t generation();
 
     // The generation at which the monitor's self-calibration last found nothing to do (no run,
