@@ -1,5 +1,7 @@
 #include "tw/CalibrationModeResult.h"
 
+#include <utility>
+
 namespace tw {
 namespace {
 
@@ -33,7 +35,7 @@ bool CalibrationModeResult::parseXMLElement(XMLElement root)
         emulation.getUIntValue("Index", item.EmulationLUT.value.Index);
         emulation.getStringValue("Name", item.EmulationLUT.value.Name);
         item.EmulationLUT.present = emulation.isValid();
-        items.value.push_back(item);
+        items.value.push_back(std::move(item));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "tw/ColorModeSettings.h"
 
+#include <utility>
+
 namespace tw {
 namespace {
 
@@ -27,12 +29,14 @@ bool ColorModeSettings::parseXMLElement(XMLElement root)
         entry.TargetSetting.present =
             entry.TargetSetting.value.parseXMLElement(mode.getElement("Target").getElement("TargetSetting"));
         entry.ProfilePolicy.present = entry.ProfilePolicy.value.parseXMLElement(mode.getElement("ProfilePolicy"));
-        items.value.push_back(entry);
+        items.value.push_back(std::move(entry));
     }
     return true;
 }
 
-XMLElement ColorModeSettings::appendXMLElement(XMLNode& parent) const
+XMLElement ColorModeSettings::appendXMLElement(XMLNode& parent) const { return appendWithHDR(parent, supportsHDR); }
+
+XMLElement ColorModeSettings::appendWithHDR(XMLNode& parent, bool hdr) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
     for (const ColorModeSettingsObject& entry : items.value) {
@@ -41,15 +45,11 @@ XMLElement ColorModeSettings::appendXMLElement(XMLNode& parent) const
         mode.appendChildString("Name", entry.Name, false);
         mode.appendChildUInt("Availability", entry.Availability, false);
         if (entry.Type.value == "Standard") {
-            // The HDR flag is set on a copy so that writing leaves the record as it was.
-            tw::ParameterSetting parameters = entry.ParameterSetting.value;
-            parameters.supportsHDR = supportsHDR;
-            parameters.appendXMLElement(mode);
+            // The parts write with this list's flag; their own flags stay as they were.
+            entry.ParameterSetting.value.appendWithHDR(mode, hdr);
         } else if (entry.Type.value == "Calibration") {
             XMLElement target = mode.appendChild("Target").setAttributeString("Type", "Tintwise");
-            tw::TargetSetting targetSetting = entry.TargetSetting.value;
-            targetSetting.supportsHDR = supportsHDR;
-            targetSetting.appendXMLElement(target);
+            entry.TargetSetting.value.appendWithHDR(target, hdr);
         }
         entry.ProfilePolicy.value.appendXMLElement(mode);
     }

@@ -1,5 +1,7 @@
 #include "tw/MeasurementData.h"
 
+#include <utility>
+
 namespace tw {
 namespace {
 
@@ -26,7 +28,7 @@ bool MeasurementData::parseXMLElement(XMLElement root)
         any |= element.getIntArray("XYZ", item.XYZ, kSeparator).isValid();
         any |= element.getIntArray("CIELAB", item.CIELAB, kSeparator).isValid();
         any |= element.getIntArray("PQR", item.PQR, kSeparator).isValid();
-        if (any) items.value.push_back(item);
+        if (any) items.value.push_back(std::move(item));
     }
     return true;
 }

@@ -28,14 +28,17 @@ bool MonitorConfiguration::parseXMLElement(XMLElement root)
 
 XMLElement MonitorConfiguration::appendXMLElement(XMLNode& parent) const
 {
+    return appendWithHDR(parent, supportsHDR);
+}
+
+XMLElement MonitorConfiguration::appendWithHDR(XMLNode& parent, bool hdr) const
+{
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
     root.appendChildString("Name", Name, false);
     root.appendChildString("Model", Model, false);
     root.appendChildString("Serial", Serial, false);
-    // The flag goes onto a copy so that writing leaves the record as it was.
-    tw::ColorModeSettings modes = ColorModeSettings.value;
-    modes.supportsHDR = supportsHDR;
-    modes.appendXMLElement(root);
+    // The colour modes write with this flag; their own stays as it was. The schedule has none.
+    ColorModeSettings.value.appendWithHDR(root, hdr);
     SelfCalibrationSchedule.value.appendXMLElement(root);
     root.appendChildUInt("StandardModeCalibration", StandardModeCalibration, false);
     root.appendChildUInt("KeyLock", KeyLock, false);

@@ -29,10 +29,8 @@ XMLElement MonitorInfo::appendXMLElement(XMLNode& parent) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
     root.appendChildString("UUID", UUID, false);
-    // The flag goes onto a copy so that writing leaves the record as it was.
-    tw::MonitorConfiguration configuration = MonitorConfiguration.value;
-    configuration.supportsHDR = supportsHDR;
-    configuration.appendXMLElement(root);
+    // The configuration writes with this record's flag; its own stays as it was.
+    MonitorConfiguration.value.appendWithHDR(root, supportsHDR);
     CalibrationModeResult.value.appendXMLElement(root);
     StandardModeResult.value.appendXMLElement(root);
     AssetInfo.value.appendXMLElement(root);

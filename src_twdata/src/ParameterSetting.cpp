@@ -60,7 +60,9 @@ bool ParameterSetting::parseXMLElement(XMLElement root)
     return true;
 }
 
-XMLElement ParameterSetting::appendXMLElement(XMLNode& parent) const
+XMLElement ParameterSetting::appendXMLElement(XMLNode& parent) const { return appendWithHDR(parent, supportsHDR); }
+
+XMLElement ParameterSetting::appendWithHDR(XMLNode& parent, bool hdr) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
 
@@ -83,7 +85,7 @@ XMLElement ParameterSetting::appendXMLElement(XMLNode& parent) const
         gamma.appendChildString("Fixed", g.Fixed);
         if (g.Fixed == "HLG" || g.Fixed == "PQ") gamma.appendChildString("PQHLGClipping", g.PQHLGClipping);
     }
-    if (supportsHDR) gamma.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
+    if (hdr) gamma.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
 
     const gamut_t& gm = Gamut.value;
     XMLElement gamut = root.appendChild("Gamut").setAttributeString("Type", gm.Type);

@@ -181,7 +181,9 @@ bool TargetSetting::parseXMLElement(XMLElement root)
     return true;
 }
 
-XMLElement TargetSetting::appendXMLElement(XMLNode& parent) const
+XMLElement TargetSetting::appendXMLElement(XMLNode& parent) const { return appendWithHDR(parent, supportsHDR); }
+
+XMLElement TargetSetting::appendWithHDR(XMLNode& parent, bool hdr) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
 
@@ -209,7 +211,7 @@ XMLElement TargetSetting::appendXMLElement(XMLNode& parent) const
         appendGammaElement(element, "Blue", g.Blue);
         // Only the red channel's curve decides; the monitor applies one HDR curve to all three.
         if (g.Red.Type == "PQ" || g.Red.Type == "HLG") element.appendChildString("PQHLGClipping", g.PQHLGClipping);
-        if (supportsHDR) element.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
+        if (hdr) element.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
     }
 
     if (Gamut.present) {

@@ -2,17 +2,41 @@
 
 #include <tinyxml2.h>
 
+#include <charconv>
+#include <cstring>
+
 #include "NumberText.h"
 #include "tw/split_string.h"
 
 namespace tw {
 namespace {
 
+// A separator that can neither start nor continue a number, so a number read in place stops at it.
+bool endsNumbers(const std::string& separator)
+{
+    if (separator.size() != 1) return false;
+    const char c = separator[0];
+    return c != '\0' && c != '+' && c != '-' && !(c >= '0' && c <= '9') && c != ' ' && c != '\t' && c != '\n' &&
+           c != '\r' && c != '\f' && c != '\v';
+}
+
 template <typename T, typename Convert>
 bool readList(const char* text, std::vector<T>& out, const std::string& separator, Convert convert)
 {
     if (text == nullptr) return false;
     out.clear();
+    if (endsNumbers(separator)) {
+        // Same pieces as split_string gives, converted in place: LUTs run to thousands of entries.
+        const char sep = separator[0];
+        const char* piece = text;
+        for (;;) {
+            const char* end = std::strchr(piece, sep);
+            if (end != piece && *piece != '\0') out.push_back(convert(piece));
+            if (end == nullptr) break;
+            piece = end + 1;
+        }
+        return true;
+    }
     for (const std::string& piece : split_string(text, separator)) {
         if (!piece.empty()) out.push_back(convert(piece.c_str()));
     }
@@ -23,9 +47,12 @@ template <typename T>
 std::string joinList(const std::vector<T>& values, const std::string& separator)
 {
     std::string text;
+    text.reserve(values.size() * (11 + separator.size()));
+    char digits[16];
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0) text += separator;
-        text += std::to_string(values[i]);
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, values[i]);
+        text.append(digits, r.ptr);
     }
     return text;
 }

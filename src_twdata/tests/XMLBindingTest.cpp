@@ -205,6 +205,21 @@ TEST(TwdataXmlLists, ReadingSkipsEmptyPiecesAndReplacesTheList)
     EXPECT_EQ((std::vector<unsigned int>{5}), plain);
 }
 
+TEST(TwdataXmlLists, OtherSeparatorsSplitTheSameWay)
+{
+    ParsedRoot doc("<L>5, 6,,-7 </L><M>1ab2abab3</M><S>4 5  6</S><D>10203</D>");
+    ASSERT_TRUE(doc.ok);
+    std::vector<int> values;
+    doc.root.getIntArray("L", values, ",");
+    EXPECT_EQ((std::vector<int>{5, 6, -7}), values);
+    doc.root.getIntArray("M", values, "ab");
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), values);
+    doc.root.getIntArray("S", values, " ");
+    EXPECT_EQ((std::vector<int>{4, 5, 6}), values);
+    doc.root.getIntArray("D", values, "0");
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), values);
+}
+
 TEST(TwdataXmlLists, OnlySeparatorsGiveAPresentEmptyList)
 {
     ParsedRoot doc("<L>||</L>");

@@ -14,6 +14,10 @@ public:
     bool parseXMLElement(XMLElement root) override;
     // Standard modes carry their parameters, calibration modes their target; the HDR flag goes to both.
     XMLElement appendXMLElement(XMLNode& parent) const override;
+
+private:
+    friend class MonitorConfiguration;
+    XMLElement appendWithHDR(XMLNode& parent, bool hdr) const;
 };
 
 } // namespace tw

@@ -26,6 +26,10 @@ public:
     property<tw::SelfCalibrationSchedule> SelfCalibrationSchedule;
     property<unsigned int> StandardModeCalibration; // 0 off, else on
     property<unsigned int> KeyLock;
+
+private:
+    friend class MonitorInfo;
+    XMLElement appendWithHDR(XMLNode& parent, bool hdr) const;
 };
 
 } // namespace tw

@@ -50,6 +50,11 @@ public:
     property<white_point_t> WhitePoint;
     property<gamma_t> Gamma;
     property<gamut_t> Gamut;
+
+private:
+    friend class ColorModeSettings;
+    // Writes as if supportsHDR were the given flag; containers pass theirs without copying the record.
+    XMLElement appendWithHDR(XMLNode& parent, bool hdr) const;
 };
 
 } // namespace tw

@@ -100,6 +100,11 @@ protected:
     void parseGamutCoordinateElement(XMLElement gamut, const std::string& name, gamut_t::coordinate& primary);
     XMLElement appendGamutCoordinateElement(XMLElement gamut, const std::string& name,
                                             const gamut_t::coordinate& primary) const;
+
+private:
+    friend class ColorModeSettings;
+    // Writes as if supportsHDR were the given flag; containers pass theirs without copying the record.
+    XMLElement appendWithHDR(XMLNode& parent, bool hdr) const;
 };
 
 } // namespace tw
