@@ -259,6 +259,25 @@ TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests) {
     EXPECT_EQ(static_cast<unsigned>(connection->send(namedBytes("Ask", 2))), 0x80000007u);
 }
 
+TEST_F(VoraFlexConnection, AnswerRightBeforeTheEndStillCounts) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        RecordingDelegate d;
+        vora::FlexConnection l;
+        FlexTestPeer p(l.bind(0));
+        std::unique_ptr<vora::FlexConnection> c = l.accept();
+        ASSERT_TRUE(c && c->begin(&d));
+        std::future<std::string> asked = std::async(std::launch::async, [&] {
+            return c->send(std::vector<std::string>{"Ask"});
+        });
+        vora::FlexFrame request = p.nextFrame();
+        // The answer and the close arrive together; the waiter may wake after both.
+        p.sendStrings({"in time"}, request.threadId, true);
+        p.close();
+        EXPECT_EQ(asked.get(), "in time");
+    }
+}
+
 // A delegate that tries to wait for an answer on the receive thread.
 class SelfRequestingDelegate : public RecordingDelegate {
 public:
