@@ -27,6 +27,26 @@ void writeBe16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at + 1] = uint8_t(v & 0xFF);
 }
 
+// A file may let several tags share one data block (rTRC, gTRC and bTRC, or
+// desc and dscm). Replacing or deleting one of them would silently change or
+// break the others, so every shared tag gets its own copy right after opening.
+void detachSharedTags(cmsHPROFILE h) {
+    const cmsInt32Number n = cmsGetTagCount(h);
+    for (cmsInt32Number i = 0; i < n; ++i) {
+        const cmsTagSignature sig = cmsGetTagSignature(h, cmsUInt32Number(i));
+        const cmsTagSignature target = cmsTagLinkedTo(h, sig);
+        if (target == 0 || target == sig) continue;
+        if (const void* data = cmsReadTag(h, target)) {
+            if (cmsWriteTag(h, sig, data)) continue;
+        }
+        // A type the engine cannot decode: copy its bytes.
+        const cmsUInt32Number size = cmsReadRawTag(h, target, nullptr, 0);
+        std::vector<uint8_t> raw(size);
+        if (size == 0 || cmsReadRawTag(h, target, raw.data(), size) != size || !cmsWriteRawTag(h, sig, raw.data(), size))
+            throw ProfileKitException(IccProfErrOpen, "a shared tag of the profile cannot be read");
+    }
+}
+
 } // namespace
 
 std::shared_ptr<IccProfile> IccProfile::create(cmsContext context) {
@@ -43,6 +63,7 @@ std::shared_ptr<IccProfile> IccProfile::open(cmsContext context, const std::stri
     cmsHPROFILE h = cmsOpenProfileFromMemTHR(context, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     if (!h) throw ProfileKitException(IccProfErrOpen, "unreadable ICC profile: " + path);
     std::shared_ptr<IccProfile> p(new IccProfile(h));
+    detachSharedTags(h);
     // The engine rewrites these three on save; keep what the file says.
     p->cmm_ = readBe32(bytes, 4);
     p->platform_ = readBe32(bytes, 40);

@@ -490,3 +490,42 @@ TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
         expectDumpReads(path, version, {"'rXYZ'", "'vcgt'"});
     }
 }
+
+TEST(ProfileKitTexts, TagsSharingDataInTheFileStayApartWhenOneChanges) {
+    twqz_test::TempDir dir;
+    const std::string src = dir.file("shared.icc"), dst = dir.file("changed.icc");
+    {
+        cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+        cmsSetDeviceClass(h, cmsSigDisplayClass);
+        cmsSetColorSpace(h, cmsSigRgbData);
+        cmsSetPCS(h, cmsSigXYZData);
+        cmsSetProfileVersion(h, 4.2);
+        cmsToneCurve* g = cmsBuildGamma(nullptr, 1.8);
+        ASSERT_TRUE(cmsWriteTag(h, cmsSigRedTRCTag, g));
+        cmsFreeToneCurve(g);
+        ASSERT_TRUE(cmsLinkTag(h, cmsSigGreenTRCTag, cmsSigRedTRCTag));
+        cmsMLU* m = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(m, "en", "US", "Shared");
+        ASSERT_TRUE(cmsWriteTag(h, cmsSigProfileDescriptionTag, m));
+        cmsMLUfree(m);
+        ASSERT_TRUE(cmsLinkTag(h, cmsSigProfileDescriptionMLTag, cmsSigProfileDescriptionTag));
+        ASSERT_TRUE(cmsSaveProfileToFile(h, src.c_str()));
+        cmsCloseProfile(h);
+    }
+    int32_t h = 0;
+    ASSERT_EQ(IccProfOpen(src.c_str(), &h), IccProfErrNone);
+    ASSERT_EQ(IccProfSetRedTRCtagGamma(h, 2.4), IccProfErrNone);
+    ASSERT_EQ(IccProfDeleteTag(h, IccProfStrToSig("desc")), IccProfErrNone);
+    ASSERT_EQ(IccProfSave(h, dst.c_str()), IccProfErrNone);
+    IccProfClose(h);
+
+    EngineProfile e(dst);
+    ASSERT_NE(e.h, nullptr);
+    const auto* red = static_cast<const cmsToneCurve*>(cmsReadTag(e.h, cmsSigRedTRCTag));
+    const auto* green = static_cast<const cmsToneCurve*>(cmsReadTag(e.h, cmsSigGreenTRCTag));
+    ASSERT_TRUE(red && green);
+    EXPECT_NEAR(cmsEstimateGamma(red, 0.01), 2.4, 0.01);
+    EXPECT_NEAR(cmsEstimateGamma(green, 0.01), 1.8, 0.01);
+    EXPECT_FALSE(cmsIsTag(e.h, cmsSigProfileDescriptionTag));
+    EXPECT_EQ(icctest::mluText(e.h, cmsSigProfileDescriptionMLTag, "en", "US"), "Shared");
+}
