@@ -313,20 +313,23 @@ void SelfCalibration::advance(World& world, MonitorState& m) {
     struct Reset {
         ~Reset() { inAdvance = false; }
     } reset;
-    if (m.getNumber("SelfCalibrationState") != 0) {
-        if (world.clock().nowMs() >= m.getNumber("SelfCalibrationRunEnd"))
-            finish(world, m);
-        return;
-    }
-    if (m.getNumber("SelfCalibrationLock") != 0)
-        return;
-    auto next = nextRun(world, m);
-    if (!next)
-        m.setIdleGeneration(gen);
-    else if (*next <= monitorClockMs(world, m))
-        start(world, m);
-    else if (m.getNumber("SelfCalibrationScheduleLastRun") <= 0)
-        m.setNumber("SelfCalibrationScheduleLastRun", monitorClockMs(world, m)); // intervals count from now
+    // One thread (and process) at a time decides, so a run is started and finished once.
+    m.edit([&] {
+        if (m.getNumber("SelfCalibrationState") != 0) {
+            if (world.clock().nowMs() >= m.getNumber("SelfCalibrationRunEnd"))
+                finish(world, m);
+            return;
+        }
+        if (m.getNumber("SelfCalibrationLock") != 0)
+            return;
+        auto next = nextRun(world, m);
+        if (!next)
+            m.setIdleGeneration(gen);
+        else if (*next <= monitorClockMs(world, m))
+            start(world, m);
+        else if (m.getNumber("SelfCalibrationScheduleLastRun") <= 0)
+            m.setNumber("SelfCalibrationScheduleLastRun", monitorClockMs(world, m)); // intervals count from now
+    });
 }
 
 void SelfCalibration::finish(World& world, MonitorState& m) {

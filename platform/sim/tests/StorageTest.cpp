@@ -253,7 +253,8 @@ TEST_F(SimFixture, ThreadsShareOneWorldSafely) {
                     if (t == 3 && i == 10)
                         world_->setJournal(true);
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
                 ++failures;
             }
         });

@@ -1,6 +1,7 @@
 // What one simulated monitor stores, as value families, kept in its own file and shared by processes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,7 +100,7 @@ private:
     int editDepth_ = 0;
     bool dirty_ = false;
     std::unique_ptr<FileLock> lock_;
-    std::uint64_t idleGeneration_ = ~0ULL;
+    std::atomic<std::uint64_t> idleGeneration_{~0ULL};
 };
 
 } // namespace twqz::sim
