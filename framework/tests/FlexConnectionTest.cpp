@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FlexTestPeer.h"
+#include "RecordingDelegate.h"
 #include "vora/Exception.h"
 #include "vora/FlexConnection.h"
 #include "vora/FlexConnectionImplSocket.h"

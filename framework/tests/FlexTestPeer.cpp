@@ -10,7 +10,6 @@ namespace vora_test {
 
 namespace {
 const unsigned long kWaitMs = 10000;
-const auto kWait = std::chrono::seconds(10);
 } // namespace
 
 FlexTestPeer::FlexTestPeer(unsigned short port) {
@@ -51,49 +50,6 @@ bool FlexTestPeer::waitForClose() {
     } catch (const vora::timeout_error&) {
         return false;
     }
-}
-
-void RecordingDelegate::didReceive(const std::vector<std::string>& message) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    Message m;
-    m.strings = message;
-    messages_.push_back(m);
-    changed_.notify_all();
-}
-
-void RecordingDelegate::didReceive(vora::FlexByteArray message) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    Message m;
-    m.bytes = true;
-    m.data.assign(message.data(), message.data() + message.size());
-    messages_.push_back(m);
-    changed_.notify_all();
-}
-
-void RecordingDelegate::didDisconnect() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    ++disconnects_;
-    changed_.notify_all();
-}
-
-bool RecordingDelegate::waitForMessages(std::size_t count) {
-    std::unique_lock<std::mutex> hold(mutex_);
-    return changed_.wait_for(hold, kWait, [&] { return messages_.size() >= count; });
-}
-
-bool RecordingDelegate::waitForDisconnect() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    return changed_.wait_for(hold, kWait, [&] { return disconnects_ > 0; });
-}
-
-std::vector<RecordingDelegate::Message> RecordingDelegate::messages() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return messages_;
-}
-
-int RecordingDelegate::disconnects() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return disconnects_;
 }
 
 std::vector<unsigned char> rawHeader(std::uint32_t length, unsigned short protocol, unsigned short kind,

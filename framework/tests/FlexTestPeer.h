@@ -1,12 +1,9 @@
 // A front end for tests: a raw TCP client that writes and reads Flex frames by hand.
 #pragma once
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "vora/FlexByteArray.h"
-#include "vora/FlexConnectionDelegateInterface.h"
 #include "vora/FlexFrame.h"
 #include "vora/FlexFrameReader.h"
 #include "vora/Socket.h"
@@ -34,32 +31,7 @@ private:
     vora::FlexFrameReader reader_;
 };
 
-// Records what a connection delivers and lets a test wait for it.
-class RecordingDelegate : public vora::FlexConnectionDelegateInterface {
-public:
-    struct Message {
-        bool bytes = false;
-        std::vector<std::string> strings;
-        std::vector<unsigned char> data;
-    };
-
-    void didReceive(const std::vector<std::string>& message) override;
-    void didReceive(vora::FlexByteArray message) override;
-    void didDisconnect() override;
-
-    // False after 10 s.
-    bool waitForMessages(std::size_t count);
-    bool waitForDisconnect();
-    std::vector<Message> messages();
-    int disconnects();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Message> messages_;
-    int disconnects_ = 0;
-};
-
+// A frame header with any field values, for frames the encoder would refuse.
 std::vector<unsigned char> rawHeader(std::uint32_t length, unsigned short protocol, unsigned short kind,
                                      std::uint32_t threadId, unsigned char reply);
 
