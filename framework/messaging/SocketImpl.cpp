@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "vora/ErrorCode.h"
+#include "vora/ScopedCriticalSection.h"
 #include "vora/Exception.h"
 #include "vora/Socket.h"
 

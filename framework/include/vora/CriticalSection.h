@@ -19,14 +19,4 @@ private:
     CriticalSectionImpl* impl_;
 };
 
-// Holds a CriticalSection for one scope.
-class ScopedCriticalSection : Uncopyable {
-public:
-    explicit ScopedCriticalSection(CriticalSection& cs) : cs_(cs) { cs_.lock(); }
-    ~ScopedCriticalSection() { cs_.unlock(); }
-
-private:
-    CriticalSection& cs_;
-};
-
 } // namespace vora
