@@ -142,8 +142,8 @@ void DisplayState::writeLocked(const Content& c) {
 }
 
 template <typename F> void DisplayState::modify(F f) {
+    FileLock lock(lockPath_); // before the mutex, as everywhere
     std::lock_guard<std::mutex> g(mutex_);
-    FileLock lock(lockPath_);
     refreshLocked();
     Content c = content_;
     f(c);

@@ -171,16 +171,11 @@ void MonitorState::writeLocked() {
 }
 
 void MonitorState::edit(const std::function<void()>& body) {
+    // The file lock before the mutex, everywhere: a thread holding the lock may read any store.
+    FileLock lock(lockPath_);
     std::lock_guard<std::recursive_mutex> g(mutex_);
-    if (editDepth_ == 0) {
-        lock_ = std::make_unique<FileLock>(lockPath_);
-        try {
-            refreshLocked();
-        } catch (...) {
-            lock_.reset();
-            throw;
-        }
-    }
+    if (editDepth_ == 0)
+        refreshLocked();
     ++editDepth_;
     try {
         body();
@@ -189,20 +184,17 @@ void MonitorState::edit(const std::function<void()>& body) {
             // All or nothing: forget the body's changes and read the file again next time.
             dirty_ = false;
             fileVersion_ = 0;
-            lock_.reset();
         }
         throw;
     }
-    if (--editDepth_ == 0) {
+    if (--editDepth_ == 0 && dirty_) {
         try {
-            if (dirty_)
-                writeLocked();
+            writeLocked();
         } catch (...) {
-            lock_.reset();
-            fileVersion_ = 0; // reload what is really on disk next time
+            dirty_ = false;
+            fileVersion_ = 0;
             throw;
         }
-        lock_.reset();
     }
 }
 

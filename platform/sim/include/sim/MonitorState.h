@@ -14,8 +14,6 @@
 
 namespace twqz::sim {
 
-class FileLock;
-
 // Every access checks the file first, so a change by another process (the control tool, the core
 // host) is seen by the next call. Every change is written at once, atomically, under the world's
 // lock; edit() groups several changes into one write. A missing or corrupt file makes every access
@@ -99,7 +97,6 @@ private:
     std::uint64_t generation_ = 0;
     int editDepth_ = 0;
     bool dirty_ = false;
-    std::unique_ptr<FileLock> lock_;
     std::atomic<std::uint64_t> idleGeneration_{~0ULL};
 };
 
