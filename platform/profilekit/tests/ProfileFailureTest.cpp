@@ -204,8 +204,10 @@ TEST(ProfileKitArguments, BadValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(IccProfGetRedTRCtagInfo(h, &count, &type), IccProfErrTagNotFound);
     EXPECT_EQ(IccProfGetNumDSCMtag(h, &count), IccProfErrNone);
     EXPECT_EQ(count, 0);
-    double m[9];
+    double m[9], lumi = -1;
     EXPECT_EQ(IccProfGetCHADtag(h, m), IccProfErrTagNotFound);
+    EXPECT_EQ(IccProfGetLUMItag(h, nullptr, &lumi, nullptr), IccProfErrTagNotFound);
+    EXPECT_EQ(lumi, -1);
     char buf[ICCPROF_TEXT_CAPACITY];
     EXPECT_EQ(IccProfV2GetDESCtag(h, buf), IccProfErrTagNotFound);
     EXPECT_EQ(IccProfStrToSig("RGB"), 0u);

@@ -529,3 +529,26 @@ TEST(ProfileKitTexts, TagsSharingDataInTheFileStayApartWhenOneChanges) {
     EXPECT_FALSE(cmsIsTag(e.h, cmsSigProfileDescriptionTag));
     EXPECT_EQ(icctest::mluText(e.h, cmsSigProfileDescriptionMLTag, "en", "US"), "Shared");
 }
+
+TEST(ProfileKitTexts, LocalisedDescriptionInAVersionTwoProfileIsStoredAsItsPlainForm) {
+    // A version 2 file has no multi-localised text type; the first localisation is kept.
+    twqz_test::TempDir dir;
+    const std::string path = dir.file("v24.icc");
+    {
+        Handle p;
+        writeDisplayHeader(p.h, 2.4);
+        ASSERT_EQ(IccProfV4SetDESCtag(p.h, kEn, kUS, "English"), IccProfErrNone);
+        ASSERT_EQ(IccProfV4SetDESCtag(p.h, kJa, kJP, kJapanese), IccProfErrNone);
+        ASSERT_EQ(IccProfSave(p.h, path.c_str()), IccProfErrNone);
+    }
+    EngineProfile e(path);
+    ASSERT_NE(e.h, nullptr);
+    EXPECT_EQ(icctest::storedTagType(e.h, cmsSigProfileDescriptionTag), sig("desc"));
+    int32_t h = 0;
+    ASSERT_EQ(IccProfOpen(path.c_str(), &h), IccProfErrNone);
+    char buf[ICCPROF_TEXT_CAPACITY];
+    ASSERT_EQ(IccProfV2GetDESCtag(h, buf), IccProfErrNone);
+    EXPECT_STREQ(buf, "English");
+    IccProfClose(h);
+    expectDumpReads(path, 2.4, {"English"});
+}
