@@ -6,6 +6,9 @@
 #include "sim/SimClock.h"
 #include "sim/SimError.h"
 
+#include <ctime>
+#include <functional>
+
 using namespace twqz::sim;
 
 namespace {
@@ -148,4 +151,101 @@ TEST_F(SelfCalibrationTest, ClockRecordRoundTripsAndRejectsNonsense) {
     EXPECT_THROW(SelfCalibration::clockFromRecord(std::vector<std::uint8_t>(6, 0xFF)), SimError);
     SelfCalibration::setMonitorClockMs(*world_, *m_, SimClock::kStartMs + 86400000.0);
     EXPECT_EQ(SelfCalibration::monitorClockMs(*world_, *m_), SimClock::kStartMs + 86400000.0);
+}
+
+TEST_F(SelfCalibrationTest, ScheduleKindsFallOnTheirDates) {
+    auto at = [](int y, int mo, int d, int h, int mi) {
+        std::tm tm{};
+        tm.tm_year = y - 1900;
+        tm.tm_mon = mo - 1;
+        tm.tm_mday = d;
+        tm.tm_hour = h;
+        tm.tm_min = mi;
+        return double(timegm(&tm)) * 1000.0;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Record&)> fill;
+        bool second;
+        double expected; // 0 = no run
+    };
+    auto v2 = [](std::int32_t kind, int hour, int minute, std::function<void(Record&)> more) {
+        return [=](Record& r) {
+            r.put<std::int32_t>(0, 1);
+            r.put<std::int32_t>(4, kind);
+            r.put<std::uint8_t>(20, static_cast<std::uint8_t>(hour));
+            r.put<std::uint8_t>(21, static_cast<std::uint8_t>(minute));
+            more(r);
+        };
+    };
+    // The monitor clock starts on Thursday 2026-01-01 00:00; weekdays count from Sunday = 0.
+    std::vector<Case> cases = {
+        {"daily", v2(32, 9, 30, [](Record&) {}), true, at(2026, 1, 1, 9, 30)},
+        {"weekly on Monday", v2(33, 8, 0, [](Record& r) { r.put<std::uint8_t>(12, 1); r.put<std::int32_t>(16, 1); }),
+         true, at(2026, 1, 5, 8, 0)},
+        {"on a date",
+         v2(17, 10, 15,
+            [](Record& r) {
+                r.put<std::uint16_t>(8, 2026);
+                r.put<std::uint8_t>(10, 3);
+                r.put<std::uint8_t>(11, 4);
+            }),
+         true, at(2026, 3, 4, 10, 15)},
+        {"monthly, second Tuesday",
+         v2(50, 7, 0,
+            [](Record& r) {
+                r.put<std::uint8_t>(10, 1);
+                r.put<std::uint8_t>(12, 2);
+                r.put<std::int32_t>(16, 2);
+            }),
+         true, at(2026, 1, 13, 7, 0)},
+        {"quarterly, second month, 15th",
+         v2(51, 12, 0, [](Record& r) { r.put<std::uint8_t>(10, 2); r.put<std::uint8_t>(11, 15); }), true,
+         at(2026, 2, 15, 12, 0)},
+        {"yearly, June 1st", v2(53, 0, 0, [](Record& r) { r.put<std::uint8_t>(10, 6); r.put<std::uint8_t>(11, 1); }),
+         true, at(2026, 6, 1, 0, 0)},
+        {"every 5 hours", v2(31, 0, 0, [](Record& r) { r.put<std::int32_t>(24, 5); }), true, at(2026, 1, 1, 5, 0)},
+        {"switched off", v2(32, 9, 30, [](Record& r) { r.put<std::int32_t>(0, 0); }), true, 0},
+        {"first form, first Sunday of the month",
+         [](Record& r) {
+             r.put<std::int32_t>(0, 1);
+             r.put<std::uint8_t>(4, 0);
+             r.put<std::uint8_t>(6, 1);
+             r.put<std::uint8_t>(7, 1);
+             r.put<std::uint8_t>(8, 0);
+             r.put<std::uint8_t>(9, 6);
+         },
+         false, at(2026, 1, 4, 6, 0)},
+        {"first form, every 2 weeks on Friday",
+         [](Record& r) {
+             r.put<std::int32_t>(0, 2);
+             r.put<std::uint8_t>(4, 1);
+             r.put<std::uint8_t>(6, 2);
+             r.put<std::uint8_t>(7, 5);
+             r.put<std::uint8_t>(8, 18);
+         },
+         false, at(2026, 1, 9, 18, 0)},
+        {"first form, every 3 hours",
+         [](Record& r) {
+             r.put<std::int32_t>(0, 1);
+             r.put<std::uint8_t>(4, 2);
+             r.put<std::uint16_t>(6, 3);
+         },
+         false, at(2026, 1, 1, 3, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_->reset("SelfCalibrationSchedule");
+        m_->reset("SelfCalibrationScheduleV2");
+        Record r(c.second ? 28 : 16);
+        c.fill(r);
+        m_->setBytes(c.second ? "SelfCalibrationScheduleV2" : "SelfCalibrationSchedule", r.bytes());
+        auto next = SelfCalibration::nextRun(*world_, *m_);
+        if (c.expected == 0) {
+            EXPECT_FALSE(next);
+        } else {
+            ASSERT_TRUE(next);
+            EXPECT_EQ(*next, c.expected) << "off by " << (*next - c.expected) / 3600000.0 << " h";
+        }
+    }
 }
