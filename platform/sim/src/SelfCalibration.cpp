@@ -432,12 +432,21 @@ void SelfCalibration::finish(World& world, MonitorState& m) {
                        slot);
             m.setNumber("CalibrationExecutionTime", usage, 0, 0, slot);
 
-            // The monitor keeps the adjustment in the mode the slot calibrates.
+            // The monitor keeps the adjustment in the mode the slot calibrates: the slot's preset,
+            // or the colour mode the pairing list gives the slot.
+            std::string mode;
             if (!model.colourModes() && slot.size() > 1 && slot[0] == 's') {
                 long preset = std::stol(slot.substr(1));
-                std::string mode = "p" + std::to_string(preset);
+                mode = "p" + std::to_string(preset);
                 if (model.fact("selfIndexCount") == 1)
                     m.setNumber("CalibrationExecutionTimeForG5", usage, 0, preset);
+            } else if (model.colourModes() && slot.size() > 1 && slot[0] == 't') {
+                auto pairing = m.get("SelfTargetPairing");
+                std::size_t i = static_cast<std::size_t>(std::stol(slot.substr(1)));
+                if (i < pairing.size() && pairing[i] >= 0 && pairing[i] < double(model.fact("modeCount")))
+                    mode = "m" + std::to_string(static_cast<long>(pairing[i]));
+            }
+            if (!mode.empty()) {
                 if (!error) {
                     m.setNumber("BrightnessForStep", double(step), 0, 0, mode);
                     if (gainFamily)

@@ -92,6 +92,7 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
     target.put<std::int32_t>(580, 9); // gamma 2.2
     m->setBytes("SelfCalibrationTargetV3", target.bytes(), 0, MonitorState::slotKeyForTarget(1));
     m->setNumber("SelfTargetEnable", 1 << 1);
+    m->set("SelfTargetPairing", {4294967295.0, 2, 4294967295.0});
     SelfCalibration::start(*world, *m); // no duration: done at once
     EXPECT_EQ(m->getNumber("SelfCalibrationState"), 0);
 
@@ -106,6 +107,9 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
     EXPECT_NEAR(setting.get<double>(8), 1.0, 0.2);
     EXPECT_EQ(setting.get<double>(80), 1.0);
     EXPECT_EQ(Record(m->getBytes("SelfCalibrationResultV4", 0, "t0")).get<std::uint16_t>(0), 0xFFFF);
+    // The paired colour mode keeps the adjustment; the others do not change.
+    EXPECT_EQ(m->getNumber("BrightnessForStep", 0, 0, "m2"), setting.get<std::int32_t>(0));
+    EXPECT_EQ(m->getNumber("BrightnessForStep", 0, 0, "m0"), 100);
     auto when = m->getBytes("SelfCalibrationResultTime", 0, "t1");
     EXPECT_EQ(when[0] | (when[1] << 8), 2026);
 }
