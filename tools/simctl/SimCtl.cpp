@@ -161,6 +161,10 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out) {
         need(a, 2, "plug|unplug <serial>");
         world->setPlugged(a[1], cmd == "plug");
         out << a[1] << (cmd == "plug" ? " plugged" : " unplugged") << "\n";
+    } else if (cmd == "add-monitor") {
+        need(a, 4, "add-monitor <serial> <product> <display>");
+        world->addMonitor({a[1], a[2], static_cast<int>(integer(a[3], "display")), true});
+        out << "monitor " << a[1] << " " << a[2] << " added\n";
     } else if (cmd == "get") {
         need(a, 3, "get <monitor serial> <family> [--index N] [--scope KEY]");
         Where w = parseWhere(a, 3);
@@ -257,6 +261,7 @@ void SimCtl::usage(std::ostream& out) {
     out << "usage: simctl <command>\n"
            "  list                                   displays, monitors and sensors\n"
            "  plug|unplug <serial>                   a monitor or external sensor\n"
+           "  add-monitor <serial> <product> <display>  a new monitor of a known model\n"
            "  get <monitor> <family> [--index N] [--scope KEY]\n"
            "  set <monitor> <family> <values...|hex> [--index N] [--scope KEY]\n"
            "  fault <function> <call> <code> | fault clear\n"

@@ -75,6 +75,22 @@ World::World(std::string folder) : folder_(std::move(folder)) {
 
 World::~World() = default;
 
+void World::install(const std::string& folder, const std::string& xml) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        throw SimError(SimError::Kind::Io, "cannot create the world folder " + folder + ": " + ec.message());
+    std::string path = folder + "/world.xml";
+    auto cfg = WorldConfig::parse(xml, path);
+    FileLock lock(folder + "/.lock");
+    for (const auto& m : cfg->monitors) {
+        std::string store = folder + "/monitor-" + m.serial + ".xml";
+        if (!AtomicFile::read(store))
+            MonitorState::create(store, m.serial, m.product);
+    }
+    AtomicFile::replace(path, xml);
+}
+
 void World::ensureCreated() {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
@@ -235,7 +251,7 @@ std::vector<std::uint8_t> World::edid(int displayId) {
     return Edid::build(*me, *cfg->model(me->product));
 }
 
-template <typename F> void World::editWorld(F f) {
+template <typename F, typename G> void World::editWorld(F f, G beforeWrite) {
     FileLock lock(lockPath());
     auto text = AtomicFile::read(worldPath());
     if (!text)
@@ -248,7 +264,12 @@ template <typename F> void World::editWorld(F f) {
     doc.Print(&printer);
     std::string out = printer.CStr();
     WorldConfig::parse(out, worldPath()); // a bad edit never lands
+    beforeWrite();
     AtomicFile::replace(worldPath(), out);
+}
+
+template <typename F> void World::editWorld(F f) {
+    editWorld(f, [] {});
 }
 
 void World::setPlugged(const std::string& serial, bool plugged) {
@@ -261,6 +282,21 @@ void World::setPlugged(const std::string& serial, bool plugged) {
                            "no monitor or external sensor " + serial + " in the world (built-in sensors follow their monitor)");
         e->SetAttribute("plugged", plugged ? 1 : 0);
     });
+}
+
+void World::addMonitor(const MonitorEntry& monitor) {
+    if (AtomicFile::read(monitorPath(monitor.serial)))
+        throw SimError(SimError::Kind::BadArgument, "a store for monitor " + monitor.serial + " exists already");
+    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+        if (findBySerial(root, "monitors", "monitor", monitor.serial))
+            throw SimError(SimError::Kind::BadArgument, "monitor " + monitor.serial + " is in the world already");
+        auto* e = doc.NewElement("monitor");
+        e->SetAttribute("serial", monitor.serial.c_str());
+        e->SetAttribute("product", monitor.product.c_str());
+        e->SetAttribute("display", monitor.display);
+        e->SetAttribute("plugged", monitor.plugged ? 1 : 0);
+        child(doc, root, "monitors")->InsertEndChild(e);
+    }, [&] { MonitorState::create(monitorPath(monitor.serial), monitor.serial, monitor.product); });
 }
 
 void World::setTimeScale(double scale) {

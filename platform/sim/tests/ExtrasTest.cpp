@@ -65,9 +65,7 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
     twqz_test::TempDir dir;
     std::string folder = dir.path() + "/sim";
     twqz_test::ScopedEnv env("TWQZ_SIM_DIR", folder);
-    std::filesystem::create_directories(folder);
-    {
-        std::ofstream(folder + "/world.xml") << R"(<world>
+    World::install(folder, R"(<world>
   <time scale="0"/>
   <models>
     <model product="RK119" modes="colour" modeCount="5" selfTargets="3" selfCalDurationMs="0">
@@ -79,9 +77,7 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
   </models>
   <displays><display id="1" width="1920" height="1200"/></displays>
   <monitors><monitor serial="30000001" product="RK119" display="1"/></monitors>
-</world>)";
-    }
-    MonitorState::create(folder + "/monitor-30000001.xml", "30000001", "RK119");
+</world>)");
     auto world = World::current();
     auto m = world->monitor("30000001");
     Record target(588);
@@ -112,4 +108,16 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
     EXPECT_EQ(m->getNumber("BrightnessForStep", 0, 0, "m0"), 100);
     auto when = m->getBytes("SelfCalibrationResultTime", 0, "t1");
     EXPECT_EQ(when[0] | (when[1] << 8), 2026);
+}
+
+TEST_F(SimFixture, AddedMonitorGetsAStoreAndBadWorldsAreNotInstalled) {
+    world_->addMonitor({"30000002", "RK111", 1, false});
+    EXPECT_EQ(world_->monitor("30000002")->get("Gain"), (std::vector<double>{1023, 1023, 1023}));
+    EXPECT_THROW(world_->addMonitor({"30000002", "RK111", 1, true}), SimError);
+    EXPECT_THROW(world_->addMonitor({"30000003", "NOPE", 1, true}), SimError);
+    EXPECT_FALSE(AtomicFile::read(world_->monitorPath("30000003")));
+    std::string before = *AtomicFile::read(world_->worldPath());
+    EXPECT_THROW(World::install(folder(), "<world><monitors><monitor serial=\"1\" product=\"X\"/></monitors></world>"),
+                 SimError);
+    EXPECT_EQ(*AtomicFile::read(world_->worldPath()), before);
 }

@@ -39,6 +39,9 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld) {
     ASSERT_EQ(run({"unplug", "20000001"}), 0) << err_.str();
     EXPECT_FALSE(twqz::sim::World::current()->config()->monitor("20000001")->plugged);
     ASSERT_EQ(run({"plug", "20000001"}), 0);
+    ASSERT_EQ(run({"add-monitor", "20000002", "RK111", "1"}), 0) << err_.str();
+    ASSERT_EQ(run({"get", "20000002", "PanelRevision"}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "17\n");
 
     ASSERT_EQ(run({"set", "10000001", "Gain", "1", "2", "3", "--scope", "p28"}), 0) << err_.str();
     ASSERT_EQ(run({"get", "10000001", "Gain", "--scope", "p28"}), 0);
@@ -97,6 +100,7 @@ TEST_F(SimCtlTest, BadCommandsSayWhyAndChangeNothing) {
         {{"fault", "F", "0", "1"}, 1, "call number"},
         {{"clock", "scale", "-1"}, 1, "0 or more"},
         {{"show", "7"}, 1, "no display 7"},
+        {{"add-monitor", "10000001", "RK122", "2"}, 1, "exists already"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args), c.code) << (c.args.empty() ? "" : c.args[0]);

@@ -27,6 +27,11 @@ public:
     // Opens the world in `folder`; a missing folder or world file is created with the default world
     // (and the default monitors' stores). A corrupt world file throws SimError(Corrupt).
     explicit World(std::string folder);
+
+    // Writes `xml` as the world file of `folder` (checked first: SimError Corrupt, nothing
+    // written) and creates the stores of its monitors that have none. For tests and set-ups
+    // that need other models than the default world's.
+    static void install(const std::string& folder, const std::string& xml);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -66,6 +71,8 @@ public:
 
     // Edits of the world file, atomic and under the lock; SimError NotFound for unknown devices.
     void setPlugged(const std::string& serial, bool plugged);
+    // A new monitor of a known model, with a fresh store; SimError BadArgument for a serial in use.
+    void addMonitor(const MonitorEntry& monitor);
     void setTimeScale(double scale);
     void setMeasurementMs(double ms);
     void setJournal(bool on);
@@ -81,6 +88,7 @@ private:
     // The monitor's own patch at a display point, when it covers it.
     bool hardwarePatchAt(const DisplaySpec& d, MonitorState& m, long x, long y, Vec3& rgb);
     template <typename F> void editWorld(F f);
+    template <typename F, typename G> void editWorld(F f, G beforeWrite);
 
     std::string folder_;
     std::mutex mutex_;
