@@ -21,9 +21,12 @@ TEST(ColourRecords, FieldOrderMatchesTheSharedLayout) {
     EXPECT_EQ(offsetof(colour, red), 4 * 8u);
     EXPECT_EQ(offsetof(colour, X), 7 * 8u);
     EXPECT_EQ(offsetof(colour, x), 10 * 8u);
+    // The temperature sits between doubles; 4-byte packing keeps the record at 140 bytes.
     EXPECT_EQ(offsetof(colour, colourTemperature), 12 * 8u);
-    EXPECT_EQ(offsetof(colour, L), 13 * 8u);
-    EXPECT_EQ(offsetof(colour, reserved2), 17 * 8u);
+    EXPECT_EQ(offsetof(colour, L), 12 * 8u + 4);
+    EXPECT_EQ(offsetof(colour, reserved2), 16 * 8u + 4);
+    EXPECT_EQ(sizeof(colour), 140u);
+    EXPECT_EQ(sizeof(PrimaryColours), 700u);
     EXPECT_EQ(offsetof(PrimaryColours, white), 3 * sizeof(colour));
     EXPECT_EQ(offsetof(PrimaryColours, black), 4 * sizeof(colour));
 }

@@ -7,6 +7,12 @@
 extern "C" {
 #endif
 
+// Packed to 4 bytes: the records cross library boundaries by value and sit at
+// fixed offsets inside monitor records (colour is 140 bytes, x at 80, y at 88).
+// Their doubles may therefore sit at 4-byte addresses: prefer copying a member
+// to holding a double* into a record.
+#pragma pack(push, 4)
+
 // One colour in several colour spaces at once. Clear it to zeros before
 // filling it: a value nobody set reads 0.
 typedef struct colour {
@@ -55,11 +61,17 @@ typedef struct XYZColour {
     double y;
 } XYZColour;
 
+#pragma pack(pop)
+
 #ifdef __cplusplus
 } // extern "C"
 
-static_assert(sizeof(colour) == 18 * 8, "colour layout: 17 doubles and a 32-bit temperature padded to 8");
-static_assert(sizeof(PrimaryColours) == 5 * sizeof(colour), "PrimaryColours layout");
+#include <cstddef>
+static_assert(sizeof(colour) == 140, "colour layout: 17 doubles and a 32-bit temperature, 4-byte packed");
+static_assert(offsetof(colour, X) == 56 && offsetof(colour, x) == 80 && offsetof(colour, y) == 88,
+              "colour offsets");
+static_assert(offsetof(colour, colourTemperature) == 96 && offsetof(colour, L) == 100, "colour offsets");
+static_assert(sizeof(PrimaryColours) == 700, "PrimaryColours layout");
 static_assert(sizeof(RGBColour) == 24, "RGBColour layout");
 static_assert(sizeof(XYZColour) == 40, "XYZColour layout");
 #endif
