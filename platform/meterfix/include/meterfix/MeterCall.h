@@ -1,0 +1,60 @@
+// One exported call of the measurement libraries: the world's hooks, and exceptions to result codes.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "sim/CallGuard.h"
+
+namespace twqz::meterfix {
+
+// A failure with the code the exported function answers.
+class MeterError : public std::runtime_error {
+public:
+    MeterError(std::int32_t code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    std::int32_t code() const { return code_; }
+
+private:
+    std::int32_t code_;
+};
+
+class MeterCall {
+public:
+    static constexpr std::int32_t kOk = 0;
+    static constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
+    static constexpr std::int32_t kBadArgument = static_cast<std::int32_t>(0x80000001);
+    static constexpr std::int32_t kNoData = static_cast<std::int32_t>(0x80000008);
+    static constexpr std::int32_t kEndOfList = static_cast<std::int32_t>(0x8000000B);
+
+    // Runs `body(world)` under the world's journal and fault injection. A MeterError answers its
+    // code; a SimError its kind's code, except that "unsupported" stays a plain failure here
+    // (callers of these libraries take 0x80000007 as success); anything else is a failure.
+    template <typename Body> static std::int32_t run(const char* function, const std::string& args, Body&& body) {
+        return sim::CallGuard::run(function, args, [&](sim::World& w) -> std::int32_t {
+            try {
+                if constexpr (std::is_void_v<decltype(body(w))>) {
+                    body(w);
+                    return kOk;
+                } else {
+                    return static_cast<std::int32_t>(body(w));
+                }
+            } catch (const MeterError& e) {
+                return e.code();
+            } catch (const sim::SimError& e) {
+                return e.kind() == sim::SimError::Kind::BadArgument ? kBadArgument : kFailure;
+            } catch (const std::exception&) {
+                return kFailure;
+            }
+        });
+    }
+
+    static void require(bool condition, const char* what) {
+        if (!condition)
+            throw MeterError(kBadArgument, what);
+    }
+};
+
+} // namespace twqz::meterfix

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "meterfix/CorrectionStore.h"
+#include "meterfix/MeterFix.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+using twqz::meterfix::CorrectionStore;
+
+namespace {
+
+constexpr int32_t kNoData = static_cast<int32_t>(0x80000008);
+constexpr int32_t kBadArgument = static_cast<int32_t>(0x80000001);
+
+MDSensorDate date(int y, int mo, int d, int h, int mi) {
+    MDSensorDate out{};
+    out.year = static_cast<uint16_t>(y);
+    out.month = static_cast<uint8_t>(mo);
+    out.day = static_cast<uint8_t>(d);
+    out.hour = static_cast<uint8_t>(h);
+    out.minute = static_cast<uint8_t>(mi);
+    return out;
+}
+
+MDOPTK2CorrelationData record(double whiteY) {
+    MDOPTK2CorrelationData r;
+    std::memset(&r, 0, sizeof r);
+    r.whiteY = whiteY;
+    r.whiteCCT = 6500;
+    r.flag = 1;
+    for (int i = 0; i < 192; ++i)
+        r.userProofCal[i] = static_cast<uint8_t>(i);
+    r.greyLevels[8] = 1.0;
+    r.gamma = 2.2;
+    r.dimmerOrCount = 0x1234;
+    return r;
+}
+
+class StoreFixture : public ::testing::Test {
+protected:
+    StoreFixture() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
+    void SetUp() override { twqz::sim::World::current()->setTimeScale(0); }
+
+    twqz_test::TempDir dir_;
+    twqz_test::ScopedEnv env_;
+};
+
+} // namespace
+
+TEST_F(StoreFixture, CorrelationDataRoundTripsThroughTheFile) {
+    ASSERT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102,
+                                                  record(120), date(2026, 3, 4, 5, 6), 0),
+              0);
+    unsigned id = 0;
+    ASSERT_EQ(MDGetLatestCorrelationID(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102, &id), 0);
+    ASSERT_EQ(id, 1u);
+
+    // A store opened afresh on the same file (as after a restart) reads the same entry.
+    auto world = twqz::sim::World::current();
+    CorrectionStore reopened(world->folder() + "/corrections.xml", world->lockPath());
+    auto e = reopened.correlation(id);
+    ASSERT_TRUE(e.has_value());
+    MDOPTK2CorrelationData want = record(120);
+    EXPECT_EQ(std::memcmp(&e->data, &want, sizeof want), 0);
+    EXPECT_EQ(e->key.referenceSerial, "SIM000001");
+
+    MDSensorDate d{};
+    ASSERT_EQ(MDGetCorrelationDataDate(id, &d), 0);
+    EXPECT_EQ(CorrectionStore::compare(d, date(2026, 3, 4, 5, 6)), 0);
+
+    MDCorrelationInfo info;
+    ASSERT_EQ(MDGetCorrelationInfo(id, &info), 0);
+    int32_t atForty;
+    std::memcpy(&atForty, reinterpret_cast<const char*>(&info) + 40, 4);
+    EXPECT_EQ(atForty, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&info) + 44, "SIM000001");
+}
+
+TEST_F(StoreFixture, LatestIsTheNewestDateNotTheLastAdded) {
+    MDAddOPTK2CorrelationDataWithDateEx(304, "B1", 1, "R", "RK122", "1", 2, record(1), date(2026, 5, 1, 0, 0), 0);
+    MDAddOPTK2CorrelationDataWithDateEx(304, "B1", 1, "R", "RK122", "1", 2, record(2), date(2025, 12, 1, 0, 0), 0);
+    MDAddOPTK2CorrelationDataWithDateEx(304, "B1", 1, "R", "RK122", "2", 2, record(3), date(2027, 1, 1, 0, 0), 0);
+    unsigned id = 99;
+    MDGetLatestCorrelationID(304, "B1", 1, "R", "RK122", "1", 2, &id);
+    EXPECT_EQ(id, 1u);
+    // Another key gives no entry and 0.
+    id = 99;
+    MDGetLatestCorrelationID(304, "B1", 1, "R", "RK122", "9", 2, &id);
+    EXPECT_EQ(id, 0u);
+}
+
+TEST_F(StoreFixture, MatrixLookupIgnoresBothSerials) {
+    const double m1[9] = {1.01, 0, 0, 0, 0.99, 0, 0, 0, 1.02};
+    int32_t newId = 0;
+    ASSERT_EQ(MDAddCorrelationMatrix(304, "B1", 1, "R", "RK122", "1", 2, 1, 0, m1, nullptr, &newId), 0);
+    EXPECT_EQ(newId, 1);
+    MDSensorDate later = date(2030, 1, 1, 0, 0);
+    ASSERT_EQ(MDAddCorrelationMatrix(304, "B2", 1, "R", "RK122", "7", 2, 2, 0, m1, &later, nullptr), 0);
+    unsigned id = 0;
+    MDGetLatestCorrelationMatrixID(304, 1, "R", "RK122", 2, &id);
+    EXPECT_EQ(id, 2u);
+
+    MDCorrelationMatrixInfo info;
+    ASSERT_EQ(MDGetCorrelationMatrixInfo(2, &info), 0);
+    EXPECT_EQ(info.referenceId, 1);
+    EXPECT_STREQ(info.referenceName, "R");
+    EXPECT_EQ(info.priority, 2);
+    auto e = CorrectionStore::current().matrix(1);
+    ASSERT_TRUE(e);
+    EXPECT_DOUBLE_EQ(e->matrix[4], 0.99);
+}
+
+TEST_F(StoreFixture, MissingEntriesAndBadArgumentsLeaveOutputsAlone) {
+    MDSensorDate d = date(1, 2, 3, 4, 5);
+    EXPECT_EQ(MDGetCorrelationDataDate(0, &d), kNoData);
+    EXPECT_EQ(MDGetCorrelationMatrixDate(5, &d), kNoData);
+    EXPECT_EQ(d.year, 1);
+    EXPECT_EQ(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, nullptr), kBadArgument);
+    EXPECT_EQ(MDAddCorrelationMatrix(304, "B", 1, "R", "P", "S", 0, 0, 0, nullptr, nullptr, nullptr), kBadArgument);
+    MDSensorDate bad = date(2026, 13, 1, 0, 0);
+    EXPECT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B", 1, "R", "P", "S", 0, record(1), bad, 0), kBadArgument);
+    EXPECT_TRUE(CorrectionStore::current().correlations().empty());
+}
+
+TEST_F(StoreFixture, ACorruptStoreFailsAndIsKept) {
+    auto world = twqz::sim::World::current();
+    std::string path = world->folder() + "/corrections.xml";
+    { std::ofstream(path) << "<corrections nextCorrelation='1'"; }
+    unsigned id = 7;
+    EXPECT_LT(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, &id), 0);
+    EXPECT_EQ(id, 7u);
+    EXPECT_LT(MDAddOPTK2CorrelationDataEx(1, "", 1, "", "P", "", 0, record(1), 0), 0);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<corrections nextCorrelation='1'");
+}
+
+TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips) {
+    void* emission = MDGetEmissionCorrector(1, 0, "RK122", 2);
+    ASSERT_NE(emission, nullptr);
+    EXPECT_EQ(MDGetEmissionCorrector(1, 0, "RK122", 2), emission);
+    EXPECT_EQ(MDGetEmissionCorrector(0, 0, "RK122", 2), nullptr);
+    EXPECT_EQ(MDGetPlainCorrectorFor2DegCorrectedMeasurement(1, nullptr, 2), nullptr);
+
+    colour c{};
+    c.X = 95;
+    c.Y = 100;
+    c.Z = 108;
+    colour keep = c;
+    void* to10 = MDGet10DegCorrectorFor2DegCorrectedMeasurement(1, "RK122", 2);
+    void* to2 = MDGet2DegCorrectorFor10DegCorrectedMeasurement(1, "RK122", 2);
+    ASSERT_EQ(MDCorrectMeasuredValue(to10, c, &c), 0);
+    EXPECT_GT(std::fabs(c.X - keep.X), 0.01);
+    ASSERT_EQ(MDCorrectMeasuredValue(to2, c, &c), 0);
+    EXPECT_NEAR(c.X, keep.X, 1e-9);
+    EXPECT_NEAR(c.Z, keep.Z, 1e-9);
+    EXPECT_NEAR(c.x, 95.0 / 303.0, 1e-9);
+
+    int bogus = 0;
+    EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), kBadArgument);
+}
