@@ -1,0 +1,10 @@
+// One look-up table handed out in a calibration result; lives in MCLUTRefManager.
+#pragma once
+
+#include <vector>
+
+#include "MCTypes.h"
+
+struct MCLUT {
+    std::vector<double> values;
+};

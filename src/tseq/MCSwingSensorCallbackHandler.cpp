@@ -1,0 +1,16 @@
+#include "MCSwingSensorCallbackHandler.h"
+
+#include "MCResultCodes.h"
+
+void MCSwingSensorCallbackHandler::assign(MCCorrelationDataCallback fn, void* user)
+{
+    fn_ = fn;
+    user_ = user;
+}
+
+DxError MCSwingSensorCallbackHandler::setCorrelationData(void* sensor, DxBool flag, const colour* white)
+{
+    if (!fn_)
+        return MCCode::Missing;
+    return fn_(sensor, flag, white, user_);
+}

@@ -1,0 +1,79 @@
+// The monitor-control calls the library makes, one monitor named by serial and product per call.
+// Each operation stands for one call of the monitor-control library and answers its raw result;
+// MCMonitorUtil applies the failure rule.
+#pragma once
+
+#include <cstdint>
+
+class MCMonitorControl {
+public:
+    // The capabilities the library asks about (one support query each).
+    enum class Feature {
+        Candela,
+        Flavor,
+        Contrast,
+        Mode,
+        PresetMode,
+        FlatfieldTCStatus,
+        FlatfieldBrightImproveSetting,
+        MediaEmu,
+        ThreeDLUT,
+        LuminanceWarning,
+        SelfCorrection,
+    };
+
+    virtual ~MCMonitorControl() = default;
+
+    virtual bool supported(const char* s, const char* p, Feature f) = 0;
+
+    virtual int32_t getCandela(const char* s, const char* p, double* candela, int32_t* unused) = 0;
+    virtual int32_t getBrightnessForStep(const char* s, const char* p, long* step) = 0;
+    virtual int32_t setBrightnessForStep(const char* s, const char* p, long step) = 0;
+    virtual int32_t setBrightnessForPercentage(const char* s, const char* p, double ratio) = 0;
+    // Either output may be null.
+    virtual int32_t getRangeBrightnessForStep(const char* s, const char* p, long* max, long* min) = 0;
+    virtual int32_t getContrastForStep(const char* s, const char* p, long* step) = 0;
+    virtual int32_t setContrastForStep(const char* s, const char* p, long step) = 0;
+    virtual int32_t setContrastForPercentage(const char* s, const char* p, double ratio) = 0;
+    virtual int32_t getRangeContrastForStep(const char* s, const char* p, long* max, long* min, int32_t kind) = 0;
+    virtual int32_t getUsageTime(const char* s, const char* p, int64_t* time) = 0;
+
+    virtual int32_t setFlatfieldTCStatus(const char* s, const char* p, int32_t status) = 0;
+    virtual int32_t setGammaTCStatus(const char* s, const char* p, int32_t status) = 0;
+    virtual int32_t setFlatfieldBrightImproveSetting(const char* s, const char* p, int8_t value) = 0;
+    virtual int32_t setFlatfieldBrightImproveSettingDefault(const char* s, const char* p) = 0;
+
+    virtual int32_t getMediaEmuSelection(const char* s, const char* p, uint32_t* first, uint32_t* second) = 0;
+    virtual int32_t setMediaEmuSelection(const char* s, const char* p, uint32_t first, uint32_t second) = 0;
+    virtual int32_t reset(const char* s, const char* p, int32_t group) = 0;
+
+    virtual int32_t getColorMatrixCount(const char* s, const char* p, int16_t* count) = 0;
+    virtual int32_t getColorMatrix(const char* s, const char* p, int index, double values[9]) = 0;
+    virtual int32_t setColorMatrix(const char* s, const char* p, int index, const double values[9]) = 0;
+    virtual int32_t getColorMatrixDirect(const char* s, const char* p, int index, int16_t values[9]) = 0;
+    virtual int32_t setColorMatrixDirect(const char* s, const char* p, int index, const int16_t values[9]) = 0;
+
+    virtual int32_t setFrontLUT(const char* s, const char* p, int bits, const double* r, const double* g,
+                                const double* b, int32_t count) = 0;
+    // The number of entries of each front LUT.
+    virtual int32_t getFrontLUTSize(const char* s, const char* p) = 0;
+    virtual int32_t getFrontLUT(const char* s, const char* p, int bits, double* r, double* g, double* b,
+                                int32_t count) = 0;
+
+    virtual int32_t getFlavor(const char* s, const char* p, int32_t* flavor) = 0;
+    // The preset number (first field of the preset-mode record).
+    virtual int32_t getPresetMode(const char* s, const char* p, int32_t* presetMode) = 0;
+    virtual int32_t getPMInformation(const char* s, const char* p, int32_t presetMode, unsigned char record[12]) = 0;
+    virtual bool supportedPMFunction(const char* s, const char* p, int32_t presetMode, int32_t function) = 0;
+    virtual int32_t getMode(const char* s, const char* p, int32_t* mode) = 0;
+    virtual int32_t getSupportedFeature(const char* s, const char* p, int32_t mode, unsigned char record[32]) = 0;
+
+    // The system's settle wait.
+    virtual void wait(unsigned ms) = 0;
+
+    // The monitor control every wrapper uses. Until one is installed, every call fails
+    // with 0x80000000 and every support query answers false.
+    static MCMonitorControl& current();
+    // Installs mc (not owned); null goes back to the unconnected one.
+    static void setCurrent(MCMonitorControl* mc);
+};
