@@ -38,8 +38,12 @@ bool MCTarget::RGBGamma::isSameAll(const char*, const char*) const
         }
         return true;
     }
-    if (red.type == 0)
-        return std::fabs(red.gamma - green.gamma) < 0.01 && std::fabs(red.gamma - blue.gamma) < 0.01;
+    if (red.type == 0) {
+        // Gammas a hundredth apart as given (2.2 and 2.21) differ; their doubles differ by a hair
+        // less than 0.01, so the limit allows for the representation error.
+        const double limit = 0.01 - 1e-12;
+        return std::fabs(red.gamma - green.gamma) < limit && std::fabs(red.gamma - blue.gamma) < limit;
+    }
     return true;
 }
 
