@@ -1,0 +1,114 @@
+#include "DeviceTable.h"
+
+#include "meterfix/MeterCall.h"
+#include "sensorio/HidHandle.h"
+#include "sim/World.h"
+
+namespace twqz::meterhub {
+
+using meterfix::MeterCall;
+using meterfix::MeterError;
+
+namespace {
+// Handles are small numbers above this base, so they are never mistaken for the null handle.
+constexpr std::uintptr_t kHandleBase = 0x4D440000;
+} // namespace
+
+DeviceTable& DeviceTable::instance() {
+    static DeviceTable t;
+    return t;
+}
+
+std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& world) {
+    auto cfg = world.config();
+    std::lock_guard<std::mutex> g(mutex_);
+    std::map<std::string, std::unique_ptr<Enumerated>> now;
+    std::vector<std::pair<std::int32_t, void*>> out;
+    for (const auto& s : cfg->sensors) {
+        if (!s.builtinOf.empty() || !s.plugged)
+            continue;
+        auto it = present_.find(s.serial);
+        std::unique_ptr<Enumerated> e;
+        if (it != present_.end() && it->second->deviceId == s.optics.deviceId) {
+            e = std::move(it->second);
+            present_.erase(it);
+        } else {
+            e = std::make_unique<Enumerated>();
+            e->serial = s.serial;
+            e->deviceId = s.optics.deviceId;
+        }
+        out.emplace_back(e->deviceId, e.get());
+        now.emplace(s.serial, std::move(e));
+    }
+    for (auto& [serial, e] : present_)
+        retired_.push_back(std::move(e));
+    present_ = std::move(now);
+    return out;
+}
+
+void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_t options) {
+    auto cfg = world.config();
+    const sim::SensorSpec* s = cfg->sensor(serial);
+    if (!s || !s->plugged)
+        throw MeterError(MeterCall::kFailure, "sensor " + serial + " is not connected");
+    const auto& dark = s->optics.darkOffset;
+    bool darkOffset = dark[0] != 0 || dark[1] != 0 || dark[2] != 0;
+    void* hid = s->builtinOf.empty() ? nullptr : sensorio::HidHandle::forMonitor(s->builtinOf);
+    auto dev = std::make_shared<OpenDevice>(s->serial, s->optics.deviceId, s->name, hid, options, darkOffset);
+    std::lock_guard<std::mutex> g(mutex_);
+    std::uintptr_t h = kHandleBase + nextHandle_++;
+    open_.emplace(h, std::move(dev));
+    return reinterpret_cast<void*>(h);
+}
+
+void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32_t options) {
+    auto cfg = world.config();
+    for (const auto& s : cfg->sensors)
+        if (s.builtinOf.empty() && s.plugged && s.optics.deviceId == deviceId)
+            return add(world, s.serial, options);
+    throw MeterError(MeterCall::kFailure, "no connected sensor of kind " + std::to_string(deviceId));
+}
+
+void* DeviceTable::openEnumerated(sim::World& world, void* device) {
+    std::string serial;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        for (const auto& [s, e] : present_)
+            if (e.get() == device)
+                serial = s;
+    }
+    if (serial.empty())
+        throw MeterError(MeterCall::kFailure, "not a connected sensor of the last enumeration");
+    return add(world, serial, 0);
+}
+
+void* DeviceTable::openBuiltin(sim::World& world, void* hid) {
+    MeterCall::require(hid != nullptr, "no HID handle");
+    std::string monitor = sensorio::HidHandle::monitorSerial(hid);
+    auto cfg = world.config();
+    for (const auto& s : cfg->sensors)
+        if (!s.builtinOf.empty() && s.builtinOf == monitor)
+            return add(world, s.serial, 0);
+    throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
+}
+
+void DeviceTable::close(void* handle) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (open_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0)
+        throw MeterError(MeterCall::kFailure, "handle is not open");
+}
+
+std::shared_ptr<OpenDevice> DeviceTable::get(void* handle) {
+    auto d = find(handle);
+    if (!d)
+        throw MeterError(MeterCall::kFailure, "handle is not open");
+    return d;
+}
+
+std::shared_ptr<OpenDevice> DeviceTable::find(void* handle) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto it = open_.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == open_.end() ? nullptr : it->second;
+}
+
+} // namespace twqz::meterhub

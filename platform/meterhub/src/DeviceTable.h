@@ -1,0 +1,55 @@
+// The library's open handles and the enumeration pointers of connected sensors.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OpenDevice.h"
+
+namespace twqz::sim {
+class World;
+}
+
+namespace twqz::meterhub {
+
+class DeviceTable {
+public:
+    static DeviceTable& instance();
+
+    // The connected external sensors in world order: (device id, enumeration pointer). A pointer
+    // stays the same while its sensor stays connected; a reconnected sensor gets a new one.
+    std::vector<std::pair<std::int32_t, void*>> enumerate(sim::World& world);
+
+    // Open handles are numbers, never reused, so a stale handle is refused rather than aliased.
+    void* openKind(sim::World& world, std::int32_t deviceId, std::int32_t options);
+    void* openEnumerated(sim::World& world, void* device);
+    void* openBuiltin(sim::World& world, void* hid);
+    void close(void* handle);
+
+    // The open device of a handle; MeterError(failure) when it is not open.
+    std::shared_ptr<OpenDevice> get(void* handle);
+    // nullptr when it is not open.
+    std::shared_ptr<OpenDevice> find(void* handle);
+
+private:
+    struct Enumerated {
+        std::string serial;
+        std::int32_t deviceId = 0;
+    };
+
+    void* add(sim::World& world, const std::string& serial, std::int32_t options);
+
+    std::mutex mutex_;
+    std::uint64_t nextHandle_ = 1;
+    std::map<std::uintptr_t, std::shared_ptr<OpenDevice>> open_;
+    // Present enumeration entries by sensor serial; retired ones are kept so that a stale pointer
+    // never points at freed memory.
+    std::map<std::string, std::unique_ptr<Enumerated>> present_;
+    std::vector<std::unique_ptr<Enumerated>> retired_;
+};
+
+} // namespace twqz::meterhub
