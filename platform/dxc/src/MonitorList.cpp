@@ -1,0 +1,42 @@
+#include "MonitorList.h"
+
+#include "sim/World.h"
+
+namespace twqz::dxc {
+
+MonitorList& MonitorList::instance() {
+    static MonitorList list;
+    return list;
+}
+
+int MonitorList::find(sim::World& world) {
+    auto cfg = world.config(); // re-read when a monitor was plugged or unplugged since
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& m : cfg->monitors)
+        if (m.plugged && cfg->model(m.product))
+            found.emplace_back(m.serial, m.product);
+    std::lock_guard<std::mutex> g(mutex_);
+    found_ = std::move(found);
+    return static_cast<int>(found_.size());
+}
+
+void MonitorList::release() {
+    std::lock_guard<std::mutex> g(mutex_);
+    found_.clear();
+}
+
+int MonitorList::count() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return static_cast<int>(found_.size());
+}
+
+bool MonitorList::at(int index, std::string& serial, std::string& product) {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= found_.size())
+        return false;
+    serial = found_[static_cast<std::size_t>(index)].first;
+    product = found_[static_cast<std::size_t>(index)].second;
+    return true;
+}
+
+} // namespace twqz::dxc
