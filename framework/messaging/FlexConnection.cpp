@@ -25,6 +25,9 @@ FlexConnection::FlexConnection(std::unique_ptr<FlexConnectionImpl> impl) : impl_
 FlexConnection::~FlexConnection() = default;
 
 unsigned short FlexConnection::bind(unsigned short port) { return impl_->bind(port); }
+unsigned short FlexConnection::bind(unsigned short port, const std::string& address) {
+    return impl_->bind(port, address);
+}
 
 std::unique_ptr<FlexConnection> FlexConnection::accept() {
     std::unique_ptr<FlexConnectionImpl> client = impl_->accept();

@@ -30,6 +30,12 @@ unsigned short FlexConnectionImplSocket::bind(unsigned short port) {
     return socket_->bind(port);
 }
 
+unsigned short FlexConnectionImplSocket::bind(unsigned short port, const std::string& address) {
+    if (!socket_)
+        socket_.reset(new Socket);
+    return socket_->bind(port, address);
+}
+
 std::unique_ptr<FlexConnectionImpl> FlexConnectionImplSocket::accept() {
     if (!socket_)
         return nullptr;

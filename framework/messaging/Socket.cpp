@@ -37,6 +37,7 @@ Socket::Socket(SocketImpl* impl) : impl_(impl) {}
 Socket::~Socket() { delete impl_; }
 
 unsigned short Socket::bind(unsigned short port) { return impl_->bind(port); }
+unsigned short Socket::bind(unsigned short port, const std::string& address) { return impl_->bind(port, address); }
 
 std::unique_ptr<Socket> Socket::accept() {
     SocketImpl* client = impl_->accept();

@@ -48,7 +48,7 @@ std::string addressText(const sockaddr_in& address) {
     return text;
 }
 
-int listenOn(unsigned short port, int backlog, unsigned short* bound) {
+int listenOn(unsigned short port, int backlog, unsigned short* bound, in_addr_t host = htonl(INADDR_ANY)) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -56,7 +56,7 @@ int listenOn(unsigned short port, int backlog, unsigned short* bound) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_addr.s_addr = host;
     address.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
@@ -229,6 +229,21 @@ unsigned short SocketImpl::bind(unsigned short port) {
     char text[64];
     unsigned length = sizeof text;
     localAddress = Socket::GetLocalAddress(text, &length) ? text : "";
+    return bound;
+}
+
+unsigned short SocketImpl::bind(unsigned short port, const std::string& address) {
+    close();
+    in_addr host{};
+    if (inet_pton(AF_INET, address.c_str(), &host) != 1)
+        return 0;
+    unsigned short bound = 0;
+    int fd = listenOn(port, 10, &bound, host.s_addr);
+    if (fd < 0)
+        return 0;
+    descriptor_ = fd;
+    localPort = bound;
+    localAddress = address;
     return bound;
 }
 

@@ -24,6 +24,8 @@ public:
     virtual void accept(unsigned short port, unsigned long timeout);
 
     unsigned short bind(unsigned short port);
+    // Listens on one local IPv4 address (dotted quad); 0 when the text is not one.
+    unsigned short bind(unsigned short port, const std::string& address);
     // A new implementation for the next client, null on failure.
     SocketImpl* accept();
     void shutdown();

@@ -23,6 +23,8 @@ public:
     ~FlexConnection();
 
     unsigned short bind(unsigned short port);
+    // Listens on one local IPv4 address (dotted quad) only.
+    unsigned short bind(unsigned short port, const std::string& address);
     // The next client of the bound connection, receive thread not started; null on failure.
     std::unique_ptr<FlexConnection> accept();
     bool begin(FlexConnectionDelegateInterface* delegate);

@@ -18,6 +18,8 @@ public:
     FlexConnectionImpl& operator=(const FlexConnectionImpl&) = delete;
 
     virtual unsigned short bind(unsigned short port) = 0;
+    // Binds to one local address; a transport without addresses cannot (0).
+    virtual unsigned short bind(unsigned short /*port*/, const std::string& /*address*/) { return 0; }
     virtual std::unique_ptr<FlexConnectionImpl> accept() = 0;
     virtual bool begin() = 0;
     virtual void accept(unsigned short port, unsigned long timeout) = 0;

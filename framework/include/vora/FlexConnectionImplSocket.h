@@ -53,6 +53,7 @@ public:
     ~FlexConnectionImplSocket() override;
 
     unsigned short bind(unsigned short port) override;
+    unsigned short bind(unsigned short port, const std::string& address) override;
     std::unique_ptr<FlexConnectionImpl> accept() override;
     bool begin() override;
     void accept(unsigned short port, unsigned long timeout) override;

@@ -21,6 +21,9 @@ public:
     // Listens on every local interface (0 lets the system choose). Returns the
     // bound port, 0 on failure.
     unsigned short bind(unsigned short port);
+    // Listens on one local IPv4 address given as a dotted quad ("127.0.0.1"
+    // for the loopback interface only). Returns the bound port, 0 on failure.
+    unsigned short bind(unsigned short port, const std::string& address);
     // Next client of the listening socket; null when the accept fails.
     std::unique_ptr<Socket> accept();
     // Single-client form: listens on port, waits at most timeout ms for one
