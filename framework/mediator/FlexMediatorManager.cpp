@@ -1,0 +1,159 @@
+#include "vora/FlexMediatorManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "vora/FlexHandshake.h"
+#include "vora/FlexMediator.h"
+#include "vora/Folders.h"
+#include "vora/Socket.h"
+
+namespace vora {
+
+const char* const FlexMediatorManager::kDefaultListenAddress = "127.0.0.1";
+const char* const FlexMediatorManager::kListenAddressVariable = "TWQZ_LISTEN_ADDRESS";
+
+namespace {
+
+// Pause after an accept that failed without a client (descriptors exhausted,
+// for one), so that the loop does not spin while it retries.
+const unsigned long kAcceptRetryMs = 50;
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+FlexMediatorManager::FlexMediatorManager(FlexMediatorParamsFactory* factory) : factory_(factory) {}
+
+FlexMediatorManager::~FlexMediatorManager() {
+    exit();
+    removeConfigFile();
+}
+
+std::string FlexMediatorManager::PortFilePath(const std::string& moduleName) {
+    return GetUserDirectory() + "/." + kFlexPortFilePrefix + "." + moduleName;
+}
+
+std::string FlexMediatorManager::ListenAddress() {
+    const char* value = std::getenv(kListenAddressVariable);
+    return value && *value ? value : kDefaultListenAddress;
+}
+
+std::string FlexMediatorManager::getConfigFilePath() const {
+    return PortFilePath(moduleName_.empty() ? GetModuleName() : moduleName_);
+}
+
+void FlexMediatorManager::removeConfigFile() const { ::unlink(getConfigFilePath().c_str()); }
+
+void FlexMediatorManager::writeToConfig(unsigned short port) {
+    const std::string path = getConfigFilePath();
+    const std::string text = std::to_string(port);
+    // A private temporary beside the file, renamed over it: readers never see a
+    // half-written port, and a link planted at the path is replaced, not followed.
+    std::string temporary = path + ".XXXXXX";
+    int fd = ::mkstemp(&temporary[0]);
+    if (fd >= 0) {
+        bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, text);
+        written = ::close(fd) == 0 && written;
+        if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::fprintf(stderr, "cannot write the port file %s: %s\n", path.c_str(), std::strerror(errno));
+            ::unlink(temporary.c_str());
+        }
+    } else {
+        std::fprintf(stderr, "cannot write the port file %s: %s\n", path.c_str(), std::strerror(errno));
+    }
+    std::printf("mediatorPort:%d\n", static_cast<int>(port));
+    std::fflush(stdout);
+}
+
+bool FlexMediatorManager::run(bool threaded, unsigned short startPort, const char* moduleName) {
+    startPort_ = startPort;
+    moduleName_ = moduleName ? moduleName : GetModuleName();
+    listenAddress_ = ListenAddress();
+    exit_ = false;
+    exitSignal_.setState(false);
+    if (threaded)
+        return thread_.begin(this);
+    proc();
+    return false;
+}
+
+void FlexMediatorManager::exit() {
+    exit_ = true;
+    exitSignal_.setState(true);
+    unsigned short port = boundPort_;
+    if (port) {
+        // Wakes the blocked accept; the loop sees the flag and ends.
+        std::string host = listenAddress_ == "0.0.0.0" || listenAddress_.empty() ? "127.0.0.1" : listenAddress_;
+        Socket wake;
+        if (wake.connect(host, port) == 0)
+            wake.close();
+    }
+    thread_.end();
+}
+
+int FlexMediatorManager::proc() {
+    removeConfigFile();
+    std::unique_ptr<FlexMediator> listener(new FlexMediator);
+    unsigned short bound = 0;
+    for (unsigned port = startPort_; port <= 65535 && !bound && !exit_; ++port)
+        bound = listener->bind(static_cast<unsigned short>(port), listenAddress_);
+    if (!bound) {
+        std::fprintf(stderr, "no free port from %u up on %s: the Flex server does not run\n",
+                     static_cast<unsigned>(startPort_), listenAddress_.c_str());
+        return 0;
+    }
+    boundPort_ = bound;
+    // exit() may have looked at the port before it was set.
+    if (exit_)
+        return 0;
+
+    std::vector<FlexMediator*> mediators;
+    while (!exit_) {
+        writeToConfig(bound);
+        FlexMediator* client = listener->accept(factory_);
+        if (!client) {
+            exitSignal_.wait(kAcceptRetryMs);
+            continue;
+        }
+        mediators.push_back(client);
+        if (exit_)
+            break;
+        client->begin();
+        // Ended connections are freed here, with whatever their delegates hold.
+        for (auto it = mediators.begin(); it != mediators.end();) {
+            if (!(*it)->isConnected()) {
+                delete *it;
+                it = mediators.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (FlexMediator* mediator : mediators)
+        delete mediator;
+    listener.reset();
+    boundPort_ = 0;
+    return 0;
+}
+
+} // namespace vora

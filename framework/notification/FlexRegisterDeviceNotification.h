@@ -1,0 +1,13 @@
+// "FlexRegisterDeviceNotification": subscribes the connection to device events (strings form; no reply).
+#pragma once
+#include "vora/FlexMediatorProcInterface.h"
+
+namespace vora_proc {
+
+class FlexRegisterDeviceNotification : public vora::FlexMediatorProcInterface {
+public:
+    using vora::FlexMediatorProcInterface::operator();
+    void operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) override;
+};
+
+} // namespace vora_proc

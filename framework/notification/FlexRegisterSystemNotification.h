@@ -1,0 +1,13 @@
+// "FlexRegisterSystemNotification": subscribes the connection to session and clock events (strings form; no reply).
+#pragma once
+#include "vora/FlexMediatorProcInterface.h"
+
+namespace vora_proc {
+
+class FlexRegisterSystemNotification : public vora::FlexMediatorProcInterface {
+public:
+    using vora::FlexMediatorProcInterface::operator();
+    void operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) override;
+};
+
+} // namespace vora_proc
