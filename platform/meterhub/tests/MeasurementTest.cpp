@@ -1,7 +1,9 @@
 #include "MeterFixture.h"
 
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "sensorio/HidHandle.h"
 #include "sim/SimClock.h"
@@ -168,4 +170,27 @@ TEST_F(MeterFixture, AnUnpluggedSensorFailsToMeasure) {
     c.Y = 3;
     EXPECT_EQ(MDMeasureXYZ(h, &c), MD_ERR_FAILURE);
     EXPECT_EQ(c.Y, 3);
+}
+
+TEST_F(MeterFixture, SeveralThreadsOpenMeasureAndCloseAtOnce) {
+    show(1, 0.8, 0.8, 0.8);
+    show(2, 0.8, 0.8, 0.8);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                void* h = nullptr;
+                int32_t rc = t % 2 ? MDOpen(1, &h) : MDOpenWithHIDHandle(HidHandle::forMonitor(kBuiltinMonitor), &h);
+                colour c{};
+                MDDeviceID id = 0;
+                void* dev = nullptr;
+                if (rc != 0 || MDMeasureXYZ(h, &c) != 0 || c.Y <= 0 || MDEnumConnectedDevices(0, &id, &dev) != 0 ||
+                    MDClose(&h) != 0)
+                    ++failures;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
 }
