@@ -35,7 +35,7 @@ public:
     virtual int32_t getContrastForStep(const char* s, const char* p, long* step) = 0;
     virtual int32_t setContrastForStep(const char* s, const char* p, long step) = 0;
     virtual int32_t setContrastForPercentage(const char* s, const char* p, double ratio) = 0;
-    virtual int32_t getRangeContrastForStep(const char* s, const char* p, long* max, long* min, int32_t kind) = 0;
+    virtual int32_t getRangeContrastForStep(const char* s, const char* p, long* max, long* min) = 0;
     virtual int32_t getUsageTime(const char* s, const char* p, int64_t* time) = 0;
 
     virtual int32_t setFlatfieldTCStatus(const char* s, const char* p, int32_t status) = 0;
@@ -47,11 +47,11 @@ public:
     virtual int32_t setMediaEmuSelection(const char* s, const char* p, uint32_t first, uint32_t second) = 0;
     virtual int32_t reset(const char* s, const char* p, int32_t group) = 0;
 
-    virtual int32_t getColorMatrixCount(const char* s, const char* p, int16_t* count) = 0;
-    virtual int32_t getColorMatrix(const char* s, const char* p, int index, double values[9]) = 0;
-    virtual int32_t setColorMatrix(const char* s, const char* p, int index, const double values[9]) = 0;
-    virtual int32_t getColorMatrixDirect(const char* s, const char* p, int index, int16_t values[9]) = 0;
-    virtual int32_t setColorMatrixDirect(const char* s, const char* p, int index, const int16_t values[9]) = 0;
+    virtual int32_t getColorMatrixCount(const char* s, const char* p, uint16_t* count) = 0;
+    virtual int32_t getColorMatrix(const char* s, const char* p, uint16_t index, double values[9]) = 0;
+    virtual int32_t setColorMatrix(const char* s, const char* p, uint16_t index, const double values[9]) = 0;
+    virtual int32_t getColorMatrixDirect(const char* s, const char* p, uint16_t index, int16_t values[9]) = 0;
+    virtual int32_t setColorMatrixDirect(const char* s, const char* p, uint16_t index, const int16_t values[9]) = 0;
 
     virtual int32_t setFrontLUT(const char* s, const char* p, int bits, const double* r, const double* g,
                                 const double* b, int32_t count) = 0;
@@ -71,9 +71,9 @@ public:
     // The system's settle wait.
     virtual void wait(unsigned ms) = 0;
 
-    // The monitor control every wrapper uses. Until one is installed, every call fails
-    // with 0x80000000 and every support query answers false.
+    // The monitor control every wrapper uses: the monitor-control library unless a test
+    // installed another.
     static MCMonitorControl& current();
-    // Installs mc (not owned); null goes back to the unconnected one.
+    // Installs mc (not owned); null goes back to the monitor-control library.
     static void setCurrent(MCMonitorControl* mc);
 };

@@ -51,7 +51,7 @@ BrightnessRange brightnessRange(const char* s, const char* p)
 long contrastMax(const char* s, const char* p)
 {
     long max = 0;
-    check(dx().getRangeContrastForStep(s, p, &max, nullptr, 0));
+    check(dx().getRangeContrastForStep(s, p, &max, nullptr));
     return max;
 }
 
@@ -139,7 +139,7 @@ long MCGetMinBrightness(const char* s, const char* p)
     if (!contrastMode)
         return bmin;
     long cmax = 0, cmin = 0;
-    check(dx().getRangeContrastForStep(s, p, &cmax, &cmin, 0));
+    check(dx().getRangeContrastForStep(s, p, &cmax, &cmin));
     return bmin - (cmax - cmin) / 2;
 }
 
@@ -277,23 +277,23 @@ void MCRestoreMediaEmulation(const char* s, const char* p, const MCMediaEmulatio
 
 void MCResetColorMatrix(const char* s, const char* p)
 {
-    int16_t count = 0;
+    uint16_t count = 0;
     dx().getColorMatrixCount(s, p, &count);
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int i = 0; i < count; ++i)
-        check(dx().setColorMatrix(s, p, i, identity));
+    for (unsigned i = 0; i < count; ++i)
+        check(dx().setColorMatrix(s, p, static_cast<uint16_t>(i), identity));
 }
 
 int MCGetColorMatrixIndex(const char* s, const char* p)
 {
-    int16_t count = 0;
+    uint16_t count = 0;
     check(dx().getColorMatrixCount(s, p, &count));
     return count >= 2 ? (count - 1) / 2 : 0;
 }
 
 matrixtmp<double> MCGetColorMatrix(const char* s, const char* p)
 {
-    const int index = MCGetColorMatrixIndex(s, p);
+    const auto index = static_cast<uint16_t>(MCGetColorMatrixIndex(s, p));
     double values[9] = {};
     check(dx().getColorMatrix(s, p, index, values));
     return matrixtmp<double>(values, 3, 3);
@@ -301,7 +301,7 @@ matrixtmp<double> MCGetColorMatrix(const char* s, const char* p)
 
 void MCSetColorMatrix(const char* s, const char* p, const matrixtmp<double>& m)
 {
-    const int index = MCGetColorMatrixIndex(s, p);
+    const auto index = static_cast<uint16_t>(MCGetColorMatrixIndex(s, p));
     double values[9] = {};
     m.copyToArray(values, 9);
     check(dx().setColorMatrix(s, p, index, values));
@@ -309,13 +309,13 @@ void MCSetColorMatrix(const char* s, const char* p, const matrixtmp<double>& m)
 
 void MCGetColorMatrix(const char* s, const char* p, int16_t* values)
 {
-    const int index = MCGetColorMatrixIndex(s, p);
+    const auto index = static_cast<uint16_t>(MCGetColorMatrixIndex(s, p));
     check(dx().getColorMatrixDirect(s, p, index, values));
 }
 
 void MCSetColorMatrix(const char* s, const char* p, const int16_t* values)
 {
-    const int index = MCGetColorMatrixIndex(s, p);
+    const auto index = static_cast<uint16_t>(MCGetColorMatrixIndex(s, p));
     check(dx().setColorMatrixDirect(s, p, index, values));
 }
 

@@ -22,7 +22,7 @@ public:
     unsigned char pmInformation[12] = {};
     unsigned char supportedFeature[32] = {};
     std::set<int32_t> pmFunctions;
-    int16_t matrixCount = 3;
+    uint16_t matrixCount = 3;
     std::map<int, std::array<double, 9>> matrices;
     std::map<int, std::array<int16_t, 9>> directMatrices;
     uint32_t emuFirst = 1, emuSecond = 2;
@@ -91,7 +91,7 @@ public:
         return answer("setContrastForPercentage " + num(ratio),
                       [&] { contrast = contrastMin + static_cast<long>(ratio * (contrastMax - contrastMin)); });
     }
-    int32_t getRangeContrastForStep(const char*, const char*, long* max, long* min, int32_t) override
+    int32_t getRangeContrastForStep(const char*, const char*, long* max, long* min) override
     {
         return answer("getRangeContrastForStep", [&] {
             if (max)
@@ -138,30 +138,30 @@ public:
     {
         return answer("reset " + std::to_string(group));
     }
-    int32_t getColorMatrixCount(const char*, const char*, int16_t* count) override
+    int32_t getColorMatrixCount(const char*, const char*, uint16_t* count) override
     {
         return answer("getColorMatrixCount", [&] { *count = matrixCount; });
     }
-    int32_t getColorMatrix(const char*, const char*, int index, double values[9]) override
+    int32_t getColorMatrix(const char*, const char*, uint16_t index, double values[9]) override
     {
         return answer("getColorMatrix " + std::to_string(index), [&] {
             const auto m = matrices[index];
             std::copy(m.begin(), m.end(), values);
         });
     }
-    int32_t setColorMatrix(const char*, const char*, int index, const double values[9]) override
+    int32_t setColorMatrix(const char*, const char*, uint16_t index, const double values[9]) override
     {
         return answer("setColorMatrix " + std::to_string(index),
                       [&] { std::copy(values, values + 9, matrices[index].begin()); });
     }
-    int32_t getColorMatrixDirect(const char*, const char*, int index, int16_t values[9]) override
+    int32_t getColorMatrixDirect(const char*, const char*, uint16_t index, int16_t values[9]) override
     {
         return answer("getColorMatrixDirect " + std::to_string(index), [&] {
             const auto m = directMatrices[index];
             std::copy(m.begin(), m.end(), values);
         });
     }
-    int32_t setColorMatrixDirect(const char*, const char*, int index, const int16_t values[9]) override
+    int32_t setColorMatrixDirect(const char*, const char*, uint16_t index, const int16_t values[9]) override
     {
         return answer("setColorMatrixDirect " + std::to_string(index),
                       [&] { std::copy(values, values + 9, directMatrices[index].begin()); });

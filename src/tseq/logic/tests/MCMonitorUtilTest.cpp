@@ -14,16 +14,6 @@ using Feature = MCMonitorControl::Feature;
 const char* const S = "12345678";
 const char* const P = "RK119";
 
-int32_t codeOf(void (*fn)())
-{
-    try {
-        fn();
-    } catch (const dxerror_exception& e) {
-        return MCErrorCode(e);
-    }
-    return 0;
-}
-
 class MonitorUtilTest : public ::testing::Test {
 protected:
     FakeMonitorControl dx;
@@ -103,7 +93,7 @@ TEST_F(MonitorUtilTest, BrightnessBitsCompareWithTheHighestStep)
 TEST_F(MonitorUtilTest, MatrixIndexIsTheMiddleMatrix)
 {
     const struct {
-        int16_t count;
+        uint16_t count;
         int index;
     } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {5, 2}, {8, 3}};
     for (const auto& c : cases) {
@@ -454,10 +444,3 @@ TEST_F(MonitorUtilTest, SimpleReads)
 }
 
 } // namespace
-
-TEST(MonitorUtilUnconnected, EveryCallFailsUntilAMonitorControlIsInstalled)
-{
-    EXPECT_EQ(codeOf([] { MCGetCandela(S, P); }), MCCode::MonitorFailed);
-    EXPECT_EQ(codeOf([] { MCSetBrightnessRaw(S, P, 1); }), MCCode::MonitorFailed);
-    EXPECT_FALSE(MCSupportsCandelaForCurrentMode(S, P));
-}
