@@ -9,8 +9,10 @@
 
 namespace {
 
+// L* of the sample's X, Y, Z against the white; 0 when the white has no luminance.
 double lightnessOf(colour sample, const colour& white)
 {
+    sample.L = 0.0;
     Colour_XYZ2Lab(&sample, white);
     return sample.L;
 }
