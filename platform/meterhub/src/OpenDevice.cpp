@@ -4,6 +4,9 @@
 
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterCall.h"
+#include "sensorio/UserProofCalibration.h"
+#include "sim/Mat3.h"
+#include "sim/MonitorState.h"
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
@@ -90,6 +93,19 @@ std::array<double, 3> OpenDevice::measure(sim::World& world) {
         if (it != optionValues_.end() && it->second > base)
             world.clock().wait(it->second - base);
     }
+    if (correlationId_ != 0) {
+        sim::Mat3 own; // the calibration the sensor applies now (identity for an external one)
+        if (!sensor->spec().builtinOf.empty()) {
+            auto m = world.monitor(sensor->spec().builtinOf);
+            if (m->has("SensorCorrectionMatrix")) {
+                auto c = m->get("SensorCorrectionMatrix");
+                std::copy(c.begin(), c.end(), own.m.begin());
+            }
+        }
+        sim::Mat3 map;
+        std::copy(correlationMap_.begin(), correlationMap_.end(), map.m.begin());
+        r = map * (own.inverse() * r);
+    }
     std::array<double, 3> out;
     for (int i = 0; i < 3; ++i) {
         double v = matrix_[3 * i] * r[0] + matrix_[3 * i + 1] * r[1] + matrix_[3 * i + 2] * r[2];
@@ -129,14 +145,17 @@ void OpenDevice::applyCorrection(Correction c, std::int32_t kind, const std::str
 }
 
 void OpenDevice::applyCorrelation(std::uint32_t id, const colour* recalcWhite) {
+    std::array<double, 9> map{1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().correlation(id);
         if (!e || e->key.builtinId != deviceId_ || e->key.builtinSerial != serial_)
             throw MeterError(MeterCall::kNoData, "no correlation data " + std::to_string(id) + " for this sensor");
         MeterCall::require(!recalcWhite || recalcWhite->Y > 0, "the white for the luminance level has no luminance");
+        map = sensorio::UserProofCalibration::matrix(e->data.userProofCal);
     }
     std::lock_guard<std::mutex> g(mutex_);
     correlationId_ = id;
+    correlationMap_ = map;
     ninePoints_ = id != 0;
     recalcLuminance_ = id != 0 && recalcWhite;
     recalcWhite_ = recalcWhite ? *recalcWhite : colour{};

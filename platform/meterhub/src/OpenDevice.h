@@ -40,7 +40,8 @@ public:
     void setTargetMarker(std::uint32_t status);
     void setOption(const std::string& option, std::int32_t value);
 
-    // One reading (X, Y, Z) through the sensor, the correlation matrix in force and the timing.
+    // One reading (X, Y, Z) through the sensor, the correlation data and matrix in force and the
+    // timing. Correlation data replaces the sensor's own user-proof calibration by the stored one.
     std::array<double, 3> measure(sim::World& world);
 
     static const std::vector<std::string>& exCorrectionNames();
@@ -79,6 +80,7 @@ private:
     std::string emissionText_;
     std::uint16_t emissionNumber_ = 0;
     std::uint32_t correlationId_ = 0;
+    std::array<double, 9> correlationMap_{1, 0, 0, 0, 1, 0, 0, 0, 1}; // counts to XYZ of that data
     bool ninePoints_ = false;
     bool recalcLuminance_ = false;
     colour recalcWhite_{};

@@ -4,6 +4,7 @@
 
 #include "meterfix/MeterFix.h"
 #include "sensorio/HidHandle.h"
+#include "sim/MonitorState.h"
 
 using twqz::sensorio::HidHandle;
 
@@ -138,4 +139,28 @@ TEST_F(CorrectionFixture, ACorrelationMatrixCorrectsTheReadings) {
     // A matrix of another sensor kind does not apply.
     void* ref = open(1);
     EXPECT_EQ(MDApplyCorrelationMatrix(ref, 1), MD_ERR_NO_DATA);
+}
+
+TEST_F(CorrectionFixture, CorrelationDataReplacesTheSensorsOwnCalibration) {
+    show(2, 1, 1, 1);
+    world_->monitor(kBuiltinMonitor)->set("SensorCorrectionMatrix", {2, 0, 0, 0, 2, 0, 0, 0, 2});
+    colour own{};
+    ASSERT_EQ(MDMeasureXYZ(builtin_, &own), 0);
+
+    MDOPTK2CorrelationData rec = emptyRecord();
+    const double map[9] = {0.5, 0, 0, 0, 1, 0, 0, 0, 1.5};
+    std::memcpy(rec.userProofCal, map, sizeof map);
+    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, serial_.c_str(), 1, "SIM000001", "RK122", kBuiltinMonitor, 0x0102, rec, 0),
+              0);
+    ASSERT_EQ(MDApplyCorrelationCorrection(builtin_, 1), 0);
+    colour stored{};
+    ASSERT_EQ(MDMeasureXYZ(builtin_, &stored), 0);
+    EXPECT_NEAR(stored.X, 0.25 * own.X, 0.01 * own.X);
+    EXPECT_NEAR(stored.Y, 0.5 * own.Y, 0.01 * own.Y);
+    EXPECT_NEAR(stored.Z, 0.75 * own.Z, 0.01 * own.Z);
+
+    ASSERT_EQ(MDApplyCorrelationCorrection(builtin_, 0), 0);
+    colour off{};
+    ASSERT_EQ(MDMeasureXYZ(builtin_, &off), 0);
+    EXPECT_NEAR(off.Y, own.Y, 0.01 * own.Y);
 }

@@ -8,6 +8,7 @@
 
 #include "meterfix/MeterCall.h"
 #include "sensorio/HidHandle.h"
+#include "sensorio/UserProofCalibration.h"
 #include "sim/Mat3.h"
 #include "sim/MonitorState.h"
 #include "sim/Sensor.h"
@@ -90,17 +91,6 @@ void BuiltinSensor::writeCalibration(const Calibration& c) {
     pending()[serial_].calibration = c;
 }
 
-std::array<double, 9> BuiltinSensor::calibrationMatrix(const std::vector<std::uint8_t>& calib) {
-    std::array<double, 9> m{};
-    std::memcpy(m.data(), calib.data(), sizeof m);
-    bool empty = true;
-    for (double v : m)
-        empty = empty && v == 0;
-    if (empty)
-        m = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    return m;
-}
-
 void BuiltinSensor::sendCalibration() {
     std::optional<Calibration> c;
     {
@@ -109,7 +99,7 @@ void BuiltinSensor::sendCalibration() {
     }
     if (!c)
         throw MeterError(MeterCall::kFailure, "no calibration written to send");
-    auto m = calibrationMatrix(c->calib);
+    auto m = UserProofCalibration::matrix(c->calib.data());
     for (double v : m)
         if (!std::isfinite(v))
             throw MeterError(MeterCall::kBadArgument, "the calibration's matrix is not finite");

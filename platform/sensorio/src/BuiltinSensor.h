@@ -61,10 +61,6 @@ public:
     bool luminanceLevelSupported();
     std::array<double, 9> correctionMatrix();
 
-    // The counts-to-XYZ matrix of a user-proof calibration (row-major, first 72 bytes); identity
-    // when those bytes are all zero (no calibration).
-    static std::array<double, 9> calibrationMatrix(const std::vector<std::uint8_t>& calib);
-
 private:
     std::string serial_;
     std::shared_ptr<sim::MonitorState> monitor_;
