@@ -144,6 +144,57 @@ Case table(const char* name, std::size_t n, std::function<int32_t(Mon, const std
                 showAll(v.data(), n), showAll(mark.data(), n), on, off};
 }
 
+
+// A record the library only reads: a pattern goes into the store first.
+template <typename R>
+Case getOnlyRecord(const char* name, std::function<int32_t(Mon, R*)> get, const char* family, long index, Mon on,
+                   Mon off) {
+    std::vector<std::uint8_t> pattern(sizeof(R));
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    R mark;
+    std::memset(&mark, 0x5A, sizeof mark);
+    return Case{name,
+                [=](Mon m) {
+                    auto state = twqz::sim::World::current()->monitor(m.s, m.p);
+                    if (!state->has(family))
+                        return DXC_E_FAILURE;
+                    std::vector<std::uint8_t> stored = pattern;
+                    if (std::size_t n = state->family(family).count)
+                        stored.resize(n);
+                    state->setBytes(family, stored, index);
+                    return DXC_OK;
+                },
+                [=](Mon m, std::string& shown) {
+                    R out = mark;
+                    int32_t r = get(m, &out);
+                    shown = bytes(&out, sizeof out);
+                    return r;
+                },
+                bytes(pattern.data(), pattern.size()), bytes(&mark, sizeof mark), on, off};
+}
+
+// Numbers the library only reads: `values` go into the store, `read` shows them through the library.
+Case getOnlyNumbers(const char* name, const char* family, long index, std::vector<double> values,
+                    std::function<int32_t(Mon, std::vector<double>&)> read, Mon on, Mon off) {
+    std::vector<double> mark(values.size(), -7.0);
+    return Case{name,
+                [=](Mon m) {
+                    auto state = twqz::sim::World::current()->monitor(m.s, m.p);
+                    if (!state->has(family))
+                        return DXC_E_FAILURE;
+                    state->set(family, values, index);
+                    return DXC_OK;
+                },
+                [=](Mon m, std::string& shown) {
+                    std::vector<double> out = mark;
+                    int32_t r = read(m, out);
+                    shown = showAll(out.data(), out.size());
+                    return r;
+                },
+                showAll(values.data(), values.size()), showAll(mark.data(), mark.size()), on, off};
+}
+
 using ColourGet = int32_t (*)(const char*, const char*, int32_t*);
 using ColourSet = int32_t (*)(const char*, const char*, int32_t);
 
@@ -573,6 +624,118 @@ std::vector<Case> cases() {
     int32_t v = -20;
     for (const auto& c : colours)
         t.push_back(scalar(c.name, c.get, c.set, v++, kFull, c.off));
+
+    // Records and lists the monitor fills and the library only reads.
+    t.push_back(getOnlyRecord<DxCtrlSelfCalibrationResultLegacy>(
+        "SelfCalibrationResult", [](Mon m, auto* r) { return DxCtrlGetSelfCalibrationResult(m.s, m.p, r); },
+        "SelfCalibrationResult", 0, kColour, kFull));
+    t.push_back(getOnlyRecord<DxCtrlSelfCorrectionResult>(
+        "SelfCorrectionResult", [](Mon m, auto* r) { return DxCtrlGetSelfCorrectionResult(m.s, m.p, r); },
+        "SelfCorrectionResult", 0, kFull, kBare));
+    t.push_back(getOnlyRecord<DxCtrlSelfCorrectionTarget>(
+        "StandardModeSelfCorrectionTargetFactory",
+        [](Mon m, auto* r) { return DxCtrlGetStandardModeSelfCorrectionTargetFactory(m.s, m.p, r); },
+        "StandardModeSelfCorrectionTargetFactory", 0, kFull, kColour));
+    t.push_back(getOnlyRecord<DxCtrlSignalInfoFrame>(
+        "SignalInfoFrame", [](Mon m, auto* r) { return DxCtrlGetSignalInfoFrame(m.s, m.p, r); }, "SignalInfoFrame", 0,
+        kFull, kBare));
+    t.push_back(getOnlyRecord<DxCtrlSupportedFeatureRecord>(
+        "SupportedFeature", [](Mon m, auto* r) { return DxCtrlGetSupportedFeature(m.s, m.p, 4, r); },
+        "SupportedFeature", 4, kBare, kEvery));
+    t.push_back(getOnlyRecord<DxCtrlPMInformation>(
+        "PMInformation", [](Mon m, auto* r) { return DxCtrlGetPMInformation(m.s, m.p, 32, r); }, "PMInformation", 32,
+        kFull, kColour));
+    t.push_back(getOnlyNumbers("FirmwareVersion", "FirmwareVersion", 0, {10005, 10003, 20001},
+                               [](Mon m, std::vector<double>& v) {
+                                   DxCtrlFirmwareVersion f{7, 7, 7};
+                                   int32_t r = DxCtrlGetFirmwareVersion(m.s, m.p, &f);
+                                   if (r == 0)
+                                       v = {double(f.system), double(f.controller), double(f.dp)};
+                                   return r;
+                               },
+                               kFull, kBare));
+    t.push_back(getOnlyNumbers("SensorMeasurementRect", "SensorMeasurementRect", 0, {10, 20, 30, 40},
+                               [](Mon m, std::vector<double>& v) {
+                                   DxCtrlSensorMeasurementRect rc{7, 7, 7, 7};
+                                   int32_t r = DxCtrlGetSensorMeasurementRect(m.s, m.p, &rc);
+                                   if (r == 0)
+                                       v = {double(rc.x), double(rc.y), double(rc.width), double(rc.height)};
+                                   return r;
+                               },
+                               kFull, kBare));
+    t.push_back(getOnlyNumbers("SensorMeasurementPosition", "SensorMeasurementPosition", 0, {3700, 60},
+                               [](Mon m, std::vector<double>& v) {
+                                   int x = -7, y = -7;
+                                   int32_t r = DxCtrlGetSensorMeasurementPosition(m.s, m.p, &x, &y, 1);
+                                   if (r == 0)
+                                       v = {double(x), double(y)};
+                                   return r;
+                               },
+                               kFull, kBare));
+    t.push_back(getOnlyNumbers("UsageTime", "UsageTime", 0, {2500, -3},
+                               [](Mon m, std::vector<double>& v) {
+                                   DxCtrlUsageTime u{};
+                                   int32_t r = DxCtrlGetUsageTime(m.s, m.p, &u);
+                                   if (r == 0)
+                                       v = {double(u.hours), double(u.other)};
+                                   return r;
+                               },
+                               kBare, kEvery));
+    t.push_back(getOnlyNumbers("UsageTimeEachBrightness", "UsageTimeEachBrightness", 0,
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                               [](Mon m, std::vector<double>& v) {
+                                   int32_t times[10];
+                                   int32_t r = DxCtrlFSGetUsageTimeEachBrightness(m.s, m.p, times);
+                                   if (r == 0)
+                                       v.assign(times, times + 10);
+                                   return r;
+                               },
+                               kFull, kBare));
+    t.push_back(getOnlyNumbers("SignalResolution", "SignalResolution", 2, {1280, 720},
+                               [](Mon m, std::vector<double>& v) {
+                                   int32_t w = -7, h = -7;
+                                   int32_t r = DxCtrlGetSignalResolution(m.s, m.p, 2, &w, &h);
+                                   if (r == 0)
+                                       v = {double(w), double(h)};
+                                   return r;
+                               },
+                               kBare, kEvery));
+    t.push_back(getOnlyNumbers("InputPorts", "InputPorts", 0, {4, 50, 7},
+                               [](Mon m, std::vector<double>& v) {
+                                   DxCtrlInputPort ports[3] = {-7, -7, -7};
+                                   if (DxCtrlGetSupportedInputPortCount(m.s, m.p) != 3)
+                                       return DXC_E_FAILURE;
+                                   int32_t r = DxCtrlGetInputPorts(m.s, m.p, ports, 3);
+                                   v.assign(ports, ports + 3);
+                                   return r;
+                               },
+                               kBare, kEvery));
+    t.push_back(getOnlyNumbers("CandelaOSDRangeHDR", "CandelaOSDRangeHDR", 0, {200, 400, 1000},
+                               [](Mon m, std::vector<double>& v) {
+                                   if (DxCtrlGetCandelaOSDRangeHDRCount(m.s, m.p) != 3)
+                                       return DXC_E_FAILURE;
+                                   double out[3] = {-7, -7, -7};
+                                   int32_t r = DxCtrlGetCandelaOSDRangeHDR(m.s, m.p, out, 3);
+                                   v.assign(out, out + 3);
+                                   return r;
+                               },
+                               kFull, kBare));
+    t.push_back(getOnlyNumbers("SelfCalibrationResultAmbientLight", "AmbientLight", 0, {12, 1, 2, 3, 0.3, 0.4},
+                               [](Mon m, std::vector<double>& v) {
+                                   double lux = -7;
+                                   colour c{};
+                                   int32_t r = DxCtrlGetSelfCalibrationResultAmbientLight(m.s, m.p, &lux, &c);
+                                   if (r == 0)
+                                       v = {lux, c.X, c.Y, c.Z, c.x, c.y};
+                                   return r;
+                               },
+                               kFull, kBare));
+    struct SkipRow {
+        signed char flags[13];
+    };
+    t.push_back(getOnlyRecord<SkipRow>(
+        "ModeSkipAtPort", [](Mon m, SkipRow* r) { return DxCtrlGetModeSkipAtPort(m.s, m.p, 1, r->flags, 13); },
+        "ModeSkip", 1, kFull, kEvery));
     return t;
 }
 
