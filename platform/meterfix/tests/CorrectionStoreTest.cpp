@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterFix.h"
@@ -163,4 +165,27 @@ TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips) {
 
     int bogus = 0;
     EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), kBadArgument);
+}
+
+TEST_F(StoreFixture, AnotherProcessSeesTheSameStore) {
+    // The agent stores what a built-in sensor holds; the core host, later, applies it.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int32_t rc = MDAddOPTK2CorrelationDataEx(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102,
+                                                 record(99), 0);
+        ::_exit(rc == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    unsigned id = 0;
+    MDGetLatestCorrelationID(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102, &id);
+    ASSERT_EQ(id, 1u);
+    auto e = CorrectionStore::current().correlation(id);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->data.whiteY, 99);
+    // Dated by the world's clock.
+    EXPECT_EQ(CorrectionStore::compare(e->date, CorrectionStore::now()), 0);
 }

@@ -7,19 +7,10 @@
 #include <string>
 #include <type_traits>
 
+#include "meterfix/MeterError.h"
 #include "sim/CallGuard.h"
 
 namespace twqz::meterfix {
-
-// A failure with the code the exported function answers.
-class MeterError : public std::runtime_error {
-public:
-    MeterError(std::int32_t code, const std::string& message) : std::runtime_error(message), code_(code) {}
-    std::int32_t code() const { return code_; }
-
-private:
-    std::int32_t code_;
-};
 
 class MeterCall {
 public:
