@@ -24,9 +24,9 @@ template <typename T> void putIf(T* out, T v) {
 void stepRange(CallContext& c, const char* family, long* max, long* min, long* def) {
     double lo, hi;
     familyRange(c, family, lo, hi);
-    long d = static_cast<long>(c.model().defaultNumbers(c.m().family(family)).at(0));
-    putIf(max, static_cast<long>(hi));
-    putIf(min, static_cast<long>(lo));
+    long d = toC<long>(c.model().defaultNumbers(c.m().family(family)).at(0));
+    putIf(max, toC<long>(hi));
+    putIf(min, toC<long>(lo));
     putIf(def, d);
 }
 
@@ -91,8 +91,8 @@ void rangeOf(CallContext& c, const char* family, long* low, long* high) {
     need(high);
     double lo, hi;
     familyRange(c, family, lo, hi);
-    *low = static_cast<long>(lo);
-    *high = static_cast<long>(hi);
+    *low = toC<long>(lo);
+    *high = toC<long>(hi);
 }
 
 void setSix(CallContext& c, const char* family, const DxCtrlSixColors& v) {
@@ -266,8 +266,8 @@ DXC_API int32_t DxCtrlGetRangeGain(const char* s, const char* p, int32_t* min, i
         need(max);
         double lo, hi;
         familyRange(c, "Gain", lo, hi);
-        *min = static_cast<int32_t>(lo);
-        *max = static_cast<int32_t>(hi);
+        *min = toC<int32_t>(lo);
+        *max = toC<int32_t>(hi);
     });
 }
 

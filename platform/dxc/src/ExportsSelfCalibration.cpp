@@ -467,19 +467,21 @@ DXC_API int32_t DxCtrlSelfCalResultSettingV5SetEmulationMatrix(DxCtrlSelfCalResu
 }
 
 DXC_API int32_t DxCtrlSelfCalResultSettingV5GetLUT(DxCtrlSelfCalResultSettingV5 r, double* red, double* green,
-                                                   double* blue, int32_t* count) {
+                                                   double* blue, int32_t capacity) {
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5GetLUT", [&](CallContext&) {
-        need(count);
         auto v = SelfCalObjects::instance().get(objectOf(r), SelfCalKind::ResultSetting, "LUT");
         std::size_t n = v.size() / 3;
-        if (*count < static_cast<int32_t>(n))
+        if (capacity < static_cast<int32_t>(n))
             throw DxcError(DXC_E_TOO_SMALL, "the LUT does not fit");
         if (n) {
-            std::copy(v.begin(), v.begin() + static_cast<long>(n), need(red));
-            std::copy(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(2 * n), need(green));
-            std::copy(v.begin() + static_cast<long>(2 * n), v.end(), need(blue));
+            need(red);
+            need(green);
+            need(blue);
+            std::copy(v.begin(), v.begin() + static_cast<long>(n), red);
+            std::copy(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(2 * n), green);
+            std::copy(v.begin() + static_cast<long>(2 * n), v.end(), blue);
         }
-        *count = static_cast<int32_t>(n);
+        return static_cast<int32_t>(n);
     });
 }
 

@@ -18,8 +18,17 @@ template <typename T> T toC(double v) {
         return v != 0;
     else if constexpr (std::is_floating_point_v<T>)
         return static_cast<T>(v);
-    else
-        return static_cast<T>(static_cast<std::int64_t>(v)); // 32-bit markers wrap as the callers expect
+    else {
+        // Held to the 64-bit range first (a float-to-integer overflow is undefined); 32-bit markers
+        // such as 0xFFFFFFFF then wrap as the callers expect.
+        if (!(v == v))
+            return T{};
+        if (v <= -9.2e18)
+            v = -9.2e18;
+        if (v >= 9.2e18)
+            v = 9.2e18;
+        return static_cast<T>(static_cast<std::int64_t>(v));
+    }
 }
 
 template <typename T> double fromC(T v) {

@@ -152,9 +152,8 @@ TEST_F(SelfCalibrationTest, ResultSettingFieldsRoundTrip) {
     EXPECT_EQ(DxCtrlSelfCalResultSettingV5GetHLGClipping(r, &sc), DXC_OK);
     EXPECT_EQ(sc, 1);
     std::vector<double> rr(1024), gg(1024), bb(1024);
-    int32_t n = 1024;
-    EXPECT_EQ(DxCtrlSelfCalResultSettingV5GetLUT(r, rr.data(), gg.data(), bb.data(), &n), DXC_OK);
-    EXPECT_EQ(n, 1024);
+    EXPECT_EQ(DxCtrlSelfCalResultSettingV5GetLUT(r, rr.data(), gg.data(), bb.data(), 1024), 1024);
+    EXPECT_EQ(DxCtrlSelfCalResultSettingV5GetLUT(r, rr.data(), gg.data(), bb.data(), 256), DXC_E_TOO_SMALL);
     EXPECT_EQ(rr[5], 0.5);
     EXPECT_EQ(gg[5], 0.25);
     EXPECT_EQ(bb[1023], 0.125);

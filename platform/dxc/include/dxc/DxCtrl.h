@@ -777,9 +777,9 @@ DXC_API int32_t DxCtrlSelfCalResultSettingV5SetHLGSystemGamma(DxCtrlSelfCalResul
                                                               DxCtrlHLGSystemGamma value);
 DXC_API int32_t DxCtrlSelfCalResultSettingV5GetHLGClipping(DxCtrlSelfCalResultSettingV5 r, signed char* on);
 DXC_API int32_t DxCtrlSelfCalResultSettingV5SetHLGClipping(DxCtrlSelfCalResultSettingV5 r, signed char on);
-/* The getter's count is the capacity per table on the way in, the entries on the way out. */
+/* Fills up to `capacity` entries per table; answers the number of entries (0 or more) or a failure. */
 DXC_API int32_t DxCtrlSelfCalResultSettingV5GetLUT(DxCtrlSelfCalResultSettingV5 r, double* red, double* green,
-                                                   double* blue, int32_t* count);
+                                                   double* blue, int32_t capacity);
 DXC_API int32_t DxCtrlSelfCalResultSettingV5SetLUT(DxCtrlSelfCalResultSettingV5 r, const double* red,
                                                    const double* green, const double* blue, int32_t count);
 DXC_API int32_t DxCtrlSelfCalResultSettingV5GetGammaValue(DxCtrlSelfCalResultSettingV5 r, double* gamma);
