@@ -68,3 +68,26 @@ TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult) {
     EXPECT_NE(lines[3].find("DxCtrlGetGain\t30000001 RK101\t0x80000000"), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find("DxCtrlSupportedGain\t30000001 RK101\t0x00000000"), std::string::npos) << lines[4];
 }
+
+TEST_F(HooksTest, CallsOfAnotherProcessLandInTheSameJournal) {
+    world_->setJournal(true);
+    world_->hooks().clearJournal();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int32_t r = DxCtrlSetBrightnessForStep(kFullS, kFullP, 40);
+        ::_exit(r == DXC_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    long step = 0;
+    ASSERT_EQ(DxCtrlGetBrightnessForStep(kFullS, kFullP, &step), DXC_OK);
+    EXPECT_EQ(step, 40);
+    auto lines = world_->hooks().journal();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\t" + std::to_string(child) + "\tDxCtrlSetBrightnessForStep\t"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("\t" + std::to_string(::getpid()) + "\tDxCtrlGetBrightnessForStep\t"), std::string::npos)
+        << lines[1];
+}
