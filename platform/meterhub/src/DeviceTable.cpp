@@ -46,14 +46,13 @@ std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& w
     return out;
 }
 
-void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_t options) {
+void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_t options, void* hid) {
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(serial);
     if (!s || !s->plugged)
         throw MeterError(MeterCall::kFailure, "sensor " + serial + " is not connected");
     const auto& dark = s->optics.darkOffset;
     bool darkOffset = dark[0] != 0 || dark[1] != 0 || dark[2] != 0;
-    void* hid = s->builtinOf.empty() ? nullptr : sensorio::HidHandle::forMonitor(s->builtinOf);
     auto dev = std::make_shared<OpenDevice>(s->serial, s->optics.deviceId, s->name, hid, options, darkOffset);
     std::lock_guard<std::mutex> g(mutex_);
     std::uintptr_t h = kHandleBase + nextHandle_++;
@@ -65,7 +64,7 @@ void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32
     auto cfg = world.config();
     for (const auto& s : cfg->sensors)
         if (s.builtinOf.empty() && s.plugged && s.optics.deviceId == deviceId)
-            return add(world, s.serial, options);
+            return add(world, s.serial, options, nullptr);
     throw MeterError(MeterCall::kFailure, "no connected sensor of kind " + std::to_string(deviceId));
 }
 
@@ -79,16 +78,15 @@ void* DeviceTable::openEnumerated(sim::World& world, void* device) {
     }
     if (serial.empty())
         throw MeterError(MeterCall::kFailure, "not a connected sensor of the last enumeration");
-    return add(world, serial, 0);
+    return add(world, serial, 0, nullptr);
 }
 
 void* DeviceTable::openBuiltin(sim::World& world, void* hid) {
     MeterCall::require(hid != nullptr, "no HID handle");
-    std::string monitor = sensorio::HidHandle::monitorSerial(hid);
     auto cfg = world.config();
-    for (const auto& s : cfg->sensors)
-        if (!s.builtinOf.empty() && s.builtinOf == monitor)
-            return add(world, s.serial, 0);
+    const sim::SensorSpec* s = cfg->sensor(sensorio::HidHandle::sensorSerial(hid));
+    if (s && !s->builtinOf.empty())
+        return add(world, s->serial, 0, hid);
     throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
 }
 

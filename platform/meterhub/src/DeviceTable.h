@@ -41,7 +41,8 @@ private:
         std::int32_t deviceId = 0;
     };
 
-    void* add(sim::World& world, const std::string& serial, std::int32_t options);
+    // `hid` is the handle a built-in sensor was opened with, null for an external one.
+    void* add(sim::World& world, const std::string& serial, std::int32_t options, void* hid);
 
     std::mutex mutex_;
     std::uint64_t nextHandle_ = 1;

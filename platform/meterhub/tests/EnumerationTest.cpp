@@ -111,7 +111,9 @@ TEST_F(MeterFixture, UnknownDevicesAndClosedHandlesFailCleanly) {
         {"kind only unplugged", [](void** h) { return MDOpen(301, h); }},
         {"built-in kind by kind", [](void** h) { return MDOpen(304, h); }},
         {"monitor without sensor", [](void** h) { return MDOpenWithHIDHandle(HidHandle::forMonitor(kPlainMonitor), h); }},
-        {"garbage HID handle", [](void** h) { return MDOpenWithHIDHandle(reinterpret_cast<void*>(0x7f00ff), h); }},
+        {"HID handle of an unknown monitor", [](void** h) { return MDOpenWithHIDHandle(HidHandle::forMonitor("NOSUCH"), h); }},
+        {"HID handle naming an external sensor",
+         [](void** h) { return MDOpenWithHIDHandle(const_cast<char*>("SIM000001"), h); }},
         {"null HID handle", [](void** h) { return MDOpenWithHIDHandle(nullptr, h); }},
         {"garbage individual id", [](void** h) { int x; return MDOpenWithIndividualID(&x, h); }},
     };

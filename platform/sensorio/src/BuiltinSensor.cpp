@@ -40,12 +40,14 @@ constexpr std::array<double, 9> kCountsToRGB = {3.2406, -1.5372, -0.4986, -0.968
 
 } // namespace
 
-BuiltinSensor::BuiltinSensor(sim::World& world, void* hid) : serial_(HidHandle::monitorSerial(hid)) {
+BuiltinSensor::BuiltinSensor(sim::World& world, void* hid) {
     MeterCall::require(hid != nullptr, "no HID handle");
     auto cfg = world.config();
-    const sim::MonitorEntry* m = cfg->monitor(serial_);
-    if (!m || !cfg->sensor("B" + serial_))
+    const sim::SensorSpec* s = cfg->sensor(HidHandle::sensorSerial(hid));
+    if (!s || s->builtinOf.empty() || !cfg->monitor(s->builtinOf))
         throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
+    serial_ = s->builtinOf;
+    const sim::MonitorEntry* m = cfg->monitor(serial_);
     if (!m->plugged)
         throw MeterError(MeterCall::kFailure, "monitor " + serial_ + " is not connected");
     monitor_ = world.monitor(serial_);

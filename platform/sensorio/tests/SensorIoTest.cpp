@@ -194,7 +194,7 @@ TEST_F(SensorIoFixture, TheCriterionDescribesTheReferenceOfTheStoredData) {
 
 TEST_F(SensorIoFixture, HandlesWithoutABuiltInSensorFailAndLeaveOutputsAlone) {
     void* handles[] = {nullptr, HidHandle::forMonitor(kPlain), HidHandle::forMonitor("NOSUCH"),
-                       reinterpret_cast<void*>(0x1)};
+                       const_cast<char*>("SIM000001")};
     for (void* h : handles) {
         double a = 1, b = 2, c = 3;
         int32_t rc = OPTK2H_MeasureXYZCount(h, &a, &b, &c);

@@ -1,35 +1,33 @@
-// The HID handle of a monitor's built-in sensor: the monitor's serial packed into the pointer value.
+// The HID handle of a monitor's built-in sensor, as the monitor-control library hands it out.
 #pragma once
 
-#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace twqz::sensorio {
 
-// A serial has 1 to 8 letters or digits, so the packed value is never null and needs no shared
-// table: every library that hands out or takes the handle computes the same value.
+// The handle points at the built-in sensor's serial in the world ("B" + the monitor's serial), a
+// text that lives as long as the process. The libraries that take a handle read that text; they
+// cannot tell a stray pointer from a handle, so only handles of the monitor-control library (or of
+// forMonitor) may be passed.
 class HidHandle {
 public:
-    // nullptr for an empty or too long serial.
-    static void* forMonitor(const std::string& serial) {
-        if (serial.empty() || serial.size() > 8)
-            return nullptr;
-        std::uint64_t v = 0;
-        std::memcpy(&v, serial.data(), serial.size());
-        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(v));
+    static void* forMonitor(const std::string& monitorSerial) {
+        static std::mutex m;
+        static std::set<std::string> serials;
+        std::lock_guard<std::mutex> g(m);
+        return const_cast<char*>(serials.insert("B" + monitorSerial).first->c_str());
     }
 
-    // The serial a handle names; empty for null. A handle that names no monitor gives a serial
-    // the world does not know, which the caller rejects.
-    static std::string monitorSerial(const void* hid) {
-        std::uint64_t v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hid));
-        char text[9] = {};
-        std::memcpy(text, &v, 8);
-        return std::string(text);
+    // The sensor serial a handle names; empty for null.
+    static std::string sensorSerial(const void* hid) {
+        if (!hid)
+            return {};
+        const char* text = static_cast<const char*>(hid);
+        return std::string(text, ::strnlen(text, 64));
     }
 };
-
-static_assert(sizeof(void*) == 8, "the handle packs eight characters");
 
 } // namespace twqz::sensorio
