@@ -13,6 +13,16 @@
 #define DXC_API
 #endif
 
+/* Names this library gives to operations its callers use without naming them:
+ *   DxCtrlSupportedSignalResolution, DxCtrlSupportedSignalInformation,
+ *   DxCtrlSelfCalTargetV5Get<Field> for every target field (White, Red, Green, Blue, Luminance,
+ *   BlackLuminance, ColorTemperature, ColorGamut, GamutClipping, GammaIndex, GammaValue, LUTValue,
+ *   HLGSystemGamma, HLGClipping, CalPriority, GammaType) and DxCtrlSelfCalTargetV5SetGammaType,
+ *   DxCtrlSelfCalResultV5GetBlack, DxCtrlSelfCalResultV5GetTargetGammaIndex,
+ *   DxCtrlSelfCalResultSettingV5GetGammaValue, DxCtrlSelfCalResultSettingV5GetGammaIndex,
+ *   DxCtrlSelfCalibrationTargetLegacy and DxCtrlSelfCalibrationResultLegacy (record types).
+ * There is no black-level getter: nobody reads the black level back. */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
