@@ -342,7 +342,9 @@ typedef struct DxCtrlSelfCalTargetV5Object* DxCtrlSelfCalTargetV5;
 typedef struct DxCtrlSelfCalResultV5Object* DxCtrlSelfCalResultV5;
 typedef struct DxCtrlSelfCalResultSettingV5Object* DxCtrlSelfCalResultSettingV5;
 
-/* ---- A. Search, identity and fixed facts ------------------------------------------------------- */
+/* ---- A. Search, identity and fixed facts -------------------------------------------------------
+ * Per-monitor calls name the monitor by serial and product alone; it must be connected, it need not
+ * have been found by the last search. */
 DXC_API int DxCtrlFind(const DxCtrlCommunicationPass* paths, int count);
 DXC_API int DxCtrlFindWithFile(int flags); /* searches the monitors the world file lists */
 DXC_API int DxCtrlGetNumMonitors(void);
