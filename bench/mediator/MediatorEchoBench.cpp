@@ -1,0 +1,214 @@
+// "FlexEcho" round trips through the whole server (accept loop, mediator,
+// dispatch, handler) for 1, 8 and 64 concurrent connections, beside a minimal
+// echo over a plain loopback socket written here: the physical floor.
+// Counters: round trips per second, p50 and p99 latency in microseconds, and
+// for the server its rate as a fraction of the raw socket's at the same count.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "vora/FlexByteArray.h"
+#include "vora/FlexFrame.h"
+#include "vora/FlexFrameReader.h"
+#include "vora/FlexHandshake.h"
+#include "vora/FlexMediatorManager.h"
+#include "vora/Socket.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+const int kRoundTripsPerConnection = 4000;
+
+// The raw floor: one thread per connection that reads whatever arrives and writes it back.
+class RawEchoServer {
+public:
+    RawEchoServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 128);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
+    ~RawEchoServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        ::close(listener_);
+        for (std::thread& t : workers_)
+            t.join();
+    }
+    unsigned short port() const { return port_; }
+
+private:
+    void acceptLoop() {
+        for (;;) {
+            int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            int on = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            workers_.emplace_back([fd] {
+                unsigned char buffer[4096];
+                for (;;) {
+                    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                        break;
+                    if (::send(fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                        break;
+                }
+                ::close(fd);
+            });
+        }
+    }
+
+    int listener_ = -1;
+    unsigned short port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> workers_;
+};
+
+// The server under test, in a private home so that its port file lands there.
+class FlexServer {
+public:
+    FlexServer() {
+        char pattern[] = "/tmp/mediator-bench-XXXXXX";
+        home_ = ::mkdtemp(pattern);
+        ::setenv("TWQZ_HOME", home_.c_str(), 1);
+        ::setenv("TWQZ_COMMON_DATA_DIR", (home_ + "/common").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
+        manager_.run(true, 0, "mediatorbench");
+        while (!manager_.getBoundPort())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~FlexServer() {
+        manager_.exit();
+        std::system(("rm -rf '" + home_ + "'").c_str());
+    }
+    unsigned short port() const { return manager_.getBoundPort(); }
+
+private:
+    std::string home_;
+    vora::FlexMediatorManager manager_{vora::FlexMediatorParamsFactory::DefaultFactory()};
+};
+
+struct Result {
+    double roundTripsPerSecond = 0;
+    double p50Us = 0;
+    double p99Us = 0;
+};
+
+// One client: connect, handshake when asked, then round trips of one echo frame.
+bool clientRun(unsigned short port, bool handshake, int count, std::vector<double>& latenciesUs) {
+    vora::Socket socket;
+    if (socket.connect("127.0.0.1", port) != 0)
+        return false;
+    vora::FlexFrameReader reader;
+    vora::FlexFrame frame;
+    if (handshake) {
+        socket.send(vora::FlexFrame::encodeStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier},
+                                                   1, false));
+        while (!reader.next(frame))
+            reader.append(socket.receive(vora::Socket::kInfinite));
+    }
+    vora::FlexByteArray message;
+    message.writeString("FlexEcho");
+    message.writeInt(42);
+    message.writeString("a short argument");
+    const std::vector<unsigned char> request = vora::FlexFrame::encodeBytes(message.data(), message.size(), 1, false);
+    latenciesUs.reserve(latenciesUs.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto sent = Clock::now();
+        socket.send(request);
+        while (!reader.next(frame))
+            reader.append(socket.receive(vora::Socket::kInfinite));
+        latenciesUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    }
+    return true;
+}
+
+Result measure(unsigned short port, bool handshake, int connections) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
+    std::vector<std::thread> clients;
+    std::atomic<int> failed{0};
+    auto started = Clock::now();
+    for (int c = 0; c < connections; ++c)
+        clients.emplace_back([&, c] {
+            if (!clientRun(port, handshake, kRoundTripsPerConnection, latencies[static_cast<std::size_t>(c)]))
+                ++failed;
+        });
+    for (std::thread& t : clients)
+        t.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::vector<double> all;
+    for (auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    Result r;
+    if (all.empty() || failed)
+        return r;
+    std::sort(all.begin(), all.end());
+    r.roundTripsPerSecond = static_cast<double>(all.size()) / seconds;
+    r.p50Us = all[all.size() / 2];
+    r.p99Us = all[all.size() * 99 / 100];
+    return r;
+}
+
+std::mutex gRawLock;
+std::map<int, double> gRawRate;
+
+void report(benchmark::State& state, const Result& r) {
+    state.counters["round_trips_per_s"] = r.roundTripsPerSecond;
+    state.counters["p50_us"] = r.p50Us;
+    state.counters["p99_us"] = r.p99Us;
+}
+
+void BM_RawSocketEcho(benchmark::State& state) {
+    RawEchoServer server;
+    const int connections = static_cast<int>(state.range(0));
+    Result r;
+    for (auto _ : state)
+        r = measure(server.port(), false, connections);
+    report(state, r);
+    std::lock_guard<std::mutex> hold(gRawLock);
+    gRawRate[connections] = r.roundTripsPerSecond;
+}
+
+void BM_FlexEcho(benchmark::State& state) {
+    FlexServer server;
+    const int connections = static_cast<int>(state.range(0));
+    Result r;
+    for (auto _ : state)
+        r = measure(server.port(), true, connections);
+    report(state, r);
+    std::lock_guard<std::mutex> hold(gRawLock);
+    auto raw = gRawRate.find(connections);
+    if (raw != gRawRate.end() && raw->second > 0)
+        state.counters["vs_raw"] = r.roundTripsPerSecond / raw->second;
+}
+
+// Raw first, so that each server run can report its fraction of the floor.
+BENCHMARK(BM_RawSocketEcho)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlexEcho)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
