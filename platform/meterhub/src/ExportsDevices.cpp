@@ -8,12 +8,7 @@ using namespace twqz::meterhub;
 extern "C" {
 
 int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device) {
-    try {
-        twqz::sim::World::current();
-    } catch (const std::exception&) {
-        return MeterCall::kEndOfList; // no readable world: no sensors
-    }
-    return MeterCall::run("MDEnumConnectedDevices", std::to_string(index), [&](twqz::sim::World& w) {
+    int32_t code = MeterCall::run("MDEnumConnectedDevices", std::to_string(index), [&](twqz::sim::World& w) {
         // Callers count every answer but the end as one more device and ask for the next one, so
         // a failure must end the list or their loop never ends.
         try {
@@ -29,6 +24,15 @@ int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device) {
             return MeterCall::kEndOfList;
         }
     });
+    if (code < 0 && code != MeterCall::kEndOfList) {
+        // Failed before the body ran: an injected fault stands, an unreadable world lists nothing.
+        try {
+            twqz::sim::World::current()->config();
+        } catch (const std::exception&) {
+            return MeterCall::kEndOfList;
+        }
+    }
+    return code;
 }
 
 int32_t MDOpen(MDDeviceID id, void** handle) {

@@ -193,6 +193,12 @@ TEST_F(MeterFixture, EveryCallIsJournaledAndFaultsAreInjected) {
     fault.call = 1;
     fault.code = static_cast<int32_t>(0x80000000);
     world_->addFault(fault);
+    fault.function = "MDEnumConnectedDevices";
+    world_->addFault(fault);
+    MDDeviceID id = 0;
+    void* dev = nullptr;
+    EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), static_cast<int32_t>(0x80000000)); // a fault stands
+    EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), 0);
     void* h = open(1);
     colour c{};
     EXPECT_EQ(MDMeasureXYZ(h, &c), static_cast<int32_t>(0x80000000));
@@ -206,4 +212,15 @@ TEST_F(MeterFixture, EveryCallIsJournaledAndFaultsAreInjected) {
     }
     EXPECT_EQ(measures, 2);
     EXPECT_EQ(opens, 1);
+}
+
+TEST_F(MeterFixture, AnUnreadableWorldEndsTheEnumeration) {
+    // Callers count every other answer as one more device and go on asking.
+    { std::ofstream(world_->worldPath()) << "<world"; }
+    MDDeviceID id = 5;
+    void* dev = nullptr;
+    EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), MD_END_OF_LIST);
+    EXPECT_EQ(id, 5);
+    void* h = nullptr;
+    EXPECT_EQ(MDOpen(1, &h), MD_ERR_FAILURE);
 }
