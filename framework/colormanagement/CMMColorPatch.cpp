@@ -77,7 +77,7 @@ ErrorCode CMMInitProfileForColorPatch(const std::string& deviceId) {
         auto colorsync = cs::ColorSyncService::current();
         std::uint32_t target = cmm::displayOf(deviceId);
         std::uint32_t mainDisplay = displays->mainDisplay();
-        if (target == mainDisplay)
+        if (target == mainDisplay || !colorsync->displayUUID(target))
             return kErrorSuccess;
         auto main = colorsync->displayProfile(mainDisplay);
         if (!main)

@@ -90,12 +90,14 @@ TEST_F(CMMDisplayProfile, ColorPatchProfileIsALinearCopyOfTheMainOneUntilRestore
     EXPECT_EQ(appliedPath("2"), own);
 }
 
-TEST_F(CMMDisplayProfile, ColorPatchOnTheMainDisplayChangesNothing) {
+TEST_F(CMMDisplayProfile, ColorPatchOnTheMainOrAMissingDisplayChangesNothing) {
     std::string mainProfile = srgb("main.icc");
     ASSERT_EQ(vora::CMMApplyProfile("1", mainProfile.c_str()), vora::kErrorSuccess);
-    EXPECT_EQ(vora::CMMInitProfileForColorPatch("1"), vora::kErrorSuccess);
-    EXPECT_EQ(appliedPath("1"), mainProfile);
-    EXPECT_FALSE(fs::exists(patchPath(dir_.file("tmp"))));
+    for (const char* id : {"1", "9"}) { // the main display, a display that is not there
+        EXPECT_EQ(vora::CMMInitProfileForColorPatch(id), vora::kErrorSuccess);
+        EXPECT_EQ(appliedPath("1"), mainProfile);
+        EXPECT_FALSE(fs::exists(patchPath(dir_.file("tmp"))));
+    }
     vora::CMMRestoreProfile();
     EXPECT_EQ(appliedPath("1"), mainProfile);
 }
