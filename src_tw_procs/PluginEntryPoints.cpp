@@ -1,0 +1,40 @@
+#include "PluginEntryPoints.h"
+
+#include <new>
+#include <type_traits>
+
+#include "TWProcs.h"
+
+static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
+static_assert(std::is_same<decltype(&OVFramePluginDeleteProcs), OVFramePluginDeleteProcsFunc>::value, "");
+static_assert(std::is_same<decltype(&OVFramePluginWillProc), OVFramePluginWillProcFunc>::value, "");
+static_assert(std::is_same<decltype(&OVFramePluginWillProcBytes), OVFramePluginWillProcBytesFunc>::value, "");
+static_assert(std::is_same<decltype(&OVFramePluginDidProc), OVFramePluginDidProcFunc>::value, "");
+static_assert(std::is_same<decltype(&OVFramePluginDidProcBytes), OVFramePluginDidProcBytesFunc>::value, "");
+
+void* OVFramePluginCreateProcs(void* /*mediator*/)
+{
+    try {
+        return CreateProcs();
+    } catch (const std::bad_alloc&) {
+        // Without a registry the connection still runs; its commands are declined.
+        return nullptr;
+    }
+}
+
+void OVFramePluginDeleteProcs(void* /*mediator*/, void* procs) { DeleteProcs(static_cast<TWProcs*>(procs)); }
+
+bool OVFramePluginWillProc(void* procs, void* mediator, const char* name, const char** argv, unsigned long argc)
+{
+    return procs ? static_cast<TWProcs*>(procs)->willProc(mediator, name, argv, argc) : true;
+}
+
+bool OVFramePluginWillProcBytes(void* procs, void* mediator, const char* name, const unsigned char* data,
+                                unsigned long len)
+{
+    return procs ? static_cast<TWProcs*>(procs)->willProcBytes(mediator, name, data, len) : true;
+}
+
+void OVFramePluginDidProc(void*, void*, const char*, const char**, unsigned long) {}
+
+void OVFramePluginDidProcBytes(void*, void*, const char*, const unsigned char*, unsigned long) {}

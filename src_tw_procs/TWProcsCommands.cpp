@@ -1,0 +1,210 @@
+#include "TWProcs.h"
+
+#include "DeclineProc.h"
+
+// Every "FlexTW" command, in registration order. A command still served by
+// DeclineProc gets its own handler by naming that class in its line.
+
+namespace {
+
+template <class Handler>
+ProcInterface* make()
+{
+    return new Handler;
+}
+
+} // namespace
+
+const std::vector<TWProcs::Command>& TWProcs::commands()
+{
+    static const std::vector<Command> table = {
+    // 1-2: analog auto-adjust
+    {"FlexTWDoAutoAdjustSize", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDoAutoAdjustRange", TWProcs::Bytes, make<DeclineProc>},
+    // 3-8: session set-up and application
+    {"FlexTWStopSelfCalibration", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetMonitorCapEx", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCleanup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWNotifyAppStatus", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetFilePermission", TWProcs::Bytes, make<DeclineProc>},
+    // 9-18: calibration targets, ICC profiles and agent checks
+    {"FlexTWAgentCheckVideoCardGammaIsLiner", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentCheckElapsedTime", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentCheckICCProfile", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentCheckSignalMatching", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentGetSelfCalibrationResult", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentGetSelfCalibrationResultV2", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentGetSelfCalibrationResultV5", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentGetSelfCorrectionResult", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetAgentSelfCorrelationData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetAgentSelfCorrelationMatrixData", TWProcs::Bytes, make<DeclineProc>},
+    // 19-20: monitor locks, heartbeat and input port
+    {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<DeclineProc>},
+    // 21-33: calibration targets, ICC profiles and agent checks
+    {"FlexTWApplyTarget", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetupMain", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCleanupMain", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWFinishMain", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetSelfCalibrationDetailResult", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetSelfCalibrationDetailResultV2", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetSelfCalibrationDetailResultV5", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetCALData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetCALData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetSignalInformation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetCALDataHashValuebyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetCALDatabyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetCALDatabyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
+    // 34: monitor locks, heartbeat and input port
+    {"FlexTWHeartbeat", TWProcs::Bytes, make<DeclineProc>},
+    // 35-40: calibration targets, ICC profiles and agent checks
+    {"FlexTWGetICCProfileData", TWProcs::Strings, make<DeclineProc>},
+    {"FlexTWGetICCProfileDesc", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetICCProfiles", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetCMMs", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCreateAndApplyProfile", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWRemoveProfile", TWProcs::Bytes, make<DeclineProc>},
+    // 41-47: validation, correlation and emulation
+    {"FlexTWCorrelationSetup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCorrelationCleanup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCorrelationBegin", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCorrelationEnd", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCorrelationCancel", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCorrelationSaveData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCorrelationResume", TWProcs::Bytes, make<DeclineProc>},
+    // 48-51: monitor calibration, measurement and gamut update
+    {"FlexTWDoCalibration", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCalibrationEnd", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCancelCalibration", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetBackLightAndSelfCorrectionState", TWProcs::Bytes, make<DeclineProc>},
+    // 52-63: validation, correlation and emulation
+    {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationSetup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationInitialize", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationSetupViewer", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationCleanupViewer", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationPreparePatch", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWValidationCleanup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetLimitedRange", TWProcs::Bytes, make<DeclineProc>},
+    // 64-72: monitor calibration, measurement and gamut update
+    {"FlexTWDoMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMeasurementEnd", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateSetup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateBeginUpdate", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateEndUpdate", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateCancelUpdate", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateCleanup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateRollback", TWProcs::Bytes, make<DeclineProc>},
+    // 73-101: validation, correlation and emulation
+    {"FlexTWProfEmu3DBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWProfEmu3DCancelCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWProfEmu3DCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWProfEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWProfEmu3DReset", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWLightBoothGetDeviceList", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWLightBoothSetup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWLightBoothBeginAdjustment", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWLightBoothEndAdjustment", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWLightBoothCancelAdjustment", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWLightBoothCleanup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationMeasureSetup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationMeasureCleanup", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationMeasureProgress", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationMeasureComplete", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationMeasureCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationGetColorPatches", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationCreateProfile", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWMediaEmulationEstimate3DLUT", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DProfileBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DProfileCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DDeviceBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DDeviceCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DFilmCheck3DLUTFile", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DFilmBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DFilmCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
+    // 102-103: monitor settings
+    {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
+    // 104-124: utilities
+    {"FlexTWGetScreenInfo", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWScreenSetLinerVideoCardGamma", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWColorSensorGet10DegCorrectedXYZ", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWApplyMeasurementCorrection", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCheckUniversalAccessSetting", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWOpenUniversalAccessPreferencePanel", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCheckMirroring", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetWcsCalibrationState", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWTerminateTW5Agent", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWOpenFileUsingDefaultApplication", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWInitProfileForColorPatch", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWRestoreProfileForColorPatch", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWChecki1ProfilerApplicationIsRunning", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetLoginItem", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWCreateTestPattern", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWReleaseTestPattern", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetExCorrectionTable", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetPbyPScreenBounds", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWTerminateExistedCore", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWColorReset", TWProcs::Bytes, make<DeclineProc>},
+    // 125-155: monitor settings
+    {"FlexTWDIOpenMainWindow", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDICloseMainWindow", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIResetStandardModeResult", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetCalModeForCurrentSignal", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetColorModeName", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetColorModeType", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetMonitorConfiguration", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetBrightnessValue", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetWhitePointValue", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetGammaValue", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetHLGSystemGammaValue", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetHLGSystemGammaClippingValue", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetGamutValue", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetGamutClipping", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetStatusOfNetworkSetting", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISupportFirmware", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIApplyEmulationData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISaveEmulationData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIResetEmulationData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDISetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetCorrelationInfo", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetRangeExtensionEnable", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetKeyLockState", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetSystemChromaticity", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIInitializeWizard", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDICompleteWizard", TWProcs::Bytes, make<DeclineProc>},
+    // 156-162: network agent bridge
+    {"FlexTWDIRunRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIPauseRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIResumeRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIExitRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSaveNetworkSettingFiles", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDILockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIUnlockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
+    // 163-165: monitor settings
+    {"FlexTWDIGetWhitePointIndexList", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetGamutIndexList", TWProcs::Bytes, make<DeclineProc>},
+    // 166-169: utilities
+    {"FlexTWHideSystemUI", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetDeviceNotificationSupport", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetWindowsVersion", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDIGetDisplayConstitution", TWProcs::Bytes, make<DeclineProc>},
+    };
+    return table;
+}
