@@ -34,7 +34,8 @@ std::shared_ptr<sim::MonitorState> resolve(sim::World& world, const char* s, con
 } // namespace
 
 std::int64_t ExportedCall::run(const char* function, const char* s, const char* p, bool perMonitor,
-                               const std::function<std::int64_t(CallContext&)>& body, const ValueAnswer* answer) {
+                               const std::function<std::int64_t(CallContext&)>& body, const ValueAnswer* answer,
+                               const std::string& detail) {
     std::int32_t code = DXC_OK;
     std::int64_t result = 0;
     bool failed = false;
@@ -71,6 +72,8 @@ std::int64_t ExportedCall::run(const char* function, const char* s, const char* 
             std::string args;
             if (perMonitor)
                 args = std::string(s ? s : "-") + " " + (p ? p : "-");
+            if (!detail.empty())
+                args += (args.empty() ? "" : " ") + detail;
             world->hooks().record(function, args, code);
         } catch (const sim::SimError&) {
             // The journal is a test aid; a full disk must not change the answer of the call.

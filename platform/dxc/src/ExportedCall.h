@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <sstream>
 
 #include "CallContext.h"
 #include "dxc/DxCtrl.h"
@@ -24,6 +25,12 @@ public:
     template <typename Body>
     static std::int32_t code(const char* function, const char* s, const char* p, Body&& body) {
         return static_cast<std::int32_t>(run(function, s, p, true, wrap(std::forward<Body>(body)), nullptr));
+    }
+    // The same with the written values shown in the journal after the monitor.
+    template <typename Body>
+    static std::int32_t codeShowing(const char* function, const char* s, const char* p, const std::string& detail,
+                                    Body&& body) {
+        return static_cast<std::int32_t>(run(function, s, p, true, wrap(std::forward<Body>(body)), nullptr, detail));
     }
     // The same for library-wide calls (no monitor).
     template <typename Body> static std::int32_t codeNoMonitor(const char* function, Body&& body) {
@@ -45,6 +52,14 @@ public:
         return static_cast<int>(value(function, s, p, {0, true}, [&](CallContext& c) { return pred(c) ? 1 : 0; }));
     }
 
+    // Values as the journal shows them.
+    template <typename... T> static std::string show(const T&... values) {
+        std::ostringstream o;
+        o.precision(10);
+        ((o << (o.tellp() > 0 ? " " : "") << +values), ...);
+        return o.str();
+    }
+
 private:
     template <typename Body> static std::function<std::int64_t(CallContext&)> wrap(Body&& body) {
         return [b = std::forward<Body>(body)](CallContext& c) mutable -> std::int64_t {
@@ -58,7 +73,8 @@ private:
     }
 
     static std::int64_t run(const char* function, const char* s, const char* p, bool perMonitor,
-                            const std::function<std::int64_t(CallContext&)>& body, const ValueAnswer* answer);
+                            const std::function<std::int64_t(CallContext&)>& body, const ValueAnswer* answer,
+                            const std::string& detail = "");
 };
 
 } // namespace twqz::dxc

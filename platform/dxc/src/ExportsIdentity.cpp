@@ -185,7 +185,7 @@ DXC_API int32_t DxCtrlFSGetUsageTimeEachBrightness(const char* s, const char* p,
 }
 
 DXC_API int32_t DxCtrlSave(const char* s, const char* p, int flag) {
-    return ExportedCall::code("DxCtrlSave", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSave", s, p, ExportedCall::show(flag), [&](CallContext& c) {
         // The monitor stores every change at once; saving confirms that the flag's store exists.
         if (flag < 0 || flag > 4)
             throw DxcError(DXC_E_ARGUMENT, "unknown save flag");
@@ -197,7 +197,7 @@ DXC_API int32_t DxCtrlSave(const char* s, const char* p, int flag) {
 }
 
 DXC_API int32_t DxCtrlReset(const char* s, const char* p, int group) {
-    return ExportedCall::code("DxCtrlReset", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlReset", s, p, ExportedCall::show(group), [&](CallContext& c) {
         if (group != 1 && group != 3 && group != 4 && group != 5)
             throw DxcError(DXC_E_ARGUMENT, "unknown reset group");
         if (group == 3)
@@ -209,7 +209,7 @@ DXC_API int32_t DxCtrlReset(const char* s, const char* p, int group) {
 }
 
 DXC_API int32_t DxCtrlSaveAtIndex(const char* s, const char* p, int kind, int slot) {
-    return ExportedCall::code("DxCtrlSaveAtIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSaveAtIndex", s, p, ExportedCall::show(kind, slot), [&](CallContext& c) {
         if (kind != 3 && kind != 4)
             throw DxcError(DXC_E_ARGUMENT, "unknown emulation table");
         requireFamily(c, "MediaEmuTable");
@@ -222,7 +222,7 @@ DXC_API int32_t DxCtrlSaveAtIndex(const char* s, const char* p, int kind, int sl
 }
 
 DXC_API int32_t DxCtrlResetAtIndex(const char* s, const char* p, int kind, int index) {
-    return ExportedCall::code("DxCtrlResetAtIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlResetAtIndex", s, p, ExportedCall::show(kind, index), [&](CallContext& c) {
         if (kind != 4 && kind != 5)
             throw DxcError(DXC_E_ARGUMENT, "unknown emulation table");
         c.m().reset("MediaEmuTable", index);
@@ -230,7 +230,7 @@ DXC_API int32_t DxCtrlResetAtIndex(const char* s, const char* p, int kind, int i
 }
 
 DXC_API int32_t DxCtrlCopyCalibrationData(const char* s, const char* p, int fromPort, int toPort) {
-    return ExportedCall::code("DxCtrlCopyCalibrationData", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlCopyCalibrationData", s, p, ExportedCall::show(fromPort, toPort), [&](CallContext& c) {
         if (!c.model().supports("CalibrationDataCopy"))
             throw DxcError(DXC_E_UNSUPPORTED, "no calibration-data copy");
         if (toPort < 50 || toPort > 53 || (fromPort >= 50 && fromPort <= 53))

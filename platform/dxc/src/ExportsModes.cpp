@@ -114,7 +114,7 @@ DXC_API int32_t DxCtrlGetModeName(const char* s, const char* p, int index, char*
 }
 
 DXC_API int32_t DxCtrlSetModeName(const char* s, const char* p, int index, const char* name) {
-    return ExportedCall::code("DxCtrlSetModeName", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetModeName", s, p, ExportedCall::show(index), [&](CallContext& c) {
         if (index < 0 || index >= modeCount(c))
             throw DxcError(DXC_E_ARGUMENT, "no such mode");
         writeName(c, "ModeName", index, name);
@@ -129,7 +129,7 @@ DXC_API int32_t DxCtrlGetPresetMode(const char* s, const char* p, DxCtrlPresetMo
 }
 
 DXC_API int32_t DxCtrlSetPresetMode(const char* s, const char* p, DxCtrlPresetMode preset) {
-    return ExportedCall::code("DxCtrlSetPresetMode", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetPresetMode", s, p, ExportedCall::show(preset.number), [&](CallContext& c) {
         if (!hasPreset(c, preset.number))
             throw DxcError(DXC_E_ARGUMENT, "the monitor has no such preset mode");
         c.m().setNumber("PresetMode", preset.number);
@@ -168,7 +168,7 @@ DXC_API int32_t DxCtrlGetPresetModeName(const char* s, const char* p, DxCtrlPres
 }
 
 DXC_API int32_t DxCtrlSetPresetModeName(const char* s, const char* p, DxCtrlPresetMode preset, const char* name) {
-    return ExportedCall::code("DxCtrlSetPresetModeName", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetPresetModeName", s, p, ExportedCall::show(preset.number), [&](CallContext& c) {
         if (!hasPreset(c, preset.number))
             throw DxcError(DXC_E_ARGUMENT, "no such preset mode");
         writeName(c, "PresetModeName", preset.number, name);
@@ -244,7 +244,7 @@ DXC_API int32_t DxCtrlGetColorTemperatureIndex(const char* s, const char* p, int
 }
 
 DXC_API int32_t DxCtrlSetColorTemperatureIndex(const char* s, const char* p, DxCtrlColorTemperatureIndex index) {
-    return ExportedCall::code("DxCtrlSetColorTemperatureIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetColorTemperatureIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "ColorTemperatureIndex");
         if (index == DXC_CT_UNCHANGED)
             return;
@@ -262,7 +262,7 @@ DXC_API int32_t DxCtrlEnumColorTemperatureIndex(const char* s, const char* p, in
 }
 
 DXC_API int32_t DxCtrlSetColorTemperature(const char* s, const char* p, unsigned kelvin) {
-    return ExportedCall::code("DxCtrlSetColorTemperature", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetColorTemperature", s, p, ExportedCall::show(kelvin), [&](CallContext& c) {
         needMonitorHas(c, "ColorTemperatureIndex");
         if (kelvin < 1500 || kelvin > 25000)
             throw DxcError(DXC_E_ARGUMENT, "colour temperature out of range");
@@ -275,7 +275,7 @@ DXC_API int32_t DxCtrlGetGammaIndex(const char* s, const char* p, int32_t* index
 }
 
 DXC_API int32_t DxCtrlSetGammaIndex(const char* s, const char* p, DxCtrlGammaIndex index) {
-    return ExportedCall::code("DxCtrlSetGammaIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetGammaIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "GammaIndex");
         if (index == DXC_GAMMA_UNCHANGED)
             return;
@@ -295,7 +295,7 @@ DXC_API int32_t DxCtrlGetGamutIndex(const char* s, const char* p, int32_t* index
 }
 
 DXC_API int32_t DxCtrlSetGamutIndex(const char* s, const char* p, DxCtrlGamutIndex index) {
-    return ExportedCall::code("DxCtrlSetGamutIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetGamutIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "GamutIndex");
         if (index == DXC_GAMUT_UNCHANGED)
             return;
@@ -316,7 +316,7 @@ DXC_API int32_t DxCtrlGetHLGSystemGamma(const char* s, const char* p, DxCtrlHLGS
 }
 
 DXC_API int32_t DxCtrlSetHLGSystemGamma(const char* s, const char* p, DxCtrlHLGSystemGamma value) {
-    return ExportedCall::code("DxCtrlSetHLGSystemGamma", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetHLGSystemGamma", s, p, ExportedCall::show(value), [&](CallContext& c) {
         needMonitorHas(c, "HLGSystemGamma");
         if (value == DXC_HLG_NONE)
             return; // the caller leaves the choice to the monitor: keep what it has

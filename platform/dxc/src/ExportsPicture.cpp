@@ -136,7 +136,7 @@ DXC_API int32_t DxCtrlGetBrightnessForPercentage(const char* s, const char* p, d
 }
 
 DXC_API int32_t DxCtrlSetBrightnessForPercentage(const char* s, const char* p, double fraction) {
-    return ExportedCall::code("DxCtrlSetBrightnessForPercentage", s, p,
+    return ExportedCall::codeShowing("DxCtrlSetBrightnessForPercentage", s, p, ExportedCall::show(fraction),
                               [&](CallContext& c) { setFraction(c, "BrightnessForStep", fraction); });
 }
 
@@ -151,7 +151,7 @@ DXC_API int32_t DxCtrlGetContrastForPercentage(const char* s, const char* p, dou
 }
 
 DXC_API int32_t DxCtrlSetContrastForPercentage(const char* s, const char* p, double fraction) {
-    return ExportedCall::code("DxCtrlSetContrastForPercentage", s, p,
+    return ExportedCall::codeShowing("DxCtrlSetContrastForPercentage", s, p, ExportedCall::show(fraction),
                               [&](CallContext& c) { setFraction(c, "ContrastForStep", fraction); });
 }
 
@@ -161,7 +161,7 @@ DXC_API int32_t DxCtrlGetCandela(const char* s, const char* p, double* candela, 
 }
 
 DXC_API int32_t DxCtrlSetCandela(const char* s, const char* p, double candela) {
-    return ExportedCall::code("DxCtrlSetCandela", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetCandela", s, p, ExportedCall::show(candela), [&](CallContext& c) {
         double lo, hi;
         candelaRange(c, lo, hi);
         if (!(candela >= lo && candela <= hi))
@@ -253,7 +253,7 @@ DXC_API int32_t DxCtrlGetGain(const char* s, const char* p, uint32_t* value, int
 }
 
 DXC_API int32_t DxCtrlSetGain(const char* s, const char* p, int32_t value, int channel) {
-    return ExportedCall::code("DxCtrlSetGain", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetGain", s, p, ExportedCall::show(value, channel), [&](CallContext& c) {
         if (channel < 0 || channel > 2)
             throw DxcError(DXC_E_ARGUMENT, "gain channels are 0 to 2");
         setNumber(c, "Gain", value, static_cast<std::size_t>(channel));
@@ -288,7 +288,7 @@ DXC_API int32_t DxCtrlGetColorMatrix(const char* s, const char* p, uint16_t inde
 }
 
 DXC_API int32_t DxCtrlSetColorMatrix(const char* s, const char* p, uint16_t index, const double m[9]) {
-    return ExportedCall::code("DxCtrlSetColorMatrix", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetColorMatrix", s, p, ExportedCall::show(index), [&](CallContext& c) {
         need(m);
         c.m().set("ColorMatrix", std::vector<double>(m, m + 9), index);
     });
@@ -304,7 +304,7 @@ DXC_API int32_t DxCtrlGetColorMatrixDirect(const char* s, const char* p, uint16_
 }
 
 DXC_API int32_t DxCtrlSetColorMatrixDirect(const char* s, const char* p, uint16_t index, const int16_t v[9]) {
-    return ExportedCall::code("DxCtrlSetColorMatrixDirect", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetColorMatrixDirect", s, p, ExportedCall::show(index), [&](CallContext& c) {
         need(v);
         std::vector<double> m(9);
         for (int i = 0; i < 9; ++i)
@@ -333,7 +333,7 @@ DXC_API int32_t DxCtrlGetLUT(const char* s, const char* p, DxCtrlLUTKind kind, d
 
 DXC_API int32_t DxCtrlSetLUT(const char* s, const char* p, DxCtrlLUTKind kind, const double table[256], void* reserved) {
     (void)reserved;
-    return ExportedCall::code("DxCtrlSetLUT", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetLUT", s, p, ExportedCall::show(kind), [&](CallContext& c) {
         if (!lutKind(kind))
             throw DxcError(DXC_E_ARGUMENT, "no such LUT kind");
         need(table);
@@ -393,7 +393,7 @@ DXC_API int32_t DxCtrlGetFrontLUT(const char* s, const char* p, int bits, double
 
 DXC_API int32_t DxCtrlSetFrontLUT(const char* s, const char* p, int bits, const double* r, const double* g,
                                   const double* b, int count) {
-    return ExportedCall::code("DxCtrlSetFrontLUT", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetFrontLUT", s, p, ExportedCall::show(bits, count), [&](CallContext& c) {
         std::size_t n = frontEntries(bits, count);
         need(r);
         need(g);
@@ -444,7 +444,7 @@ DXC_API int32_t DxCtrlGet3DLUTDirect(const char* s, const char* p, DXC_3DLUT_VAL
 
 DXC_API int32_t DxCtrlSet3DLUTDirect(const char* s, const char* p, const DXC_3DLUT_VALUE_DIRECT* entries,
                                      int gridCount) {
-    return ExportedCall::code("DxCtrlSet3DLUTDirect", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSet3DLUTDirect", s, p, ExportedCall::show(gridCount), [&](CallContext& c) {
         long n = gridOf(c);
         if (gridCount != n)
             throw DxcError(DXC_E_ARGUMENT, "grid count does not match the monitor");
@@ -480,7 +480,7 @@ DXC_API int32_t DxCtrlGetMediaEmuSelection(const char* s, const char* p, int32_t
 }
 
 DXC_API int32_t DxCtrlSetMediaEmuSelection(const char* s, const char* p, int32_t first, int32_t second) {
-    return ExportedCall::code("DxCtrlSetMediaEmuSelection", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetMediaEmuSelection", s, p, ExportedCall::show(first, second), [&](CallContext& c) {
         const auto& f = c.m().family("MediaEmuTable");
         auto slot = [&](int32_t v) { return v == -1 || (v >= f.indexMin && v <= f.indexMax); };
         // A second value of 128 or 129 is the REC709 gamut warning shown in REC2020.
@@ -501,7 +501,7 @@ DXC_API int32_t DxCtrlGetMediaEmuEnable(const char* s, const char* p, bool* firs
 }
 
 DXC_API int32_t DxCtrlSetMediaEmuEnable(const char* s, const char* p, bool first, bool second) {
-    return ExportedCall::code("DxCtrlSetMediaEmuEnable", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetMediaEmuEnable", s, p, ExportedCall::show(first, second), [&](CallContext& c) {
         c.m().set("MediaEmuEnable", {first ? 1.0 : 0.0, second ? 1.0 : 0.0});
     });
 }
@@ -524,7 +524,7 @@ DXC_API int32_t DxCtrlGet6ColorsHue(const char* s, const char* p, int32_t* value
 }
 
 DXC_API int32_t DxCtrlSet6ColorsHue(const char* s, const char* p, int32_t value, int colour) {
-    return ExportedCall::code("DxCtrlSet6ColorsHue", s, p,
+    return ExportedCall::codeShowing("DxCtrlSet6ColorsHue", s, p, ExportedCall::show(value, colour),
                               [&](CallContext& c) { setNumber(c, "6ColorsHue", value, 0, colour); });
 }
 
@@ -534,7 +534,7 @@ DXC_API int32_t DxCtrlGet6ColorsSaturation(const char* s, const char* p, int32_t
 }
 
 DXC_API int32_t DxCtrlSet6ColorsSaturation(const char* s, const char* p, int32_t value, int colour) {
-    return ExportedCall::code("DxCtrlSet6ColorsSaturation", s, p,
+    return ExportedCall::codeShowing("DxCtrlSet6ColorsSaturation", s, p, ExportedCall::show(value, colour),
                               [&](CallContext& c) { setNumber(c, "6ColorsSaturation", value, 0, colour); });
 }
 
@@ -582,7 +582,7 @@ DXC_API int DxCtrlSupportedBlackLevel(const char* s, const char* p, int kind) {
 }
 
 DXC_API int32_t DxCtrlSetBlackLevel(const char* s, const char* p, int32_t value, int kind) {
-    return ExportedCall::code("DxCtrlSetBlackLevel", s, p,
+    return ExportedCall::codeShowing("DxCtrlSetBlackLevel", s, p, ExportedCall::show(value, kind),
                               [&](CallContext& c) { setNumber(c, "BlackLevel", value, 0, kind); });
 }
 
@@ -666,7 +666,7 @@ DXC_API int32_t DxCtrlHideIndicatorOSD(const char* s, const char* p, int32_t val
 
 DXC_API int32_t DxCtrlSetAutoAdjust(const char* s, const char* p, int kind, int option) {
     (void)option;
-    return ExportedCall::code("DxCtrlSetAutoAdjust", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetAutoAdjust", s, p, ExportedCall::show(kind, option), [&](CallContext& c) {
         if (kind < 0)
             throw DxcError(DXC_E_ARGUMENT, "no such adjustment");
         c.m().setNumber("AutoAdjust", kAutoAdjustPolls);
@@ -687,7 +687,7 @@ DXC_API int32_t DxCtrlShowColorPatch(const char* s, const char* p, double R, dou
                                      int32_t mode2, int32_t x, int32_t y, int32_t width, int32_t height) {
     (void)mode1;
     (void)mode2;
-    return ExportedCall::code("DxCtrlShowColorPatch", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlShowColorPatch", s, p, ExportedCall::show(R, G, B, x, y, width, height), [&](CallContext& c) {
         needMonitorHas(c, "ColorPatchShown");
         checkPatchRect(c, x, y, width, height);
         showPatch(c, R, G, B, {double(x), double(y), double(width), double(height)});
@@ -696,7 +696,7 @@ DXC_API int32_t DxCtrlShowColorPatch(const char* s, const char* p, double R, dou
 
 DXC_API int32_t DxCtrlShowColorPatchFixed(const char* s, const char* p, double R, double G, double B, int place) {
     (void)place;
-    return ExportedCall::code("DxCtrlShowColorPatchFixed", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlShowColorPatchFixed", s, p, ExportedCall::show(R, G, B, place), [&](CallContext& c) {
         needMonitorHas(c, "ColorPatchShown");
         if (!c.model().supports("ColorPatchFixed") || !c.model().hasSensor())
             throw DxcError(DXC_E_UNSUPPORTED, "no fixed patch");
@@ -731,7 +731,7 @@ DXC_API int32_t DxCtrlFSGetCalDataData(const char* s, const char* p, int record,
 }
 
 DXC_API int32_t DxCtrlFSSetCalDataData(const char* s, const char* p, int record, const void* data, unsigned length) {
-    return ExportedCall::code("DxCtrlFSSetCalDataData", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlFSSetCalDataData", s, p, ExportedCall::show(record, length), [&](CallContext& c) {
         if (length > calRecordSize(c))
             throw DxcError(DXC_E_ARGUMENT, "write past the end of a record");
         if (length)

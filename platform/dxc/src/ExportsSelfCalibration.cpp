@@ -182,7 +182,7 @@ DXC_API int32_t DxCtrlGetSelfCalibrationState(const char* s, const char* p, DxCt
 }
 
 DXC_API int32_t DxCtrlSetSelfCalibrationState(const char* s, const char* p, DxCtrlSelfCalibrationState state) {
-    return ExportedCall::code("DxCtrlSetSelfCalibrationState", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetSelfCalibrationState", s, p, ExportedCall::show(state), [&](CallContext& c) {
         needMonitorHas(c, "SelfCalibrationState");
         if (state == 1)
             SelfCalibration::start(*c.world, c.m());
@@ -195,7 +195,7 @@ DXC_API int32_t DxCtrlSetSelfCalibrationState(const char* s, const char* p, DxCt
 
 DXC_API int32_t DxCtrlLockSelfCalibration(const char* s, const char* p, uint8_t a, uint8_t b) {
     (void)b;
-    return ExportedCall::code("DxCtrlLockSelfCalibration", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlLockSelfCalibration", s, p, ExportedCall::show(a, b), [&](CallContext& c) {
         if (a == 0)
             throw DxcError(DXC_E_ARGUMENT, "a lock value of 0 locks nothing");
         c.m().setNumber("SelfCalibrationLock", a);
@@ -230,13 +230,13 @@ DXC_API int32_t DxCtrlGetCalibrationExecutionTimeForG5(const char* s, const char
 
 DXC_API int32_t DxCtrlSetCalibrationExecutionTimeForG5(const char* s, const char* p, DxCtrlPresetMode preset,
                                                        int32_t time) {
-    return ExportedCall::code("DxCtrlSetCalibrationExecutionTimeForG5", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetCalibrationExecutionTimeForG5", s, p, ExportedCall::show(preset.number, time), [&](CallContext& c) {
         setNumber(c, "CalibrationExecutionTimeForG5", static_cast<uint32_t>(time), 0, preset.number);
     });
 }
 
 DXC_API int32_t DxCtrlSetSelfCalibrationControlColorMode(const char* s, const char* p, int32_t mode) {
-    return ExportedCall::code("DxCtrlSetSelfCalibrationControlColorMode", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetSelfCalibrationControlColorMode", s, p, ExportedCall::show(mode), [&](CallContext& c) {
         if (mode != 1 && mode != 2 && mode != 4 && mode != 0x8000)
             throw DxcError(DXC_E_ARGUMENT, "control colour mode is 1, 2, 4 or 0x8000");
         setNumber(c, "SelfCalibrationControlColorMode", mode);
@@ -277,7 +277,7 @@ DXC_API int32_t DxCtrlGetSelfCalibrationResultAmbientLight(const char* s, const 
 }
 
 DXC_API int32_t DxCtrlSetSelfIndex(const char* s, const char* p, DxCtrlPresetMode preset, int subIndex) {
-    return ExportedCall::code("DxCtrlSetSelfIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetSelfIndex", s, p, ExportedCall::show(preset.number, subIndex), [&](CallContext& c) {
         needMonitorHas(c, "SelfIndex");
         if (!isSlot(c, twqz::sim::MonitorState::slotKeyForPreset(preset.number, subIndex)))
             throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
@@ -296,7 +296,7 @@ DXC_API int32_t DxCtrlGetSelfIndex(const char* s, const char* p, DxCtrlPresetMod
 }
 
 DXC_API int32_t DxCtrlSetSelfTargetIndex(const char* s, const char* p, int32_t index) {
-    return ExportedCall::code("DxCtrlSetSelfTargetIndex", s, p, [&](CallContext& c) {
+    return ExportedCall::codeShowing("DxCtrlSetSelfTargetIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "SelfTargetIndex");
         if (!isSlot(c, twqz::sim::MonitorState::slotKeyForTarget(index)))
             throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");

@@ -181,7 +181,8 @@ DXC_SUPPORT_TABLE(X)
         return ExportedCall::code(#getter, s, p, [&](CallContext& c) { getNumber(c, family, out); }); \
     }                                                                                          \
     DXC_API int32_t setter(const char* s, const char* p, SetT value) {                         \
-        return ExportedCall::code(#setter, s, p, [&](CallContext& c) { setNumber(c, family, value); }); \
+        return ExportedCall::codeShowing(#setter, s, p, ExportedCall::show(value),               \
+                                         [&](CallContext& c) { setNumber(c, family, value); });  \
     }
 DXC_GET_SET_TABLE(X)
 #undef X
@@ -195,7 +196,8 @@ DXC_GET_TABLE(X)
 
 #define X(setter, family, T)                                                                   \
     DXC_API int32_t setter(const char* s, const char* p, T value) {                            \
-        return ExportedCall::code(#setter, s, p, [&](CallContext& c) { setNumber(c, family, value); }); \
+        return ExportedCall::codeShowing(#setter, s, p, ExportedCall::show(value),               \
+                                         [&](CallContext& c) { setNumber(c, family, value); });  \
     }
 DXC_SET_TABLE(X)
 #undef X
@@ -205,7 +207,8 @@ DXC_SET_TABLE(X)
         return ExportedCall::code(#getter, s, p, [&](CallContext& c) { getNumber(c, family, out, element); }); \
     }                                                                                          \
     DXC_API int32_t setter(const char* s, const char* p, int32_t value) {                      \
-        return ExportedCall::code(#setter, s, p, [&](CallContext& c) { setNumber(c, family, value, element); }); \
+        return ExportedCall::codeShowing(#setter, s, p, ExportedCall::show(value),               \
+                                         [&](CallContext& c) { setNumber(c, family, value, element); }); \
     }
 DXC_ELEMENT_TABLE(X)
 #undef X

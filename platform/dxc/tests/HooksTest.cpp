@@ -63,7 +63,7 @@ TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult) {
     auto lines = world_->hooks().journal();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find("DxCtrlFind\t\t0x00000003"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("DxCtrlSetGain\t10000001 RK122\t0x00000000"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("DxCtrlSetGain\t10000001 RK122 900 2\t0x00000000"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("DxCtrlGetGain\t10000001 RK122\t0x00000000"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find("DxCtrlGetGain\t30000001 RK101\t0x80000000"), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find("DxCtrlSupportedGain\t30000001 RK101\t0x00000000"), std::string::npos) << lines[4];
@@ -86,7 +86,7 @@ TEST_F(HooksTest, CallsOfAnotherProcessLandInTheSameJournal) {
     EXPECT_EQ(step, 40);
     auto lines = world_->hooks().journal();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("\t" + std::to_string(child) + "\tDxCtrlSetBrightnessForStep\t"), std::string::npos)
+    EXPECT_NE(lines[0].find("\t" + std::to_string(child) + "\tDxCtrlSetBrightnessForStep\t10000001 RK122 40\t"), std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find("\t" + std::to_string(::getpid()) + "\tDxCtrlGetBrightnessForStep\t"), std::string::npos)
         << lines[1];
