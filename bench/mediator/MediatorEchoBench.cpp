@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -31,7 +32,8 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-const int kRoundTripsPerConnection = 4000;
+// About the same number of round trips at every connection count.
+int roundTripsPerConnection(int connections) { return std::max(2000, 64000 / connections); }
 
 // The raw floor: one thread per connection that reads whatever arrives and writes it back.
 class RawEchoServer {
@@ -117,11 +119,37 @@ struct Result {
     double p99Us = 0;
 };
 
+// Lets every client start its round trips at once, after all have connected.
+class StartLine {
+public:
+    explicit StartLine(int count) : waiting_(count) {}
+    void arrive() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (--waiting_ == 0) {
+            started_ = Clock::now();
+            go_.notify_all();
+        }
+        go_.wait(hold, [this] { return waiting_ == 0; });
+    }
+    Clock::time_point started() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return started_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable go_;
+    int waiting_;
+    Clock::time_point started_;
+};
+
 // One client: connect, handshake when asked, then round trips of one echo frame.
-bool clientRun(unsigned short port, bool handshake, int count, std::vector<double>& latenciesUs) {
+bool clientRun(unsigned short port, bool handshake, int count, std::vector<double>& latenciesUs, StartLine& line) {
     vora::Socket socket;
-    if (socket.connect("127.0.0.1", port) != 0)
+    if (socket.connect("127.0.0.1", port) != 0) {
+        line.arrive();
         return false;
+    }
     vora::FlexFrameReader reader;
     vora::FlexFrame frame;
     if (handshake) {
@@ -136,6 +164,7 @@ bool clientRun(unsigned short port, bool handshake, int count, std::vector<doubl
     message.writeString("a short argument");
     const std::vector<unsigned char> request = vora::FlexFrame::encodeBytes(message.data(), message.size(), 1, false);
     latenciesUs.reserve(latenciesUs.size() + static_cast<std::size_t>(count));
+    line.arrive();
     for (int i = 0; i < count; ++i) {
         auto sent = Clock::now();
         socket.send(request);
@@ -150,15 +179,16 @@ Result measure(unsigned short port, bool handshake, int connections) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
     std::vector<std::thread> clients;
     std::atomic<int> failed{0};
-    auto started = Clock::now();
+    StartLine line(connections);
     for (int c = 0; c < connections; ++c)
         clients.emplace_back([&, c] {
-            if (!clientRun(port, handshake, kRoundTripsPerConnection, latencies[static_cast<std::size_t>(c)]))
+            if (!clientRun(port, handshake, roundTripsPerConnection(connections), latencies[static_cast<std::size_t>(c)], line))
                 ++failed;
         });
     for (std::thread& t : clients)
         t.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    // From the moment all were connected until the last round trip.
+    double seconds = std::chrono::duration<double>(Clock::now() - line.started()).count();
     std::vector<double> all;
     for (auto& l : latencies)
         all.insert(all.end(), l.begin(), l.end());

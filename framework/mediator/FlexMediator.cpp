@@ -24,13 +24,16 @@ void reportDropped(const std::string& name, const char* what) {
 
 FlexMediator::FlexMediator() = default;
 
-FlexMediator::FlexMediator(FlexConnection* connection, FlexMediatorParamsFactory* factory)
-    : FlexMediator(factory) {
+FlexMediator::FlexMediator(FlexConnection* connection, FlexMediatorParamsFactory* factory) : FlexMediator() {
+    // Owned from here on: should the factory fail, the destructor frees it.
     connection_ = connection;
     connected_ = connection != nullptr;
+    build(factory);
 }
 
-FlexMediator::FlexMediator(FlexMediatorParamsFactory* factory) {
+FlexMediator::FlexMediator(FlexMediatorParamsFactory* factory) : FlexMediator() { build(factory); }
+
+void FlexMediator::build(FlexMediatorParamsFactory* factory) {
     if (!factory)
         return;
     procs_ = factory->createProcs();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "vora/FlexHandshake.h"
@@ -130,7 +131,13 @@ int FlexMediatorManager::proc() {
     std::vector<FlexMediator*> mediators;
     while (!exit_) {
         writeToConfig(bound);
-        FlexMediator* client = listener->accept(factory_);
+        FlexMediator* client = nullptr;
+        try {
+            client = listener->accept(factory_);
+        } catch (const std::exception& e) {
+            // The factory failed for this client; its connection is closed again.
+            std::fprintf(stderr, "cannot set up a Flex connection: %s\n", e.what());
+        }
         if (!client) {
             exitSignal_.wait(kAcceptRetryMs);
             continue;

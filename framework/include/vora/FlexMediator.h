@@ -77,6 +77,7 @@ public:
 
 private:
     void ensureConnection();
+    void build(FlexMediatorParamsFactory* factory);
 
     FlexConnection* connection_ = nullptr;
     std::map<std::string, FlexMediatorProcInterface*> procs_;
