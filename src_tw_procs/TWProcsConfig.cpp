@@ -1,20 +1,13 @@
 #include "TWProcsConfig.h"
 
-#include <cstdlib>
-
 #include <boost/format.hpp>
 #include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-namespace {
+#include "vora/Folders.h"
 
-// The system-wide Application Support folder; TWQZ_COMMON_APP_DATA_DIR moves it (tests use a private one).
-std::string commonApplicationDataDirectory()
-{
-    const char* dir = std::getenv("TWQZ_COMMON_APP_DATA_DIR");
-    return dir && *dir ? dir : "/var/lib/twqz";
-}
+namespace {
 
 int scaled(double component, double scale) { return static_cast<int>(component * scale + 0.5); }
 
@@ -31,12 +24,16 @@ TWProcsConfig::TWProcsConfig() : useSoftwarePatch_(false), isQZ_(false) { load()
 std::string TWProcsConfig::configurationDirectory()
 {
     // One folder for both editions.
-    return commonApplicationDataDirectory() + "/VORA/Tintwise 6";
+    std::string common = vora::GetCommonApplicationDataDirectory();
+    return common.empty() ? std::string() : common + "/VORA/Tintwise 6";
 }
 
 void TWProcsConfig::load()
 {
-    const std::string path = configurationDirectory() + "/config_twcore.xml";
+    const std::string folder = configurationDirectory();
+    if (folder.empty())
+        return; // no settings folder: as without a file
+    const std::string path = folder + "/config_twcore.xml";
     boost::property_tree::ptree tree;
     try {
         boost::property_tree::read_xml(path, tree, 0);

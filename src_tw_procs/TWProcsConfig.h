@@ -31,7 +31,8 @@ public:
     bool getIsQZ() const;
     void InitIsQZ(bool isQZ);
 
-    // The folder that holds the configuration file.
+    // The folder that holds the configuration file; empty when the common
+    // application-data folder cannot be found.
     static std::string configurationDirectory();
 
     TWProcsConfig(const TWProcsConfig&) = delete;

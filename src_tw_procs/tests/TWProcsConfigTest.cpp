@@ -47,7 +47,7 @@ colour measuredXYZ(double X, double Y, double Z, double x, double y)
 
 class TWProcsConfigTest : public ::testing::Test {
 protected:
-    TWProcsConfigTest() : env_("TWQZ_COMMON_APP_DATA_DIR", dir_.path())
+    TWProcsConfigTest() : env_("TWQZ_COMMON_DATA_DIR", dir_.path())
     {
         mkdir(dir_.file("VORA").c_str(), 0755);
         mkdir(TWProcsConfig::configurationDirectory().c_str(), 0755);
