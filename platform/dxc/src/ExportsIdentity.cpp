@@ -3,7 +3,7 @@
 #include "MonitorList.h"
 #include "SelfCalObjects.h"
 #include "ValueAccess.h"
-#include "dxc/DxcTestHooks.h"
+#include "dxc/DxCtrl.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Several threads of one caller talking to the monitors at once.
 #include "DxcFixture.h"
 
-#include "dxc/DxcTestHooks.h"
+#include "dxc/DxCtrl.h"
 
 #include <atomic>
 #include <thread>

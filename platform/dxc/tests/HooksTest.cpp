@@ -1,7 +1,7 @@
 // The world's fault injection and journal, seen from the library's callers.
 #include "DxcFixture.h"
 
-#include "dxc/DxcTestHooks.h"
+#include "dxc/DxCtrl.h"
 #include "sim/Hooks.h"
 
 #include <sys/wait.h>

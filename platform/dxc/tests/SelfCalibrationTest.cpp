@@ -1,7 +1,7 @@
 // Self-calibration through the library: V5 objects, slots, a run in world time, storage across a restart.
 #include "DxcFixture.h"
 
-#include "dxc/DxcTestHooks.h"
+#include "dxc/DxCtrl.h"
 #include "sim/SimClock.h"
 
 using twqz::dxc::liveSelfCalObjects;

@@ -800,6 +800,11 @@ DXC_API int32_t DxCtrlSelfCalResultSettingV5GetGammaIndex(DxCtrlSelfCalResultSet
 #ifdef __cplusplus
 } /* extern "C" */
 
+namespace twqz::dxc {
+// For tests: self-calibration objects handed out in this process and not released yet.
+DXC_API std::size_t liveSelfCalObjects();
+} // namespace twqz::dxc
+
 static_assert(sizeof(DxCtrlPackedColour) == 140, "packed colour record");
 static_assert(sizeof(DXC_3DLUT_VALUE_DIRECT) == 6, "3D-LUT entry");
 static_assert(sizeof(DxCtrlSelfCalibrationSchedule) == 16, "first-form schedule");
