@@ -800,6 +800,8 @@ DXC_API int32_t DxCtrlSelfCalResultSettingV5GetGammaIndex(DxCtrlSelfCalResultSet
 #ifdef __cplusplus
 } /* extern "C" */
 
+#include <cstddef>
+
 namespace twqz::dxc {
 // For tests: self-calibration objects handed out in this process and not released yet.
 DXC_API std::size_t liveSelfCalObjects();
