@@ -191,6 +191,8 @@ public:
         return true;
     }
     bool closed() const { return closed_; }
+    // The handshake's answer is read by its own rule, not by --decode.
+    void decodeFromNowOn() { decode_ = true; }
 
     // Prints the frame; name and first value are handed back for the reply check.
     void print(const vora::FlexFrame& frame, std::string& name, std::string& first) {
@@ -210,8 +212,8 @@ public:
             const unsigned char* rest = frame.payload.data() + (frame.payload.size() - left);
             vora::FlexByteArray peek(rest, static_cast<unsigned int>(left));
             first = peek.readString();
-            std::string text = o_.decode.empty() ? flexclient::guessedText(rest, left)
-                                                 : flexclient::decodedText(rest, left, o_.decode);
+            std::string text = o_.decode.empty() || !decode_ ? flexclient::guessedText(rest, left)
+                                                             : flexclient::decodedText(rest, left, o_.decode);
             std::printf("< bytes%s %s (%lu bytes)%s%s\n", request, name.c_str(), left, text.empty() ? "" : ": ",
                         text.c_str());
         }
@@ -231,6 +233,7 @@ private:
     vora::Socket socket_;
     vora::FlexFrameReader reader_;
     bool closed_ = false;
+    bool decode_ = false;
 };
 
 } // namespace
@@ -285,6 +288,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    client.decodeFromNowOn();
     if (o.bytes) {
         client.sendBytes(bytesMessage);
         std::printf("> bytes %s (%lu bytes)\n", o.command.c_str(),
