@@ -15,9 +15,9 @@ public:
     ~MonitorParameter();
 
     // Reads the byte form from the array's read position. Short data reads as
-    // 0 and false. Refuses (false, this record unchanged) a table count larger
-    // than the entries the bytes left can hold, so a peer cannot make it grow
-    // without bound. Lightness is read from version 2 on; before that it keeps
+    // 0 and false. Refuses (false, this record unchanged, the array read up to
+    // the count) a table count larger than the entries the bytes left can
+    // hold, so a peer cannot make it grow without bound. Lightness is read from version 2 on; before that it keeps
     // its previous value.
     bool initWithBytes(vora::FlexByteArray& bytes);
     // Appends the byte form; the entry count is the size of redLUT, and the
