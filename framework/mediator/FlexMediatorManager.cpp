@@ -47,7 +47,9 @@ FlexMediatorManager::FlexMediatorManager(FlexMediatorParamsFactory* factory) : f
 
 FlexMediatorManager::~FlexMediatorManager() {
     exit();
-    removeConfigFile();
+    // A manager that never ran has published nothing; the file may be another server's.
+    if (!moduleName_.empty())
+        removeConfigFile();
 }
 
 std::string FlexMediatorManager::PortFilePath(const std::string& moduleName) {
