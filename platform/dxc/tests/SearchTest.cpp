@@ -166,3 +166,17 @@ TEST_F(SearchTest, NamesKeepTheirBytesAndNeverOverrunTheBuffer) {
     EXPECT_EQ(DxCtrlGetPresetModeName(kFullS, kFullP, DxCtrlPresetMode{28}, name, 33), DXC_OK);
     EXPECT_STREQ(name, "Cal one");
 }
+
+TEST(DefaultWorldSearch, ANewUsersWorldHasItsTwoMonitorsReadyToTalkTo) {
+    twqz_test::TempDir dir;
+    twqz_test::ScopedEnv env("TWQZ_SIM_DIR", dir.path() + "/fresh");
+    ASSERT_EQ(DxCtrlFind(nullptr, 0), 2);
+    char serial[9] = {}, product[17] = {};
+    ASSERT_EQ(DxCtrlGetSerialProduct(1, serial, product), DXC_OK);
+    EXPECT_STREQ(serial, "10000001");
+    EXPECT_STREQ(product, "RK122");
+    EXPECT_EQ(DxCtrlSupportedSelfCalibrationV5(serial, product), 1);
+    EXPECT_EQ(DxCtrlSupportedMode("20000001", "RK111"), 1);
+    EXPECT_EQ(DxCtrlSetGain(serial, product, 1000, 0), DXC_OK);
+    DxCtrlRelease();
+}
