@@ -20,6 +20,10 @@ bool MCDxMonitorControl::supported(const char* s, const char* p, Feature f)
     case Feature::ThreeDLUT: answer = DxCtrlSupported3DLUT(s, p); break;
     case Feature::LuminanceWarning: answer = DxCtrlSupportedLuminanceWarning(s, p); break;
     case Feature::SelfCorrection: answer = DxCtrlSupportedSelfCorrection(s, p); break;
+    case Feature::HLGSystemGamma: answer = DxCtrlSupportedHLGSystemGamma(s, p); break;
+    case Feature::BlackInsertion: answer = DxCtrlSupportedBlackInsertion(s, p); break;
+    case Feature::ColorDisable: answer = DxCtrlSupportedColorDisable(s, p); break;
+    case Feature::SixColorsLightness: answer = DxCtrlSupported6ColorsLightness(s, p); break;
     }
     return answer > 0;
 }
@@ -201,6 +205,140 @@ int32_t MCDxMonitorControl::getSupportedFeature(const char* s, const char* p, in
     const int32_t r = DxCtrlGetSupportedFeature(s, p, mode, &feature);
     std::memcpy(record, feature.bytes, sizeof feature.bytes);
     return r;
+}
+
+int32_t MCDxMonitorControl::getFlatfieldTCStatus(const char* s, const char* p, int32_t* status)
+{
+    return DxCtrlGetFlatfieldTCStatus(s, p, status);
+}
+
+int32_t MCDxMonitorControl::getLuminanceWarning(const char* s, const char* p, int32_t* value)
+{
+    return DxCtrlGetLuminanceWarning(s, p, value);
+}
+
+int32_t MCDxMonitorControl::setLuminanceWarning(const char* s, const char* p, int32_t value)
+{
+    return DxCtrlSetLuminanceWarning(s, p, value);
+}
+
+int32_t MCDxMonitorControl::getHLGSystemGammaEnable(const char* s, const char* p, bool* on)
+{
+    return DxCtrlGetHLGSystemGammaEnable(s, p, on);
+}
+
+int32_t MCDxMonitorControl::setHLGSystemGammaEnable(const char* s, const char* p, bool on)
+{
+    return DxCtrlSetHLGSystemGammaEnable(s, p, on);
+}
+
+int32_t MCDxMonitorControl::getBlackInsertion(const char* s, const char* p, int32_t* value)
+{
+    return DxCtrlGetBlackInsertion(s, p, value);
+}
+
+int32_t MCDxMonitorControl::setBlackInsertion(const char* s, const char* p, int32_t value)
+{
+    return DxCtrlSetBlackInsertion(s, p, value);
+}
+
+int32_t MCDxMonitorControl::getBackLightState(const char* s, const char* p, bool* on)
+{
+    return DxCtrlGetBackLightState(s, p, on);
+}
+
+int32_t MCDxMonitorControl::setBackLightState(const char* s, const char* p, int on)
+{
+    return DxCtrlSetBackLightState(s, p, on);
+}
+
+int32_t MCDxMonitorControl::getHIDHandle(const char* s, const char* p, void** hid)
+{
+    return DxCtrlGetHIDHandle(s, p, hid);
+}
+
+int32_t MCDxMonitorControl::setCandela(const char* s, const char* p, double candela)
+{
+    return DxCtrlSetCandela(s, p, candela);
+}
+
+int32_t MCDxMonitorControl::restoreDisableColorForCandelaUpdate(const char* s, const char* p, uint64_t state)
+{
+    return DxCtrlRestoreDisableColorForCandelaUpdate(s, p, state);
+}
+
+int32_t MCDxMonitorControl::setColorDisable(const char* s, const char* p, int off)
+{
+    return DxCtrlSetColorDisable(s, p, off);
+}
+
+int32_t MCDxMonitorControl::getRange6ColorsHue(const char* s, const char* p, long* low, long* high, int flag)
+{
+    return DxCtrlGetRange6ColorsHue(s, p, low, high, flag);
+}
+
+int32_t MCDxMonitorControl::getRange6ColorsSaturation(const char* s, const char* p, long* low, long* high, int flag)
+{
+    return DxCtrlGetRange6ColorsSaturation(s, p, low, high, flag);
+}
+
+int32_t MCDxMonitorControl::set6ColorsHue(const char* s, const char* p, int32_t value, int colour)
+{
+    return DxCtrlSet6ColorsHue(s, p, value, colour);
+}
+
+int32_t MCDxMonitorControl::set6ColorsSaturation(const char* s, const char* p, int32_t value, int colour)
+{
+    return DxCtrlSet6ColorsSaturation(s, p, value, colour);
+}
+
+int32_t MCDxMonitorControl::getRange6ColorsHue2(const char* s, const char* p, long* low, long* high)
+{
+    return DxCtrlGetRange6ColorsHue2(s, p, low, high);
+}
+
+int32_t MCDxMonitorControl::getRange6ColorsSaturation2(const char* s, const char* p, long* low, long* high)
+{
+    return DxCtrlGetRange6ColorsSaturation2(s, p, low, high);
+}
+
+int32_t MCDxMonitorControl::getRange6ColorsLightness(const char* s, const char* p, long* low, long* high)
+{
+    return DxCtrlGetRange6ColorsLightness(s, p, low, high);
+}
+
+namespace {
+
+DxCtrlSixColors sixColors(const long v[6])
+{
+    return DxCtrlSixColors{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+} // namespace
+
+int32_t MCDxMonitorControl::set6ColorsAllHue2(const char* s, const char* p, const long values[6])
+{
+    return DxCtrlSet6ColorsAllHue2(s, p, sixColors(values));
+}
+
+int32_t MCDxMonitorControl::set6ColorsAllSaturation2(const char* s, const char* p, const long values[6])
+{
+    return DxCtrlSet6ColorsAllSaturation2(s, p, sixColors(values));
+}
+
+int32_t MCDxMonitorControl::set6ColorsAllLightness(const char* s, const char* p, const long values[6])
+{
+    return DxCtrlSet6ColorsAllLightness(s, p, sixColors(values));
+}
+
+bool MCDxMonitorControl::supportedBlackLevel(const char* s, const char* p, int kind)
+{
+    return DxCtrlSupportedBlackLevel(s, p, kind) > 0;
+}
+
+int32_t MCDxMonitorControl::setBlackLevel(const char* s, const char* p, int32_t value, int kind)
+{
+    return DxCtrlSetBlackLevel(s, p, value, kind);
 }
 
 void MCDxMonitorControl::wait(unsigned ms)

@@ -46,5 +46,31 @@ public:
     int32_t getMode(const char* s, const char* p, int32_t* mode) override;
     int32_t getSupportedFeature(const char* s, const char* p, int32_t mode, unsigned char record[32]) override;
 
+    int32_t getFlatfieldTCStatus(const char* s, const char* p, int32_t* status) override;
+    int32_t getLuminanceWarning(const char* s, const char* p, int32_t* value) override;
+    int32_t setLuminanceWarning(const char* s, const char* p, int32_t value) override;
+    int32_t getHLGSystemGammaEnable(const char* s, const char* p, bool* on) override;
+    int32_t setHLGSystemGammaEnable(const char* s, const char* p, bool on) override;
+    int32_t getBlackInsertion(const char* s, const char* p, int32_t* value) override;
+    int32_t setBlackInsertion(const char* s, const char* p, int32_t value) override;
+    int32_t getBackLightState(const char* s, const char* p, bool* on) override;
+    int32_t setBackLightState(const char* s, const char* p, int on) override;
+    int32_t getHIDHandle(const char* s, const char* p, void** hid) override;
+    int32_t setCandela(const char* s, const char* p, double candela) override;
+    int32_t restoreDisableColorForCandelaUpdate(const char* s, const char* p, uint64_t state) override;
+    int32_t setColorDisable(const char* s, const char* p, int off) override;
+    int32_t getRange6ColorsHue(const char* s, const char* p, long* low, long* high, int flag) override;
+    int32_t getRange6ColorsSaturation(const char* s, const char* p, long* low, long* high, int flag) override;
+    int32_t set6ColorsHue(const char* s, const char* p, int32_t value, int colour) override;
+    int32_t set6ColorsSaturation(const char* s, const char* p, int32_t value, int colour) override;
+    int32_t getRange6ColorsHue2(const char* s, const char* p, long* low, long* high) override;
+    int32_t getRange6ColorsSaturation2(const char* s, const char* p, long* low, long* high) override;
+    int32_t getRange6ColorsLightness(const char* s, const char* p, long* low, long* high) override;
+    int32_t set6ColorsAllHue2(const char* s, const char* p, const long values[6]) override;
+    int32_t set6ColorsAllSaturation2(const char* s, const char* p, const long values[6]) override;
+    int32_t set6ColorsAllLightness(const char* s, const char* p, const long values[6]) override;
+    bool supportedBlackLevel(const char* s, const char* p, int kind) override;
+    int32_t setBlackLevel(const char* s, const char* p, int32_t value, int kind) override;
+
     void wait(unsigned ms) override;
 };

@@ -20,6 +20,10 @@ public:
         ThreeDLUT,
         LuminanceWarning,
         SelfCorrection,
+        HLGSystemGamma,
+        BlackInsertion,
+        ColorDisable,
+        SixColorsLightness,
     };
 
     virtual ~MCMonitorControl() = default;
@@ -67,6 +71,35 @@ public:
     virtual bool supportedPMFunction(const char* s, const char* p, int32_t presetMode, int32_t function) = 0;
     virtual int32_t getMode(const char* s, const char* p, int32_t* mode) = 0;
     virtual int32_t getSupportedFeature(const char* s, const char* p, int32_t mode, unsigned char record[32]) = 0;
+
+    virtual int32_t getFlatfieldTCStatus(const char* s, const char* p, int32_t* status) = 0;
+    virtual int32_t getLuminanceWarning(const char* s, const char* p, int32_t* value) = 0;
+    virtual int32_t setLuminanceWarning(const char* s, const char* p, int32_t value) = 0;
+    virtual int32_t getHLGSystemGammaEnable(const char* s, const char* p, bool* on) = 0;
+    virtual int32_t setHLGSystemGammaEnable(const char* s, const char* p, bool on) = 0;
+    virtual int32_t getBlackInsertion(const char* s, const char* p, int32_t* value) = 0;
+    virtual int32_t setBlackInsertion(const char* s, const char* p, int32_t value) = 0;
+    virtual int32_t getBackLightState(const char* s, const char* p, bool* on) = 0;
+    virtual int32_t setBackLightState(const char* s, const char* p, int on) = 0;
+    virtual int32_t getHIDHandle(const char* s, const char* p, void** hid) = 0;
+    virtual int32_t setCandela(const char* s, const char* p, double candela) = 0;
+    virtual int32_t restoreDisableColorForCandelaUpdate(const char* s, const char* p, uint64_t state) = 0;
+    virtual int32_t setColorDisable(const char* s, const char* p, int off) = 0;
+
+    // First-generation 6-colour hue and saturation: a range query with a flag, a set for one colour.
+    virtual int32_t getRange6ColorsHue(const char* s, const char* p, long* low, long* high, int flag) = 0;
+    virtual int32_t getRange6ColorsSaturation(const char* s, const char* p, long* low, long* high, int flag) = 0;
+    virtual int32_t set6ColorsHue(const char* s, const char* p, int32_t value, int colour) = 0;
+    virtual int32_t set6ColorsSaturation(const char* s, const char* p, int32_t value, int colour) = 0;
+    // Second generation: ranges and all six values at once (red, green, blue, cyan, magenta, yellow).
+    virtual int32_t getRange6ColorsHue2(const char* s, const char* p, long* low, long* high) = 0;
+    virtual int32_t getRange6ColorsSaturation2(const char* s, const char* p, long* low, long* high) = 0;
+    virtual int32_t getRange6ColorsLightness(const char* s, const char* p, long* low, long* high) = 0;
+    virtual int32_t set6ColorsAllHue2(const char* s, const char* p, const long values[6]) = 0;
+    virtual int32_t set6ColorsAllSaturation2(const char* s, const char* p, const long values[6]) = 0;
+    virtual int32_t set6ColorsAllLightness(const char* s, const char* p, const long values[6]) = 0;
+    virtual bool supportedBlackLevel(const char* s, const char* p, int kind) = 0;
+    virtual int32_t setBlackLevel(const char* s, const char* p, int32_t value, int kind) = 0;
 
     // The system's settle wait.
     virtual void wait(unsigned ms) = 0;

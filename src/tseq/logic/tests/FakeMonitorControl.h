@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,11 @@ public:
     double frontLUTValue = 0.5; // what a LUT read gives
     std::vector<double> lutR, lutG, lutB;
     int lutBits = 0;
+    int32_t flatfieldTCStatus = 1, luminanceWarning = 1, blackInsertion = 1;
+    bool hlgEnable = true, backLight = true;
+    void* hid = reinterpret_cast<void*>(0x41D);
+    std::set<int> blackLevelKinds;
+    long rangeLow = -10, rangeHigh = 20; // every 6-colour range
 
     std::vector<std::string> journal;
     std::map<std::string, int32_t> faults; // call name -> answer
@@ -215,9 +221,135 @@ public:
         return answer("getSupportedFeature " + std::to_string(m),
                       [&] { std::copy(supportedFeature, supportedFeature + 32, record); });
     }
-    void wait(unsigned ms) override { waits.push_back(ms); }
+    int32_t getFlatfieldTCStatus(const char*, const char*, int32_t* v) override
+    {
+        return answer("getFlatfieldTCStatus", [&] { *v = flatfieldTCStatus; });
+    }
+    int32_t getLuminanceWarning(const char*, const char*, int32_t* v) override
+    {
+        return answer("getLuminanceWarning", [&] { *v = luminanceWarning; });
+    }
+    int32_t setLuminanceWarning(const char*, const char*, int32_t v) override
+    {
+        return answer("setLuminanceWarning " + std::to_string(v), [&] { luminanceWarning = v; });
+    }
+    int32_t getHLGSystemGammaEnable(const char*, const char*, bool* on) override
+    {
+        return answer("getHLGSystemGammaEnable", [&] { *on = hlgEnable; });
+    }
+    int32_t setHLGSystemGammaEnable(const char*, const char*, bool on) override
+    {
+        return answer("setHLGSystemGammaEnable " + std::to_string(on ? 1 : 0), [&] { hlgEnable = on; });
+    }
+    int32_t getBlackInsertion(const char*, const char*, int32_t* v) override
+    {
+        return answer("getBlackInsertion", [&] { *v = blackInsertion; });
+    }
+    int32_t setBlackInsertion(const char*, const char*, int32_t v) override
+    {
+        return answer("setBlackInsertion " + std::to_string(v), [&] { blackInsertion = v; });
+    }
+    int32_t getBackLightState(const char*, const char*, bool* on) override
+    {
+        return answer("getBackLightState", [&] { *on = backLight; });
+    }
+    int32_t setBackLightState(const char*, const char*, int on) override
+    {
+        return answer("setBackLightState " + std::to_string(on), [&] { backLight = on != 0; });
+    }
+    int32_t getHIDHandle(const char*, const char*, void** h) override
+    {
+        return answer("getHIDHandle", [&] { *h = hid; });
+    }
+    int32_t setCandela(const char*, const char*, double c) override
+    {
+        return answer("setCandela " + num(c), [&] { candela = c; });
+    }
+    int32_t restoreDisableColorForCandelaUpdate(const char*, const char*, uint64_t state) override
+    {
+        return answer("restoreDisableColorForCandelaUpdate " + std::to_string(state));
+    }
+    int32_t setColorDisable(const char*, const char*, int off) override
+    {
+        return answer("setColorDisable " + std::to_string(off));
+    }
+    int32_t getRange6ColorsHue(const char*, const char*, long* low, long* high, int flag) override
+    {
+        return answer("getRange6ColorsHue " + std::to_string(flag), [&] { range(low, high); });
+    }
+    int32_t getRange6ColorsSaturation(const char*, const char*, long* low, long* high, int flag) override
+    {
+        return answer("getRange6ColorsSaturation " + std::to_string(flag), [&] { range(low, high); });
+    }
+    int32_t set6ColorsHue(const char*, const char*, int32_t v, int colour) override
+    {
+        return answer("set6ColorsHue " + std::to_string(v) + " " + std::to_string(colour));
+    }
+    int32_t set6ColorsSaturation(const char*, const char*, int32_t v, int colour) override
+    {
+        return answer("set6ColorsSaturation " + std::to_string(v) + " " + std::to_string(colour));
+    }
+    int32_t getRange6ColorsHue2(const char*, const char*, long* low, long* high) override
+    {
+        return answer("getRange6ColorsHue2", [&] { range(low, high); });
+    }
+    int32_t getRange6ColorsSaturation2(const char*, const char*, long* low, long* high) override
+    {
+        return answer("getRange6ColorsSaturation2", [&] { range(low, high); });
+    }
+    int32_t getRange6ColorsLightness(const char*, const char*, long* low, long* high) override
+    {
+        return answer("getRange6ColorsLightness", [&] { range(low, high); });
+    }
+    int32_t set6ColorsAllHue2(const char*, const char*, const long v[6]) override
+    {
+        return answer("set6ColorsAllHue2 " + six(v));
+    }
+    int32_t set6ColorsAllSaturation2(const char*, const char*, const long v[6]) override
+    {
+        return answer("set6ColorsAllSaturation2 " + six(v));
+    }
+    int32_t set6ColorsAllLightness(const char*, const char*, const long v[6]) override
+    {
+        return answer("set6ColorsAllLightness " + six(v));
+    }
+    bool supportedBlackLevel(const char*, const char*, int kind) override { return blackLevelKinds.count(kind) != 0; }
+    int32_t setBlackLevel(const char*, const char*, int32_t v, int kind) override
+    {
+        return answer("setBlackLevel " + std::to_string(v) + " " + std::to_string(kind));
+    }
+    void wait(unsigned ms) override
+    {
+        waits.push_back(ms);
+        if (journalWaits)
+            journal.push_back("wait " + std::to_string(ms));
+        if (onWait)
+            onWait(ms);
+    }
+    bool journalWaits = false; // waits also go into the journal, for order checks
+    // Called after every wait (a test can cancel there).
+    std::function<void(unsigned)> onWait;
+    unsigned totalWaitMs() const
+    {
+        unsigned t = 0;
+        for (unsigned w : waits)
+            t += w;
+        return t;
+    }
 
 private:
+    void range(long* low, long* high) const
+    {
+        *low = rangeLow;
+        *high = rangeHigh;
+    }
+    static std::string six(const long v[6])
+    {
+        std::string out;
+        for (int i = 0; i < 6; ++i)
+            out += (i ? "," : "") + std::to_string(v[i]);
+        return out;
+    }
     static std::string num(double v)
     {
         char buf[32];
