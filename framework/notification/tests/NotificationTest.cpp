@@ -122,8 +122,10 @@ TEST_F(NotificationTest, AnEndedConnectionIsNoLongerSentTo) {
 
 TEST_F(NotificationTest, DeviceSubscriptionIsConfirmedAndCanBeEnded) {
     auto a = connect();
-    a.first->sendStrings({"FlexRegisterDeviceNotification"});
-    EXPECT_EQ(a.first->nextStrings(), std::vector<std::string>{"FlexRegisterDeviceNotificationComplete"});
+    for (int twice = 0; twice < 2; ++twice) {
+        a.first->sendStrings({"FlexRegisterDeviceNotification"});
+        EXPECT_EQ(a.first->nextStrings(), std::vector<std::string>{"FlexRegisterDeviceNotificationComplete"});
+    }
     EXPECT_TRUE(vora::DeviceNotificationManager::Inst().isRegistered(a.second.get()));
     a.first->sendStrings({"FlexUnregisterDeviceNotification"});
     sync(*a.first);
