@@ -2,7 +2,8 @@
 // dispatch, handler) for 1, 8 and 64 concurrent connections, beside a minimal
 // echo over a plain loopback socket written here: the physical floor.
 // Counters: round trips per second, p50 and p99 latency in microseconds, and
-// for the server its rate as a fraction of the raw socket's at the same count.
+// for the server its rate (vs_raw) and its median speed (p50_vs_raw) as
+// fractions of the raw socket's at the same count.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -203,7 +204,7 @@ Result measure(unsigned short port, bool handshake, int connections) {
 }
 
 std::mutex gRawLock;
-std::map<int, double> gRawRate;
+std::map<int, Result> gRaw;
 
 void report(benchmark::State& state, const Result& r) {
     state.counters["round_trips_per_s"] = r.roundTripsPerSecond;
@@ -219,7 +220,7 @@ void BM_RawSocketEcho(benchmark::State& state) {
         r = measure(server.port(), false, connections);
     report(state, r);
     std::lock_guard<std::mutex> hold(gRawLock);
-    gRawRate[connections] = r.roundTripsPerSecond;
+    gRaw[connections] = r;
 }
 
 void BM_FlexEcho(benchmark::State& state) {
@@ -230,9 +231,12 @@ void BM_FlexEcho(benchmark::State& state) {
         r = measure(server.port(), true, connections);
     report(state, r);
     std::lock_guard<std::mutex> hold(gRawLock);
-    auto raw = gRawRate.find(connections);
-    if (raw != gRawRate.end() && raw->second > 0)
-        state.counters["vs_raw"] = r.roundTripsPerSecond / raw->second;
+    auto raw = gRaw.find(connections);
+    if (raw != gRaw.end() && raw->second.roundTripsPerSecond > 0 && r.p50Us > 0) {
+        state.counters["vs_raw"] = r.roundTripsPerSecond / raw->second.roundTripsPerSecond;
+        // The median is steadier than the rate on a busy machine.
+        state.counters["p50_vs_raw"] = raw->second.p50Us / r.p50Us;
+    }
 }
 
 // Raw first, so that each server run can report its fraction of the floor.
