@@ -39,7 +39,7 @@ TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals) {
               }),
               1023);
     EXPECT_EQ(CallGuard::run("DxCtrlGetFrontLUTSize", "", [&](World& w) { w.monitor(kPlain)->get("FrontLUT"); }),
-              CallGuard::kUnsupported);
+              CallGuard::kFailure);
     EXPECT_EQ(CallGuard::run("DxCtrlSetGain", "", [&](World& w) { w.monitor(kBuiltin)->set("Gain", {2000, 0, 0}); }),
               CallGuard::kBadArgument);
     EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World& w) { w.monitor("00000000"); }), CallGuard::kFailure);

@@ -171,17 +171,6 @@ enum {
 /* ---- Record layouts: little-endian, packed to 4 bytes ------------------------------------------ */
 #pragma pack(push, 4)
 
-/* The colour record as it sits inside the monitor's records: the fields of `colour`, packed to 4
- * bytes (140). Functions that take a colour alone use `colour` itself. */
-typedef struct DxCtrlPackedColour {
-    double cyan, magenta, yellow, black;
-    double red, green, blue;
-    double X, Y, Z;
-    double x, y;
-    uint32_t colourTemperature;
-    double L, a, b;
-    double reserved1, reserved2;
-} DxCtrlPackedColour;
 
 typedef struct DXC_3DLUT_VALUE_DIRECT {
     uint16_t R, G, B;
@@ -225,17 +214,17 @@ typedef struct DxCtrlSelfCalibrationClockTime {
 /* Legacy target and result (the type names are ours). */
 typedef struct DxCtrlSelfCalibrationTargetLegacy {
     uint16_t a, b;
-    DxCtrlPackedColour colour1;
+    colour colour1;
     uint16_t c;
     uint8_t d;
     uint8_t pad147;
-    DxCtrlPackedColour colour2, colour3, colour4;
+    colour colour2, colour3, colour4;
     int32_t e;
 } DxCtrlSelfCalibrationTargetLegacy;
 
 typedef struct DxCtrlSelfCalibrationResultLegacy {
     uint16_t a, b;
-    DxCtrlPackedColour colour1, colour2, colour3, colour4;
+    colour colour1, colour2, colour3, colour4;
     uint32_t f;
 } DxCtrlSelfCalibrationResultLegacy;
 
@@ -244,10 +233,10 @@ typedef struct DxCtrlSelfCalibrationTargetV3 {
     uint8_t pad1;
     uint16_t targetID;
     double luminance;
-    DxCtrlPackedColour white;
+    colour white;
     int32_t colorTemperature;
     int32_t gamut; /* 1 native, 255 the primaries below */
-    DxCtrlPackedColour red, green, blue;
+    colour red, green, blue;
     int32_t gammaIndex;
     uint8_t gamutClipping;
     uint8_t pad585[3];
@@ -257,7 +246,7 @@ typedef struct DxCtrlSelfCalibrationResultV4 {
     uint16_t error; /* 0xFFFF none yet, 0 success */
     uint16_t reserved2;
     double whiteLuminance;
-    DxCtrlPackedColour white, red, green, blue, black;
+    colour white, red, green, blue, black;
     uint32_t targetGammaIndex;
 } DxCtrlSelfCalibrationResultV4;
 
@@ -807,7 +796,6 @@ namespace twqz::dxc {
 DXC_API std::size_t liveSelfCalObjects();
 } // namespace twqz::dxc
 
-static_assert(sizeof(DxCtrlPackedColour) == 140, "packed colour record");
 static_assert(sizeof(DXC_3DLUT_VALUE_DIRECT) == 6, "3D-LUT entry");
 static_assert(sizeof(DxCtrlSelfCalibrationSchedule) == 16, "first-form schedule");
 static_assert(sizeof(DxCtrlSelfCalibrationScheduleV2) == 28, "second-form schedule");

@@ -18,18 +18,11 @@ public:
     static constexpr std::int32_t kOk = 0;
     static constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
     static constexpr std::int32_t kBadArgument = static_cast<std::int32_t>(0x80000001);
-    static constexpr std::int32_t kUnsupported = static_cast<std::int32_t>(0x80000007);
 
-    // NotFound, Corrupt, Io and Refused are plain failures; never the codes callers take as success.
+    // A feature the model lacks is a plain failure too: callers take 0x80000006 and
+    // 0x80000007 as success, so those codes never stand for a real failure.
     static std::int32_t codeFor(SimError::Kind kind) {
-        switch (kind) {
-        case SimError::Kind::BadArgument:
-            return kBadArgument;
-        case SimError::Kind::Unsupported:
-            return kUnsupported;
-        default:
-            return kFailure;
-        }
+        return kind == SimError::Kind::BadArgument ? kBadArgument : kFailure;
     }
 
     // Runs `body(world)` for the exported function `function`: a fault injected for this call is
