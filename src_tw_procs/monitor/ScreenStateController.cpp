@@ -1,0 +1,7 @@
+#include "ScreenStateController.h"
+
+ScreenStateController* ScreenStateController::GetInstance()
+{
+    static ScreenStateController* instance = new ScreenStateController;
+    return instance;
+}
