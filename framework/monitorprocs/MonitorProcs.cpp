@@ -2,6 +2,9 @@
 #include "vora/FlexProcRegistration.h"
 
 #include "AdjustmentCommands.h"
+#include "ColourCommands.h"
+#include "PanelCommands.h"
+#include "SelfCalibrationCommands.h"
 #include "vora/InsertIntoMap.h"
 
 namespace vora_proc {
@@ -67,48 +70,48 @@ void AddMonitorProcs(ProcTable* table) {
     add(table, "FlexDxSetMagentaLightness", new FlexDxSetMagentaLightness);
     add(table, "FlexDxGetYellowLightness", new FlexDxGetYellowLightness);
     add(table, "FlexDxSetYellowLightness", new FlexDxSetYellowLightness);
-    // add(table, "FlexDxGetPresetMode", new FlexDxGetPresetMode);
-    // add(table, "FlexDxSetPresetMode", new FlexDxSetPresetMode);
-    // add(table, "FlexDxGetUsageTime", new FlexDxGetUsageTime);
-    // add(table, "FlexDxDisableColor", new FlexDxDisableColor);
-    // add(table, "FlexDxSetRedLut", new FlexDxSetRedLut);
-    // add(table, "FlexDxGetRedLut", new FlexDxGetRedLut);
-    // add(table, "FlexDxSetGreenLut", new FlexDxSetGreenLut);
-    // add(table, "FlexDxGetGreenLut", new FlexDxGetGreenLut);
-    // add(table, "FlexDxSetBlueLut", new FlexDxSetBlueLut);
-    // add(table, "FlexDxGetBlueLut", new FlexDxGetBlueLut);
-    // add(table, "FlexDxSetHLGSystemGammaEnable", new FlexDxSetHLGSystemGammaEnable);
-    // add(table, "FlexDxSetHLGSystemGammaClipping", new FlexDxSetHLGSystemGammaClipping);
-    // add(table, "FlexDxSetHLGSystemGamma", new FlexDxSetHLGSystemGamma);
-    // add(table, "FlexDxGetCalibrationExecutionTime", new FlexDxGetCalibrationExecutionTime);
-    // add(table, "FlexDxSetCalibrationExecutionTime", new FlexDxSetCalibrationExecutionTime);
-    // add(table, "FlexDxGetCalibrationAlertTime", new FlexDxGetCalibrationAlertTime);
-    // add(table, "FlexDxSetCalibrationAlertTime", new FlexDxSetCalibrationAlertTime);
-    // add(table, "FlexDxGetSystemChromaticities", new FlexDxGetSystemChromaticities);
-    // add(table, "FlexDxSetSystemChromaticities", new FlexDxSetSystemChromaticities);
-    // add(table, "FlexDxRollbackSystemChromaticities", new FlexDxRollbackSystemChromaticities);
-    // add(table, "FlexDxGetSelfCalibrationState", new FlexDxGetSelfCalibrationState);
-    // add(table, "FlexDxSetSelfCalibrationState", new FlexDxSetSelfCalibrationState);
-    // add(table, "FlexDxMeasureAmbientLight", new FlexDxMeasureAmbientLight);
-    // add(table, "FlexDxGetSelfCalibrationControlColorMode", new FlexDxGetSelfCalibrationControlColorMode);
-    // add(table, "FlexDxSetSelfCalibrationControlColorMode", new FlexDxSetSelfCalibrationControlColorMode);
-    // add(table, "FlexDxGetSelfCalibrationTarget", new FlexDxGetSelfCalibrationTarget);
-    // add(table, "FlexDxSetSelfCalibrationTarget", new FlexDxSetSelfCalibrationTarget);
-    // add(table, "FlexDxGetSelfCalibrationTargetColorMode", new FlexDxGetSelfCalibrationTargetColorMode);
-    // add(table, "FlexDxSetSelfCalibrationTargetColorMode", new FlexDxSetSelfCalibrationTargetColorMode);
-    // add(table, "FlexDxGetSelfCalibrationClockTime", new FlexDxGetSelfCalibrationClockTime);
-    // add(table, "FlexDxSetSelfCalibrationClockTime", new FlexDxSetSelfCalibrationClockTime);
-    // add(table, "FlexDxGetSelfCalibrationSchedule", new FlexDxGetSelfCalibrationSchedule);
-    // add(table, "FlexDxSetSelfCalibrationSchedule", new FlexDxSetSelfCalibrationSchedule);
-    // add(table, "FlexDxGetSelfCalibrationScheduleV2", new FlexDxGetSelfCalibrationScheduleV2);
-    // add(table, "FlexDxSetSelfCalibrationScheduleV2", new FlexDxSetSelfCalibrationScheduleV2);
-    // add(table, "FlexDxGetSelfCalibrationResult", new FlexDxGetSelfCalibrationResult);
-    // add(table, "FlexDxGetSelfCalibrationResultTime", new FlexDxGetSelfCalibrationResultTime);
-    // add(table, "FlexDxGetSelfCalibrationResultAmbientLight", new FlexDxGetSelfCalibrationResultAmbientLight);
-    // add(table, "FlexDxGetSelfCalibrationElapsedTime", new FlexDxGetSelfCalibrationElapsedTime);
-    // add(table, "FlexDxLockSelfCalibration", new FlexDxLockSelfCalibration);
-    // add(table, "FlexDxUnlockSelfCalibration", new FlexDxUnlockSelfCalibration);
-    // add(table, "FlexDxSetGammaAdjustmentState", new FlexDxSetGammaAdjustmentState);
+    add(table, "FlexDxGetPresetMode", new FlexDxGetPresetMode);
+    add(table, "FlexDxSetPresetMode", new FlexDxSetPresetMode);
+    add(table, "FlexDxGetUsageTime", new FlexDxGetUsageTime);
+    add(table, "FlexDxDisableColor", new FlexDxDisableColor);
+    add(table, "FlexDxSetRedLut", new FlexDxSetRedLut);
+    add(table, "FlexDxGetRedLut", new FlexDxGetRedLut);
+    add(table, "FlexDxSetGreenLut", new FlexDxSetGreenLut);
+    add(table, "FlexDxGetGreenLut", new FlexDxGetGreenLut);
+    add(table, "FlexDxSetBlueLut", new FlexDxSetBlueLut);
+    add(table, "FlexDxGetBlueLut", new FlexDxGetBlueLut);
+    add(table, "FlexDxSetHLGSystemGammaEnable", new FlexDxSetHLGSystemGammaEnable);
+    add(table, "FlexDxSetHLGSystemGammaClipping", new FlexDxSetHLGSystemGammaClipping);
+    add(table, "FlexDxSetHLGSystemGamma", new FlexDxSetHLGSystemGamma);
+    add(table, "FlexDxGetCalibrationExecutionTime", new FlexDxGetCalibrationExecutionTime);
+    add(table, "FlexDxSetCalibrationExecutionTime", new FlexDxSetCalibrationExecutionTime);
+    add(table, "FlexDxGetCalibrationAlertTime", new FlexDxGetCalibrationAlertTime);
+    add(table, "FlexDxSetCalibrationAlertTime", new FlexDxSetCalibrationAlertTime);
+    add(table, "FlexDxGetSystemChromaticities", new FlexDxGetSystemChromaticities);
+    add(table, "FlexDxSetSystemChromaticities", new FlexDxSetSystemChromaticities);
+    add(table, "FlexDxRollbackSystemChromaticities", new FlexDxRollbackSystemChromaticities);
+    add(table, "FlexDxGetSelfCalibrationState", new FlexDxGetSelfCalibrationState);
+    add(table, "FlexDxSetSelfCalibrationState", new FlexDxSetSelfCalibrationState);
+    add(table, "FlexDxMeasureAmbientLight", new FlexDxMeasureAmbientLight);
+    add(table, "FlexDxGetSelfCalibrationControlColorMode", new FlexDxGetSelfCalibrationControlColorMode);
+    add(table, "FlexDxSetSelfCalibrationControlColorMode", new FlexDxSetSelfCalibrationControlColorMode);
+    add(table, "FlexDxGetSelfCalibrationTarget", new FlexDxGetSelfCalibrationTarget);
+    add(table, "FlexDxSetSelfCalibrationTarget", new FlexDxSetSelfCalibrationTarget);
+    add(table, "FlexDxGetSelfCalibrationTargetColorMode", new FlexDxGetSelfCalibrationTargetColorMode);
+    add(table, "FlexDxSetSelfCalibrationTargetColorMode", new FlexDxSetSelfCalibrationTargetColorMode);
+    add(table, "FlexDxGetSelfCalibrationClockTime", new FlexDxGetSelfCalibrationClockTime);
+    add(table, "FlexDxSetSelfCalibrationClockTime", new FlexDxSetSelfCalibrationClockTime);
+    add(table, "FlexDxGetSelfCalibrationSchedule", new FlexDxGetSelfCalibrationSchedule);
+    add(table, "FlexDxSetSelfCalibrationSchedule", new FlexDxSetSelfCalibrationSchedule);
+    add(table, "FlexDxGetSelfCalibrationScheduleV2", new FlexDxGetSelfCalibrationScheduleV2);
+    add(table, "FlexDxSetSelfCalibrationScheduleV2", new FlexDxSetSelfCalibrationScheduleV2);
+    add(table, "FlexDxGetSelfCalibrationResult", new FlexDxGetSelfCalibrationResult);
+    add(table, "FlexDxGetSelfCalibrationResultTime", new FlexDxGetSelfCalibrationResultTime);
+    add(table, "FlexDxGetSelfCalibrationResultAmbientLight", new FlexDxGetSelfCalibrationResultAmbientLight);
+    add(table, "FlexDxGetSelfCalibrationElapsedTime", new FlexDxGetSelfCalibrationElapsedTime);
+    add(table, "FlexDxLockSelfCalibration", new FlexDxLockSelfCalibration);
+    add(table, "FlexDxUnlockSelfCalibration", new FlexDxUnlockSelfCalibration);
+    add(table, "FlexDxSetGammaAdjustmentState", new FlexDxSetGammaAdjustmentState);
     add(table, "FlexDxSetRedSaturation2", new FlexDxSetRedSaturation2);
     add(table, "FlexDxGetRedSaturation2", new FlexDxGetRedSaturation2);
     add(table, "FlexDxSetRedHue2", new FlexDxSetRedHue2);
@@ -133,15 +136,15 @@ void AddMonitorProcs(ProcTable* table) {
     add(table, "FlexDxGetYellowSaturation2", new FlexDxGetYellowSaturation2);
     add(table, "FlexDxSetYellowHue2", new FlexDxSetYellowHue2);
     add(table, "FlexDxGetYellowHue2", new FlexDxGetYellowHue2);
-    // add(table, "FlexDxGetKeyLockState", new FlexDxGetKeyLockState);
-    // add(table, "FlexDxSetKeyLockState", new FlexDxSetKeyLockState);
-    // add(table, "FlexDxSetTimeoutKeyLock", new FlexDxSetTimeoutKeyLock);
-    // add(table, "FlexDxShowIndicatorOSD", new FlexDxShowIndicatorOSD);
-    // add(table, "FlexDxHideIndicatorOSD", new FlexDxHideIndicatorOSD);
-    // add(table, "FlexDxGetMatrix", new FlexDxGetMatrix);
-    // add(table, "FlexDxSetMatrix", new FlexDxSetMatrix);
-    // add(table, "FlexDxGetDynamicCapability", new FlexDxGetDynamicCapability);
-    // add(table, "FlexDxGetRGBWChromaticities", new FlexDxGetRGBWChromaticities);
+    add(table, "FlexDxGetKeyLockState", new FlexDxGetKeyLockState);
+    add(table, "FlexDxSetKeyLockState", new FlexDxSetKeyLockState);
+    add(table, "FlexDxSetTimeoutKeyLock", new FlexDxSetTimeoutKeyLock);
+    add(table, "FlexDxShowIndicatorOSD", new FlexDxShowIndicatorOSD);
+    add(table, "FlexDxHideIndicatorOSD", new FlexDxHideIndicatorOSD);
+    add(table, "FlexDxGetMatrix", new FlexDxGetMatrix);
+    add(table, "FlexDxSetMatrix", new FlexDxSetMatrix);
+    add(table, "FlexDxGetDynamicCapability", new FlexDxGetDynamicCapability);
+    add(table, "FlexDxGetRGBWChromaticities", new FlexDxGetRGBWChromaticities);
 }
 
 } // namespace vora_proc

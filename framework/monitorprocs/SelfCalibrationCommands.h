@@ -1,0 +1,35 @@
+// Monitor commands on self-calibration: schedules, target and its colour mode,
+// control mode, state, clock, results, ambient light, lock and alert/execution times.
+#pragma once
+
+#include "MonitorCommandClass.h"
+
+namespace vora_proc {
+
+VORA_BYTES_COMMAND(FlexDxSetSelfCalibrationScheduleV2)
+VORA_BYTES_COMMAND(FlexDxGetSelfCalibrationScheduleV2)
+VORA_BYTES_COMMAND(FlexDxSetSelfCalibrationSchedule)
+VORA_BYTES_COMMAND(FlexDxGetSelfCalibrationSchedule)
+VORA_BYTES_COMMAND(FlexDxGetSelfCalibrationTargetColorMode)
+VORA_BYTES_COMMAND(FlexDxSetSelfCalibrationTargetColorMode)
+VORA_BYTES_COMMAND(FlexDxGetSelfCalibrationClockTime)
+VORA_BYTES_COMMAND(FlexDxSetSelfCalibrationClockTime)
+VORA_BYTES_COMMAND(FlexDxGetSelfCalibrationResultTime)
+VORA_STRINGS_COMMAND(FlexDxSetSelfCalibrationTarget)
+VORA_STRINGS_COMMAND(FlexDxGetSelfCalibrationTarget)
+VORA_STRINGS_COMMAND(FlexDxGetSelfCalibrationResult)
+VORA_STRINGS_COMMAND(FlexDxGetSelfCalibrationResultAmbientLight)
+VORA_STRINGS_COMMAND(FlexDxMeasureAmbientLight)
+VORA_STRINGS_COMMAND(FlexDxGetSelfCalibrationElapsedTime)
+VORA_STRINGS_COMMAND(FlexDxGetSelfCalibrationState)
+VORA_STRINGS_COMMAND(FlexDxSetSelfCalibrationState)
+VORA_STRINGS_COMMAND(FlexDxGetSelfCalibrationControlColorMode)
+VORA_STRINGS_COMMAND(FlexDxSetSelfCalibrationControlColorMode)
+VORA_STRINGS_COMMAND(FlexDxLockSelfCalibration)
+VORA_STRINGS_COMMAND(FlexDxUnlockSelfCalibration)
+VORA_STRINGS_COMMAND(FlexDxGetCalibrationAlertTime)
+VORA_STRINGS_COMMAND(FlexDxSetCalibrationAlertTime)
+VORA_STRINGS_COMMAND(FlexDxGetCalibrationExecutionTime)
+VORA_STRINGS_COMMAND(FlexDxSetCalibrationExecutionTime)
+
+} // namespace vora_proc
