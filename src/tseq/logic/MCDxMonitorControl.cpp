@@ -24,6 +24,8 @@ bool MCDxMonitorControl::supported(const char* s, const char* p, Feature f)
     case Feature::BlackInsertion: answer = DxCtrlSupportedBlackInsertion(s, p); break;
     case Feature::ColorDisable: answer = DxCtrlSupportedColorDisable(s, p); break;
     case Feature::SixColorsLightness: answer = DxCtrlSupported6ColorsLightness(s, p); break;
+    case Feature::SixColorsHue: answer = DxCtrlSupported6ColorsHue(s, p, 1); break;
+    case Feature::SixColorsSaturation: answer = DxCtrlSupported6ColorsSaturation(s, p, 1); break;
     }
     return answer > 0;
 }

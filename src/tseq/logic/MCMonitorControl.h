@@ -24,6 +24,8 @@ public:
         BlackInsertion,
         ColorDisable,
         SixColorsLightness,
+        SixColorsHue,        // first and second generation
+        SixColorsSaturation, // first and second generation
     };
 
     virtual ~MCMonitorControl() = default;

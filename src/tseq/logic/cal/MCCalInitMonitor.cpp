@@ -56,14 +56,22 @@ void MCCalInitMonitor::doExec(MCCalibrator* c)
     c->checkCancel();
     MCSetLUT(s, p, 2.2, c->lutSize());
 
+    // The monitor-control library answers a plain failure for 6-colour settings a monitor lacks,
+    // so those calls are made only where the settings exist.
+    const bool hue = dx.supported(s, p, Feature::SixColorsHue);
+    const bool saturation = dx.supported(s, p, Feature::SixColorsSaturation);
     long low = 0, high = 0;
-    check(dx.getRange6ColorsHue(s, p, &low, &high, 1));
-    if (MCSupportsHue(s, p))
-        check(dx.set6ColorsHue(s, p, static_cast<int32_t>(middle(low, high)), 6));
-    low = high = 0;
-    check(dx.getRange6ColorsSaturation(s, p, &low, &high, 1));
-    if (MCSupportsSaturation(s, p))
-        check(dx.set6ColorsSaturation(s, p, static_cast<int32_t>(middle(low, high)), 6));
+    if (hue) {
+        check(dx.getRange6ColorsHue(s, p, &low, &high, 1));
+        if (MCSupportsHue(s, p))
+            check(dx.set6ColorsHue(s, p, static_cast<int32_t>(middle(low, high)), 6));
+    }
+    if (saturation) {
+        low = high = 0;
+        check(dx.getRange6ColorsSaturation(s, p, &low, &high, 1));
+        if (MCSupportsSaturation(s, p))
+            check(dx.set6ColorsSaturation(s, p, static_cast<int32_t>(middle(low, high)), 6));
+    }
 
     if (dx.supportedBlackLevel(s, p, 0)) {
         for (int kind = 0; kind < 3; ++kind)
@@ -76,12 +84,16 @@ void MCCalInitMonitor::doExec(MCCalibrator* c)
         const long m = middle(lo, hi);
         return std::array<long, 6>{m, m, m, m, m, m};
     };
-    low = high = 0;
-    check(dx.getRange6ColorsHue2(s, p, &low, &high));
-    check(dx.set6ColorsAllHue2(s, p, allMiddle(low, high).data()));
-    low = high = 0;
-    check(dx.getRange6ColorsSaturation2(s, p, &low, &high));
-    check(dx.set6ColorsAllSaturation2(s, p, allMiddle(low, high).data()));
+    if (hue) {
+        low = high = 0;
+        check(dx.getRange6ColorsHue2(s, p, &low, &high));
+        check(dx.set6ColorsAllHue2(s, p, allMiddle(low, high).data()));
+    }
+    if (saturation) {
+        low = high = 0;
+        check(dx.getRange6ColorsSaturation2(s, p, &low, &high));
+        check(dx.set6ColorsAllSaturation2(s, p, allMiddle(low, high).data()));
+    }
     if (dx.supported(s, p, Feature::SixColorsLightness)) {
         low = high = 0;
         check(dx.getRange6ColorsLightness(s, p, &low, &high));

@@ -26,7 +26,8 @@ protected:
     {
         dx.features = {Feature::MediaEmu,       Feature::ThreeDLUT,      Feature::BlackInsertion,
                        Feature::LuminanceWarning, Feature::HLGSystemGamma, Feature::Contrast,
-                       Feature::SixColorsLightness, Feature::PresetMode};
+                       Feature::SixColorsLightness, Feature::PresetMode, Feature::SixColorsHue,
+                       Feature::SixColorsSaturation};
         dx.pmFunctions = {4, 5};
         dx.blackLevelKinds = {0, 3};
     }
@@ -83,6 +84,16 @@ TEST_F(MonitorStepsTest, CalibrationPreparationOnAPlainMonitor)
     dx.rangeHigh = 0;
     Logic::MCCalInitMonitor step;
     ASSERT_EQ(runStep(plain, step), 0);
+    // No 6-colour settings: none of their calls, which would fail.
+    EXPECT_EQ(dx.journal, (std::vector<std::string>{"getColorMatrixCount", "setColorMatrix 0", "setColorMatrix 1",
+                                                    "setColorMatrix 2", "setFrontLUT 10 1024"}));
+
+    // 6-colour settings but neither hue nor saturation adjustable in this mode: ranges read, only the
+    // second generation written.
+    dx.journal.clear();
+    dx.features = {Feature::SixColorsHue, Feature::SixColorsSaturation};
+    Logic::MCCalInitMonitor again;
+    ASSERT_EQ(runStep(plain, again), 0);
     const std::vector<std::string> expected = {
         "getColorMatrixCount", "setColorMatrix 0", "setColorMatrix 1", "setColorMatrix 2", "setFrontLUT 10 1024",
         "getRange6ColorsHue 1", "getMode", "getSupportedFeature 0", "getRange6ColorsSaturation 1", "getMode",
@@ -124,7 +135,8 @@ TEST_F(MonitorStepsTest, CalibrationPreparationFailures)
         ScopedMonitorControl s(&m);
         dx.features.clear();
         m.features = {Feature::MediaEmu, Feature::BlackInsertion, Feature::LuminanceWarning, Feature::HLGSystemGamma,
-                      Feature::Contrast, Feature::SixColorsLightness};
+                      Feature::Contrast, Feature::SixColorsLightness, Feature::SixColorsHue,
+                      Feature::SixColorsSaturation};
         m.blackLevelKinds = {0};
         m.faults[k.fault] = k.answer;
         c.setRestorable(nullptr);

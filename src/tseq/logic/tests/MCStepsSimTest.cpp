@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MCResultCodes.h"
+#include "StepTestSupport.h"
+#include "dxc/DxCtrl.h"
+#include "logic/MCAdjustBrightness.h"
+#include "logic/MCInitSensor.h"
+#include "logic/MCMeasurePrimaryColors.h"
+#include "logic/cal/MCCalFinishMonitor.h"
+#include "logic/cal/MCCalInitMonitor.h"
+#include "logic/cal/MCInitGain.h"
+#include "sim/DisplayState.h"
+#include "sim/MonitorState.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+namespace {
+
+// One monitor with a 12-bit brightness scale and a panel of its own tone, in virtual time.
+const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
+<world version="1">
+  <time scale="0" measurementMs="0"/>
+  <noise seed="7"/>
+  <hooks journal="0"/>
+  <models>
+    <model product="RK120" modes="preset" presets="7 10 28 29 30 32"
+           width="3840" height="2160" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
+      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
+      <luminance steps="0 2048 4095" cd="20 230 420"/>
+      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
+        Flavor LuminanceWarning 6ColorsHue</features>
+    </model>
+  </models>
+  <displays>
+    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
+  </displays>
+  <monitors>
+    <monitor serial="40000002" product="RK120" display="1" plugged="1"/>
+  </monitors>
+  <sensors>
+  </sensors>
+</world>
+)";
+
+const char* const S = "40000002";
+
+// The caller's side: patches drawn full screen on the display, readings of what it shows.
+struct Screen {
+    std::shared_ptr<twqz::sim::World> world;
+    size_t readings = 0;
+};
+
+DxError screenPatch(DxBool show, const char*, const char*, void*, const colour* patch, void* user)
+{
+    auto* s = static_cast<Screen*>(user);
+    auto display = s->world->display(1);
+    if (show)
+        display->showPatch(twqz::sim::ShownPatch{1, 0, 0, 3840, 2160, {patch->red, patch->green, patch->blue}});
+    else
+        display->hidePatch(1);
+    return 0;
+}
+
+DxError screenMeasure(void*, colour, colour* result, void* user)
+{
+    auto* s = static_cast<Screen*>(user);
+    ++s->readings;
+    const twqz::sim::Vec3 v = s->world->displayXYZ(1, 1920, 1080);
+    result->X = v[0];
+    result->Y = v[1];
+    result->Z = v[2];
+    return 0;
+}
+
+class StepsSimTest : public ::testing::Test {
+protected:
+    StepsSimTest()
+    {
+        const std::string folder = dir_.path() + "/sim";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/world.xml") << kWorld;
+        twqz::sim::MonitorState::create(folder + "/monitor-" + S + ".xml", S, "RK120");
+        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
+        screen.world = twqz::sim::World::current();
+        DxCtrlRelease();
+        DxCtrlFind(nullptr, 0);
+        screen.world->clock().clearWaits();
+        c.setBaseCallback(screenPatch, screenMeasure, nullptr, &screen);
+    }
+    ~StepsSimTest() override { DxCtrlRelease(); }
+
+    colour measureWhite()
+    {
+        c.showColorPatch(1.0, 1.0, 1.0);
+        colour w{};
+        c.measureOrThrow(&w, 1);
+        return w;
+    }
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    Screen screen;
+    StepCalibrator c{"RK120", nullptr, 0, S};
+};
+
+TEST_F(StepsSimTest, PreparationSensorCheckAndPrimariesOnTheSimulatedMonitor)
+{
+    Logic::MCCalInitMonitor init;
+    ASSERT_EQ(runStep(c, init), 0);
+    EXPECT_EQ(screen.world->clock().waits(), (std::vector<double>{200.0, 1000.0}));
+    ASSERT_NE(c.restorable(), nullptr);
+
+    auto position = Logic::MCInitSensor::New(0);
+    ASSERT_EQ(runStep(c, *position), 0);
+    Logic::MCMeasurePrimaryColors primaries;
+    ASSERT_EQ(runStep(c, primaries), 0);
+    const PrimaryColours& n = c.nativeXYZ();
+    EXPECT_NEAR(n.white.Y, 420.0, 5.0);
+    EXPECT_NEAR(n.red.x, 0.68, 0.01);
+    EXPECT_NEAR(n.blue.y, 0.055, 0.01);
+    EXPECT_LT(n.black.Y, 1.0);
+
+    screen.world->clock().clearWaits();
+    Logic::MCCalFinishMonitor finish;
+    ASSERT_EQ(runStep(c, finish), 0);
+    EXPECT_EQ(screen.world->clock().waits(), (std::vector<double>{2000.0, 500.0, 200.0}));
+    EXPECT_EQ(c.restorable(), nullptr);
+}
+
+TEST_F(StepsSimTest, BrightnessValueReachesTheTargetLuminance)
+{
+    for (double target : {160.0, 350.0}) {
+        c.target().brightness.type = 2;
+        c.target().brightness.value = target;
+        auto step = Logic::MCAdjustBrightness::New(c.target().brightness);
+        screen.world->clock().clearWaits();
+        ASSERT_EQ(runStep(c, *step), 0);
+        // A fresh reading afterwards meets the precision rule.
+        const colour w = measureWhite();
+        EXPECT_TRUE(c.checkBrightnessPrecision(target, w.Y)) << target << " " << w.Y;
+        for (double ms : screen.world->clock().waits())
+            EXPECT_EQ(ms, 1000.0);
+    }
+}
+
+TEST_F(StepsSimTest, InitialGainMovesTheWhiteTowardsTheTarget)
+{
+    Logic::MCMeasurePrimaryColors primaries;
+    ASSERT_EQ(runStep(c, primaries), 0);
+    c.target().whitePoint.white = colour{};
+    c.target().whitePoint.white.x = 0.3457;
+    c.target().whitePoint.white.y = 0.3585;
+    const colour before = measureWhite();
+    Logic::MCInitGain gain;
+    ASSERT_EQ(runStep(c, gain), 0);
+    const colour after = measureWhite();
+    // This panel applies its matrix before its tone response, so the linear gain overshoots; the
+    // white step refines it. The white still moves towards the target, both coordinates.
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GT(after.y, before.y);
+    EXPECT_LT(std::fabs(after.x - 0.3457), 0.1);
+}
+
+} // namespace
