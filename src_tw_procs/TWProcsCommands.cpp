@@ -1,6 +1,9 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWGetSelfCalibrateColorMode.h"
+#include "FlexTWHeartbeat.h"
+#include "FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
 
 // Every "FlexTW" command, in registration order. A command still served by
 // DeclineProc gets its own handler by naming that class in its line.
@@ -40,8 +43,8 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWGetAgentSelfCorrelationData", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWGetAgentSelfCorrelationMatrixData", TWProcs::Bytes, make<DeclineProc>},
     // 19-20: monitor locks, heartbeat and input port
-    {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<FlexTWGetSelfCalibrateColorMode>},
+    {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<FlexTWSetSelfCalibrationColorModeByCurrentInput>},
     // 21-33: calibration targets, ICC profiles and agent checks
     {"FlexTWApplyTarget", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWSetupMain", TWProcs::Bytes, make<DeclineProc>},
@@ -57,7 +60,7 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWGetCALDatabyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWSetCALDatabyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
     // 34: monitor locks, heartbeat and input port
-    {"FlexTWHeartbeat", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWHeartbeat", TWProcs::Bytes, make<FlexTWHeartbeat>},
     // 35-40: calibration targets, ICC profiles and agent checks
     {"FlexTWGetICCProfileData", TWProcs::Strings, make<DeclineProc>},
     {"FlexTWGetICCProfileDesc", TWProcs::Bytes, make<DeclineProc>},

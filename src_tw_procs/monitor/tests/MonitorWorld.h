@@ -1,0 +1,45 @@
+// A private simulated world for the monitor utilities' tests: four monitor models, the call journal, virtual time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+class MonitorWorld : public ::testing::Test {
+protected:
+    // Preset-mode monitor with every feature (timed key lock, ambient sensing, V5 self-calibration,
+    // 10-bit tables, one CAL record of 4096 bytes).
+    static constexpr const char* kFullS = "10000001";
+    static constexpr const char* kFullP = "RK122";
+    // Colour-mode monitor with older self-calibration, no timed key lock, 8-bit tables, eleven CAL
+    // records of 1024 bytes.
+    static constexpr const char* kColourS = "20000001";
+    static constexpr const char* kColourP = "RK119";
+    // Needs uniformity compensation off at launch; ambient sensing, permanent key lock, no
+    // self-calibration, CAL records of 102 bytes.
+    static constexpr const char* kFlatS = "30000001";
+    static constexpr const char* kFlatP = "RK112";
+    // Nothing but CAL records of 100 bytes.
+    static constexpr const char* kBareS = "40000001";
+    static constexpr const char* kBareP = "RK101";
+
+    MonitorWorld();
+    ~MonitorWorld() override;
+
+    // Journal on and empty from here.
+    void startJournal();
+    // The functions called since startJournal(), oldest first.
+    std::vector<std::string> calls();
+    // The journal's lines for one function: "args\tresult".
+    std::vector<std::string> callsOf(const std::string& function);
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    std::shared_ptr<twqz::sim::World> world_;
+};
