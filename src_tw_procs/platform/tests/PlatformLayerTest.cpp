@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "ChildProcess.h"
+#include "TWProcsConfig.h"
+#include "TWUtilsMac.h"
+#include "libtwutil.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// Private home, configuration folder and simulated clock (virtual time).
+class PlatformLayerTest : public ::testing::Test {
+protected:
+    PlatformLayerTest()
+    {
+        fs::create_directories(dir_.path() + "/home");
+        fs::create_directories(dir_.path() + "/config");
+        fs::create_directories(dir_.path() + "/sim");
+        std::ofstream(dir_.path() + "/sim/world.xml")
+            << "<?xml version=\"1.0\"?>\n<world version=\"1\"><time scale=\"0\" measurementMs=\"0\"/>"
+               "<models/><displays/><monitors/><sensors/></world>\n";
+        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_HOME", dir_.path() + "/home"));
+        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("HOME", dir_.path() + "/home"));
+        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("XDG_CONFIG_HOME", dir_.path() + "/config"));
+        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", dir_.path() + "/sim"));
+        // Names of this test alone, so no real application or semaphore is touched.
+        const std::string unique = std::to_string(::getpid()) + "-" + std::to_string(++counter_);
+        otherId_ = "twqz-other-" + unique;
+        semaphore_ = "/twqz-test-" + unique;
+        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_MONOTINT_ID", otherId_));
+        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_MONOTINT_SEMAPHORE", semaphore_));
+        twqz::sim::World::current()->clock().clearWaits();
+    }
+    ~PlatformLayerTest() override
+    {
+        TW_UnlockMonotintPro();
+        ::sem_unlink(semaphore_.c_str());
+    }
+
+    std::vector<double> takeWaits()
+    {
+        auto& clock = twqz::sim::World::current()->clock();
+        auto w = clock.waits();
+        clock.clearWaits();
+        return w;
+    }
+    bool semaphoreExists() const
+    {
+        sem_t* s = ::sem_open(semaphore_.c_str(), 0);
+        if (s == SEM_FAILED)
+            return false;
+        ::sem_close(s);
+        return true;
+    }
+
+    static int counter_;
+    twqz_test::TempDir dir_;
+    std::vector<std::unique_ptr<twqz_test::ScopedEnv>> env_;
+    std::string otherId_, semaphore_;
+};
+
+int PlatformLayerTest::counter_ = 0;
+
+TEST_F(PlatformLayerTest, LoginItemIsAnAutostartEntryNamedAfterTheEdition)
+{
+    const bool wasQZ = TWProcsConfig::Inst()->getIsQZ();
+    const std::string qz = dir_.path() + "/config/autostart/Tintwise-QZ.desktop";
+    const std::string six = dir_.path() + "/config/autostart/Tintwise-6.desktop";
+
+    TWProcsConfig::Inst()->InitIsQZ(true);
+    ASSERT_TRUE(TW_SetLoginItem(true));
+    const std::string entry = readFile(qz);
+    EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
+    EXPECT_NE(entry.find("Name=Tintwise QZ\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=\"/Applications/Tintwise QZ.app\"\n"), std::string::npos);
+    EXPECT_NE(entry.find("Hidden=false\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(six));
+
+    // Adding again keeps the one entry as it is.
+    EXPECT_TRUE(TW_SetLoginItem(true));
+    EXPECT_EQ(readFile(qz), entry);
+
+    TWProcsConfig::Inst()->InitIsQZ(false);
+    EXPECT_TRUE(TW_SetLoginItem(true));
+    EXPECT_NE(readFile(six).find("Name=Tintwise 6\n"), std::string::npos);
+    EXPECT_TRUE(TW_SetLoginItem(false));
+    EXPECT_FALSE(fs::exists(six));
+    EXPECT_TRUE(fs::exists(qz));
+    // Removing what is not there is no failure.
+    EXPECT_TRUE(TW_SetLoginItem(false));
+
+    TWProcsConfig::Inst()->InitIsQZ(true);
+    EXPECT_TRUE(TW_SetLoginItem(false));
+    EXPECT_FALSE(fs::exists(qz));
+    TWProcsConfig::Inst()->InitIsQZ(wasQZ);
+}
+
+TEST_F(PlatformLayerTest, LoginItemQuotesThePathAndRefusesLineBreaks)
+{
+    ASSERT_TRUE(TWUTIL_SetLoginItem(true, "Odd", "/opt/a \"b\" $c\\d 100%"));
+    const std::string entry = readFile(twutil::autostartEntryPath("Odd"));
+    EXPECT_NE(entry.find("Exec=\"/opt/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d 100%%\"\n"), std::string::npos) << entry;
+    EXPECT_FALSE(TWUTIL_SetLoginItem(true, "Bad", "/opt/x\nExec=/bin/evil"));
+    EXPECT_FALSE(fs::exists(twutil::autostartEntryPath("Bad")));
+}
+
+TEST_F(PlatformLayerTest, LockWithoutTheOtherProductCreatesNothing)
+{
+    EXPECT_FALSE(TW_LockMonotintPro());
+    EXPECT_FALSE(semaphoreExists());
+    EXPECT_FALSE(TW_UnlockMonotintPro());
+    EXPECT_TRUE(takeWaits().empty());
+}
+
+TEST_F(PlatformLayerTest, LockTakesTheSharedSemaphoreOnceAndUnlockKeepsItsName)
+{
+    ChildProcess other(dir_.path() + "/apps/" + otherId_);
+    ASSERT_GT(other.pid(), 0);
+    ASSERT_TRUE(TWUTIL_IsRunningMonotintPro());
+
+    EXPECT_TRUE(TW_LockMonotintPro());
+    EXPECT_EQ(takeWaits(), std::vector<double>{5000});
+    EXPECT_FALSE(TW_LockMonotintPro()); // already held
+    EXPECT_TRUE(takeWaits().empty());
+
+    // The other product finds it taken.
+    sem_t* theirs = ::sem_open(semaphore_.c_str(), 0);
+    ASSERT_NE(theirs, SEM_FAILED);
+    EXPECT_NE(::sem_trywait(theirs), 0);
+
+    EXPECT_TRUE(TW_UnlockMonotintPro());
+    EXPECT_FALSE(TW_UnlockMonotintPro());
+    EXPECT_TRUE(semaphoreExists());
+    EXPECT_EQ(::sem_trywait(theirs), 0);
+    ::sem_post(theirs);
+    ::sem_close(theirs);
+}
+
+TEST_F(PlatformLayerTest, LockWhileTheOtherProductHoldsItAnswersFalseAndHoldsNothing)
+{
+    ChildProcess other(dir_.path() + "/apps/" + otherId_);
+    ASSERT_GT(other.pid(), 0);
+    sem_t* theirs = ::sem_open(semaphore_.c_str(), O_CREAT, 0600, 1);
+    ASSERT_NE(theirs, SEM_FAILED);
+    ASSERT_EQ(::sem_trywait(theirs), 0);
+
+    EXPECT_FALSE(TW_LockMonotintPro());
+    EXPECT_EQ(takeWaits(), std::vector<double>{1000});
+    EXPECT_FALSE(TW_UnlockMonotintPro());
+    // Still theirs.
+    EXPECT_NE(::sem_trywait(theirs), 0);
+    ::sem_post(theirs);
+    ::sem_close(theirs);
+}
+
+TEST_F(PlatformLayerTest, SignalReachesOnlyThisUsersCopiesOfTheSameExecutable)
+{
+    ChildProcess same(dir_.path() + "/a/core");
+    ChildProcess sameToo(dir_.path() + "/a/core");
+    ChildProcess elsewhere(dir_.path() + "/b/core");
+    ASSERT_GT(same.pid(), 0);
+    ASSERT_GT(sameToo.pid(), 0);
+    ASSERT_GT(elsewhere.pid(), 0);
+    // The copies run from the copied file: compare with what /proc shows.
+    const std::string exe = fs::read_symlink("/proc/" + std::to_string(same.pid()) + "/exe").string();
+
+    EXPECT_EQ(twutil::signalSameExecutable(exe, 0, ::getuid() + 1, SIGKILL), 0); // another user's
+    EXPECT_EQ(twutil::signalSameExecutable(exe, sameToo.pid(), ::getuid(), SIGKILL), 1); // itself spared
+    EXPECT_TRUE(same.endedBy(SIGKILL));
+    EXPECT_TRUE(sameToo.running());
+    EXPECT_TRUE(elsewhere.running());
+}
+
+TEST_F(PlatformLayerTest, RunningApplicationsAreFoundByExecutableName)
+{
+    EXPECT_FALSE(TWUTIL_IsRunningMonotintPro());
+    ChildProcess app(dir_.path() + "/apps/twqz-app-" + otherId_);
+    twqz_test::ScopedEnv id("TWQZ_APP_ID", "twqz-app-" + otherId_);
+    EXPECT_TRUE(CheckTintwiseIsRunning());
+    twqz_test::ScopedEnv none("TWQZ_APP_ID", "twqz-none-" + otherId_);
+    EXPECT_FALSE(CheckTintwiseIsRunning());
+}
+
+TEST_F(PlatformLayerTest, PlatformWithoutTheDriverOrOpenerAnswersFalse)
+{
+    EXPECT_FALSE(FTDIKextLoad());
+    EXPECT_FALSE(FTDIKextUnload());
+    EXPECT_FALSE(TW_IsIccProfileDefectOS());
+    EXPECT_FALSE(TW_NotifyAppStatus(1));
+    fs::create_directories(dir_.path() + "/empty-bin");
+    twqz_test::ScopedEnv path("PATH", dir_.path() + "/empty-bin");
+    EXPECT_FALSE(LaunchTintwiseDummy());
+}
+
+TEST_F(PlatformLayerTest, SeparateWorkSpacesFollowTheSpansDisplaysKey)
+{
+    EXPECT_FALSE(TW_IsMissionControlUsingSeparateWorkSpaces());
+    const std::string prefs = dir_.path() + "/home/Library/Preferences";
+    fs::create_directories(prefs);
+    struct Case {
+        const char* body;
+        bool expected;
+    };
+    for (const Case c : {Case{"<key>spans-displays</key>\n\t<false/>", true},
+                         Case{"<key>spans-displays</key><true/>", false}, Case{"<key>other</key><false/>", false}}) {
+        std::ofstream(prefs + "/com.apple.spaces.plist")
+            << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>" << c.body << "</dict></plist>\n";
+        EXPECT_EQ(TW_IsMissionControlUsingSeparateWorkSpaces(), c.expected) << c.body;
+    }
+}
+
+TEST(ModeTextTest, ReadsOctalAndSymbolicModesAsChmodDoes)
+{
+    struct Case {
+        const char* mode;
+        mode_t current;
+        bool directory;
+        bool ok;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"666", 0600, false, true, 0666},
+        {"0755", 0600, false, true, 0755},
+        {"4755", 0600, false, true, 04755}, // read as given; the caller filters
+        {"u+x", 0644, false, true, 0744},
+        {"a-w", 0666, false, true, 0444},
+        {"g=r,o=", 0777, false, true, 0740},
+        {"a+X", 0644, false, true, 0644},
+        {"a+X", 0644, true, true, 0755},
+        {"a+X", 0744, false, true, 0755},
+        {"o=u", 0750, false, true, 0757},
+        {"u+rw-x", 0700, false, true, 0600},
+        {"+t", 0755, true, true, 01755},
+        {"12345", 0600, false, false, 0},
+        {"8", 0600, false, false, 0},
+        {"u*x", 0600, false, false, 0},
+        {"u+x,", 0600, false, false, 0},
+        {"x", 0600, false, false, 0},
+        {"", 0600, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        mode_t out = 0;
+        EXPECT_EQ(twutil::applyModeText(c.mode, c.current, c.directory, out), c.ok) << c.mode;
+        if (c.ok) {
+            EXPECT_EQ(out, c.expected) << c.mode;
+        }
+    }
+}
