@@ -1,9 +1,17 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWCleanup.h"
+#include "FlexTWDoAutoAdjustRange.h"
+#include "FlexTWDoAutoAdjustSize.h"
+#include "FlexTWGetMonitorCapEx.h"
 #include "FlexTWGetSelfCalibrateColorMode.h"
 #include "FlexTWHeartbeat.h"
+#include "FlexTWNotifyAppStatus.h"
+#include "FlexTWSetFilePermission.h"
 #include "FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
+#include "FlexTWSetup.h"
+#include "FlexTWStopSelfCalibration.h"
 
 // Every "FlexTW" command, in registration order. A command still served by
 // DeclineProc gets its own handler by naming that class in its line.
@@ -22,15 +30,15 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
 {
     static const std::vector<Command> table = {
     // 1-2: analog auto-adjust
-    {"FlexTWDoAutoAdjustSize", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDoAutoAdjustRange", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDoAutoAdjustSize", TWProcs::Bytes, make<FlexTWDoAutoAdjustSize>},
+    {"FlexTWDoAutoAdjustRange", TWProcs::Bytes, make<FlexTWDoAutoAdjustRange>},
     // 3-8: session set-up and application
-    {"FlexTWStopSelfCalibration", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetMonitorCapEx", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCleanup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWNotifyAppStatus", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetFilePermission", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWStopSelfCalibration", TWProcs::Bytes, make<FlexTWStopSelfCalibration>},
+    {"FlexTWGetMonitorCapEx", TWProcs::Bytes, make<FlexTWGetMonitorCapEx>},
+    {"FlexTWSetup", TWProcs::Bytes, make<FlexTWSetup>},
+    {"FlexTWCleanup", TWProcs::Bytes, make<FlexTWCleanup>},
+    {"FlexTWNotifyAppStatus", TWProcs::Bytes, make<FlexTWNotifyAppStatus>},
+    {"FlexTWSetFilePermission", TWProcs::Bytes, make<FlexTWSetFilePermission>},
     // 9-18: calibration targets, ICC profiles and agent checks
     {"FlexTWAgentCheckVideoCardGammaIsLiner", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWAgentCheckElapsedTime", TWProcs::Bytes, make<DeclineProc>},

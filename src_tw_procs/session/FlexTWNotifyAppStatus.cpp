@@ -1,0 +1,16 @@
+#include "FlexTWNotifyAppStatus.h"
+
+#include "TWUtilsMac.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWNotifyAppStatus::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const unsigned int status = static_cast<unsigned int>(args.readInt());
+    vora::FlexByteArray reply;
+    reply.writeBool(TW_NotifyAppStatus(status));
+    OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWNotifyAppStatus", reply.data(),
+                                      static_cast<unsigned>(reply.size()));
+    return false;
+}

@@ -1,0 +1,27 @@
+#include "FlexTWStopSelfCalibration.h"
+
+#include <string>
+
+#include "dxc/DxCtrl.h"
+#include "dxerror_exception.h"
+#include "ovframe/OVFrame.h"
+#include "sim/SimClock.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWStopSelfCalibration::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+
+    DxCtrlSelfCalibrationState state = 0;
+    if (dxIsFailure(DxCtrlGetSelfCalibrationState(serial.c_str(), product.c_str(), &state)))
+        state = 0;
+    if (state == 1) {
+        DxCtrlSetSelfCalibrationState(serial.c_str(), product.c_str(), 0);
+        twqz::sim::wait(10000); // the monitor winds its run down
+    }
+    const std::string name = "ReturnFlexTWStopSelfCalibration" + serial + product;
+    OVFrameFlexMediatorSendBytesAsync(mediator, name.c_str(), nullptr, 0);
+    return false;
+}

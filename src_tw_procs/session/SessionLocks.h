@@ -1,0 +1,37 @@
+// The process's use of the lock library: initialised once for all connections, and the long locks each connection holds.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+
+class SessionLocks {
+public:
+    static SessionLocks& instance();
+
+    // DXLInit on the first call of the process; later calls keep that controller.
+    void ensureInitialised();
+
+    // A monitor's long lock taken and given back for a connection, so that
+    // the connection's clean-up can give back what it still holds.
+    int32_t longLock(void* mediator, const std::string& serial, const std::string& product);
+    int32_t longUnlock(void* mediator, const std::string& serial, const std::string& product);
+    // Gives back every long lock the connection still holds.
+    void releaseHeldBy(void* mediator);
+
+    // Gives back what is still held and releases the library (plug-in unload).
+    ~SessionLocks();
+
+    SessionLocks(const SessionLocks&) = delete;
+    SessionLocks& operator=(const SessionLocks&) = delete;
+
+private:
+    SessionLocks() = default;
+
+    using Held = std::tuple<void*, std::string, std::string>;
+    std::mutex mutex_;
+    bool initialised_ = false;
+    std::multiset<Held> held_;
+};

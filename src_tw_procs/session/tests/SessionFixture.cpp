@@ -1,0 +1,115 @@
+#include "SessionFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "AutoAdjustWaitingThread.h"
+#include "TWProcsConfig.h"
+#include "dxc/DxCtrl.h"
+#include "sim/MonitorState.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+
+namespace {
+
+const char* kModels = R"(
+  <models>
+    <model product="RK122" modes="preset" presets="3 4 7 10" width="3840" height="2160" lut8="256" lut10="1024"
+           frontLUT="1024" matrices="3" grid="9" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
+           selfCalDurationMs="60000">
+      <luminance steps="0 50 100" cd="30 230 520"/>
+      <features>Brightness Candela MaxCandela LUT LUT10bit MediaEmu FlatfieldPriority KeyLockSetting ColorPatch
+        SelfCalibration SelfCalibrationV5 SelfCorrection SelfCalibrationSchedule SelfCalibrationScheduleV2
+        CalibrationAlertTime SignalInfoFrame CandelaOSDRangeHDR</features>
+      <value name="CandelaOSDRangeHDR" default="100 300 1000"/>
+      <value name="MaxCandela" default="350"/>
+      <value name="InputPorts" default="1 2 3"/>
+    </model>
+    <model product="RK124" modes="preset" presets="3 4 7 10" width="1920" height="1080" lut8="256">
+      <luminance steps="0 100" cd="30 400"/>
+      <features>Brightness Candela CandelaOSDRangeHDR</features>
+    </model>
+    <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080">
+      <features></features>
+    </model>
+  </models>
+  <displays>
+    <display id="1" x="0" y="0" width="1920" height="1080" gammaSize="1024" main="1"/>
+  </displays>
+  <monitors>
+    <monitor serial="10000001" product="RK122" display="0" plugged="1"/>
+    <monitor serial="40000001" product="RK124" display="0" plugged="1"/>
+    <monitor serial="30000001" product="RK101" display="0" plugged="1"/>
+  </monitors>
+  <sensors/>
+)";
+
+} // namespace
+
+SessionFixture::SessionFixture()
+{
+    const std::string root = dir_.path();
+    for (const char* sub : {"common", "home", "config", "share", "icc-user", "icc-common", "locks"})
+        std::filesystem::create_directories(root + "/" + sub);
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", root + "/common"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_HOME", root + "/home"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("HOME", root + "/home"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("XDG_CONFIG_HOME", root + "/config"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("XDG_DATA_HOME", root + "/share"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_USER_ICC_DIR", root + "/icc-user"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_ICC_DIR", root + "/icc-common"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_SHARED_DIR", root + "/locks"));
+    useWorld("");
+    FrameRecorder::clear();
+}
+
+SessionFixture::~SessionFixture()
+{
+    AutoAdjustWaitingThread::instance().finish();
+    TWProcsConfig::Inst()->release();
+    DxCtrlRelease();
+    FrameRecorder::clear();
+}
+
+void SessionFixture::useWorld(const std::string& hooks)
+{
+    const std::string folder = dir_.path() + "/sim" + std::to_string(++worlds_);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/world.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n"
+                                            "  <time scale=\"0\" measurementMs=\"0\"/>\n  <noise seed=\"1\"/>\n"
+                                            "  <hooks journal=\"0\">"
+                                         << hooks << "</hooks>\n"
+                                         << kModels << "</world>\n";
+    twqz::sim::MonitorState::create(folder + "/monitor-" + kFullS + ".xml", kFullS, kFullP);
+    twqz::sim::MonitorState::create(folder + "/monitor-" + kEmptyHdrS + ".xml", kEmptyHdrS, kEmptyHdrP);
+    twqz::sim::MonitorState::create(folder + "/monitor-" + kBareS + ".xml", kBareS, kBareP);
+    simEnv_.reset();
+    simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
+    DxCtrlRelease();
+    twqz::sim::World::current()->clock().clearWaits();
+}
+
+std::vector<double> SessionFixture::takeWaits()
+{
+    auto& clock = twqz::sim::World::current()->clock();
+    std::vector<double> w = clock.waits();
+    clock.clearWaits();
+    return w;
+}
+
+std::vector<FrameRecorder::Message> SessionFixture::sentTo(void* mediator)
+{
+    std::vector<FrameRecorder::Message> out;
+    for (const auto& m : FrameRecorder::messages())
+        if (m.mediator == mediator)
+            out.push_back(m);
+    return out;
+}
+
+vora::FlexByteArray SessionFixture::args(const std::vector<std::string>& strings)
+{
+    vora::FlexByteArray a;
+    for (const std::string& s : strings)
+        a.writeString(s);
+    return a;
+}
