@@ -5,34 +5,13 @@
 #include <vector>
 
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
+#include "TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
 
 int asFlag(int supported) { return supported ? 1 : 0; }
-
-// The text kept in the monitor's VGD data area; the result of the first
-// failing call, else 0 (out untouched when the area is empty or erased).
-int32_t vgdDataString(const char* serial, const char* product, std::string& out)
-{
-    try {
-        unsigned size = 0, other = 0;
-        dxCheck(DxCtrlFSGetVGDSize(serial, product, &size, &other));
-        std::vector<unsigned char> buffer(size, 0);
-        dxCheck(DxCtrlFSGetVGDData(serial, product, 0, buffer.data(), size));
-        if (size == 0 || buffer[0] == 0xFF)
-            return 0;
-        size_t n = 0;
-        while (n < buffer.size() && buffer[n] != 0)
-            ++n;
-        out.assign(reinterpret_cast<const char*>(buffer.data()), n);
-        return 0;
-    } catch (const dxerror_exception& e) {
-        return static_cast<int32_t>(e.code);
-    }
-}
 
 } // namespace
 
@@ -104,7 +83,7 @@ bool FlexTWGetMonitorCapEx::operator()(void* mediator, const unsigned char* data
     }
 
     std::string vgd;
-    const int32_t vgdResult = vgdDataString(s, p, vgd);
+    const int32_t vgdResult = TWMonitorGetVGDDataString(serialText, productText, vgd);
     body.writeInt(vgdResult);
     if (vgdResult == 0)
         body.writeString(vgd);
