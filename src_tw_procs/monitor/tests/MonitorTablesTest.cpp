@@ -9,6 +9,7 @@
 #include "MonitorWorld.h"
 #include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
+#include "sim/SimClock.h"
 
 namespace {
 
@@ -337,4 +338,55 @@ TEST_F(MonitorTables, FirstFailingStepEndsTheReadAndTheApply)
     long step = 0;
     ASSERT_EQ(DxCtrlGetBrightnessForStep(kFullS, kFullP, &step), DXC_OK);
     EXPECT_EQ(step, 20);
+}
+
+TEST_F(MonitorTables, BlackPatchCoversThePanelAndSettles)
+{
+    startJournal();
+    EXPECT_EQ(TWMonitorGenerateFillBlackColorPatch(kFullS, kFullP), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"DxCtrlGetNativeResolution", "DxCtrlShowColorPatch", "wait"}));
+    EXPECT_EQ(world_->clock().waits(), std::vector<double>{500});
+    EXPECT_EQ(world_->monitor(kFullS)->get("ColorPatchRect"), (std::vector<double>{0, 0, 3840, 2160}));
+    EXPECT_EQ(world_->monitor(kFullS)->getNumber("ColorPatchShown"), 1);
+
+    // The library's answer comes back as it is; the wait happens all the same.
+    world_->clock().clearWaits();
+    EXPECT_EQ(TWMonitorGenerateFillBlackColorPatch(kColourS, kColourP), static_cast<int>(0x80000000u));
+    EXPECT_EQ(world_->clock().waits(), std::vector<double>{500});
+}
+
+TEST_F(MonitorTables, ThreeDLUTCountsAsChangedOnlyWithAnIdentityMatrix)
+{
+    double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, identity), 0);
+    EXPECT_TRUE(TWMonitor3DLUTIsChanged(kFullS, kFullP));
+    double other[9] = {0.9, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, other), 0);
+    EXPECT_FALSE(TWMonitor3DLUTIsChanged(kFullS, kFullP));
+    // No 3D LUT at all.
+    EXPECT_FALSE(TWMonitor3DLUTIsChanged(kColourS, kColourP));
+    world_->addFault({"DxCtrlGetColorMatrix", 1, static_cast<int32_t>(0x80000000u)});
+    ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, identity), 0);
+    EXPECT_FALSE(TWMonitor3DLUTIsChanged(kFullS, kFullP));
+}
+
+TEST_F(MonitorTables, VGDTextEndsAtItsFirstZeroAndEmptyBlocksLeaveTheOutput)
+{
+    std::string out = "before";
+    ASSERT_EQ(TWMonitorGetVGDDataString(kFullS, kFullP, out), 0);
+    EXPECT_EQ(out, "before");
+
+    world_->monitor(kFullS)->setBytes("VGD", {'V', 'G', 'D', '-', '7', 0, 'x', 'y'});
+    ASSERT_EQ(TWMonitorGetVGDDataString(kFullS, kFullP, out), 0);
+    EXPECT_EQ(out, "VGD-7");
+    world_->monitor(kFullS)->setBytes("VGD", {'a', 'b', 'c'});
+    ASSERT_EQ(TWMonitorGetVGDDataString(kFullS, kFullP, out), 0);
+    EXPECT_EQ(out, "abc");
+    world_->monitor(kFullS)->setBytes("VGD", {0xFF, 'a'});
+    ASSERT_EQ(TWMonitorGetVGDDataString(kFullS, kFullP, out), 0);
+    EXPECT_EQ(out, "abc");
+
+    EXPECT_EQ(TWMonitorGetVGDDataString(kBareS, kBareP, out), 0);
+    EXPECT_EQ(TWMonitorGetVGDDataString("99999999", kBareP, out), static_cast<int>(0x80000000u));
+    EXPECT_EQ(out, "abc");
 }
