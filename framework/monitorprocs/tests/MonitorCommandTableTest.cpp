@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "MonitorCommandFixture.h"
 #include "dxc/DxCtrl.h"
@@ -59,6 +60,7 @@ struct BytesRow {
 class MonitorCommandTableTest : public MonitorCommandTest {
 protected:
     void runStrings(const std::vector<StringsRow>& rows, const char* serial, const char* product) {
+        takeJournal();
         for (const StringsRow& row : rows) {
             Strings request{row.request[0], serial, product};
             request.insert(request.end(), row.request.begin() + 1, row.request.end());
@@ -91,6 +93,18 @@ protected:
 
 void none(vora::FlexByteArray&) {}
 
+template <typename T> std::string text(T value) {
+    std::ostringstream out;
+    out << +value;
+    return out.str();
+}
+
+void writeClock(vora::FlexByteArray& a, const DxCtrlSelfCalibrationClockTime& t) {
+    a.writeShort(static_cast<std::int16_t>(t.year));
+    for (std::uint8_t v : {t.month, t.day, t.hour, t.minute})
+        a.writeByte(v);
+}
+
 TEST_F(MonitorCommandTableTest, StringsFormCommands) {
     const Strings chroma{"0.64", "0.33", "0.3", "0.6", "0.15", "0.06", "0.3127", "0.329"};
     Strings setChroma{"FlexDxSetSystemChromaticities"}, setChromaReply{"FlexDxSetSystemChromaticity"},
@@ -105,7 +119,28 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
     setTargetReply.insert(setTargetReply.end(), target.begin(), target.end());
     getTargetReply.insert(getTargetReply.end(), target.begin(), target.end());
 
-    const std::vector<StringsRow> rows = {
+    // What the monitor holds before the commands run, as the replies write it.
+    DxCtrlSelfCalibrationResultLegacy result;
+    std::memset(&result, 0, sizeof result);
+    ASSERT_EQ(DxCtrlGetSelfCalibrationResult(kFullS, kFullP, &result), 0);
+    Strings resultReply{"FlexDxGetSelfCalibrationResult", text(result.a), text(result.b)};
+    for (const colour* c : {&result.colour1, &result.colour2, &result.colour3, &result.colour4}) {
+        resultReply.push_back(text(c->x));
+        resultReply.push_back(text(c->y));
+    }
+    resultReply.push_back(text(result.f));
+    double ambient = 0;
+    colour ambientColour;
+    std::memset(&ambientColour, 0, sizeof ambientColour);
+    ASSERT_EQ(DxCtrlGetSelfCalibrationResultAmbientLight(kFullS, kFullP, &ambient, &ambientColour), 0);
+    const Strings lut8(256, "0.5");
+    std::vector<double> tables(3 * 1024);
+    ASSERT_EQ(DxCtrlGetLUT10bit(kFullS, kFullP, tables.data(), tables.data() + 1024, tables.data() + 2048), 0);
+
+    std::vector<StringsRow> rows = {
+        {{"FlexDxGetSelfCalibrationResult"}, {"DxCtrlGetSelfCalibrationResult"}, resultReply},
+        {{"FlexDxGetSelfCalibrationResultAmbientLight"}, {"DxCtrlGetSelfCalibrationResultAmbientLight"},
+         {"FlexDxGetSelfCalibrationResultAmbientLight", text(ambient), text(ambientColour.x), text(ambientColour.y)}},
         {setChroma, {"DxCtrlSetSystemChromaticity"}, setChromaReply},
         {{"FlexDxGetSystemChromaticities"}, {"DxCtrlGetSystemChromaticity"}, getChromaReply},
         {{"FlexDxRollbackSystemChromaticities"}, {"DxCtrlRollbackSystemChromaticity"}, {"FlexDxRollbackSystemChromaticity"}},
@@ -147,7 +182,40 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
         {{"FlexDxGetCalibrationExecutionTime"}, {"DxCtrlGetCalibrationExecutionTime"},
          {"FlexDxGetCalibrationExecutionTime", "600"}},
     };
+    // 256 values go to the 8-bit LUT of the current preset mode; this monitor is read in its 10-bit form.
+    const char* channels[] = {"Red", "Green", "Blue"};
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::string set = std::string("FlexDxSet") + channels[channel] + "Lut";
+        const std::string get = std::string("FlexDxGet") + channels[channel] + "Lut";
+        StringsRow setRow{{set}, {"DxCtrlGetPresetMode", "DxCtrlSetLUT"}, {set, "0"}};
+        setRow.request.insert(setRow.request.end(), lut8.begin(), lut8.end());
+        StringsRow getRow{{get}, {"DxCtrlSupportedLUT10bit", "DxCtrlGetLUT10bit"}, {get}};
+        for (int i = 0; i < 1024; ++i)
+            getRow.reply.push_back(text(tables[static_cast<std::size_t>(channel * 1024 + i)]));
+        rows.push_back(setRow);
+        rows.push_back(getRow);
+    }
     runStrings(rows, kFullS, kFullP);
+    // The measurement is fresh each time: its shape only.
+    Strings measured = ask({"FlexDxMeasureAmbientLight", kFullS, kFullP});
+    ASSERT_EQ(measured.size(), 7u);
+    EXPECT_EQ(measured[1], "FlexDxMeasureAmbientLight");
+    EXPECT_NE(measured[4], "Error");
+    EXPECT_EQ(functionsOf(takeJournal()), Strings{"DxCtrlMeasureAmbientLight"});
+}
+
+// A type-2 schedule as the monitor holds it: int32, byte, int16, then three int16.
+void writeHeldSchedule(vora::FlexByteArray& a) {
+    DxCtrlSelfCalibrationSchedule held;
+    std::memset(&held, 0, sizeof held);
+    ASSERT_EQ(DxCtrlGetSelfCalibrationSchedule(kFullS, kFullP, &held), 0);
+    ASSERT_EQ(held.kind, 2);
+    a.writeInt(held.timing);
+    a.writeByte(held.kind);
+    a.writeShort(300);
+    a.writeShort(static_cast<std::int16_t>(held.nextYear));
+    a.writeShort(held.nextMonth);
+    a.writeShort(held.nextDay);
 }
 
 TEST_F(MonitorCommandTableTest, BytesFormCommands) {
@@ -210,6 +278,26 @@ TEST_F(MonitorCommandTableTest, BytesFormCommands) {
              for (unsigned char v : {3, 9, 14, 5})
                  a.writeByte(v);
          }},
+        {"FlexDxGetSelfCalibrationClockTime", none, {"DxCtrlGetSelfCalibrationClockTime"},
+         [](vora::FlexByteArray& a) {
+             DxCtrlSelfCalibrationClockTime t;
+             ASSERT_EQ(DxCtrlGetSelfCalibrationClockTime(kFullS, kFullP, &t), 0);
+             writeClock(a, t);
+         }},
+        {"FlexDxGetSelfCalibrationResultTime", none, {"DxCtrlGetSelfCalibrationResultTime"},
+         [](vora::FlexByteArray& a) {
+             DxCtrlSelfCalibrationClockTime t;
+             ASSERT_EQ(DxCtrlGetSelfCalibrationResultTime(kFullS, kFullP, &t), 0);
+             writeClock(a, t);
+         }},
+        {"FlexDxSetSelfCalibrationSchedule",
+         [](vora::FlexByteArray& a) {
+             a.writeInt(1);
+             a.writeByte(2);
+             a.writeShort(300);
+         },
+         {"DxCtrlSetSelfCalibrationSchedule", "DxCtrlGetSelfCalibrationSchedule"}, writeHeldSchedule},
+        {"FlexDxGetSelfCalibrationSchedule", none, {"DxCtrlGetSelfCalibrationSchedule"}, writeHeldSchedule},
     };
     runBytes(rows);
 }
