@@ -5,9 +5,9 @@
 
 bool FlexTWCleanup::operator()(void* mediator, const unsigned char*, unsigned long)
 {
-    TWProcsConfig::Inst()->release();
     // Only this connection's locks: the lock library itself serves every
     // connection and the agent until the plug-in is unloaded.
     SessionLocks::instance().releaseHeldBy(mediator);
+    TWProcsConfig::Inst()->release();
     return false;
 }

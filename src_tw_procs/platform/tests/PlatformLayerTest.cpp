@@ -207,6 +207,39 @@ TEST_F(PlatformLayerTest, RunningApplicationsAreFoundByExecutableName)
     EXPECT_FALSE(CheckTintwiseIsRunning());
 }
 
+TEST_F(PlatformLayerTest, ThePlaceholderIsNotTheApplicationAndIsWhatTerminateEnds)
+{
+    const std::string placeholder = twutil::placeholderPath();
+    ASSERT_FALSE(placeholder.empty());
+    const std::string id = "twqz-app-" + otherId_;
+    twqz_test::ScopedEnv app("TWQZ_APP_ID", id);
+    const bool hadResources = fs::exists(fs::path(placeholder).parent_path());
+    {
+        ChildProcess dummy(placeholder + "/" + id);
+        ASSERT_GT(dummy.pid(), 0);
+        EXPECT_FALSE(CheckTintwiseIsRunning());
+        EXPECT_TRUE(TerminateTintwiseDummy());
+        EXPECT_TRUE(dummy.endedBy(SIGTERM));
+    }
+    fs::remove_all(hadResources ? fs::path(placeholder) : fs::path(placeholder).parent_path());
+}
+
+TEST_F(PlatformLayerTest, PreviousAgentIsAskedToQuitAndOtherToolsAreSeen)
+{
+    const std::string id = "twqz-agent-" + otherId_;
+    twqz_test::ScopedEnv agent("TWQZ_PREVIOUS_AGENT_ID", id);
+    EXPECT_FALSE(TerminateTW5Agent());
+    {
+        ChildProcess running(dir_.path() + "/apps/" + id);
+        ASSERT_GT(running.pid(), 0);
+        EXPECT_TRUE(TerminateTW5Agent());
+        EXPECT_TRUE(running.endedBy(SIGTERM));
+    }
+    ChildProcess profiler(dir_.path() + "/tools/i1Profiler");
+    ASSERT_GT(profiler.pid(), 0);
+    EXPECT_TRUE(Checki1ProfilerApplicationIsRunning());
+}
+
 TEST_F(PlatformLayerTest, PlatformWithoutTheDriverOrOpenerAnswersFalse)
 {
     EXPECT_FALSE(FTDIKextLoad());
