@@ -179,6 +179,25 @@ TEST_F(MonitorTables, MatrixIsTheMiddleOfTheMonitorsMatrices)
     EXPECT_EQ(TWMonitorGetMatrix(kBareS, kBareP, back), static_cast<int>(0x80000000u));
 }
 
+TEST_F(MonitorTables, MatrixIndexIsHalfTheCountLessOneRoundedDown)
+{
+    const struct {
+        const char* count;
+        const char* index;
+    } cases[] = {{"4", "1"}, {"5", "2"}, {"2", "0"}};
+    for (const auto& c : cases) {
+        std::string xml = worldXml();
+        std::string from = "frontLUT=\"1024\" matrices=\"3\"";
+        xml.replace(xml.find(from), from.size(), std::string("frontLUT=\"1024\" matrices=\"") + c.count + "\"");
+        installWorld(xml);
+        double m[9] = {0.5, 0, 0, 0, 0.5, 0, 0, 0, 0.5};
+        startJournal();
+        ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, m), 0) << c.count;
+        EXPECT_EQ(callsOf("DxCtrlSetColorMatrix").at(0).substr(0, 16), std::string("10000001 RK122 ") + c.index)
+            << c.count;
+    }
+}
+
 TEST_F(MonitorTables, EmulationMatrixIsEachRowOverItsGain)
 {
     // Gains 2, 1, 0.5 times a matrix whose rows sum to 1.

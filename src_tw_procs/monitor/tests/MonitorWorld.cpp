@@ -75,13 +75,24 @@ std::vector<std::string> fields(const std::string& line)
 
 MonitorWorld::MonitorWorld()
 {
-    std::string folder = dir_.path() + "/sim";
-    twqz::sim::World::install(folder, kWorld);
+    installWorld(kWorld);
+    MonitorLocks::GetInstance()->forgetAll();
+}
+
+std::string MonitorWorld::worldXml()
+{
+    return kWorld;
+}
+
+void MonitorWorld::installWorld(const std::string& xml)
+{
+    std::string folder = dir_.path() + "/sim" + std::to_string(++worlds_);
+    twqz::sim::World::install(folder, xml);
+    env_.reset(); // restore before setting again, or the old value would come back
     env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
     world_ = twqz::sim::World::current();
     DxCtrlRelease();
     DxCtrlFind(nullptr, 0);
-    MonitorLocks::GetInstance()->forgetAll();
     world_->clock().clearWaits();
 }
 

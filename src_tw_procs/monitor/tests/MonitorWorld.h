@@ -32,6 +32,11 @@ protected:
     MonitorWorld();
     ~MonitorWorld() override;
 
+    // The world every test starts with, as XML.
+    static std::string worldXml();
+    // Moves to a fresh world folder holding `xml` (for models the usual world lacks).
+    void installWorld(const std::string& xml);
+
     // Journal on and empty from here.
     void startJournal();
     // The functions called since startJournal(), oldest first.
@@ -42,4 +47,5 @@ protected:
     twqz_test::TempDir dir_;
     std::unique_ptr<twqz_test::ScopedEnv> env_;
     std::shared_ptr<twqz::sim::World> world_;
+    int worlds_ = 0;
 };
