@@ -97,7 +97,10 @@ OVFRAME_API int OVFrameScreenSetProfileAllWithSerial(const char* serial, const c
 // Deletes the profile file.
 OVFRAME_API int OVFrameScreenRemoveProfile(const char* screenId, const char* profilePath);
 // x, y, width, height of every matching screen into rects (when given), in
-// screen-list order; the number of matches into count (when given).
+// screen-list order; the number of matches into count (when given). With
+// rects, *count must hold on entry how many rects there is room for: no more
+// are written (a null count with rects is refused), and the number returned
+// may exceed that room.
 OVFRAME_API int OVFrameScreenGetScreenBoundsWithSerial(const char* serial, int rects[][4], int* count);
 // Width and height may each be null.
 OVFRAME_API int OVFrameScreenGetRenderingSize(const char* screenId, int* width, int* height);

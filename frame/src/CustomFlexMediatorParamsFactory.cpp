@@ -1,0 +1,13 @@
+#include "CustomFlexMediatorParamsFactory.h"
+
+#include "CustomFlexMediatorDelegate.h"
+#include "PluginHost.h"
+
+vora::FlexMediatorDelegateInterface* CustomFlexMediatorParamsFactory::createDelegator(vora::FlexMediator* mediator) {
+    return new CustomFlexMediatorDelegate(mediator, GetPluginDlls());
+}
+
+CustomFlexMediatorParamsFactory* CustomFlexMediatorParamsFactory::DefaultFactory() {
+    static CustomFlexMediatorParamsFactory factory;
+    return &factory;
+}
