@@ -23,8 +23,6 @@ public:
     std::uint8_t readByte();
     double readDouble();
 
-    vora::FlexByteArray& array() { return in_; }
-
 private:
     bool has(unsigned long bytes);
     std::string readText();

@@ -126,6 +126,12 @@ TEST_F(AdjustmentCommandsTest, OnlyGeneralFailureAndInvalidConnectionAnswerError
     EXPECT_EQ(ask({"FlexDxSetHue", "NOSUCH", "RK000", "3"}), (Strings{"Return", "FlexDxSetHue", "NOSUCH", "RK000", "Error"}));
 }
 
+TEST_F(AdjustmentCommandsTest, GainsAreAnsweredUnsignedAndHuesSigned) {
+    EXPECT_EQ(ask({"FlexDxGetRedGain", kLut8S, kLut8P}), (Strings{"Return", "FlexDxGetRedGain", kLut8S, kLut8P, "4294967295"}));
+    EXPECT_EQ(ask({"FlexDxSetRedHue", kLut8S, kLut8P, "-3"}), (Strings{"Return", "FlexDxSetRedHue", kLut8S, kLut8P, "-3"}));
+    EXPECT_EQ(ask({"FlexDxGetRedHue", kLut8S, kLut8P}), (Strings{"Return", "FlexDxGetRedHue", kLut8S, kLut8P, "-3"}));
+}
+
 TEST_F(AdjustmentCommandsTest, ValueTextIsConvertedLenientlyAndEchoedAsReceived) {
     const char* texts[] = {" 75", "75abc"};
     for (const char* text : texts) {

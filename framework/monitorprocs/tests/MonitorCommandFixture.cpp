@@ -43,6 +43,7 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
       <luminance steps="0 100" cd="25 360"/>
       <features>Brightness Contrast Gain ColorMatrix LUT 6ColorsHue 6ColorsSaturation 6ColorsLightness
         SystemChromaticity ColorDisable KeyLockSetting</features>
+      <value name="Gain" max="4294967295" default="4294967295 0 0"/>
     </model>
     <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080">
       <features></features>

@@ -16,7 +16,7 @@
 
 namespace monitor_test {
 
-// Monitors of the world: every feature, 8-bit LUTs and no HLG, no features at all.
+// Monitors of the world: every feature; 8-bit LUTs, no HLG and a red gain of all ones; no features at all.
 extern const char* const kFullS;
 extern const char* const kFullP;
 extern const char* const kLut8S;
