@@ -128,6 +128,11 @@ TEST_F(PlatformLayerTest, LoginItemQuotesThePathAndRefusesLineBreaks)
     EXPECT_NE(entry.find("Exec=\"/opt/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d 100%%\"\n"), std::string::npos) << entry;
     EXPECT_FALSE(TWUTIL_SetLoginItem(true, "Bad", "/opt/x\nExec=/bin/evil"));
     EXPECT_FALSE(fs::exists(twutil::autostartEntryPath("Bad")));
+
+    // A configuration "folder" that is a file: the entry cannot be written.
+    std::ofstream(dir_.file("not-a-folder")) << "x";
+    twqz_test::ScopedEnv config("XDG_CONFIG_HOME", dir_.file("not-a-folder"));
+    EXPECT_FALSE(TWUTIL_SetLoginItem(true, "Odd", "/opt/odd"));
 }
 
 TEST_F(PlatformLayerTest, LockWithoutTheOtherProductCreatesNothing)
@@ -248,6 +253,21 @@ TEST_F(PlatformLayerTest, PlatformWithoutTheDriverOrOpenerAnswersFalse)
     EXPECT_FALSE(TW_NotifyAppStatus(1));
     fs::create_directories(dir_.path() + "/empty-bin");
     twqz_test::ScopedEnv path("PATH", dir_.path() + "/empty-bin");
+    EXPECT_FALSE(LaunchTintwiseDummy());
+}
+
+TEST_F(PlatformLayerTest, PlaceholderIsOpenedThroughTheDesktopOpenerWithItsPathAsOneArgument)
+{
+    const std::string bin = dir_.path() + "/bin";
+    const std::string record = dir_.path() + "/opened";
+    fs::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record << "'\n";
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    twqz_test::ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
+    EXPECT_TRUE(LaunchTintwiseDummy());
+    EXPECT_EQ(readFile(record), "1|" + twutil::placeholderPath() + "|");
+
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 4\n";
     EXPECT_FALSE(LaunchTintwiseDummy());
 }
 
