@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MonitorLocks.h"
@@ -162,4 +163,25 @@ TEST_F(MonitorLocksTest, CompensationSwitchesAndTheirWait)
     ScreenStateController::GetInstance()->DisableScreenPowerSaver();
     ScreenStateController::GetInstance()->RestoreScreenPowerState();
     EXPECT_EQ(ScreenStateController::GetInstance(), ScreenStateController::GetInstance());
+}
+
+TEST_F(MonitorLocksTest, HeartbeatsOfTwoConnectionsKeepTheirMonitorsApart)
+{
+    ASSERT_EQ(DxCtrlSetGlimmerSense(kFullS, kFullP, 1), DXC_OK);
+    ASSERT_EQ(DxCtrlSetGlimmerSense(kFlatS, kFlatP, 0), DXC_OK);
+    auto work = [&](const char* s, const char* p) {
+        for (int i = 0; i < 10; ++i) {
+            locks.BackupGlimmerSenseState(s, p);
+            locks.DisableGlimmerSense(s, p);
+            locks.RestoreGlimmerSense(s, p);
+        }
+    };
+    std::thread a(work, kFullS, kFullP);
+    std::thread b(work, kFlatS, kFlatP);
+    a.join();
+    b.join();
+    EXPECT_EQ(glimmer(kFullS, kFullP), 1);
+    EXPECT_EQ(glimmer(kFlatS, kFlatP), 0);
+    EXPECT_EQ(locks.stateOf(kFullS, kFullP).glimmerSenseBackup, 1);
+    EXPECT_EQ(locks.stateOf(kFlatS, kFlatP).glimmerSenseBackup, 0);
 }
