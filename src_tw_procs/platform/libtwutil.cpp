@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "ModuleDirectories.h"
 #include "vora/Folders.h"
@@ -79,7 +81,7 @@ mode_t currentUmask()
     return 022;
 }
 
-// Desktop-entry string value: backslash, newline, tab and return escaped.
+// Desktop-entry string value (control characters are refused before): backslash escaped.
 std::string entryValue(const std::string& text)
 {
     std::string out;
