@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@ public:
     void* hid = reinterpret_cast<void*>(0x41D);
     std::set<int> blackLevelKinds;
     long rangeLow = -10, rangeHigh = 20; // every 6-colour range
+    bool directFollowsDoubles = false;   // the direct form as the doubles times 1024
 
     std::vector<std::string> journal;
     std::map<std::string, int32_t> faults; // call name -> answer
@@ -163,14 +165,24 @@ public:
     int32_t getColorMatrixDirect(const char*, const char*, uint16_t index, int16_t values[9]) override
     {
         return answer("getColorMatrixDirect " + std::to_string(index), [&] {
+            if (directFollowsDoubles) {
+                const auto m = matrices[index];
+                for (int i = 0; i < 9; ++i)
+                    values[i] = static_cast<int16_t>(std::lround(m[i] * 1024.0));
+                return;
+            }
             const auto m = directMatrices[index];
             std::copy(m.begin(), m.end(), values);
         });
     }
     int32_t setColorMatrixDirect(const char*, const char*, uint16_t index, const int16_t values[9]) override
     {
-        return answer("setColorMatrixDirect " + std::to_string(index),
-                      [&] { std::copy(values, values + 9, directMatrices[index].begin()); });
+        return answer("setColorMatrixDirect " + std::to_string(index), [&] {
+            std::copy(values, values + 9, directMatrices[index].begin());
+            if (directFollowsDoubles)
+                for (int i = 0; i < 9; ++i)
+                    matrices[index][i] = values[i] / 1024.0;
+        });
     }
     int32_t setFrontLUT(const char*, const char*, int bits, const double* r, const double* g, const double* b,
                         int32_t count) override

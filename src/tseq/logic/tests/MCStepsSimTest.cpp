@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MCColour.h"
 #include "MCResultCodes.h"
 #include "StepTestSupport.h"
 #include "dxc/DxCtrl.h"
@@ -15,7 +16,9 @@
 #include "logic/MCMeasurePrimaryColors.h"
 #include "logic/cal/MCCalFinishMonitor.h"
 #include "logic/cal/MCCalInitMonitor.h"
+#include "logic/cal/MCAdjustWhite.h"
 #include "logic/cal/MCInitGain.h"
+#include "logic/MCColourArithmetic.h"
 #include "sim/DisplayState.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"
@@ -168,6 +171,27 @@ TEST_F(StepsSimTest, InitialGainMovesTheWhiteTowardsTheTarget)
     EXPECT_GT(after.x, before.x);
     EXPECT_GT(after.y, before.y);
     EXPECT_LT(std::fabs(after.x - 0.3457), 0.1);
+}
+
+TEST_F(StepsSimTest, GainBrightnessAndWhiteMeetTheTargetWhite)
+{
+    c.target().whitePoint.white = colour{};
+    c.target().whitePoint.white.x = 0.3457;
+    c.target().whitePoint.white.y = 0.3585;
+    // At the maximum brightness the white step aims at the chromaticity only.
+    c.target().brightness.type = 0;
+    Logic::MCCalInitMonitor init;
+    Logic::MCMeasurePrimaryColors primaries;
+    Logic::MCInitGain gain;
+    auto brightness = Logic::MCAdjustBrightness::New(c.target().brightness);
+    Logic::MCAdjustWhite white;
+    for (Logic::MCLogic* step : std::vector<Logic::MCLogic*>{&init, &primaries, &gain, brightness.get(), &white})
+        ASSERT_EQ(runStep(c, *step), 0);
+    // A fresh measurement afterwards meets the target white.
+    const colour w = measureWhite();
+    const colour target = colour_with_XYZ(0.3457 * w.Y / 0.3585, w.Y, (1.0 - 0.3457 - 0.3585) * w.Y / 0.3585);
+    EXPECT_LT(std::fabs(CIEDeltaE(target, w)), 0.2) << w.x << " " << w.y << " " << w.Y;
+    EXPECT_DOUBLE_EQ(c.justCalibratedWhite().Y, c.calibratedXYZ().white.Y);
 }
 
 } // namespace
