@@ -59,11 +59,15 @@ void SessionLocks::releaseHeldBy(void* mediator)
         DXLLongProcUnlock(kApp, std::get<1>(h).c_str(), std::get<2>(h).c_str());
 }
 
-SessionLocks::~SessionLocks()
+void SessionLocks::shutdown()
 {
+    std::lock_guard<std::mutex> guard(mutex_);
     for (const Held& h : held_)
         DXLLongProcUnlock(kApp, std::get<1>(h).c_str(), std::get<2>(h).c_str());
     held_.clear();
     if (initialised_)
         DXLRelease();
+    initialised_ = false;
 }
+
+SessionLocks::~SessionLocks() { shutdown(); }

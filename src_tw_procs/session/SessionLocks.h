@@ -21,7 +21,9 @@ public:
     // Gives back every long lock the connection still holds.
     void releaseHeldBy(void* mediator);
 
-    // Gives back what is still held and releases the library (plug-in unload).
+    // Gives back what is still held and releases the library; the next
+    // ensureInitialised starts it again. Run at plug-in unload.
+    void shutdown();
     ~SessionLocks();
 
     SessionLocks(const SessionLocks&) = delete;

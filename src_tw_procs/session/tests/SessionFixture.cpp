@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "AutoAdjustWaitingThread.h"
+#include "SessionLocks.h"
 #include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
 #include "sim/MonitorState.h"
@@ -66,6 +67,8 @@ SessionFixture::SessionFixture()
 SessionFixture::~SessionFixture()
 {
     AutoAdjustWaitingThread::instance().finish();
+    // Before the lock folder goes, so the library removes its semaphores.
+    SessionLocks::instance().shutdown();
     TWProcsConfig::Inst()->release();
     DxCtrlRelease();
     FrameRecorder::clear();
