@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "BytesProcInterface.h"
+#include "DeclineProc.h"
 #include "FrameRecorder.h"
 #include "PluginEntryPoints.h"
 #include "StringsProcInterface.h"
@@ -225,6 +227,10 @@ TEST(TWProcsCommandsTest, NewRegistryDeclinesEveryCommandNotBuiltYetAndSendsNoth
     EXPECT_EQ(1u, procs->stringsProcs.size());
     EXPECT_EQ(168u, procs->bytesProcs.size());
     for (const auto& command : TWProcs::commands()) {
+        // Commands already built answer for themselves; the rest must go on to the framework.
+        std::unique_ptr<ProcInterface> handler(command.create());
+        if (!dynamic_cast<DeclineProc*>(handler.get()))
+            continue;
         bool answer = command.form == TWProcs::Bytes ? procs->willProcBytes(kMediator, command.name, nullptr, 0)
                                                      : procs->willProc(kMediator, command.name, nullptr, 0);
         EXPECT_TRUE(answer) << command.name;
