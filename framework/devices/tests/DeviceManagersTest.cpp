@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "SimWorld.h"
+#include "sim/DefaultWorld.h"
 #include "vora/ColorSensorManager.h"
 #include "vora/Exception.h"
 #include "vora/MonitorManager.h"
@@ -116,9 +117,32 @@ TEST_F(Devices, EnumeratedSensorsAreNamedByKindAndFoundByHandle) {
     EXPECT_EQ(s->open(), 0);
     EXPECT_EQ(s->getDeviceHandle(), device);
     EXPECT_EQ(s->getSerial(), "SIM000001");
+    // A colorimeter has no aiming marker.
+    EXPECT_EQ(s->setTargetMarker(kMDTargetMarkerOn), static_cast<int>(0x80000007));
     EXPECT_EQ(s->close(), 0);
     EXPECT_EQ(s->getDeviceHandle(), nullptr);
     EXPECT_EQ(s->getSerial(), "");
+}
+
+// A sensor of kind 9 is named from the device itself, or generically when it cannot be opened.
+TEST(HIDSensorName, ComesFromTheDeviceOrFallsBack) {
+    std::string xml = twqz::sim::DefaultWorld::xml();
+    xml.replace(xml.find("</sensors>"), 0,
+                "<sensor serial=\"SW000001\" name=\"Swing Sensor\" device=\"9\" display=\"2\" plugged=\"1\"/>");
+    const struct {
+        bool openFails;
+        const char* name;
+    } cases[] = {{false, "Swing Sensor (SW000001)"}, {true, "VORA HID Sensor"}};
+    for (const auto& c : cases) {
+        SimWorld world(xml);
+        if (c.openFails)
+            world.addFault("MDOpenWithIndividualID", 1, static_cast<int>(0x80000000));
+        ColorSensorManager::Inst().detect();
+        auto listed = ColorSensorManager::Inst().getColorSensors();
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[1]->getDeviceID(), kMDDeviceHIDSwingSensor);
+        EXPECT_EQ(listed[1]->getName(), c.name);
+    }
 }
 
 TEST_F(Devices, ASensorKeepsItsHandleWhileConnectedAndAReconnectGetsANewOne) {
