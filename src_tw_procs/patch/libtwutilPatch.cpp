@@ -177,7 +177,8 @@ std::string GetLocalizedStringFromNumber(double number, const std::string& patte
 
     char decimalPoint = '.', thousands = ',';
     try {
-        const auto& punct = std::use_facet<std::numpunct<char>>(std::locale(""));
+        std::locale user("");
+        const auto& punct = std::use_facet<std::numpunct<char>>(user);
         decimalPoint = punct.decimal_point();
         thousands = punct.thousands_sep();
     } catch (const std::runtime_error&) {

@@ -1,5 +1,7 @@
 #include "FrameRecorder.h"
 
+#include <cstring>
+#include <map>
 #include <mutex>
 
 #include "ovframe/OVFrame.h"
@@ -13,6 +15,8 @@ std::vector<unsigned char> copyOf(const unsigned char* bytes, unsigned length)
 
 std::mutex g_lock;
 std::vector<FrameRecorder::Message> g_messages;
+FrameRecorder::SyncAnswer g_syncAnswer;
+std::map<std::string, std::string> g_screens;
 
 int record(FrameRecorder::Message message)
 {
@@ -29,6 +33,27 @@ std::vector<FrameRecorder::Message> FrameRecorder::messages()
 {
     std::lock_guard<std::mutex> guard(g_lock);
     return g_messages;
+}
+
+void FrameRecorder::setSyncAnswer(SyncAnswer answer)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_syncAnswer = std::move(answer);
+}
+
+void FrameRecorder::setScreenDeviceName(const std::string& screenId, const std::string& deviceName)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (deviceName.empty())
+        g_screens.erase(screenId);
+    else
+        g_screens[screenId] = deviceName;
+}
+
+void FrameRecorder::forgetScreens()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_screens.clear();
 }
 
 void FrameRecorder::clear()
@@ -55,9 +80,29 @@ int OVFrameFlexMediatorSendBytesAsync(void* mediator, const char* name, const un
 // Answered at once: the test plays the front end.
 int OVFrameFlexMediatorSendBytes(void* mediator, const char* name, const unsigned char* bytes, unsigned length)
 {
-    return record({FrameRecorder::BytesSync, mediator, name, {}, copyOf(bytes, length)});
+    FrameRecorder::Message message{FrameRecorder::BytesSync, mediator, name, {}, copyOf(bytes, length)};
+    if (!record(message))
+        return 0;
+    FrameRecorder::SyncAnswer answer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        answer = g_syncAnswer;
+    }
+    // Outside the lock: the answer may wait for a front end.
+    return answer ? answer(message) : 1;
 }
 
 void* OVFrameColorSensorGetHandle(const char*) { return nullptr; }
+
+// As the frame does: the name with its terminator, or 0 and the buffer untouched.
+int OVFrameScreenGetDeviceName(const char* screenId, char out[256])
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto found = g_screens.find(screenId ? screenId : "");
+    if (found == g_screens.end() || found->second.size() >= 256)
+        return 0;
+    std::memcpy(out, found->second.c_str(), found->second.size() + 1);
+    return 1;
+}
 
 } // extern "C"

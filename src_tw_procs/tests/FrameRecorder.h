@@ -1,6 +1,7 @@
 // Test double of the frame's send functions: records every message instead of sending it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,4 +19,15 @@ public:
 
     static std::vector<Message> messages();
     static void clear();
+
+    // Plays the front end of the synchronous bytes requests: called after the message is recorded,
+    // on the sending thread; its result is what OVFrameFlexMediatorSendBytes returns. Without one
+    // (or with an empty one) every request is answered at once with 1.
+    using SyncAnswer = std::function<int(const Message&)>;
+    static void setSyncAnswer(SyncAnswer answer);
+
+    // The screens OVFrameScreenGetDeviceName knows: screen identifier to device name. An empty
+    // name forgets the screen; every other screen is unknown.
+    static void setScreenDeviceName(const std::string& screenId, const std::string& deviceName);
+    static void forgetScreens();
 };
