@@ -9,6 +9,7 @@
 #include "vora/Exception.h"
 #include "vora/ScreenManager.h"
 #include "FrameWait.h"
+#include "ScreenQueries.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ std::optional<vora::Screen> screenByName(const char* serial, const char* product
 
 std::string padded(const std::string& serial) {
     return serial.size() < 8 ? std::string(8 - serial.size(), '0') + serial : serial;
-}
-
-// Both sides padded, so that "1234" and "00001234" name the same screen either way round.
-std::vector<vora::Screen> screensWithSerial(const char* serial) {
-    std::string wanted = padded(serial ? serial : "");
-    std::vector<vora::Screen> found;
-    for (const auto& screen : vora::ScreenManager::Inst().getScreens())
-        if (padded(screen.getSerial()) == wanted)
-            found.push_back(screen);
-    return found;
 }
 
 int copyText(const std::string& text, char out[256]) {
@@ -81,6 +72,53 @@ void storeSize(unsigned long w, unsigned long h, int* width, int* height) {
 
 } // namespace
 
+namespace frame_screens {
+
+// Both sides padded, so that "1234" and "00001234" name the same screen either way round.
+std::vector<vora::Screen> withSerial(const std::vector<vora::Screen>& screens, const char* serial) {
+    std::string wanted = padded(serial ? serial : "");
+    std::vector<vora::Screen> found;
+    for (const auto& screen : screens)
+        if (padded(screen.getSerial()) == wanted)
+            found.push_back(screen);
+    return found;
+}
+
+int boundsWithSerial(const std::vector<vora::Screen>& screens, const char* serial, int rects[][4], int* count) {
+    // With rects, *count says how many the caller has room for.
+    if (rects && (!count || *count < 0))
+        return 0;
+    int capacity = rects ? *count : 0;
+    int matches = 0;
+    for (const auto& screen : withSerial(screens, serial)) {
+        if (matches < capacity) {
+            rects[matches][0] = screen.getX();
+            rects[matches][1] = screen.getY();
+            rects[matches][2] = screen.getWidth();
+            rects[matches][3] = screen.getHeight();
+        }
+        ++matches;
+    }
+    if (count)
+        *count = matches;
+    return 1;
+}
+
+int setProfileAllWithSerial(const std::vector<vora::Screen>& screens, const char* serial, const char* profilePath) {
+    int result = 0;
+    bool first = true;
+    for (const auto& screen : withSerial(screens, serial)) {
+        // The colour-management system takes a moment per display.
+        if (!first)
+            frame_wait::wait(1000);
+        first = false;
+        result = setProfileAll(screen, profilePath);
+    }
+    return result;
+}
+
+} // namespace frame_screens
+
 int OVFrameScreenGetDeviceName(const char* screenId, char out[256]) {
     auto screen = screenByID(screenId);
     return screen ? copyText(screen->getDeviceName(), out) : 0;
@@ -112,7 +150,7 @@ int OVFrameScreenGetProfile(const char* screenId, char* buffer, unsigned* length
 }
 
 int OVFrameScreenGetProfileWithSerial(const char* serial, char* buffer, unsigned* length) {
-    auto screens = screensWithSerial(serial);
+    auto screens = frame_screens::withSerial(vora::ScreenManager::Inst().getScreens(), serial);
     return screens.empty() ? 0 : getProfile(screens.front(), buffer, length);
 }
 
@@ -136,16 +174,7 @@ int OVFrameScreenSetProfileAllWithPosition(int x, int y, const char* profilePath
 }
 
 int OVFrameScreenSetProfileAllWithSerial(const char* serial, const char* profilePath) {
-    int result = 0;
-    bool first = true;
-    for (const auto& screen : screensWithSerial(serial)) {
-        // The colour-management system takes a moment per display.
-        if (!first)
-            frame_wait::wait(1000);
-        first = false;
-        result = setProfileAll(screen, profilePath);
-    }
-    return result;
+    return frame_screens::setProfileAllWithSerial(vora::ScreenManager::Inst().getScreens(), serial, profilePath);
 }
 
 int OVFrameScreenRemoveProfile(const char* screenId, const char* profilePath) {
@@ -156,23 +185,7 @@ int OVFrameScreenRemoveProfile(const char* screenId, const char* profilePath) {
 }
 
 int OVFrameScreenGetScreenBoundsWithSerial(const char* serial, int rects[][4], int* count) {
-    // With rects, *count says how many the caller has room for.
-    if (rects && (!count || *count < 0))
-        return 0;
-    int capacity = rects ? *count : 0;
-    int matches = 0;
-    for (const auto& screen : screensWithSerial(serial)) {
-        if (matches < capacity) {
-            rects[matches][0] = screen.getX();
-            rects[matches][1] = screen.getY();
-            rects[matches][2] = screen.getWidth();
-            rects[matches][3] = screen.getHeight();
-        }
-        ++matches;
-    }
-    if (count)
-        *count = matches;
-    return 1;
+    return frame_screens::boundsWithSerial(vora::ScreenManager::Inst().getScreens(), serial, rects, count);
 }
 
 int OVFrameScreenGetRenderingSize(const char* screenId, int* width, int* height) {
