@@ -1,0 +1,14 @@
+#include "FlexTWChecki1ProfilerApplicationIsRunning.h"
+
+#include "TWUtilityFunctions.h"
+#include "TWUtilsMac.h"
+
+bool FlexTWChecki1ProfilerApplicationIsRunning::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    (void)data;
+    (void)len;
+    vora::FlexByteArray reply;
+    reply.writeInt(Checki1ProfilerApplicationIsRunning() ? 1 : 0);
+    SendUtilityReply(mediator, "ReturnFlexTWChecki1ProfilerApplicationIsRunning", reply);
+    return false;
+}

@@ -1,0 +1,15 @@
+#include "FlexTWDIGetDeviceNotificationSupport.h"
+
+#include "TWUtilityFunctions.h"
+#include "ovframe/DNHelper.h"
+
+bool FlexTWDIGetDeviceNotificationSupport::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    (void)data;
+    (void)len;
+    vora::FlexByteArray reply;
+    reply.writeInt(0);
+    reply.writeBool(DNHelperSupportsDeviceNotification() != 0);
+    SendUtilityReply(mediator, "ReturnFlexTWDIGetDeviceNotificationSupport", reply);
+    return false;
+}

@@ -1,0 +1,22 @@
+#include "FlexTWGetPbyPScreenBounds.h"
+
+#include <string>
+
+#include "TWUtilityFunctions.h"
+
+bool FlexTWGetPbyPScreenBounds::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+    OVFrameScreenBounds bounds{0, 0, 0, 0};
+    const int status = GetPbyPScreenBounds(serial.c_str(), product.c_str(), &bounds);
+    vora::FlexByteArray reply;
+    reply.writeInt(status);
+    reply.writeInt(bounds.x);
+    reply.writeInt(bounds.y);
+    reply.writeInt(bounds.width);
+    reply.writeInt(bounds.height);
+    SendUtilityReply(mediator, "ReturnFlexTWGetPbyPScreenBounds", reply);
+    return false;
+}

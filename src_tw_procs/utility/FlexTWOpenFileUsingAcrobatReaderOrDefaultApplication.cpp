@@ -1,0 +1,13 @@
+#include "FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication.h"
+
+#include "TWUtilityFunctions.h"
+
+bool FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    args.readString(); // nothing is opened on this platform
+    vora::FlexByteArray reply;
+    reply.writeInt(0);
+    SendUtilityReply(mediator, "ReturnFlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", reply);
+    return false;
+}

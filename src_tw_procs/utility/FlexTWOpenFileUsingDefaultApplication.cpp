@@ -1,0 +1,18 @@
+#include "FlexTWOpenFileUsingDefaultApplication.h"
+
+#include <string>
+
+#include "TWUtilityFunctions.h"
+
+bool FlexTWOpenFileUsingDefaultApplication::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string path = args.readString();
+    // Only a document of the system's own folders: a client never gets a
+    // program or script of its choosing started.
+    const bool opened = OpenDocumentInFolders(path, OpenableDocumentFolders());
+    vora::FlexByteArray reply;
+    reply.writeInt(opened ? 0 : static_cast<int>(0x80000000));
+    SendUtilityReply(mediator, "ReturnFlexTWOpenFileUsingDefaultApplication", reply);
+    return false;
+}

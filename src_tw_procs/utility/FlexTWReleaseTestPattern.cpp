@@ -1,0 +1,14 @@
+#include "FlexTWReleaseTestPattern.h"
+
+#include "TWPatchWindows.h"
+#include "TWUtilityFunctions.h"
+
+bool FlexTWReleaseTestPattern::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    (void)data;
+    (void)len;
+    vora::FlexByteArray reply;
+    reply.writeInt(TW_ReleaseTestPattern() ? 1 : 0);
+    SendUtilityReply(mediator, "ReturnFlexTWReleaseTestPattern", reply);
+    return false;
+}

@@ -1,0 +1,12 @@
+#include "FlexTWSetLoginItem.h"
+
+#include "TWUtilsMac.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWSetLoginItem::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    (void)mediator;
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    TW_SetLoginItem(args.readInt() != 0);
+    return false;
+}

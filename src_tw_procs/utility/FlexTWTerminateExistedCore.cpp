@@ -1,0 +1,14 @@
+#include "FlexTWTerminateExistedCore.h"
+
+#include "TWUtilityFunctions.h"
+#include "TWUtilsMac.h"
+
+bool FlexTWTerminateExistedCore::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    (void)data;
+    (void)len;
+    vora::FlexByteArray reply;
+    reply.writeByte(TW_TerminateExistedCore() ? 1 : 0);
+    SendUtilityReply(mediator, "ReturnFlexTWTerminateExistedCore", reply);
+    return false;
+}

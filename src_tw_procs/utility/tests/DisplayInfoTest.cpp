@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "DllModule.h"
+#include "TWDisplayInfo.h"
+#include "sim/DefaultWorld.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The default world with its second display at 2560 x 1440 and a third
+// display that has no monitor and so no EDID.
+class DisplayInfoTest : public ::testing::Test {
+protected:
+    DisplayInfoTest() : env_("TWQZ_SIM_DIR", world_.path())
+    {
+        std::string xml = twqz::sim::DefaultWorld::xml();
+        xml = replaced(xml, R"(<display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>)",
+                       R"(<display id="2" x="1920" y="0" width="2560" height="1440" gammaSize="1024"/>
+    <display id="3" x="4480" y="0" width="1280" height="1024" gammaSize="256"/>)");
+        twqz::sim::World::install(world_.path(), xml);
+    }
+
+    twqz_test::TempDir world_;
+    twqz_test::ScopedEnv env_;
+};
+
+TEST_F(DisplayInfoTest, MissingLibraryGivesNothingAndIsTriedAgain)
+{
+    twqz_test::TempDir emptyLibs;
+    DllModule::libsDirPath = emptyLibs.path();
+    EXPECT_TRUE(TW_GetDisplaysInfo().empty());
+    EXPECT_TRUE(TW_GetDisplaysInfo().empty());
+    // The libraries folder beside the executable folder holds it.
+    DllModule::libsDirPath.clear();
+    EXPECT_EQ(TW_GetDisplaysInfo().size(), 3u);
+}
+
+TEST_F(DisplayInfoTest, OneRecordPerDisplayInTheLibrarysOrder)
+{
+    const std::vector<DisplaysInfo> list = TW_GetDisplaysInfo();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].productName, "RK111");
+    EXPECT_EQ(list[0].resolution, "1920 x 1200 x 32");
+    EXPECT_EQ(list[1].productName, "RK122");
+    EXPECT_EQ(list[1].resolution, "2560 x 1440 x 32");
+    ASSERT_EQ(list[0].manufacturer.size(), 3u);
+    for (char c : list[0].manufacturer)
+        EXPECT_TRUE(c >= 'A' && c <= 'Z') << list[0].manufacturer;
+    EXPECT_EQ(list[1].manufacturer, list[0].manufacturer);
+    // No EDID: empty names, the resolution all the same.
+    EXPECT_EQ(list[2].productName, "");
+    EXPECT_EQ(list[2].manufacturer, "");
+    EXPECT_EQ(list[2].resolution, "1280 x 1024 x 32");
+}
+
+TEST_F(DisplayInfoTest, ConcurrentCallersEachGetTheWholeList)
+{
+    std::vector<int> whole(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        threads.emplace_back([&whole, i] {
+            for (int k = 0; k < 10; ++k)
+                whole[i] += TW_GetDisplaysInfo().size() == 3 ? 1 : 0;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int n : whole)
+        EXPECT_EQ(n, 10);
+}
+
+// A fake device registry: sysfs with the model name and PCI devices.
+class RegistryTest : public ::testing::Test {
+protected:
+    RegistryTest() : env_("TWQZ_SYSFS_DIR", sys_.path()) {}
+
+    void write(const std::string& relative, const std::string& text)
+    {
+        const std::string path = sys_.path() + "/" + relative;
+        for (std::size_t at = sys_.path().size() + 1; (at = path.find('/', at)) != std::string::npos; ++at)
+            ::mkdir(path.substr(0, at).c_str(), 0755);
+        std::ofstream(path) << text;
+    }
+    void pci(const std::string& address, const std::string& cls, const std::string& vendor,
+             const std::string& device, const std::string& label = "")
+    {
+        const std::string base = "bus/pci/devices/" + address + "/";
+        write(base + "class", cls + "\n");
+        write(base + "vendor", vendor + "\n");
+        write(base + "device", device + "\n");
+        if (!label.empty())
+            write(base + "label", label + "\n");
+    }
+
+    twqz_test::TempDir sys_;
+    twqz_test::ScopedEnv env_;
+};
+
+TEST_F(RegistryTest, ModelNameFromTheRegistry)
+{
+    EXPECT_EQ(TW_GetPCProduct(), "");
+    write("devices/virtual/dmi/id/product_name", "Workstation 7\n");
+    EXPECT_EQ(TW_GetPCProduct(), "Workstation 7");
+}
+
+TEST_F(RegistryTest, DisplayControllersInRegistryOrder)
+{
+    EXPECT_EQ(TW_GetGraphicsCardInfo(), "");
+    pci("0000:00:1f.0", "0x060100", "0x8086", "0x1234"); // not a display controller
+    EXPECT_EQ(TW_GetGraphicsCardInfo(), "");
+    pci("0000:03:00.0", "0x030000", "0x10de", "0x2204", "Card B");
+    pci("0000:00:02.0", "0x030000", "0x8086", "0x9bc8");
+    EXPECT_EQ(TW_GetGraphicsCardInfo(), "PCI 8086:9bc8, Card B");
+}
+
+} // namespace
