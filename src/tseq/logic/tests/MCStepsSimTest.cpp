@@ -11,11 +11,13 @@
 #include "MCResultCodes.h"
 #include "StepTestSupport.h"
 #include "dxc/DxCtrl.h"
+#include "huecalc/huecalc.h"
 #include "logic/MCAdjustBrightness.h"
 #include "logic/MCInitSensor.h"
 #include "logic/MCMeasurePrimaryColors.h"
 #include "logic/cal/MCCalFinishMonitor.h"
 #include "logic/cal/MCCalInitMonitor.h"
+#include "logic/cal/MCAdjustGamut.h"
 #include "logic/cal/MCAdjustWhite.h"
 #include "logic/cal/MCInitGain.h"
 #include "logic/MCColourArithmetic.h"
@@ -192,6 +194,49 @@ TEST_F(StepsSimTest, GainBrightnessAndWhiteMeetTheTargetWhite)
     const colour target = colour_with_XYZ(0.3457 * w.Y / 0.3585, w.Y, (1.0 - 0.3457 - 0.3585) * w.Y / 0.3585);
     EXPECT_LT(std::fabs(CIEDeltaE(target, w)), 0.2) << w.x << " " << w.y << " " << w.Y;
     EXPECT_DOUBLE_EQ(c.justCalibratedWhite().Y, c.calibratedXYZ().white.Y);
+}
+
+TEST_F(StepsSimTest, GamutWithClippingOffMovesThePrimariesTowardsTheTarget)
+{
+    // The panel's wide gamut narrowed to a smaller one, green asked beyond the panel's edge. This
+    // panel mixes its primaries before its tone response, so small matrix entries do little and ten
+    // rounds a primary do not reach the precision; each primary moves well towards its aim.
+    c.target().gamut.gamut = MCGamut{};
+    c.target().gamut.gamut.red.x = 0.64;
+    c.target().gamut.gamut.red.y = 0.33;
+    c.target().gamut.gamut.green.x = 0.20;
+    c.target().gamut.gamut.green.y = 0.75;
+    c.target().gamut.gamut.blue.x = 0.15;
+    c.target().gamut.gamut.blue.y = 0.06;
+    c.target().gamut.clipping = false;
+    Logic::MCCalInitMonitor init;
+    Logic::MCMeasurePrimaryColors primaries;
+    ASSERT_EQ(runStep(c, init), 0);
+    ASSERT_EQ(DxCtrlSetBrightnessForStep(S, "RK120", 800), 0); // a white near 100 cd/m2
+    ASSERT_EQ(runStep(c, primaries), 0);
+    c.calibratedXYZ().white = c.nativeXYZ().white;
+    Logic::MCAdjustGamut gamut;
+    ASSERT_EQ(runStep(c, gamut), 0);
+
+    const PrimaryColours& cal = c.calibratedXYZ();
+    const MCGamut& t = c.target().gamut.gamut;
+    const colour* targets[3] = {&t.red, &t.green, &t.blue};
+    for (int i = 0; i < 3; ++i) {
+        c.showColorPatch(i == 0, i == 1, i == 2);
+        colour m{};
+        c.measureOrThrow(&m, 1);
+        colour aim = Logic::MCAdjustGamut::recalcTargetPoint(*targets[i], cal.red, cal.green, cal.blue);
+        aim.Y = m.Y;
+        Colour_Yxy2XZ(&aim);
+        const colour& native = i == 0 ? c.nativeXYZ().red : i == 1 ? c.nativeXYZ().green : c.nativeXYZ().blue;
+        const double before = std::hypot(native.x - aim.x, native.y - aim.y);
+        const double after = std::hypot(m.x - aim.x, m.y - aim.y);
+        // Red has far to go; green's aim is the panel's own corner and blue's nearly so.
+        if (i == 0)
+            EXPECT_LT(after, before * 0.5) << m.x << " " << m.y;
+        else
+            EXPECT_LT(after, 0.005) << i << ": " << m.x << " " << m.y;
+    }
 }
 
 } // namespace
