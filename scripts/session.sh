@@ -46,6 +46,31 @@ if [[ -x "$bin/simctl" ]]; then
   "$bin/simctl" list
 fi
 
+if [[ "$module" == twqz_ovcore ]]; then
+  run FlexDxGetBrightness 20000001 RK111
+  # A device subscriber that listens while the world's sensor is unplugged and
+  # plugged again, and a system subscriber that hears a session switch.
+  echo "-- flexclient -n -t 3000 FlexRegisterDeviceNotification (while simctl unplugs and plugs SIM000001)"
+  "$client" -m "$module" -n -t 3000 FlexRegisterDeviceNotification > "$work/devices.log" 2>&1 &
+  subscriber=$!
+  "$client" -m "$module" -n -t 2000 FlexRegisterSystemNotification > "$work/system.log" 2>&1 &
+  system_subscriber=$!
+  sleep 1
+  "$bin/simctl" unplug SIM000001
+  sleep 0.5
+  "$bin/simctl" plug SIM000001
+  if [[ -x "$bin/twqzpost" ]]; then
+    "$bin/twqzpost" workspace SessionDidResignActive
+    "$bin/twqzpost" workspace SessionDidBecomeActive
+  fi
+  wait "$subscriber" || true
+  wait "$system_subscriber" || true
+  # The capability items of "AddedMonitor" are long; the first values say enough.
+  cut -c1-160 "$work/devices.log"
+  echo "-- flexclient -n -t 2000 FlexRegisterSystemNotification (while twqzpost switches the session)"
+  cat "$work/system.log"
+fi
+
 echo "== stopping the server"
 kill -TERM "$server_pid"
 wait "$server_pid"
