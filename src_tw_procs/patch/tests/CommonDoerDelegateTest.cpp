@@ -258,3 +258,69 @@ TEST_F(Delegate, StandardModeStateWithPresetThree)
                                         "DxCtrlSetPresetMode\t" + std::string(kPositionS) + " " + kPositionP + " 7"}));
     EXPECT_EQ(waits(), (std::vector<double>{1000, 2500}));
 }
+
+TEST_F(Delegate, StandardModeStateWithUsagePresetAndFlavour)
+{
+    ASSERT_EQ(DxCtrlSetPresetMode(kRectS, kRectP, DxCtrlPresetMode{10}), DXC_OK);
+    ASSERT_EQ(DxCtrlSetFlavor(kRectS, kRectP, DXC_FLAVOR_STANDARD), DXC_OK);
+    startJournal();
+    delegate_.initMonitorStateForStdCal(kRectS, kRectP, false);
+    const std::string who = std::string(kRectS) + " " + kRectP;
+    EXPECT_EQ(calls("DxCtrlSet"), (std::vector<std::string>{"DxCtrlSetPresetMode\t" + who + " 7",
+                                                              "DxCtrlSetFlavor\t" + who + " 2"}));
+    EXPECT_EQ(waits(), (std::vector<double>{1000, 3000}));
+
+    delegate_.restoreMonitorStateForStdCal(kRectS, kRectP, nullptr, false);
+    DxCtrlPresetMode now{0};
+    ASSERT_EQ(DxCtrlGetPresetMode(kRectS, kRectP, &now), DXC_OK);
+    EXPECT_EQ(now.number, 10);
+    EXPECT_EQ(waits(), (std::vector<double>{1000, 3000, 2500}));
+
+    // Already in the usage preset and the calibration flavour: nothing to change, nothing to wait for.
+    CommonDoerDelegate again(kMediator);
+    ASSERT_EQ(DxCtrlSetPresetMode(kRectS, kRectP, DxCtrlPresetMode{7}), DXC_OK);
+    ASSERT_EQ(DxCtrlSetFlavor(kRectS, kRectP, DXC_FLAVOR_CALIBRATION), DXC_OK);
+    startJournal();
+    again.initMonitorStateForStdCal(kRectS, kRectP, false);
+    EXPECT_TRUE(calls("DxCtrlSet").empty());
+    EXPECT_TRUE(waits().empty());
+}
+
+TEST_F(Delegate, AnUnreadPresetModeIsNotWrittenBack)
+{
+    // A colour-mode monitor has no preset mode to read.
+    delegate_.initMonitorStateForStdCal(kFixedS, kFixedP, false);
+    startJournal();
+    delegate_.restoreMonitorStateForStdCal(kFixedS, kFixedP, nullptr, false);
+    EXPECT_TRUE(calls("DxCtrlSetPresetMode").empty());
+    EXPECT_EQ(waits(), (std::vector<double>{2500}));
+
+    // A read that fails leaves the mode unread too.
+    world_->addFault({"DxCtrlGetPresetMode", 1, static_cast<int32_t>(0x80000000u)});
+    CommonDoerDelegate failedRead(kMediator);
+    failedRead.initMonitorStateForStdCal(kPositionS, kPositionP, false);
+    startJournal();
+    failedRead.restoreMonitorStateForStdCal(kPositionS, kPositionP, nullptr, false);
+    EXPECT_TRUE(calls("DxCtrlSetPresetMode").empty());
+}
+
+TEST_F(Delegate, LuminanceWarningOnlyIsSavedAndRestored)
+{
+    ASSERT_EQ(DxCtrlSetLuminanceWarning(kPositionS, kPositionP, 1), DXC_OK);
+    delegate_.initMonitorStateForStdCal(kPositionS, kPositionP, true);
+    ASSERT_EQ(DxCtrlSetLuminanceWarning(kPositionS, kPositionP, 0), DXC_OK);
+    startJournal();
+    delegate_.restoreMonitorStateForStdCal(kPositionS, kPositionP, nullptr, true);
+    int32_t value = -1;
+    ASSERT_EQ(DxCtrlGetLuminanceWarning(kPositionS, kPositionP, &value), DXC_OK);
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(calls("DxCtrlSetPresetMode").empty());
+    EXPECT_EQ(waits(), (std::vector<double>{2500}));
+
+    // Without the feature nothing is read or written.
+    CommonDoerDelegate without(kMediator);
+    without.initMonitorStateForStdCal(kRectS, kRectP, true);
+    startJournal();
+    without.restoreMonitorStateForStdCal(kRectS, kRectP, nullptr, true);
+    EXPECT_TRUE(calls("DxCtrlSet").empty());
+}
