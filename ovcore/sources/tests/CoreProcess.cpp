@@ -55,8 +55,13 @@ CoreProcess::CoreProcess(const std::map<std::string, std::string>& plugins) {
     fs::create_directories(dir_.file("plugins"));
     fs::create_directories(dir_.file("home"));
     fs::copy_file(TWQZ_OVCORE_PATH, binFolder() + "/twqz_ovcore");
-    for (const auto& plugin : plugins)
-        fs::copy_file(plugin.second, dir_.file("plugins") + "/" + plugin.first);
+    for (const auto& plugin : plugins) {
+        std::string to = dir_.file("plugins") + "/" + plugin.first;
+        fs::copy_file(plugin.second, to);
+        // As an installation leaves them, whatever the source's mode.
+        fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    }
     twqz::sim::World::install(simFolder(), virtualTimeWorld());
 }
 

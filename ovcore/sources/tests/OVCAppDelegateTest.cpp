@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "OVCAppDelegate.h"
@@ -14,10 +15,13 @@ namespace {
 
 std::mutex g_lock;
 std::vector<std::string> g_calls;
+std::thread::id g_testThread;
 
+// Re-detection marks itself when it runs on the test's (the main) thread.
 void record(const std::string& call) {
     std::lock_guard<std::mutex> hold(g_lock);
-    g_calls.push_back(call);
+    bool update = call.rfind("update", 0) == 0;
+    g_calls.push_back(update && std::this_thread::get_id() == g_testThread ? call + " ON THE MAIN THREAD" : call);
 }
 
 std::vector<std::string> takeCalls() {
@@ -80,6 +84,7 @@ TEST(OVCAppDelegateTest, StartPortFromTheCommandLineAndThePortFile) {
 }
 
 TEST(OVCAppDelegateTest, DeviceArrivalsReDetectOffTheMainThreadByCategory) {
+    g_testThread = std::this_thread::get_id();
     OVCAppDelegate delegate(recorder());
     const unsigned short maker = DNHelperGetVORAVendorID();
     struct Case {
