@@ -38,6 +38,7 @@ public:
     std::set<int> blackLevelKinds;
     long rangeLow = -10, rangeHigh = 20; // every 6-colour range
     bool directFollowsDoubles = false;   // the direct form as the doubles times 1024
+    bool readBackLUT = false;            // LUT reads give what was written (of the same size)
 
     std::vector<std::string> journal;
     std::map<std::string, int32_t> faults; // call name -> answer
@@ -202,8 +203,12 @@ public:
     int32_t getFrontLUT(const char*, const char*, int bits, double* r, double* g, double* b, int32_t count) override
     {
         return answer("getFrontLUT " + std::to_string(bits) + " " + std::to_string(count), [&] {
-            for (int32_t i = 0; i < count; ++i)
-                r[i] = g[i] = b[i] = frontLUTValue;
+            const bool back = readBackLUT && lutR.size() == static_cast<size_t>(count);
+            for (int32_t i = 0; i < count; ++i) {
+                r[i] = back ? lutR[i] : frontLUTValue;
+                g[i] = back ? lutG[i] : frontLUTValue;
+                b[i] = back ? lutB[i] : frontLUTValue;
+            }
         });
     }
     int32_t getFlavor(const char*, const char*, int32_t* f) override
