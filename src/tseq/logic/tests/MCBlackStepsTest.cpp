@@ -324,4 +324,32 @@ TEST_F(BlackStepsTest, TheTargetBlackIsRaisedToWhatThePanelReaches)
     EXPECT_THROW(MCAdjustBlack::recalcTargetBlack(target, line), dxerror_exception);
 }
 
+DxBool neverDouble(unsigned, double, double, void*)
+{
+    return 0;
+}
+DxBool neverColour(unsigned, colour, colour, void*)
+{
+    return 0;
+}
+
+TEST_F(BlackStepsTest, LoopsAreBoundedAndTheLevelLoopReShowsBlackEveryTenthRound)
+{
+    c.setCheckPrecisionCallback(neverDouble, neverColour, nullptr);
+    c.target().blackLevel.type = 1;
+    c.target().blackLevel.level = 0.6;
+    Logic::MCAdjustBlackLevel level;
+    ASSERT_EQ(runStep(c, level), 0); // running out of rounds is no failure
+    EXPECT_EQ(panel.measures, 50u);
+    EXPECT_EQ(panel.patches, std::vector<std::string>(6, "0 0 0")); // once before, then rounds 0, 10, ... 40
+
+    panel.measures = 0;
+    panel.patches.clear();
+    c.target().blackLevel.type = 2;
+    Logic::MCAdjustBlackBalance balance;
+    ASSERT_EQ(runStep(c, balance), 0);
+    EXPECT_EQ(panel.measures, 9u + 10u); // the five colours (3 + 1 + 1 + 1 + 3 readings), then 10 rounds
+    EXPECT_EQ(panel.patches.size(), 5u + 1u);
+}
+
 } // namespace
