@@ -1,0 +1,95 @@
+#include "FlexTWGetICCProfileData.h"
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ICCProfileInfo.h"
+#include "IccProfHelpers.h"
+#include "ProfileFolders.h"
+#include "ovframe/OVFrame.h"
+
+namespace {
+
+const char* const kFailureText = "2147483648";
+
+std::string text(double v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+std::string signedText(uint32_t signature) { return std::to_string(static_cast<int32_t>(signature)); }
+
+std::string GetChromaArg(const colour& c) { return text(c.x) + "|" + text(c.y); }
+
+std::string GetTRCArg(const IccProfTRC& curve)
+{
+    std::string out = std::to_string(curve.kind);
+    if (curve.kind == IccProfTRCGamma)
+        return out + "|" + text(curve.gamma);
+    if (curve.kind == IccProfTRCTable) {
+        for (double v : curve.table)
+            out += "|" + text(v);
+        return out;
+    }
+    if (curve.kind != IccProfTRCParametric)
+        return std::string();
+    static const int kFurther[5] = {0, 2, 3, 4, 6};
+    out += "|" + std::to_string(static_cast<unsigned>(curve.parametricType)) + "|" + text(curve.parameters[0]);
+    const int further = curve.parametricType < 5 ? kFurther[curve.parametricType] : 0;
+    for (int i = 1; i <= further; ++i)
+        out += "|" + text(curve.parameters[i]);
+    return out;
+}
+
+std::vector<std::string> profileData(const char* name)
+{
+    const std::vector<std::string> failure{kFailureText};
+    if (!name)
+        return failure;
+    const std::string path = ProfileFolders::findReadable(name);
+    ICCProfileInfo info;
+    if (path.empty() || !info.init(path))
+        return failure;
+    int32_t handle = 0;
+    if (IccProfOpen(path.c_str(), &handle) != IccProfErrNone) {
+        IccProfClose(handle);
+        return failure;
+    }
+    double luminance = 0.0;
+    PrimaryColours colours;
+    std::memset(&colours, 0, sizeof colours);
+    IccProfTRC curves[3];
+    const int32_t r = IccProf_GetCalibrationTarget(handle, &luminance, &colours, &curves[0], &curves[1], &curves[2]);
+    IccProfClose(handle);
+    if (r != 0)
+        return failure;
+    return {"0",
+            info.desc,
+            signedText(info.deviceClass),
+            signedText(info.colorSpace),
+            text(luminance),
+            GetChromaArg(colours.white),
+            GetChromaArg(colours.red),
+            GetChromaArg(colours.green),
+            GetChromaArg(colours.blue),
+            GetTRCArg(curves[0]),
+            GetTRCArg(curves[1]),
+            GetTRCArg(curves[2])};
+}
+
+} // namespace
+
+bool FlexTWGetICCProfileData::operator()(void* mediator, const char** argv, unsigned long argc)
+{
+    const std::vector<std::string> reply = profileData(argv && argc > 0 ? argv[0] : nullptr);
+    std::vector<const char*> strings;
+    for (const std::string& s : reply)
+        strings.push_back(s.c_str());
+    OVFrameFlexMediatorSendAsync(mediator, "ReturnFlexTWGetICCProfileData", strings.data(),
+                                 static_cast<unsigned>(strings.size()));
+    return false;
+}

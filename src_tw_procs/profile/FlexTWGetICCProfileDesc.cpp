@@ -1,0 +1,22 @@
+#include "FlexTWGetICCProfileDesc.h"
+
+#include "ICCProfileInfo.h"
+#include "ProfileFolders.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWGetICCProfileDesc::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string path = ProfileFolders::findReadable(args.readString());
+    ICCProfileInfo info;
+    const bool ok = !path.empty() && info.init(path);
+    vora::FlexByteArray reply;
+    reply.writeInt(ok ? 0 : static_cast<int>(0x80000000u));
+    reply.writeString(info.desc);
+    reply.writeInt(static_cast<int>(info.deviceClass));
+    reply.writeInt(static_cast<int>(info.colorSpace));
+    OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWGetICCProfileDesc", reply.data(),
+                                      static_cast<unsigned>(reply.size()));
+    return false;
+}

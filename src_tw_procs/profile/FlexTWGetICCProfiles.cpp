@@ -1,0 +1,23 @@
+#include "FlexTWGetICCProfiles.h"
+
+#include "ProfileList.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWGetICCProfiles::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const bool refresh = args.readShort() != 0;
+    const std::vector<ICCProfileInfo> profiles = ProfileList::get(refresh);
+    vora::FlexByteArray reply;
+    reply.writeInt(static_cast<int>(profiles.size()));
+    for (const ICCProfileInfo& p : profiles) {
+        reply.writeString(p.desc.empty() ? p.fileName : p.desc);
+        reply.writeInt(static_cast<int>(p.deviceClass));
+        reply.writeInt(static_cast<int>(p.colorSpace));
+        reply.writeString(p.path);
+    }
+    OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWGetICCProfiles", reply.data(),
+                                      static_cast<unsigned>(reply.size()));
+    return false;
+}

@@ -1,0 +1,27 @@
+#include "FlexTWRemoveProfile.h"
+
+#include "ProfileFolders.h"
+#include "ProfileScreens.h"
+#include "dxerror_exception.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWRemoveProfile::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string screen = args.readString();
+    // The frame deletes the file: only a profile of the profile folders, named by its file name.
+    const std::string path = ProfileFolders::findReadable(args.readString());
+    int32_t result = static_cast<int32_t>(0x80000000u);
+    try {
+        if (!path.empty() && ProfileScreens::removeProfile(screen, path))
+            result = 0;
+    } catch (const dxerror_exception& e) {
+        result = static_cast<int32_t>(e.code);
+    }
+    vora::FlexByteArray reply;
+    reply.writeInt(result);
+    OVFrameFlexMediatorSendBytesAsync(mediator, "FlexTWRemoveProfileComplete", reply.data(),
+                                      static_cast<unsigned>(reply.size()));
+    return false;
+}

@@ -1,0 +1,105 @@
+#include "ProfileFolders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <vector>
+
+#include "vora/Folders.h"
+
+namespace {
+
+bool endsWithProfileExtension(const std::string& name)
+{
+    if (name.size() <= 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".icc" || ext == ".icm";
+}
+
+// A regular file (the entry itself, not what a link points to) of bounded size.
+bool isRegularProfileFile(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= ProfileFolders::kMaxProfileBytes;
+}
+
+bool writeAll(int fd, const unsigned char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProfileFolders::isValidName(const std::string& name)
+{
+    if (name.empty() || name.size() > 255 || name == "." || name == "..")
+        return false;
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    return endsWithProfileExtension(name);
+}
+
+std::string ProfileFolders::findReadable(const std::string& name)
+{
+    if (!isValidName(name))
+        return std::string();
+    for (const std::string& folder : {vora::GetUserICCProfilesDirectory(), vora::GetCommonICCProfilesDirectory()}) {
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/" + name;
+        if (isRegularProfileFile(path))
+            return path;
+    }
+    return std::string();
+}
+
+std::string ProfileFolders::writablePath(const std::string& name)
+{
+    if (!isValidName(name))
+        return std::string();
+    const std::string folder = vora::GetUserICCProfilesDirectory();
+    if (folder.empty())
+        return std::string();
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return std::string();
+    return path;
+}
+
+bool ProfileFolders::writeAtomically(const std::string& path, const unsigned char* bytes, std::size_t length)
+{
+    std::vector<char> temp(path.begin(), path.end());
+    const std::string suffix = ".XXXXXX";
+    temp.insert(temp.end(), suffix.begin(), suffix.end());
+    temp.push_back('\0');
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // Profiles are read by every program of the user's session.
+    ok = ok && ::chmod(temp.data(), 0644) == 0;
+    ok = ok && ::rename(temp.data(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.data());
+    return ok;
+}
