@@ -1,9 +1,19 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWAgentCheckElapsedTime.h"
+#include "FlexTWAgentCheckICCProfile.h"
+#include "FlexTWAgentCheckSignalMatching.h"
+#include "FlexTWAgentCheckVideoCardGammaIsLiner.h"
+#include "FlexTWAgentGetSelfCalibrationResult.h"
+#include "FlexTWAgentGetSelfCalibrationResultV2.h"
+#include "FlexTWAgentGetSelfCalibrationResultV5.h"
+#include "FlexTWAgentGetSelfCorrectionResult.h"
 #include "FlexTWCleanup.h"
 #include "FlexTWDoAutoAdjustRange.h"
 #include "FlexTWDoAutoAdjustSize.h"
+#include "FlexTWGetAgentSelfCorrelationData.h"
+#include "FlexTWGetAgentSelfCorrelationMatrixData.h"
 #include "FlexTWGetMonitorCapEx.h"
 #include "FlexTWGetSelfCalibrateColorMode.h"
 #include "FlexTWHeartbeat.h"
@@ -40,16 +50,16 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWNotifyAppStatus", TWProcs::Bytes, make<FlexTWNotifyAppStatus>},
     {"FlexTWSetFilePermission", TWProcs::Bytes, make<FlexTWSetFilePermission>},
     // 9-18: calibration targets, ICC profiles and agent checks
-    {"FlexTWAgentCheckVideoCardGammaIsLiner", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentCheckElapsedTime", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentCheckICCProfile", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentCheckSignalMatching", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentGetSelfCalibrationResult", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentGetSelfCalibrationResultV2", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentGetSelfCalibrationResultV5", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWAgentGetSelfCorrectionResult", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetAgentSelfCorrelationData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetAgentSelfCorrelationMatrixData", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWAgentCheckVideoCardGammaIsLiner", TWProcs::Bytes, make<FlexTWAgentCheckVideoCardGammaIsLiner>},
+    {"FlexTWAgentCheckElapsedTime", TWProcs::Bytes, make<FlexTWAgentCheckElapsedTime>},
+    {"FlexTWAgentCheckICCProfile", TWProcs::Bytes, make<FlexTWAgentCheckICCProfile>},
+    {"FlexTWAgentCheckSignalMatching", TWProcs::Bytes, make<FlexTWAgentCheckSignalMatching>},
+    {"FlexTWAgentGetSelfCalibrationResult", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResult>},
+    {"FlexTWAgentGetSelfCalibrationResultV2", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResultV2>},
+    {"FlexTWAgentGetSelfCalibrationResultV5", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResultV5>},
+    {"FlexTWAgentGetSelfCorrectionResult", TWProcs::Bytes, make<FlexTWAgentGetSelfCorrectionResult>},
+    {"FlexTWGetAgentSelfCorrelationData", TWProcs::Bytes, make<FlexTWGetAgentSelfCorrelationData>},
+    {"FlexTWGetAgentSelfCorrelationMatrixData", TWProcs::Bytes, make<FlexTWGetAgentSelfCorrelationMatrixData>},
     // 19-20: monitor locks, heartbeat and input port
     {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<FlexTWGetSelfCalibrateColorMode>},
     {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<FlexTWSetSelfCalibrationColorModeByCurrentInput>},

@@ -1,0 +1,56 @@
+#include "AgentCorrelationSteps.h"
+
+#include <cstring>
+
+#include "AgentStatusHelpers.h"
+#include "dxc/DxCtrl.h"
+#include "dxerror_exception.h"
+#include "meterhub/MeterHub.h"
+#include "sensorio/SensorIo.h"
+#include "vora/FlexByteArray.h"
+
+AgentBuiltinSensor::AgentBuiltinSensor(const std::string& serial, const std::string& product)
+{
+    dxCheck(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid_));
+    dxCheck(MDOpenWithHIDHandle(hid_, &device_));
+    deviceID_ = MDGetDeviceID(device_);
+    const char* sensorSerial = MDGetSerialNumber(device_);
+    sensorSerial_ = sensorSerial ? sensorSerial : "";
+    revision_ = static_cast<uint16_t>(DxCtrlGetPanelRevision(serial.c_str(), product.c_str()));
+}
+
+AgentBuiltinSensor::~AgentBuiltinSensor()
+{
+    if (device_)
+        MDClose(&device_);
+}
+
+bool AgentBuiltinSensor::readCriterion(MDSensorDate& date, int32_t& kind, std::string& description) const
+{
+    char text[32] = {};
+    kind = 0;
+    if (OPTK2H_GetCriterionSensorDescription(hid_, &date, &kind, text) < 0 || kind == 0)
+        return false;
+    description.assign(text, ::strnlen(text, sizeof text));
+    return true;
+}
+
+bool AgentStoredDateIsOlder(const MDSensorDate& stored, const MDSensorDate& sensor)
+{
+    if (stored.year != sensor.year)
+        return stored.year < sensor.year;
+    auto packed = [](const MDSensorDate& d) {
+        return d.month * 1000000L + d.day * 10000L + d.hour * 100L + d.minute;
+    };
+    return packed(stored) < packed(sensor);
+}
+
+void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial,
+                               const std::string& product, int result)
+{
+    vora::FlexByteArray reply;
+    reply.writeString(serial);
+    reply.writeString(product);
+    reply.writeInt(result);
+    AgentSendMonitorReply(mediator, name, serial, product, reply);
+}

@@ -1,0 +1,35 @@
+// Shared steps of the agent front end's status checks: target preset mode, colour-mode EOTF name, gamma tables.
+#pragma once
+
+#include <string>
+
+#include "dxc/DxCtrl.h"
+
+class MonitorParameter;
+namespace vora {
+class FlexByteArray;
+}
+
+// The preset value 10 lets preset mode 10 be the target; a monitor whose current preset mode
+// cannot be read does not show its target.
+bool AgentShowsTargetPresetMode(const std::string& serial, const std::string& product, int presetValue);
+
+// Switches the monitor to its target preset mode (10 not allowed) unless it already shows it;
+// neither the target's nor the switch's result decides anything. Gives the target.
+DxCtrlPresetMode AgentSwitchToTargetPresetMode(const std::string& serial, const std::string& product);
+
+// The EOTF name of the monitor's current colour mode: false when the check cannot be made.
+bool getCurrentColorModeInfoForCheckSignal(const std::string& serial, const std::string& product,
+                                           const std::string& requestedName, bool& byGammaIndex, bool& showsTarget,
+                                           std::string& name);
+
+// True when the display's three 256-entry video-card gamma tables are straight lines.
+bool IsVideoCardGammaLinear(const char* deviceName);
+
+// A self-calibration result time as five int16 fields: year, month, day, hour, minute.
+void AgentWriteClockTime(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& time);
+
+// Sends a reply of a single-monitor command: its name followed by serial and product.
+void AgentSendMonitorReply(void* mediator, const char* name, const std::string& serial, const std::string& product,
+                           const vora::FlexByteArray& payload);
+void AgentSendListReply(void* mediator, const char* name, const vora::FlexByteArray& payload);

@@ -1,0 +1,34 @@
+#include "FlexTWAgentGetSelfCalibrationResult.h"
+
+#include <string>
+
+#include "AgentStatusHelpers.h"
+#include "MonitorParameter.h"
+#include "TWMonitorUtils.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWAgentGetSelfCalibrationResult::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+
+    vora::FlexByteArray reply;
+    unsigned mode = 0;
+    if (TWMonitorGetSelfCalibrationModeFromCurrentInput(serial, product, &mode) >= 0) {
+        AgentSwitchToTargetPresetMode(serial, product);
+        DxCtrlSelfCalibrationResultV4 result{};
+        DxCtrlSelfCalibrationClockTime time{};
+        MonitorParameter parameter;
+        unsigned short targetID = 0;
+        if (TWMonitorGetSelfCalibrationResult(serial, product, mode, &result, &time, &parameter, &targetID) >= 0) {
+            reply.writeString(serial);
+            reply.writeString(product);
+            reply.writeShort(static_cast<short>(result.error));
+            AgentWriteClockTime(reply, time);
+            reply.writeShort(static_cast<short>(targetID));
+        }
+    }
+    AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCalibrationResult", serial, product, reply);
+    return false;
+}

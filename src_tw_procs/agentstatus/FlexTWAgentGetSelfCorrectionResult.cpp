@@ -1,0 +1,67 @@
+#include "FlexTWAgentGetSelfCorrectionResult.h"
+
+#include <string>
+
+#include "AgentStatusHelpers.h"
+#include "TWMonitorUtils.h"
+#include "vora/FlexByteArray.h"
+
+namespace {
+
+constexpr unsigned kDecimals = 6;
+constexpr double kCorrectionScale = 10000.0;
+
+} // namespace
+
+bool FlexTWAgentGetSelfCorrectionResult::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+    const char* s = serial.c_str();
+    const char* p = product.c_str();
+
+    vora::FlexByteArray reply;
+    unsigned mode = 0;
+    if (TWMonitorGetSelfCalibrationModeFromCurrentInput(serial, product, &mode) >= 0) {
+        const DxCtrlPresetMode target = AgentSwitchToTargetPresetMode(serial, product);
+        reply.writeString(serial);
+        reply.writeString(product);
+
+        const int indices = DxCtrlGetSelfIndexCount(s, p);
+        int enabled = 0;
+        for (int i = 0; i < indices; ++i) {
+            DxCtrlSelfCorrectionTarget stored{};
+            DxCtrlSetSelfIndex(s, p, target, i);
+            if (DxCtrlGetSelfCorrectionTarget(s, p, &stored) >= 0 && stored.active)
+                ++enabled;
+        }
+        reply.writeInt(enabled);
+
+        for (int i = 0; i < indices; ++i) {
+            DxCtrlSelfCorrectionResult result{};
+            DxCtrlSelfCalibrationResultSetting setting{};
+            DxCtrlSelfCorrectionTarget stored{};
+            if (TWMonitorGetSelfCorrectionResult(serial, product, mode, target, i, &result, &setting, &stored) < 0
+                || !stored.active)
+                continue;
+            unsigned executionTime = 0;
+            DxCtrlGetCalibrationExecutionTime(s, p, &executionTime);
+
+            reply.writeShort(static_cast<short>(stored.targetID));
+            reply.writeShort(static_cast<short>(executionTime & 0xFFFFu));
+            reply.writeInt(setting.brightness);
+            reply.writeInt(setting.contrast);
+            for (int g : {0, 4, 8})
+                reply.writeDouble(setting.gainMatrix[g], kDecimals);
+            for (double e : setting.emulationMatrix)
+                reply.writeDouble(e, kDecimals);
+            reply.writeShort(static_cast<short>(result.error));
+            reply.writeDouble(result.P / kCorrectionScale, kDecimals);
+            reply.writeDouble(result.Q / kCorrectionScale, kDecimals);
+            reply.writeDouble(result.R / kCorrectionScale, kDecimals);
+        }
+    }
+    AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCorrectionResult", serial, product, reply);
+    return false;
+}

@@ -1,0 +1,10 @@
+// "FlexTWGetAgentSelfCorrelationMatrixData": stores the built-in sensor's correlation matrix when it is newer than the stored copy.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWGetAgentSelfCorrelationMatrixData : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};
