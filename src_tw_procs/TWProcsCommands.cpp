@@ -1,6 +1,12 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWGetICCProfileData.h"
+#include "FlexTWGetICCProfileDesc.h"
+#include "FlexTWGetICCProfiles.h"
+#include "FlexTWGetCMMs.h"
+#include "FlexTWCreateAndApplyProfile.h"
+#include "FlexTWRemoveProfile.h"
 #include "FlexTWAgentCheckElapsedTime.h"
 #include "FlexTWAgentCheckICCProfile.h"
 #include "FlexTWAgentCheckSignalMatching.h"
@@ -80,12 +86,12 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     // 34: monitor locks, heartbeat and input port
     {"FlexTWHeartbeat", TWProcs::Bytes, make<FlexTWHeartbeat>},
     // 35-40: calibration targets, ICC profiles and agent checks
-    {"FlexTWGetICCProfileData", TWProcs::Strings, make<DeclineProc>},
-    {"FlexTWGetICCProfileDesc", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetICCProfiles", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetCMMs", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCreateAndApplyProfile", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWRemoveProfile", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetICCProfileData", TWProcs::Strings, make<FlexTWGetICCProfileData>},
+    {"FlexTWGetICCProfileDesc", TWProcs::Bytes, make<FlexTWGetICCProfileDesc>},
+    {"FlexTWGetICCProfiles", TWProcs::Bytes, make<FlexTWGetICCProfiles>},
+    {"FlexTWGetCMMs", TWProcs::Bytes, make<FlexTWGetCMMs>},
+    {"FlexTWCreateAndApplyProfile", TWProcs::Bytes, make<FlexTWCreateAndApplyProfile>},
+    {"FlexTWRemoveProfile", TWProcs::Bytes, make<FlexTWRemoveProfile>},
     // 41-47: validation, correlation and emulation
     {"FlexTWCorrelationSetup", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWCorrelationCleanup", TWProcs::Bytes, make<DeclineProc>},
