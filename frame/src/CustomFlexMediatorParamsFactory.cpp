@@ -4,6 +4,8 @@
 #include "PluginHost.h"
 
 vora::FlexMediatorDelegateInterface* CustomFlexMediatorParamsFactory::createDelegator(vora::FlexMediator* mediator) {
+    if (closing_)
+        return new CustomFlexMediatorDelegate(mediator, {});
     return new CustomFlexMediatorDelegate(mediator, GetPluginDlls());
 }
 

@@ -51,8 +51,10 @@ bool OVFrameRun(bool threaded, unsigned short startPort) {
 
 void OVFrameTerminate(void) {
     // Every connection's plug-in contexts go before the plug-ins do.
+    CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(true);
     g_flexMediatorManager.exit();
     ReleasePlugins();
+    CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(false);
 }
 
 void OVFrameSystemProcLock() { g_systemProcLock.lock(); }

@@ -107,12 +107,8 @@ TEST(CoreHostTest, PluginsSeeEveryCommandFirstAndAConsumedOneNeverReachesTheFram
         "A did ctx1 Version 0 (no array)", "B did ctx1 Version 0 (no array)",
         // When the server stops, in load order.
         "A delete ctx1", "B delete ctx1"};
-    // This connection's lines (stopping the server may add a connection of its own).
-    std::vector<std::string> lines;
-    for (const auto& line : core.journal())
-        if (line.find(" ctx1") != std::string::npos)
-            lines.push_back(line);
-    EXPECT_EQ(lines, expected);
+    // Stopping the server gives its own wake-up connection no contexts.
+    EXPECT_EQ(core.journal(), expected);
 }
 
 
@@ -152,8 +148,8 @@ TEST(CoreHostTest, OddFilesInThePluginsFolderAreSkippedAndACreateOnlyPluginGetsC
         peer->sendStrings({"Version"});
         EXPECT_EQ(nameOf(peer->nextFrame()), "Return");
     }
-    EXPECT_EQ(core.journal(), (std::vector<std::string>{"C create ctx1", "C create ctx2"}));
     EXPECT_EQ(core.stop(), 0);
+    EXPECT_EQ(core.journal(), (std::vector<std::string>{"C create ctx1", "C create ctx2"}));
 }
 
 TEST(CoreHostTest, SurvivesClientsThatLeaveAtOnceAndAHundredConnectionsInARow) {
