@@ -1,6 +1,15 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWGetCALData.h"
+#include "FlexTWGetCALDataHashValuebyRecordIndex.h"
+#include "FlexTWGetCALDatabyRecordIndex.h"
+#include "FlexTWGetSelfCalibrationDetailResult.h"
+#include "FlexTWGetSelfCalibrationDetailResultV2.h"
+#include "FlexTWGetSelfCalibrationDetailResultV5.h"
+#include "FlexTWGetSignalInformation.h"
+#include "FlexTWSetCALData.h"
+#include "FlexTWSetCALDatabyRecordIndex.h"
 #include "FlexTWGetICCProfileData.h"
 #include "FlexTWGetICCProfileDesc.h"
 #include "FlexTWGetICCProfiles.h"
@@ -74,15 +83,15 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWSetupMain", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWCleanupMain", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWFinishMain", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetSelfCalibrationDetailResult", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetSelfCalibrationDetailResultV2", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetSelfCalibrationDetailResultV5", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetCALData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetCALData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetSignalInformation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetCALDataHashValuebyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetCALDatabyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetCALDatabyRecordIndex", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetSelfCalibrationDetailResult", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResult>},
+    {"FlexTWGetSelfCalibrationDetailResultV2", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV2>},
+    {"FlexTWGetSelfCalibrationDetailResultV5", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV5>},
+    {"FlexTWGetCALData", TWProcs::Bytes, make<FlexTWGetCALData>},
+    {"FlexTWSetCALData", TWProcs::Bytes, make<FlexTWSetCALData>},
+    {"FlexTWGetSignalInformation", TWProcs::Bytes, make<FlexTWGetSignalInformation>},
+    {"FlexTWGetCALDataHashValuebyRecordIndex", TWProcs::Bytes, make<FlexTWGetCALDataHashValuebyRecordIndex>},
+    {"FlexTWGetCALDatabyRecordIndex", TWProcs::Bytes, make<FlexTWGetCALDatabyRecordIndex>},
+    {"FlexTWSetCALDatabyRecordIndex", TWProcs::Bytes, make<FlexTWSetCALDatabyRecordIndex>},
     // 34: monitor locks, heartbeat and input port
     {"FlexTWHeartbeat", TWProcs::Bytes, make<FlexTWHeartbeat>},
     // 35-40: calibration targets, ICC profiles and agent checks

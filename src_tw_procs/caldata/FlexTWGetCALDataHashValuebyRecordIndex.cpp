@@ -1,0 +1,39 @@
+#include "FlexTWGetCALDataHashValuebyRecordIndex.h"
+
+#include "CALDataReply.h"
+#include "CALDataShortLock.h"
+#include "TWMonitorUtils.h"
+#include "dxerror_exception.h"
+
+bool FlexTWGetCALDataHashValuebyRecordIndex::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string product = args.readString();
+    const std::string serial = args.readString();
+    const bool lock = args.readBool();
+    const int32_t index = args.readInt();
+    const std::string name =
+        caldata::replyName("ReturnFlexTWGetCALDataHashValuebyRecordIndex", serial, product, index);
+
+    vora::FlexByteArray reply;
+    std::vector<unsigned char> hash;
+    int32_t result = 0;
+    {
+        CALDataShortLock guard(lock, serial, product);
+        result = guard.result();
+        try {
+            if (result == 0)
+                result = TWMonitorGetCALDataHashbyRecordIndex(serial, product, index, hash);
+        } catch (const dxerror_exception& e) {
+            reply.writeInt(static_cast<int32_t>(e.code));
+            caldata::send(mediator, name, reply);
+            return false;
+        }
+    }
+    reply.writeInt(result);
+    reply.writeInt(index);
+    if (result == 0 && !hash.empty())
+        reply.writeBytes(hash.data(), static_cast<unsigned>(hash.size()));
+    caldata::send(mediator, name, reply);
+    return false;
+}

@@ -1,0 +1,37 @@
+#include "FlexTWGetCALDatabyRecordIndex.h"
+
+#include "CALDataReply.h"
+#include "CALDataShortLock.h"
+#include "TWMonitorUtils.h"
+#include "dxerror_exception.h"
+
+bool FlexTWGetCALDatabyRecordIndex::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string product = args.readString();
+    const std::string serial = args.readString();
+    const bool lock = args.readBool();
+    const int32_t index = args.readInt();
+    const std::string name = caldata::replyName("ReturnFlexTWGetCALDatabyRecordIndex", serial, product, index);
+
+    vora::FlexByteArray reply;
+    std::vector<unsigned char> bytes;
+    int32_t result = 0;
+    {
+        CALDataShortLock guard(lock, serial, product);
+        result = guard.result();
+        try {
+            if (result == 0)
+                result = TWMonitorGetCALDatabyRecordIndex(serial, product, index, bytes);
+        } catch (const dxerror_exception& e) {
+            reply.writeInt(static_cast<int32_t>(e.code));
+            caldata::send(mediator, name, reply);
+            return false;
+        }
+    }
+    reply.writeInt(result);
+    reply.writeInt(index);
+    caldata::writeCountedBytes(reply, bytes, result == 0);
+    caldata::send(mediator, name, reply);
+    return false;
+}

@@ -1,0 +1,10 @@
+// "FlexTWGetSelfCalibrationDetailResultV2": the self-calibration results of every enabled self index.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWGetSelfCalibrationDetailResultV2 : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};

@@ -1,0 +1,140 @@
+#include "FlexTWGetSelfCalibrationDetailResultV5.h"
+
+#include "SelfCalDetail.h"
+#include "TWMonitorUtils.h"
+#include "dxerror_exception.h"
+
+namespace {
+
+const int32_t kTableLength = 1024;
+
+// The three objects read for one self index, released when the index is done, whatever happened.
+struct V5Objects {
+    DxCtrlSelfCalResultV5 result = nullptr;
+    DxCtrlSelfCalResultSettingV5 setting = nullptr;
+    DxCtrlSelfCalTargetV5 target = nullptr;
+
+    V5Objects() = default;
+    V5Objects(const V5Objects&) = delete;
+    V5Objects& operator=(const V5Objects&) = delete;
+    ~V5Objects()
+    {
+        if (result)
+            DxCtrlReleaseSelfCalResultV5(result);
+        if (setting)
+            DxCtrlReleaseSelfCalResultSettingV5(setting);
+        if (target)
+            DxCtrlReleaseSelfCalTargetV5(target);
+    }
+};
+
+// What one index reports, read in full before anything is written.
+struct V5Block {
+    DxCtrlSelfCalibrationClockTime time = {};
+    unsigned long executionTime = 0;
+    int32_t error = 0;
+    uint16_t targetID = 0;
+    int32_t brightness = 0;
+    int32_t contrast = 0;
+    double gains[9] = {};
+    double emulation[9] = {};
+    DxCtrlHLGSystemGamma hlgSystemGamma = 0;
+    signed char hlgClipping = 0;
+    std::vector<double> red = std::vector<double>(kTableLength, 0.0);
+    std::vector<double> green = std::vector<double>(kTableLength, 0.0);
+    std::vector<double> blue = std::vector<double>(kTableLength, 0.0);
+    colour colours[4] = {};
+};
+
+bool failed(int32_t r)
+{
+    return r < 0;
+}
+
+// False when a read fails or the index is not enabled.
+bool readBlock(const std::string& serial, const std::string& product, unsigned mode, DxCtrlPresetMode presetMode,
+               int index, V5Objects& objects, V5Block& b)
+{
+    if (failed(TWMonitorGetSelfCalibrationResultV5(serial, product, mode, presetMode, index, &objects.result, &b.time,
+                                                   &b.executionTime, &objects.setting, &objects.target)))
+        return false;
+    if (!objects.result || !objects.setting || !objects.target)
+        return false;
+    signed char enabled = 0;
+    if (failed(TWGetSelfTargetV5Enable(serial, product, index, &enabled)) || !enabled)
+        return false;
+    if (failed(DxCtrlSelfCalResultV5GetError(objects.result, &b.error))
+        || failed(DxCtrlSelfCalTargetV5GetIDInt16(objects.target, &b.targetID))
+        || failed(DxCtrlSelfCalResultSettingV5GetBrightness(objects.setting, &b.brightness))
+        || failed(DxCtrlSelfCalResultSettingV5GetContrast(objects.setting, &b.contrast))
+        || failed(DxCtrlSelfCalResultSettingV5GetGainMatrix(objects.setting, b.gains))
+        || failed(DxCtrlSelfCalResultSettingV5GetEmulationMatrix(objects.setting, b.emulation))
+        || failed(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma(objects.setting, &b.hlgSystemGamma))
+        || failed(DxCtrlSelfCalResultSettingV5GetHLGClipping(objects.setting, &b.hlgClipping))
+        || failed(DxCtrlSelfCalResultSettingV5GetLUT(objects.setting, b.red.data(), b.green.data(), b.blue.data(),
+                                                     kTableLength))
+        || failed(DxCtrlSelfCalResultV5GetWhite(objects.result, &b.colours[0]))
+        || failed(DxCtrlSelfCalResultV5GetRed(objects.result, &b.colours[1]))
+        || failed(DxCtrlSelfCalResultV5GetGreen(objects.result, &b.colours[2]))
+        || failed(DxCtrlSelfCalResultV5GetBlue(objects.result, &b.colours[3])))
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool FlexTWGetSelfCalibrationDetailResultV5::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+    const std::string replyName = "ReturnFlexTWGetSelfCalibrationDetailResultV5" + serial + product;
+
+    unsigned mode = 0;
+    DxCtrlPresetMode presetMode;
+    presetMode.number = 0;
+    if (selfcaldetail::prepare(serial, product, mode, presetMode) != 0) {
+        selfcaldetail::send(mediator, replyName, vora::FlexByteArray());
+        return false;
+    }
+    const std::vector<selfcaldetail::CorrelationEntry> entries = selfcaldetail::readEntries(args);
+
+    vora::FlexByteArray reply;
+    reply.writeString(serial);
+    reply.writeString(product);
+    reply.writeInt(static_cast<int32_t>(entries.size()));
+    const int count = DxCtrlGetSelfIndexCount(serial.c_str(), product.c_str());
+    for (int j = 0; j < count; ++j) {
+        V5Objects objects;
+        V5Block b;
+        if (!readBlock(serial, product, mode, presetMode, j, objects, b) || b.targetID == 0)
+            continue;
+        const selfcaldetail::CorrelationEntry* entry = selfcaldetail::findEntry(entries, b.targetID);
+        if (!entry)
+            continue;
+
+        reply.writeShort(static_cast<int16_t>(b.targetID));
+        selfcaldetail::writeTime(reply, b.time);
+        reply.writeInt(static_cast<int32_t>(b.executionTime));
+        reply.writeShort(static_cast<int16_t>(entry->correctorID));
+        reply.writeString(entry->name);
+        reply.writeInt(entry->correlationID);
+        reply.writeInt(b.brightness);
+        reply.writeInt(b.contrast);
+        reply.writeDouble(b.gains[0], 6);
+        reply.writeDouble(b.gains[4], 6);
+        reply.writeDouble(b.gains[8], 6);
+        for (double v : b.emulation)
+            reply.writeDouble(v, 6);
+        reply.writeInt(b.hlgSystemGamma);
+        reply.writeBool(b.hlgClipping != 0);
+        reply.writeInt(kTableLength);
+        for (const std::vector<double>* table : {&b.red, &b.green, &b.blue})
+            for (double v : *table)
+                reply.writeDouble(v, 9);
+        reply.writeInt(b.error);
+        selfcaldetail::writeColours(reply, serial, product, entry->kind, entry->correctorID, b.colours);
+    }
+    selfcaldetail::send(mediator, replyName, reply);
+    return false;
+}
