@@ -2,6 +2,7 @@
 // connection, the plug-ins folder, device and session events from the simulated world, a clean stop.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,13 @@ TEST(CoreHostTest, PublishesItsPortAndStopsCleanlyOnSigterm) {
     peer->sendStrings({"Version"});
     EXPECT_EQ(peer->nextFrame().strings(), (std::vector<std::string>{"Return", "Version", "ovframe", "65536"}));
     EXPECT_EQ(core.stop(), 0);
+    EXPECT_NE(::access(core.portFilePath().c_str(), F_OK), 0) << "port file left behind";
+}
+
+TEST(CoreHostTest, SigintStopsItCleanlyToo) {
+    CoreProcess core(kTwoPlugins);
+    ASSERT_NE(core.start(), 0) << core.output();
+    EXPECT_EQ(core.stop(SIGINT), 0);
     EXPECT_NE(::access(core.portFilePath().c_str(), F_OK), 0) << "port file left behind";
 }
 

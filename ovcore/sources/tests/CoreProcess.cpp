@@ -130,10 +130,10 @@ unsigned short CoreProcess::start(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int CoreProcess::stop() {
+int CoreProcess::stop(int signal) {
     if (pid_ <= 0)
         return -1;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     int status = 0;
     pid_t done = 0;
     auto deadline = Clock::now() + std::chrono::seconds(60);

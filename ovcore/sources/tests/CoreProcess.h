@@ -19,8 +19,9 @@ public:
 
     // Starts it with the arguments and waits for "mediatorPort:%d"; the port, 0 on failure.
     unsigned short start(const std::vector<std::string>& arguments = {});
-    // SIGTERM, then the exit status (-1 when it did not exit normally in time).
-    int stop();
+    // The signal (SIGTERM unless given), then the exit status (-1 when it did
+    // not exit normally in time).
+    int stop(int signal = 15);
 
     std::string root() const { return dir_.path(); }
     std::string binFolder() const { return dir_.file("bin"); }
