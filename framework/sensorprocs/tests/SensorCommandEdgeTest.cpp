@@ -7,6 +7,7 @@
 
 #include "SensorCommandFixture.h"
 #include "sim/Sensor.h"
+#include "vora/ColorSensorManager.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexMediatorParamsFactory.h"
 #include "vora/FlexProcRegistration.h"
@@ -220,6 +221,21 @@ TEST_F(SensorCommandEdgeTest, ClosingEndsAnAddedSensorButLeavesAnEnumeratedOneLi
     EXPECT_EQ(ask({"FlexMDMeasureXYZ", r}), (Strings{"ReturnFlexMDMeasureXYZ", r, "Error"}));
     EXPECT_EQ(ask({"FlexMDOpenWithIndividualID", r}).at(2), r);
     EXPECT_EQ(ask({"FlexMDMeasureXYZ", r}).size(), 7u);
+}
+
+TEST_F(SensorCommandEdgeTest, AHandleOfASensorThatAnUpdateNoLongerFindsIsStale) {
+    const std::string r = openEnumerated("SIM000001");
+    const std::string s = openEnumerated("SP000155");
+    world_->setPlugged("SIM000001", false);
+    vora::ColorSensorManager::Handles added, removed;
+    vora::ColorSensorManager::Inst().update(&added, &removed);
+    ASSERT_EQ(removed, (vora::ColorSensorManager::Handles{std::stoul(r)}));
+    takeJournal();
+    EXPECT_EQ(ask({"FlexMDMeasureXYZ", r}), (Strings{"ReturnFlexMDMeasureXYZ", r, "Error"}));
+    EXPECT_EQ(ask({"FlexMDOpenWithIndividualID", r}), (Strings{"ReturnFlexMDOpen", r, "Error"}));
+    EXPECT_TRUE(takeJournal().empty());
+    // The sensor that stayed keeps its handle.
+    EXPECT_EQ(ask({"FlexMDSetMode", s, "emission", "2Deg"}), (Strings{"ReturnFlexMDSetMode", s, "OK"}));
 }
 
 TEST_F(SensorCommandEdgeTest, FailuresOfTheLibraryAnswerError) {
