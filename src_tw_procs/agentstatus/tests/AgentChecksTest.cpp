@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <lcms2.h>
+
 #include "AgentWorld.h"
+#include "TWProfileHelperProcess.h"
 #include "sim/MonitorState.h"
 #include "vora/ColorManagement.h"
 
@@ -319,7 +322,41 @@ TEST_F(VideoCardGammaCheck, ACurvedTableIsReportedAStraightOneIsNot)
     EXPECT_EQ(check({"unknown", "1920x0"}).size(), 1u);
 }
 
-class ICCProfileCheck : public AgentWorld {};
+class ICCProfileCheck : public AgentWorld {
+protected:
+    std::string writeProfile(const std::string& name)
+    {
+        const std::string path = dir_.path() + "/" + name;
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
+        cmsCloseProfile(profile);
+        return path;
+    }
+    std::vector<std::string> check(int presetValue, const std::string& expected)
+    {
+        vora::FlexByteArray args;
+        args.writeString(kS);
+        args.writeString(kP);
+        args.writeInt(presetValue);
+        args.writeString("1920x0");
+        args.writeString(expected);
+        auto reply = offer("FlexTWAgentCheckICCProfile", args);
+        EXPECT_EQ(reply.name, "ReturnFlexTWAgentCheckICCProfile");
+        return readMonitors(reply);
+    }
+};
+
+TEST_F(ICCProfileCheck, AnotherAppliedProfileIsReported)
+{
+    const std::string applied = writeProfile("applied.icc");
+    const std::string other = writeProfile("other.icc");
+    ASSERT_TRUE(TW_CMMApplyProfileWithSerialWith64bitProcess(kS, kP, applied.c_str()));
+    showTarget(kS);
+    EXPECT_TRUE(check(0, applied).empty());
+    EXPECT_EQ(check(0, other), std::vector<std::string>{std::string(kS) + "/" + kP});
+    world_->monitor(kS)->setNumber("PresetMode", 10);
+    EXPECT_TRUE(check(0, other).empty()) << "preset mode 10 is not the target";
+}
 
 TEST_F(ICCProfileCheck, MonitorsWhoseProfileCannotBeCheckedAreLeftOut)
 {
