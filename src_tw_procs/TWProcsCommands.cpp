@@ -1,6 +1,31 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWApplyMeasurementCorrection.h"
+#include "FlexTWCheckMirroring.h"
+#include "FlexTWCheckUniversalAccessSetting.h"
+#include "FlexTWChecki1ProfilerApplicationIsRunning.h"
+#include "FlexTWColorReset.h"
+#include "FlexTWColorSensorGet10DegCorrectedXYZ.h"
+#include "FlexTWCreateTestPattern.h"
+#include "FlexTWDIGetDeviceNotificationSupport.h"
+#include "FlexTWDIGetDisplayConstitution.h"
+#include "FlexTWDIGetWindowsVersion.h"
+#include "FlexTWGetExCorrectionTable.h"
+#include "FlexTWGetPbyPScreenBounds.h"
+#include "FlexTWGetScreenInfo.h"
+#include "FlexTWGetWcsCalibrationState.h"
+#include "FlexTWHideSystemUI.h"
+#include "FlexTWInitProfileForColorPatch.h"
+#include "FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication.h"
+#include "FlexTWOpenFileUsingDefaultApplication.h"
+#include "FlexTWOpenUniversalAccessPreferencePanel.h"
+#include "FlexTWReleaseTestPattern.h"
+#include "FlexTWRestoreProfileForColorPatch.h"
+#include "FlexTWScreenSetLinerVideoCardGamma.h"
+#include "FlexTWSetLoginItem.h"
+#include "FlexTWTerminateExistedCore.h"
+#include "FlexTWTerminateTW5Agent.h"
 #include "FlexTWGetCALData.h"
 #include "FlexTWGetCALDataHashValuebyRecordIndex.h"
 #include "FlexTWGetCALDatabyRecordIndex.h"
@@ -171,27 +196,27 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
     // 104-124: utilities
-    {"FlexTWGetScreenInfo", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWScreenSetLinerVideoCardGamma", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWColorSensorGet10DegCorrectedXYZ", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWApplyMeasurementCorrection", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCheckUniversalAccessSetting", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWOpenUniversalAccessPreferencePanel", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCheckMirroring", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetWcsCalibrationState", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWTerminateTW5Agent", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWOpenFileUsingDefaultApplication", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWInitProfileForColorPatch", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWRestoreProfileForColorPatch", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWChecki1ProfilerApplicationIsRunning", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetLoginItem", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCreateTestPattern", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWReleaseTestPattern", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetExCorrectionTable", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetPbyPScreenBounds", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWTerminateExistedCore", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWColorReset", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGetScreenInfo", TWProcs::Bytes, make<FlexTWGetScreenInfo>},
+    {"FlexTWScreenSetLinerVideoCardGamma", TWProcs::Bytes, make<FlexTWScreenSetLinerVideoCardGamma>},
+    {"FlexTWColorSensorGet10DegCorrectedXYZ", TWProcs::Bytes, make<FlexTWColorSensorGet10DegCorrectedXYZ>},
+    {"FlexTWApplyMeasurementCorrection", TWProcs::Bytes, make<FlexTWApplyMeasurementCorrection>},
+    {"FlexTWCheckUniversalAccessSetting", TWProcs::Bytes, make<FlexTWCheckUniversalAccessSetting>},
+    {"FlexTWOpenUniversalAccessPreferencePanel", TWProcs::Bytes, make<FlexTWOpenUniversalAccessPreferencePanel>},
+    {"FlexTWCheckMirroring", TWProcs::Bytes, make<FlexTWCheckMirroring>},
+    {"FlexTWGetWcsCalibrationState", TWProcs::Bytes, make<FlexTWGetWcsCalibrationState>},
+    {"FlexTWTerminateTW5Agent", TWProcs::Bytes, make<FlexTWTerminateTW5Agent>},
+    {"FlexTWOpenFileUsingDefaultApplication", TWProcs::Bytes, make<FlexTWOpenFileUsingDefaultApplication>},
+    {"FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", TWProcs::Bytes, make<FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication>},
+    {"FlexTWInitProfileForColorPatch", TWProcs::Bytes, make<FlexTWInitProfileForColorPatch>},
+    {"FlexTWRestoreProfileForColorPatch", TWProcs::Bytes, make<FlexTWRestoreProfileForColorPatch>},
+    {"FlexTWChecki1ProfilerApplicationIsRunning", TWProcs::Bytes, make<FlexTWChecki1ProfilerApplicationIsRunning>},
+    {"FlexTWSetLoginItem", TWProcs::Bytes, make<FlexTWSetLoginItem>},
+    {"FlexTWCreateTestPattern", TWProcs::Bytes, make<FlexTWCreateTestPattern>},
+    {"FlexTWReleaseTestPattern", TWProcs::Bytes, make<FlexTWReleaseTestPattern>},
+    {"FlexTWGetExCorrectionTable", TWProcs::Bytes, make<FlexTWGetExCorrectionTable>},
+    {"FlexTWGetPbyPScreenBounds", TWProcs::Bytes, make<FlexTWGetPbyPScreenBounds>},
+    {"FlexTWTerminateExistedCore", TWProcs::Bytes, make<FlexTWTerminateExistedCore>},
+    {"FlexTWColorReset", TWProcs::Bytes, make<FlexTWColorReset>},
     // 125-155: monitor settings
     {"FlexTWDIOpenMainWindow", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWDICloseMainWindow", TWProcs::Bytes, make<DeclineProc>},
@@ -237,10 +262,10 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWDIGetGamutIndexList", TWProcs::Bytes, make<DeclineProc>},
     // 166-169: utilities
-    {"FlexTWHideSystemUI", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetDeviceNotificationSupport", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetWindowsVersion", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetDisplayConstitution", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWHideSystemUI", TWProcs::Bytes, make<FlexTWHideSystemUI>},
+    {"FlexTWDIGetDeviceNotificationSupport", TWProcs::Bytes, make<FlexTWDIGetDeviceNotificationSupport>},
+    {"FlexTWDIGetWindowsVersion", TWProcs::Bytes, make<FlexTWDIGetWindowsVersion>},
+    {"FlexTWDIGetDisplayConstitution", TWProcs::Bytes, make<FlexTWDIGetDisplayConstitution>},
     };
     return table;
 }
