@@ -300,4 +300,16 @@ TEST_F(WhiteStepTest, FrontSensorBlackCancelAfterTheLoop)
     EXPECT_EQ(md.journal, (std::vector<std::string>{"updateBlackCancelParam"}));
 }
 
+TEST_F(WhiteStepTest, ACancelRequestEndsTheLoopAtTheNextRound)
+{
+    c.setCheckPrecisionCallback(never, neverColour, nullptr);
+    dx.onWait = [this](unsigned) {
+        if (dx.waits.size() == 3)
+            c.cancel();
+    };
+    Logic::MCAdjustWhite step;
+    EXPECT_EQ(runStep(c, step), MCCode::Cancelled);
+    EXPECT_EQ(panel.measures, 3u);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// Fixture pieces for the step tests: a calibrator of any model that runs one step, and recorded callbacks.
+// Helpers for the step tests: a calibrator of any model that runs one step, and recorded callbacks.
 #pragma once
 
 #include <functional>
