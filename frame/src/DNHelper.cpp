@@ -1,7 +1,9 @@
 // USB and HID device notifications over the registry's matching and interest notifications.
 #include "ovframe/DNHelper.h"
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <list>
 #include <map>
 #include <mutex>
@@ -120,8 +122,14 @@ void* registerNotification(DNHelperDeviceClass deviceClass, int vendor, int prod
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     auto* registration = new NotificationAddedData{added, removed, vendor, product, context, 0};
     std::vector<UsbDevice> existing;
-    registration->matching = UsbRegistry::Inst().addMatchingNotification(
-        matching, [registration](const UsbDevice& device) { watchDevice(registration, device, true); }, &existing);
+    try {
+        registration->matching = UsbRegistry::Inst().addMatchingNotification(
+            matching, [registration](const UsbDevice& device) { watchDevice(registration, device, true); },
+            &existing);
+    } catch (const std::exception& e) {
+        // The device source cannot be watched: the platform refuses the notification.
+        std::fprintf(stderr, "device notifications are not available: %s\n", e.what());
+    }
     if (!registration->matching) {
         delete registration;
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "DeviceCalls.h"
 #include "PluginHost.h"
 #include "vora/CriticalSection.h"
+#include "vora/Exception.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexMediator.h"
 #include "vora/FlexMediatorManager.h"
@@ -39,20 +41,37 @@ bool argumentStrings(const char** argv, unsigned argc, std::vector<std::string>&
     return true;
 }
 
+// Exceptions stop at the exported boundary: reported, and the call fails.
+template <typename F> bool guarded(const char* what, F f) {
+    try {
+        f();
+        return true;
+    } catch (const vora::exception& e) {
+        std::fprintf(stderr, "%s failed: %s\n", what, e.getMessage().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s failed: %s\n", what, e.what());
+    }
+    return false;
+}
+
 } // namespace
 
 bool OVFrameRun(bool threaded, unsigned short startPort) {
-    LoadPlugins();
-    vora::ScreenManager::Inst().detect();
-    frame_devices::detectMonitors();
-    frame_devices::detectColorSensors();
-    return g_flexMediatorManager.run(threaded, startPort, nullptr);
+    bool running = false;
+    guarded("starting the frame", [&] {
+        LoadPlugins();
+        vora::ScreenManager::Inst().detect();
+        frame_devices::detectMonitors();
+        frame_devices::detectColorSensors();
+        running = g_flexMediatorManager.run(threaded, startPort, nullptr);
+    });
+    return running;
 }
 
 void OVFrameTerminate(void) {
     // Every connection's plug-in contexts go before the plug-ins do.
     CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(true);
-    g_flexMediatorManager.exit();
+    guarded("stopping the server", [] { g_flexMediatorManager.exit(); });
     ReleasePlugins();
     CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(false);
 }
@@ -61,21 +80,33 @@ void OVFrameSystemProcLock() { g_systemProcLock.lock(); }
 void OVFrameSystemProcUnlock() { g_systemProcLock.unlock(); }
 bool OVFrameSystemProcTryLock() { return g_systemProcLock.tryLock(); }
 
-void OVFrameUpdateMonitor(int option) { frame_devices::updateMonitor(option); }
+void OVFrameUpdateMonitor(int option) {
+    guarded("monitor update", [option] { frame_devices::updateMonitor(option); });
+}
 void OVFrameUpdateMonitorSetUseFile(bool useFile) { frame_devices::setUseSettingFile(useFile); }
 void OVFrameUpdateMonitorSetCommunicationPath(const DxCtrlCommunicationPass* paths, int count) {
     if (count < 0 || (count > 0 && !paths))
         return;
     frame_devices::setCommunicationPath(paths, count);
 }
-void OVFrameUpdateColorSensor(void) { frame_devices::updateColorSensor(); }
-void OVFrameUpdateScreen(void) { frame_devices::updateScreen(); }
+void OVFrameUpdateColorSensor(void) { guarded("colour-sensor update", [] { frame_devices::updateColorSensor(); }); }
+void OVFrameUpdateScreen(void) { guarded("screen update", [] { frame_devices::updateScreen(); }); }
 
-void OVFrameNotifySessionActivate(void) { vora::SystemNotificationManager::Inst().notifySessionActivate(); }
-void OVFrameNotifySessionDeactivate(void) { vora::SystemNotificationManager::Inst().notifySessionDeactivate(); }
-void OVFrameNotifySessionLock(void) { vora::SystemNotificationManager::Inst().notifySessionLock(); }
-void OVFrameNotifySessionUnlock(void) { vora::SystemNotificationManager::Inst().notifySessionUnlock(); }
-void OVFrameNotifySystemTimeChange(void) { vora::SystemNotificationManager::Inst().notifySystemTimeChange(); }
+void OVFrameNotifySessionActivate(void) {
+    guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionActivate(); });
+}
+void OVFrameNotifySessionDeactivate(void) {
+    guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionDeactivate(); });
+}
+void OVFrameNotifySessionLock(void) {
+    guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionLock(); });
+}
+void OVFrameNotifySessionUnlock(void) {
+    guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionUnlock(); });
+}
+void OVFrameNotifySystemTimeChange(void) {
+    guarded("clock event", [] { vora::SystemNotificationManager::Inst().notifySystemTimeChange(); });
+}
 
 int OVFrameFlexMediatorSendAsync(void* mediator, const char* name, const char** argv, unsigned argc) {
     std::vector<std::string> arguments;
