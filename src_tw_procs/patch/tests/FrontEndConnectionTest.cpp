@@ -1,4 +1,6 @@
 // The front-end patch requests over a real Flex connection, answered (or not) by a client on the other end.
+// Built twice: over the recording frame double, which sends through the mediator as the frame does,
+// and over the frame library itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,9 @@
 #include <thread>
 
 #include "CommonDoerDelegate.h"
+#ifndef TWQZ_PATCH_REAL_FRAME
 #include "FrameRecorder.h"
+#endif
 #include "PatchWorld.h"
 #include "vora/Exception.h"
 #include "vora/FlexByteArray.h"
@@ -103,11 +107,16 @@ colour grey(double level)
 
 } // namespace
 
+#ifdef TWQZ_PATCH_REAL_FRAME
+#define FrontEndConnection FrontEndConnectionThroughFrame
+#endif
+
 class FrontEndConnection : public PatchWorld {
 protected:
     FrontEndConnection() : olderSystem_("TWQZ_SYSTEM_VERSION", "0x1075")
     {
         port_ = listener_.bind(0, "127.0.0.1");
+#ifndef TWQZ_PATCH_REAL_FRAME
         FrameRecorder::clear();
         // The frame's synchronous send, as the frame makes it: over the connection's mediator.
         FrameRecorder::setSyncAnswer([](const FrameRecorder::Message& m) {
@@ -115,11 +124,14 @@ protected:
             vora::FlexByteArray body(m.bytes.data(), static_cast<unsigned int>(m.bytes.size()));
             return mediator->send(m.name, body) == 0 ? 1 : 0;
         });
+#endif
     }
     ~FrontEndConnection() override
     {
+#ifndef TWQZ_PATCH_REAL_FRAME
         FrameRecorder::setSyncAnswer(nullptr);
         FrameRecorder::clear();
+#endif
     }
 
     std::unique_ptr<vora::FlexMediator> acceptClient()

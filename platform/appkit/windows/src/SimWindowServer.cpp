@@ -74,6 +74,17 @@ public:
     }
 };
 
+bool samePatch(const sim::ShownPatch& a, const sim::ShownPatch& b) {
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+// Whether the display's topmost patches are exactly these, in this order.
+bool onTop(const std::vector<sim::ShownPatch>& shown, const std::vector<sim::ShownPatch>& mine) {
+    if (shown.size() < mine.size())
+        return false;
+    return std::equal(mine.begin(), mine.end(), shown.end() - static_cast<long>(mine.size()), samePatch);
+}
+
 template <typename F> auto inWorld(F f) {
     try {
         return f();
@@ -317,6 +328,11 @@ void SimWindowServer::put(WindowId id, Window& w) {
         std::set<int> now;
         for (const auto& p : patches)
             now.insert(p.id);
+        if (before != w.shown.end() && before->second == now && onTop(state->patches(), patches)) {
+            // Drawn again as it already is, and nothing lies above it: the display stays as it is.
+            shown[s.number] = std::move(now);
+            continue;
+        }
         if (before != w.shown.end())
             for (int old : before->second)
                 if (!now.count(old))
