@@ -7,8 +7,10 @@
 #include "AgentCorrelationSteps.h"
 #include "AgentWorld.h"
 #include "dxc/DxCtrl.h"
+#include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterFix.h"
 #include "meterhub/MeterHub.h"
+#include "sensorio/SensorIo.h"
 #include "sim/MonitorState.h"
 
 namespace {
@@ -127,6 +129,77 @@ TEST_F(AgentCorrelation, NewerDataIsStoredOnceWithTheSensorsDate)
     setCriterion(date(2025, 6, 1, 10, 31), kKind);
     EXPECT_EQ(storeData(), 0);
     EXPECT_NE(latestData(), first);
+}
+
+TEST_F(AgentCorrelation, TheStoredRecordHoldsTheSensorsUserData)
+{
+    void* hid = nullptr;
+    ASSERT_EQ(DxCtrlGetHIDHandle(kS, kP, &hid), 0);
+    uint8_t calib[192], meas[240], correction[432], grey[432], value[8] = {};
+    for (int i = 0; i < 192; ++i)
+        calib[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 240; ++i)
+        meas[i] = static_cast<uint8_t>(255 - i);
+    for (int i = 0; i < 432; ++i) {
+        correction[i] = static_cast<uint8_t>(i * 3);
+        grey[i] = static_cast<uint8_t>(i * 7);
+    }
+    double levels[9];
+    for (int i = 0; i < 9; ++i)
+        levels[i] = 0.1 * (i + 1);
+    ASSERT_EQ(OPTK2H_SetColorSensorDataIndex(hid, 3, 0), 0);
+    ASSERT_EQ(OPTK2H_SetColorSensorCalibData(hid, 180.5, 6504, 1, calib, meas), 0);
+    ASSERT_EQ(OPTK2H_SendColorSensorCalibData(hid), 0);
+    ASSERT_EQ(OPTK2H_SetColorSensorCorrectionData(hid, correction, levels, grey, 2.4, value), 0);
+    ASSERT_EQ(OPTK2H_SendColorSensorCorrectionData(hid), 0);
+    // Another set selected beforehand: the command reads the user set itself.
+    ASSERT_EQ(OPTK2H_SetColorSensorDataIndex(hid, 1, 0), 0);
+
+    setCriterion(date(2025, 6, 1, 10, 30), kKind);
+    ASSERT_EQ(storeData(), 0);
+    auto entry = twqz::meterfix::CorrectionStore::current().correlation(latestData());
+    ASSERT_TRUE(entry.has_value());
+    const MDOPTK2CorrelationData& d = entry->data;
+    EXPECT_DOUBLE_EQ(d.whiteY, 180.5);
+    EXPECT_DOUBLE_EQ(d.whiteCCT, 6504);
+    EXPECT_EQ(d.flag, 1);
+    EXPECT_EQ(std::memcmp(d.userProofCal, calib, sizeof calib), 0);
+    EXPECT_EQ(std::memcmp(d.userProofMeas, meas, sizeof meas), 0);
+    EXPECT_EQ(std::memcmp(d.correction, correction, sizeof correction), 0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(d.greyLevels[i], levels[i]);
+    EXPECT_EQ(std::memcmp(d.greyData, grey, sizeof grey), 0);
+    EXPECT_DOUBLE_EQ(d.gamma, 2.4);
+    EXPECT_EQ(d.reserved[0], 0);
+    EXPECT_EQ(d.reserved[1], 0);
+    if (OPTK2H_SupportedLuminanceLevelCorrectionParams(hid)) {
+        EXPECT_DOUBLE_EQ(d.luminanceLevel, 180.5);
+        EXPECT_EQ(d.dimmerOrCount, 1);
+    }
+    EXPECT_EQ(entry->key.referenceSerial, kReference);
+    EXPECT_EQ(entry->key.monitorSerial, kS);
+    EXPECT_EQ(entry->key.product, kP);
+    EXPECT_EQ(entry->key.revision, revision_);
+}
+
+TEST_F(AgentCorrelation, TheMatrixIsStoredWithTheUniformityPriority)
+{
+    const std::vector<double> m = {1.1, 0.01, 0.02, 0.03, 0.97, 0.04, 0.05, 0.06, 1.05};
+    world_->monitor(kS)->set("SensorCorrectionMatrix", m);
+    world_->monitor(kS)->setNumber("FlatfieldPriority", 2);
+    setCriterion(date(2025, 6, 1, 10, 30), kKind);
+    ASSERT_EQ(storeMatrix(), 0);
+    auto entry = twqz::meterfix::CorrectionStore::current().matrix(latestMatrix());
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->priority, 2);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(entry->matrix[i], m[i]) << i;
+    EXPECT_EQ(entry->date.year, 2025);
+    EXPECT_EQ(entry->date.minute, 30);
+    // The uniformity-priority set (1 + 1) was selected.
+    const auto set = world_->monitor(kS)->get("SensorDataIndex");
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0] + set[1], 2);
 }
 
 TEST_F(AgentCorrelation, NewerMatrixIsStoredOnce)
