@@ -3,15 +3,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "TWProfileHelperProcess.h"
 #include "ovframe/OVFrame.h"
 
 // Resolved from the frame when it loads the plug-in; a build without them answers failure.
 #pragma weak OVFrameScreenGetDeviceID
 #pragma weak OVFrameScreenRemoveProfile
-
-// The helper-process launcher of the plug-in, when it is built in.
-extern "C" bool TW_CMMApplyProfileWithSerialWith64bitProcess(const char* serial, const char* product,
-                                                             const char* profilePath) __attribute__((weak));
 
 namespace {
 
@@ -45,8 +42,6 @@ bool ProfileScreens::applyThroughHelper(const std::string& serial, const std::st
     }
     if (apply)
         return apply(serial.c_str(), product.c_str(), path.c_str());
-    if (!TW_CMMApplyProfileWithSerialWith64bitProcess)
-        return false;
     return TW_CMMApplyProfileWithSerialWith64bitProcess(serial.c_str(), product.c_str(), path.c_str());
 }
 

@@ -11,7 +11,7 @@ public:
     // Removes the profile file from the screen's display through the frame.
     static bool removeProfile(const std::string& screenId, const std::string& path);
     // Makes the profile the one of the monitor's display through the helper program; false
-    // when that failed or the helper is not part of this build.
+    // when that failed.
     static bool applyThroughHelper(const std::string& serial, const std::string& product, const std::string& path);
 
     // Replaces the helper program (tests); an empty function puts the real one back.
