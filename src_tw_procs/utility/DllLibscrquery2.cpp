@@ -31,6 +31,12 @@ DllLibscrquery2& DllLibscrquery2::Inst()
     return *g_inst;
 }
 
+void DllLibscrquery2::Release()
+{
+    std::lock_guard<std::mutex> guard(g_instLock);
+    g_inst.reset();
+}
+
 DllLibscrquery2::DllLibscrquery2()
 {
     initModule(kFileName, GetStandardLibsDirectory(), RTLD_LAZY);

@@ -20,6 +20,9 @@ public:
     // The process-wide loader, made on first use; throws load_dll_exception
     // while the library cannot be opened (the next call tries again).
     static DllLibscrquery2& Inst();
+    // Closes the library now; the next Inst() opens it again. For tests that
+    // change the libraries folder.
+    static void Release();
 
     // The file name the loader opens.
     static const char* const kFileName;

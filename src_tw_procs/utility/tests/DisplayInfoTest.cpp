@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "DllLibscrquery2.h"
 #include "DllModule.h"
 #include "TWDisplayInfo.h"
 #include "sim/DefaultWorld.h"
@@ -42,6 +43,7 @@ protected:
 TEST_F(DisplayInfoTest, MissingLibraryGivesNothingAndIsTriedAgain)
 {
     twqz_test::TempDir emptyLibs;
+    DllLibscrquery2::Release(); // whatever an earlier test loaded
     DllModule::libsDirPath = emptyLibs.path();
     EXPECT_TRUE(TW_GetDisplaysInfo().empty());
     EXPECT_TRUE(TW_GetDisplaysInfo().empty());

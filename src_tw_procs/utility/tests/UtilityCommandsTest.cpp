@@ -23,6 +23,8 @@
 #include "FlexTWRestoreProfileForColorPatch.h"
 #include "FlexTWScreenSetLinerVideoCardGamma.h"
 #include "FlexTWSetLoginItem.h"
+#include "FlexTWTerminateTW5Agent.h"
+#include "DllLibscrquery2.h"
 #include "DllModule.h"
 #include "UtilityFixture.h"
 #include "displays/DisplayService.h"
@@ -52,6 +54,7 @@ class UtilityCommandsTest : public UtilityFixture {};
 TEST_F(UtilityCommandsTest, FixedReplyLayouts)
 {
     FrameScreens::setDeviceNotificationSupport(1);
+    twqz_test::ScopedEnv agent("TWQZ_PREVIOUS_AGENT_ID", "no-such-agent-here");
     struct Case {
         const char* what;
         std::function<bool()> run;
@@ -69,6 +72,8 @@ TEST_F(UtilityCommandsTest, FixedReplyLayouts)
          "ReturnFlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", bytes([](auto& b) { b.writeInt(0); })},
         {"profiler running", [&] { return run<FlexTWChecki1ProfilerApplicationIsRunning>(); },
          "ReturnFlexTWChecki1ProfilerApplicationIsRunning", bytes([](auto& b) { b.writeInt(0); })},
+        {"previous agent", [&] { return run<FlexTWTerminateTW5Agent>(); }, "ReturnFlexTWTerminateTW5Agent",
+         Bytes{0}},
         {"hide", [&] { return run<FlexTWHideSystemUI>(args([](auto& a) { a.writeBool(true); })); },
          "ReturnFlexTWHideSystemUI", Bytes()},
         {"restore", [&] { return run<FlexTWHideSystemUI>(args([](auto& a) { a.writeBool(false); })); },
@@ -289,6 +294,7 @@ TEST_F(UtilityCommandsTest, DisplayConstitutionWithAndWithoutTheDisplayLibrary)
     std::ofstream(card + "/label") << "Card A\n";
 
     twqz_test::TempDir noLibs;
+    DllLibscrquery2::Release(); // whatever an earlier test loaded
     DllModule::libsDirPath = noLibs.path();
     run<FlexTWDIGetDisplayConstitution>();
     FrameRecorder::Message m = reply();
