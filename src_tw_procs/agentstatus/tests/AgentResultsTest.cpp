@@ -114,8 +114,15 @@ TEST_F(AgentResults, FifthGenerationCountsTheEnableMask)
     EXPECT_EQ(bytes.readString(), kS);
     EXPECT_EQ(bytes.readString(), kP);
     EXPECT_EQ(bytes.readInt(), 2);
-    // Every block is an int32 error, five int16 time fields and an int16 target ID.
-    EXPECT_EQ(bytes.bytesAvailable() % 16, 0u);
+    // Each block: an int32 error, five int16 time fields (here: no time yet) and an int16 target ID.
+    for (int block = 0; block < 2; ++block) {
+        bytes.readInt();
+        EXPECT_EQ(static_cast<uint16_t>(bytes.readShort()), 0xFFFFu) << block;
+        for (int field = 0; field < 4; ++field)
+            EXPECT_EQ(bytes.readShort(), 0xFF) << block;
+        bytes.readShort();
+    }
+    EXPECT_EQ(bytes.bytesAvailable(), 0u);
 }
 
 TEST_F(AgentResults, FifthGenerationAnswersEmptyWhenTheEnableMaskCannotBeRead)
