@@ -1,5 +1,7 @@
 #include "CSemaphoreControl.h"
 
+#include "LockKey.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ipc.h>
@@ -157,7 +159,7 @@ int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::strin
     }
 
     int id = -1;
-    const key_t key = ::ftok(path.c_str(), 0);
+    const key_t key = dxlock::LockKeyForFile(path);
     if (key != -1) {
         const int count = LoadNumberFromFile(fd.get());
         id = ::semget(key, 1, IPC_CREAT | IPC_EXCL | 0666);

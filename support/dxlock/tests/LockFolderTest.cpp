@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../LockKey.h"
 #include "dxlock/dxlock.h"
 
 LockFolderTest::LockFolderTest() : env_(DXL_SHARED_DIR_ENV, dir_.path()) {}
@@ -55,7 +56,7 @@ bool LockFolderTest::exists(const std::string& path) {
 }
 
 int LockFolderTest::semId(const std::string& path) {
-    const key_t key = ftok(path.c_str(), 0);
+    const key_t key = dxlock::LockKeyForFile(path);
     return key == -1 ? -1 : semget(key, 1, 0);
 }
 
