@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ICCProfileInfo.h"
 #include "TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "vora/ColorManagement.h"
@@ -13,6 +14,12 @@ constexpr int kPresetValueAllowingEmulation = 10;
 constexpr int32_t kGammaIndexHLG = 0x111;
 constexpr int32_t kGammaIndexPQFirst = 0x10C;
 constexpr int32_t kGammaIndexPQLast = 0x110;
+
+std::string profileDescription(const std::string& path)
+{
+    ICCProfileInfo info;
+    return info.init(path) ? info.desc : std::string();
+}
 
 } // namespace
 
@@ -82,6 +89,14 @@ bool IsVideoCardGammaLinear(const char* deviceName)
     std::vector<double> red(256, 0.0), green(256, 0.0), blue(256, 0.0);
     vora::CMMGetVideoCardGamma(deviceName ? deviceName : "", red.data(), green.data(), blue.data());
     return IsLiner2(red) && IsLiner2(green) && IsLiner2(blue);
+}
+
+bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string& expected,
+                                   bool compareDescriptions)
+{
+    if (applied == expected)
+        return true;
+    return compareDescriptions && profileDescription(applied) == profileDescription(expected);
 }
 
 void AgentWriteClockTime(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& time)

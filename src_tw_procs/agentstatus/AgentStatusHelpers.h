@@ -26,6 +26,11 @@ bool getCurrentColorModeInfoForCheckSignal(const std::string& serial, const std:
 // True when the display's three 256-entry video-card gamma tables are straight lines.
 bool IsVideoCardGammaLinear(const char* deviceName);
 
+// The same path; or, where the system reports a copy of the profile rather than the file itself
+// (`compareDescriptions`), the same description (a profile that cannot be read has the empty one).
+bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string& expected,
+                                   bool compareDescriptions);
+
 // A self-calibration result time as five int16 fields: year, month, day, hour, minute.
 void AgentWriteClockTime(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& time);
 

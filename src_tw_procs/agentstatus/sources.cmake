@@ -15,5 +15,5 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetAgentSelfCorrelationMatrixData.cpp
 )
 target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-# Monitors, the built-in sensor and its correlation store, profiles for the description check.
-target_link_libraries(tw_procs_core PUBLIC dxc meterhub meterfix sensorio profilekit)
+# Monitors, the built-in sensor and its correlation store.
+target_link_libraries(tw_procs_core PUBLIC dxc meterhub meterfix sensorio)

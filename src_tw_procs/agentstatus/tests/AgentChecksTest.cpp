@@ -7,6 +7,7 @@
 
 #include <lcms2.h>
 
+#include "AgentStatusHelpers.h"
 #include "AgentWorld.h"
 #include "TWProfileHelperProcess.h"
 #include "sim/MonitorState.h"
@@ -324,10 +325,16 @@ TEST_F(VideoCardGammaCheck, ACurvedTableIsReportedAStraightOneIsNot)
 
 class ICCProfileCheck : public AgentWorld {
 protected:
-    std::string writeProfile(const std::string& name)
+    std::string writeProfile(const std::string& name, const char* description = nullptr)
     {
         const std::string path = dir_.path() + "/" + name;
         cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        if (description) {
+            cmsMLU* text = cmsMLUalloc(nullptr, 1);
+            cmsMLUsetASCII(text, "en", "US", description);
+            cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+            cmsMLUfree(text);
+        }
         EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
         cmsCloseProfile(profile);
         return path;
@@ -372,4 +379,16 @@ TEST_F(ICCProfileCheck, MonitorsWhoseProfileCannotBeCheckedAreLeftOut)
     auto reply = offer("FlexTWAgentCheckICCProfile", args);
     EXPECT_EQ(reply.name, "ReturnFlexTWAgentCheckICCProfile");
     EXPECT_TRUE(reply.bytes.empty());
+}
+
+TEST_F(ICCProfileCheck, DescriptionsDecideWhereTheSystemReportsACopy)
+{
+    const std::string a = writeProfile("a.icc", "Studio D65");
+    const std::string b = writeProfile("b.icc", "Studio D65");
+    const std::string c = writeProfile("c.icc", "Print D50");
+    EXPECT_TRUE(AgentAppliedProfileIsExpected(a, a, false));
+    EXPECT_FALSE(AgentAppliedProfileIsExpected(a, b, false)) << "other paths, descriptions not compared";
+    EXPECT_TRUE(AgentAppliedProfileIsExpected(a, b, true));
+    EXPECT_FALSE(AgentAppliedProfileIsExpected(a, c, true));
+    EXPECT_FALSE(AgentAppliedProfileIsExpected(a, dir_.path() + "/missing.icc", true));
 }
