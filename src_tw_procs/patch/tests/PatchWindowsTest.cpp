@@ -144,45 +144,59 @@ TEST_F(PatchWindows, TestPatternBandsAndSteps)
     }
 }
 
-TEST_F(PatchWindows, TestPatternLogosFollowTheScreenSize)
+struct LogoCase {
+    unsigned display;
+    const char* maker;
+    const char* product;
+};
+
+class TestPatternLogos : public PatchWindows, public ::testing::WithParamInterface<LogoCase> {};
+
+// One screen size each: a chart is a few hundred rectangles on the display.
+TEST_P(TestPatternLogos, FollowTheScreenSize)
+{
+    const LogoCase& c = GetParam();
+    ASSERT_TRUE(TW_CreateTestPattern(c.display, false));
+    auto px = windows_->readDisplay(c.display);
+    long W = px.width, H = px.height;
+    int t = static_cast<int>(H * 0.125);
+    const struct {
+        const char* name;
+        double left;
+    } panels[] = {{c.maker, 0}, {c.product, W * 0.75}};
+    for (const auto& panel : panels) {
+        auto logo = windows_->loadImage(windows_->imageResourcePath(panel.name));
+        ASSERT_TRUE(logo.has_value()) << panel.name;
+        long x = static_cast<long>(panel.left + static_cast<int>(W * 0.25 - logo->width) * 0.5);
+        long y = static_cast<long>(static_cast<int>(t - logo->height) * 0.5);
+        // The logo's corners, and the grey panel just outside them.
+        long topRow = H - y - logo->height, bottomRow = H - 1 - y;
+        EXPECT_EQ(px.at(x, topRow), logo->pixels.front()) << panel.name;
+        EXPECT_EQ(px.at(x + logo->width - 1, bottomRow), logo->pixels.back()) << panel.name;
+        expectLevel(px, x - 1, bottomRow, 128.0 / 255, panel.name);
+        expectLevel(px, x, bottomRow + 1, 128.0 / 255, panel.name);
+    }
+    ASSERT_TRUE(TW_ReleaseTestPattern());
+    EXPECT_TRUE(world_->display(static_cast<int>(c.display))->patches().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TestPatternLogos,
+                         ::testing::Values(LogoCase{1, "VORA_WUXGA", "TW_WUXGA"}, // 1920 x 1200
+                                           LogoCase{3, "VORA_UXGA", "TW_UXGA"},   // 1600 x 1200
+                                           LogoCase{4, "VORA_SXGA", "TW_SXGA"},   // 1280 x 1024
+                                           LogoCase{5, "VORA_UXGAp", "TW_UXGAp"}, // 1024 x 768
+                                           LogoCase{6, "VORA_UXGAp", "TW_UXGAp"}  // 1200 x 1920
+                                           ));
+
+TEST(TestPatternView, ResolutionTypeEdges)
 {
     const struct {
-        unsigned display;
-        const char* maker;
-        const char* product;
-    } cases[] = {
-        {1, "VORA_WUXGA", "TW_WUXGA"}, {3, "VORA_UXGA", "TW_UXGA"},   {4, "VORA_SXGA", "TW_SXGA"},
-        {5, "VORA_UXGAp", "TW_UXGAp"}, {6, "VORA_UXGAp", "TW_UXGAp"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.maker);
-        ASSERT_TRUE(TW_CreateTestPattern(c.display, false));
-        auto px = windows_->readDisplay(c.display);
-        long W = px.width, H = px.height;
-        int t = static_cast<int>(H * 0.125);
-        const struct {
-            const char* name;
-            double left;
-        } panels[] = {{c.maker, 0}, {c.product, W * 0.75}};
-        for (const auto& panel : panels) {
-            auto logo = windows_->loadImage(windows_->imageResourcePath(panel.name));
-            ASSERT_TRUE(logo.has_value()) << panel.name;
-            long x = static_cast<long>(panel.left + static_cast<int>(W * 0.25 - logo->width) * 0.5);
-            long y = static_cast<long>(static_cast<int>(t - logo->height) * 0.5);
-            // The logo's corners, and the grey panel just outside them.
-            long topRow = H - y - logo->height, bottomRow = H - 1 - y;
-            EXPECT_EQ(px.at(x, topRow), logo->pixels.front()) << panel.name;
-            EXPECT_EQ(px.at(x + logo->width - 1, bottomRow), logo->pixels.back()) << panel.name;
-            expectLevel(px, x - 1, bottomRow, 128.0 / 255, panel.name);
-            expectLevel(px, x, bottomRow + 1, 128.0 / 255, panel.name);
-        }
-        ASSERT_TRUE(TW_ReleaseTestPattern());
-        EXPECT_TRUE(world_->display(static_cast<int>(c.display))->patches().empty());
-    }
-    EXPECT_EQ(TWTestPatternView::resolutionType(1599, 1200), 0);
-    EXPECT_EQ(TWTestPatternView::resolutionType(1280, 1024), 0);
-    EXPECT_EQ(TWTestPatternView::resolutionType(1279, 1024), 3);
-    EXPECT_EQ(TWTestPatternView::resolutionType(1200, 1200), 3);
+        double w, h;
+        int type;
+    } cases[] = {{1920, 1080, 4}, {1919, 1200, 2}, {1600, 900, 2}, {1599, 1200, 0}, {1280, 1024, 0},
+                 {1279, 1024, 3}, {1200, 1200, 3}, {1080, 1920, 3}, {1920.9, 1920.5, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TWTestPatternView::resolutionType(c.w, c.h), c.type) << c.w << " x " << c.h;
 }
 
 TEST_F(PatchWindows, MissingLogosLeaveGreyPanels)
