@@ -6,6 +6,7 @@
 
 #include "SelfCalDetailWorld.h"
 #include "dxc/DxCtrl.h"
+#include "meterfix/MeterFix.h"
 #include "sim/World.h"
 
 namespace {
@@ -278,4 +279,50 @@ TEST_F(SelfCalDetailIndices, V5ReportsEnabledIndicesAndReleasesEveryObject)
     ASSERT_EQ(r.blocks.size(), 1u);
     EXPECT_EQ(r.blocks[0].targetID, 23);
     EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), live);
+}
+
+TEST_F(SelfCalDetailIndices, EntriesResolveTheirCorrectorFromMatrixOrCorrelation)
+{
+    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, "B50000001", 9, "REF001", kMultiP, kMultiS, 0, MDOPTK2CorrelationData{},
+                                          0),
+              0);
+    unsigned correlation = 0;
+    ASSERT_EQ(MDGetLatestCorrelationID(304, "B50000001", 9, "REF001", kMultiP, kMultiS, 0, &correlation), 0);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int32_t matrix = 0;
+    ASSERT_EQ(MDAddCorrelationMatrix(304, "B50000001", 11, "MATRIX REF", kMultiP, kMultiS, 0, 1, 0, identity, nullptr,
+                                     &matrix),
+              0);
+    ASSERT_GT(matrix, 0);
+
+    struct Case {
+        const char* what;
+        int32_t correlationID;
+        bool useMatrix;
+        int32_t matrixID;
+        int16_t correctorID;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"matrix", static_cast<int32_t>(correlation), true, matrix, 11, "MATRIX REF"},
+        {"correlation", static_cast<int32_t>(correlation), false, matrix, 9, "REF001"},
+        {"matrix flag without a matrix", static_cast<int32_t>(correlation), true, 0, 3, "own"},
+        {"neither", 0, false, 0, 3, "own"},
+    };
+    storeV2Index(0, 11, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vora::FlexByteArray a = monitorArgs(kMultiS, kMultiP);
+        a.writeInt(11);
+        a.writeInt(0);
+        a.writeInt(c.correlationID);
+        a.writeBool(c.useMatrix);
+        a.writeInt(c.matrixID);
+        a.writeInt(3);
+        a.writeString("own");
+        IndexReply r = decode(offer("FlexTWGetSelfCalibrationDetailResultV2", a), false);
+        ASSERT_EQ(r.blocks.size(), 1u);
+        EXPECT_EQ(r.blocks[0].correctorID, c.correctorID);
+        EXPECT_EQ(r.blocks[0].name, c.name);
+    }
 }

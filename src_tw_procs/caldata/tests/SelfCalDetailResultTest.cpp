@@ -1,6 +1,7 @@
 // The self-calibration detail results: the one-target reply, its gain normalisation, and the per-index V2 and V5 replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "SelfCalDetailWorld.h"
 #include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
+#include "meterfix/MeterFix.h"
 #include "sim/World.h"
 
 namespace {
@@ -204,4 +206,45 @@ TEST_F(SelfCalDetail, FailedPreparationOrReadSendsAnEmptyPayload)
     auto m = askV1(kColourS, kColourP, 0, 0, 1, "");
     EXPECT_EQ(m.name, "ReturnFlexTWGetSelfCalibrationDetailResult20000001RK119");
     EXPECT_TRUE(m.bytes.empty());
+}
+
+TEST_F(SelfCalDetail, CorrelationNamesTheCorrectorAndKindTwoCorrectsTheColours)
+{
+    double gains[3] = {1.0, 1.0, 1.0};
+    storeV1Result(kFullS, kFullP, gains, 100);
+    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, "B10000001", 9, "REF001", kFullP, kFullS, 0, MDOPTK2CorrelationData{},
+                                          0),
+              0);
+    unsigned id = 0;
+    ASSERT_EQ(MDGetLatestCorrelationID(304, "B10000001", 9, "REF001", kFullP, kFullS, 0, &id), 0);
+    ASSERT_GT(id, 0u);
+
+    V1Reply plain = decodeV1(askV1(kFullS, kFullP, 0, static_cast<int32_t>(id), 7, "own"));
+    EXPECT_EQ(plain.correctorID, 9);
+    EXPECT_EQ(plain.name, "REF001");
+    EXPECT_EQ(plain.correlationID, static_cast<int32_t>(id));
+    // A correlation the store does not know leaves the request's own.
+    V1Reply unknown = decodeV1(askV1(kFullS, kFullP, 0, 999, 7, "own"));
+    EXPECT_EQ(unknown.correctorID, 7);
+    EXPECT_EQ(unknown.name, "own");
+    EXPECT_EQ(unknown.correlationID, 999);
+
+    // Kind 2: each colour through the corrector for the resolved device and the panel's revision.
+    startJournal();
+    V1Reply corrected = decodeV1(askV1(kFullS, kFullP, 2, static_cast<int32_t>(id), 7, "own"));
+    const auto c = calls();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "MDGetPlainCorrectorFor2DegCorrectedMeasurement"), 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), "MDCorrectMeasuredValue"), 4);
+    ASSERT_EQ(callsOf("MDGetPlainCorrectorFor2DegCorrectedMeasurement").size(), 1u);
+    EXPECT_EQ(callsOf("MDGetPlainCorrectorFor2DegCorrectedMeasurement")[0].rfind("9 RK122 ", 0), 0u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(corrected.xyz[i], plain.xyz[i], 1e-5) << i; // this panel's plain corrector is the identity
+
+    // No corrector for the device: the derived values as they are.
+    startJournal();
+    V1Reply none = decodeV1(askV1(kFullS, kFullP, 2, 0, 0, "own"));
+    const auto after = calls();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "MDCorrectMeasuredValue"), 0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(none.xyz[i], plain.xyz[i], 1e-6) << i;
 }
