@@ -48,6 +48,14 @@ fi
 
 if [[ "$module" == twqz_ovcore ]]; then
   run FlexDxGetBrightness 20000001 RK111
+  run FlexDxGetContrast 20000001 RK111
+  # Fill display 1 with white and measure it with the reference colorimeter
+  # that sits on it (sensor handle 1 in a fresh world).
+  echo "-- simctl background 1 1 1 1"
+  "$bin/simctl" background 1 1 1 1
+  run -r ReturnFlexMDOpen FlexMDOpenWithIndividualID 1
+  run -r ReturnFlexMDMeasureXYZ FlexMDMeasureXYZ 1
+  run -n -t 300 FlexMDClose 1
   # A device subscriber that listens while the world's sensor is unplugged and
   # plugged again, and a system subscriber that hears a session switch.
   echo "-- flexclient -n -t 3000 FlexRegisterDeviceNotification (while simctl unplugs and plugs SIM000001)"

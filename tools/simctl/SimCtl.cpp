@@ -236,6 +236,17 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out) {
         need(a, 5, "place <sensor serial> <display> <x> <y>");
         world->placeSensor(a[1], static_cast<int>(integer(a[2], "display")), integer(a[3], "x"), integer(a[4], "y"));
         out << a[1] << " placed\n";
+    } else if (cmd == "background") {
+        need(a, 5, "background <display> <r> <g> <b>");
+        const int id = static_cast<int>(integer(a[1], "display"));
+        if (!world->config()->display(id))
+            throw SimError(SimError::Kind::NotFound, "no display " + a[1]);
+        Vec3 rgb{number(a[2], "red"), number(a[3], "green"), number(a[4], "blue")};
+        for (double c : rgb)
+            if (!(c >= 0.0 && c <= 1.0))
+                throw Usage("background channels run from 0 to 1");
+        world->display(id)->setBackground(rgb);
+        out << "display " << a[1] << " shows " << a[2] << " " << a[3] << " " << a[4] << "\n";
     } else if (cmd == "selfcal") {
         need(a, 3, "selfcal <monitor serial> start|stop|status");
         auto m = world->monitor(a[1]);
@@ -270,6 +281,7 @@ void SimCtl::usage(std::ostream& out) {
            "  show <display> [x y]                   what the display shows and the sensors there read\n"
            "  measure <sensor>                       one reading now\n"
            "  place <sensor> <display> <x> <y>\n"
+           "  background <display> <r> <g> <b>       fill the display with one colour (0..1)\n"
            "  selfcal <monitor> start|stop|status\n"
            "  folder                                 where the world is kept\n";
 }

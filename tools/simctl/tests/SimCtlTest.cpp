@@ -62,7 +62,7 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld) {
 
 TEST_F(SimCtlTest, ShowsWhatADisplayShowsAndWhatASensorReads) {
     ASSERT_EQ(run({"clock", "scale", "0"}), 0);
-    twqz::sim::World::current()->display(1)->setBackground({1, 1, 1});
+    ASSERT_EQ(run({"background", "1", "1", "1", "1"}), 0) << err_.str();
     ASSERT_EQ(run({"show", "1"}), 0) << err_.str();
     EXPECT_NE(out_.str().find("at 960,600  signal 1 1 1"), std::string::npos) << out_.str();
     EXPECT_NE(out_.str().find("sensor SIM000001 reads"), std::string::npos) << out_.str();
@@ -100,6 +100,8 @@ TEST_F(SimCtlTest, BadCommandsSayWhyAndChangeNothing) {
         {{"fault", "F", "0", "1"}, 1, "call number"},
         {{"clock", "scale", "-1"}, 1, "0 or more"},
         {{"show", "7"}, 1, "no display 7"},
+        {{"background", "7", "1", "1", "1"}, 1, "no display 7"},
+        {{"background", "1", "1", "1.5", "1"}, 2, "from 0 to 1"},
         {{"add-monitor", "10000001", "RK122", "2"}, 1, "exists already"},
     };
     for (const auto& c : cases) {
