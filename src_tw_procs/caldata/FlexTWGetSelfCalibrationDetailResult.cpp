@@ -87,20 +87,20 @@ bool FlexTWGetSelfCalibrationDetailResult::operator()(void* mediator, const unsi
 
     vora::FlexByteArray reply;
     try {
-    reply.writeString(serial);
-    reply.writeString(product);
-    reply.writeShort(static_cast<int16_t>(targetID));
-    selfcaldetail::writeTime(reply, time);
-    reply.writeInt(static_cast<int32_t>(executionTime));
-    reply.writeShort(static_cast<int16_t>(correctorID));
-    reply.writeString(name);
-    reply.writeInt(correlationID);
-    normaliseGains(product, parameter);
-    parameter.writeToBytes(&reply);
-    reply.writeShort(static_cast<int16_t>(result.error));
-    colour colours[4];
-    deriveColours(result, colours);
-    selfcaldetail::writeColours(reply, serial, product, kind, correctorID, colours);
+        reply.writeString(serial);
+        reply.writeString(product);
+        reply.writeShort(static_cast<int16_t>(targetID));
+        selfcaldetail::writeTime(reply, time);
+        reply.writeInt(static_cast<int32_t>(executionTime));
+        reply.writeShort(static_cast<int16_t>(correctorID));
+        reply.writeString(name);
+        reply.writeInt(correlationID);
+        normaliseGains(product, parameter);
+        parameter.writeToBytes(&reply);
+        reply.writeShort(static_cast<int16_t>(result.error));
+        colour colours[4];
+        deriveColours(result, colours);
+        selfcaldetail::writeColours(reply, serial, product, kind, correctorID, colours);
     } catch (const std::exception&) {
         // A value the byte form cannot carry: the reply says the result could not be read.
         reply = vora::FlexByteArray();

@@ -1,5 +1,7 @@
 #include "FlexTWGetSelfCalibrationDetailResultV2.h"
 
+#include <exception>
+
 #include "SelfCalDetail.h"
 #include "TWMonitorUtils.h"
 
@@ -39,22 +41,29 @@ bool FlexTWGetSelfCalibrationDetailResultV2::operator()(void* mediator, const un
         if (!entry)
             continue;
 
-        reply.writeShort(static_cast<int16_t>(target.targetID));
-        selfcaldetail::writeTime(reply, time);
-        reply.writeInt(static_cast<int32_t>(executionTime));
-        reply.writeShort(static_cast<int16_t>(entry->correctorID));
-        reply.writeString(entry->name);
-        reply.writeInt(entry->correlationID);
-        reply.writeInt(setting.brightness);
-        reply.writeInt(setting.contrast);
-        reply.writeDouble(setting.gainMatrix[0], 6);
-        reply.writeDouble(setting.gainMatrix[4], 6);
-        reply.writeDouble(setting.gainMatrix[8], 6);
-        for (double v : setting.emulationMatrix)
-            reply.writeDouble(v, 6);
-        reply.writeShort(static_cast<int16_t>(result.error));
-        const colour colours[4] = {result.white, result.red, result.green, result.blue};
-        selfcaldetail::writeColours(reply, serial, product, entry->kind, entry->correctorID, colours);
+        // A value the byte form cannot carry leaves the index out, like an index that cannot be read.
+        vora::FlexByteArray block;
+        try {
+            block.writeShort(static_cast<int16_t>(target.targetID));
+            selfcaldetail::writeTime(block, time);
+            block.writeInt(static_cast<int32_t>(executionTime));
+            block.writeShort(static_cast<int16_t>(entry->correctorID));
+            block.writeString(entry->name);
+            block.writeInt(entry->correlationID);
+            block.writeInt(setting.brightness);
+            block.writeInt(setting.contrast);
+            block.writeDouble(setting.gainMatrix[0], 6);
+            block.writeDouble(setting.gainMatrix[4], 6);
+            block.writeDouble(setting.gainMatrix[8], 6);
+            for (double v : setting.emulationMatrix)
+                block.writeDouble(v, 6);
+            block.writeShort(static_cast<int16_t>(result.error));
+            const colour colours[4] = {result.white, result.red, result.green, result.blue};
+            selfcaldetail::writeColours(block, serial, product, entry->kind, entry->correctorID, colours);
+        } catch (const std::exception&) {
+            continue;
+        }
+        reply.writeBytes(block.data(), block.size());
     }
     selfcaldetail::send(mediator, replyName, reply);
     return false;

@@ -1,5 +1,7 @@
 #include "FlexTWGetSelfCalibrationDetailResultV5.h"
 
+#include <exception>
+
 #include "SelfCalDetail.h"
 #include "TWMonitorUtils.h"
 #include "dxerror_exception.h"
@@ -113,27 +115,34 @@ bool FlexTWGetSelfCalibrationDetailResultV5::operator()(void* mediator, const un
         if (!entry)
             continue;
 
-        reply.writeShort(static_cast<int16_t>(b.targetID));
-        selfcaldetail::writeTime(reply, b.time);
-        reply.writeInt(static_cast<int32_t>(b.executionTime));
-        reply.writeShort(static_cast<int16_t>(entry->correctorID));
-        reply.writeString(entry->name);
-        reply.writeInt(entry->correlationID);
-        reply.writeInt(b.brightness);
-        reply.writeInt(b.contrast);
-        reply.writeDouble(b.gains[0], 6);
-        reply.writeDouble(b.gains[4], 6);
-        reply.writeDouble(b.gains[8], 6);
-        for (double v : b.emulation)
-            reply.writeDouble(v, 6);
-        reply.writeInt(b.hlgSystemGamma);
-        reply.writeBool(b.hlgClipping != 0);
-        reply.writeInt(kTableLength);
-        for (const std::vector<double>* table : {&b.red, &b.green, &b.blue})
-            for (double v : *table)
-                reply.writeDouble(v, 9);
-        reply.writeInt(b.error);
-        selfcaldetail::writeColours(reply, serial, product, entry->kind, entry->correctorID, b.colours);
+        // A value the byte form cannot carry leaves the index out, like an index that cannot be read.
+        vora::FlexByteArray block;
+        try {
+            block.writeShort(static_cast<int16_t>(b.targetID));
+            selfcaldetail::writeTime(block, b.time);
+            block.writeInt(static_cast<int32_t>(b.executionTime));
+            block.writeShort(static_cast<int16_t>(entry->correctorID));
+            block.writeString(entry->name);
+            block.writeInt(entry->correlationID);
+            block.writeInt(b.brightness);
+            block.writeInt(b.contrast);
+            block.writeDouble(b.gains[0], 6);
+            block.writeDouble(b.gains[4], 6);
+            block.writeDouble(b.gains[8], 6);
+            for (double v : b.emulation)
+                block.writeDouble(v, 6);
+            block.writeInt(b.hlgSystemGamma);
+            block.writeBool(b.hlgClipping != 0);
+            block.writeInt(kTableLength);
+            for (const std::vector<double>* table : {&b.red, &b.green, &b.blue})
+                for (double v : *table)
+                    block.writeDouble(v, 9);
+            block.writeInt(b.error);
+            selfcaldetail::writeColours(block, serial, product, entry->kind, entry->correctorID, b.colours);
+        } catch (const std::exception&) {
+            continue;
+        }
+        reply.writeBytes(block.data(), block.size());
     }
     selfcaldetail::send(mediator, replyName, reply);
     return false;

@@ -204,6 +204,17 @@ TEST_F(SelfCalDetailIndices, V2ReportsActiveIndicesWhoseTargetAnEntryCarries)
     EXPECT_EQ(both.blocks[0].targetID, 11);
     EXPECT_EQ(both.blocks[1].targetID, 14);
     EXPECT_EQ(both.blocks[1].name, "d");
+    // An index whose values the byte form cannot carry is left out whole.
+    DxCtrlSelfCalibrationResultSetting huge = {};
+    huge.gainMatrix[4] = 5000.0;
+    ASSERT_EQ(DxCtrlSetSelfIndex(kMultiS, kMultiP, DxCtrlPresetMode{28}, 3), DXC_OK);
+    ASSERT_EQ(DxCtrlSetSelfCalibrationResultSetting(kMultiS, kMultiP, huge), DXC_OK);
+    auto first = decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}),
+                        false);
+    ASSERT_EQ(first.blocks.size(), 1u);
+    EXPECT_EQ(first.blocks[0].targetID, 11);
+    storeV2Index(3, 14, true);
+
     world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, kFailure});
     auto one = decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}),
                       false);

@@ -248,3 +248,12 @@ TEST_F(SelfCalDetail, CorrelationNamesTheCorrectorAndKindTwoCorrectsTheColours)
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(none.xyz[i], plain.xyz[i], 1e-6) << i;
 }
+
+TEST_F(SelfCalDetail, ResultWithoutChromaticitiesCannotBeCarried)
+{
+    // A monitor that never finished a self-calibration: no colours to derive primaries from.
+    ASSERT_EQ(DxCtrlSetPresetMode(kFullS, kFullP, DxCtrlPresetMode{28}), DXC_OK);
+    auto m = askV1(kFullS, kFullP, 0, 0, 1, "");
+    EXPECT_EQ(m.name, "ReturnFlexTWGetSelfCalibrationDetailResult10000001RK122");
+    EXPECT_TRUE(m.bytes.empty());
+}
