@@ -1,3 +1,4 @@
+#include <lcms2.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "UtilityFixture.h"
 #include "displays/DisplayService.h"
 #include "dxc/DxCtrl.h"
+#include "vora/ColorManagement.h"
 #include "vora/OSUtilities.h"
 
 namespace {
@@ -203,6 +205,59 @@ TEST_F(UtilityCommandsTest, PictureByPictureStatusAndBounds)
                           r.writeInt(v);
                   }));
     }
+}
+
+TEST_F(UtilityCommandsTest, SeparateWorkspacesGiveStatusThreeAndNoRectangle)
+{
+    installWorld(R"(<value name="InputPortCount" default="2"/>)");
+    const std::string prefs = home_.path() + "/Library/Preferences";
+    ::mkdir((home_.path() + "/Library").c_str(), 0755);
+    ::mkdir(prefs.c_str(), 0755);
+    std::ofstream(prefs + "/com.apple.spaces.plist") << "<dict><key>spans-displays</key>\n<false/></dict>";
+    FrameScreens::set({screen("10000001", 0, 0, 960, 1200), screen("10000001", 960, 0, 960, 1200)});
+    run<FlexTWGetPbyPScreenBounds>(args([](auto& a) {
+        a.writeString("10000001");
+        a.writeString("RK122");
+    }));
+    EXPECT_EQ(reply().bytes, bytes([](auto& r) {
+                  for (int v : {3, 0, 0, 0, 0})
+                      r.writeInt(v);
+              }));
+}
+
+TEST_F(UtilityCommandsTest, ColourPatchProfileGoesOnTheScreenAndBack)
+{
+    installWorld("");
+    ::mkdir(home_.file("icc").c_str(), 0755);
+    const std::string mainProfile = home_.file("icc") + "/main.icc";
+    const std::string ownProfile = home_.file("icc") + "/own.icc";
+    for (const std::string& path : {mainProfile, ownProfile}) {
+        cmsHPROFILE p = cmsCreate_sRGBProfile();
+        ASSERT_TRUE(cmsSaveProfileToFile(p, path.c_str()));
+        cmsCloseProfile(p);
+    }
+    ASSERT_EQ(vora::CMMApplyProfile("1", mainProfile.c_str()), vora::kErrorSuccess);
+    ASSERT_EQ(vora::CMMApplyProfile("2", ownProfile.c_str()), vora::kErrorSuccess);
+    auto profileOf = [](const char* id) {
+        char buffer[1024] = "";
+        unsigned long size = sizeof buffer;
+        vora::CMMGetCurrentAppliedProfilePathWithDeprecated(id, buffer, &size);
+        return std::string(buffer);
+    };
+    const std::string before = profileOf("2");
+    ASSERT_EQ(before, ownProfile);
+    FrameScreens::Screen s = screen("10000001", 1920, 0, 3840, 2160);
+    s.deviceName = "2";
+    s.deviceId = "2";
+    FrameScreens::set({s});
+
+    run<FlexTWInitProfileForColorPatch>(args([](auto& a) { a.writeString("7x7"); })); // unknown: empty id
+    EXPECT_EQ(profileOf("2"), before);
+    run<FlexTWInitProfileForColorPatch>(args([](auto& a) { a.writeString("1920x0"); }));
+    EXPECT_NE(profileOf("2"), before);
+    run<FlexTWRestoreProfileForColorPatch>();
+    EXPECT_EQ(profileOf("2"), before);
+    EXPECT_TRUE(FrameRecorder::messages().empty());
 }
 
 TEST_F(UtilityCommandsTest, ScreenInfoTakesTheMonitorsNativeSizeWhenTheScreenReportsLess)
