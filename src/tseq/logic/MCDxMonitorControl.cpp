@@ -26,6 +26,8 @@ bool MCDxMonitorControl::supported(const char* s, const char* p, Feature f)
     case Feature::SixColorsLightness: answer = DxCtrlSupported6ColorsLightness(s, p); break;
     case Feature::SixColorsHue: answer = DxCtrlSupported6ColorsHue(s, p, 1); break;
     case Feature::SixColorsSaturation: answer = DxCtrlSupported6ColorsSaturation(s, p, 1); break;
+    case Feature::MaxCandela: answer = DxCtrlSupportedMaxCandela(s, p); break;
+    case Feature::HLGSystemGammaClipping: answer = DxCtrlSupportedHLGSystemGammaClipping(s, p); break;
     }
     return answer > 0;
 }
@@ -341,6 +343,51 @@ bool MCDxMonitorControl::supportedBlackLevel(const char* s, const char* p, int k
 int32_t MCDxMonitorControl::setBlackLevel(const char* s, const char* p, int32_t value, int kind)
 {
     return DxCtrlSetBlackLevel(s, p, value, kind);
+}
+
+int32_t MCDxMonitorControl::save(const char* s, const char* p, int flag)
+{
+    return DxCtrlSave(s, p, flag);
+}
+
+int32_t MCDxMonitorControl::setSystemChromaticity(const char* s, const char* p, const PrimaryColours& colours)
+{
+    return DxCtrlSetSystemChromaticity(s, p, colours);
+}
+
+int32_t MCDxMonitorControl::getMaxCandela(const char* s, const char* p, double* candela)
+{
+    return DxCtrlGetMaxCandela(s, p, candela);
+}
+
+int32_t MCDxMonitorControl::setMaxCandela(const char* s, const char* p, double candela)
+{
+    return DxCtrlSetMaxCandela(s, p, candela);
+}
+
+int32_t MCDxMonitorControl::getRangeCandela(const char* s, const char* p, double* max, double* min, double* unused)
+{
+    return DxCtrlGetRangeCandela(s, p, max, min, unused);
+}
+
+int32_t MCDxMonitorControl::disableColorForCandelaUpdate(const char* s, const char* p, uint64_t* state)
+{
+    return DxCtrlDisableColorForCandelaUpdate(s, p, state);
+}
+
+int32_t MCDxMonitorControl::getBrightnessForPercentage(const char* s, const char* p, double* ratio)
+{
+    return DxCtrlGetBrightnessForPercentage(s, p, ratio);
+}
+
+int32_t MCDxMonitorControl::setHLGSystemGamma(const char* s, const char* p, int32_t value)
+{
+    return DxCtrlSetHLGSystemGamma(s, p, value);
+}
+
+int32_t MCDxMonitorControl::setHLGSystemGammaClipping(const char* s, const char* p, bool on)
+{
+    return DxCtrlSetHLGSystemGammaClipping(s, p, on);
 }
 
 void MCDxMonitorControl::wait(unsigned ms)

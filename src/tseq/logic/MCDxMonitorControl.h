@@ -72,5 +72,15 @@ public:
     bool supportedBlackLevel(const char* s, const char* p, int kind) override;
     int32_t setBlackLevel(const char* s, const char* p, int32_t value, int kind) override;
 
+    int32_t save(const char* s, const char* p, int flag) override;
+    int32_t setSystemChromaticity(const char* s, const char* p, const PrimaryColours& colours) override;
+    int32_t getMaxCandela(const char* s, const char* p, double* candela) override;
+    int32_t setMaxCandela(const char* s, const char* p, double candela) override;
+    int32_t getRangeCandela(const char* s, const char* p, double* max, double* min, double* unused) override;
+    int32_t disableColorForCandelaUpdate(const char* s, const char* p, uint64_t* state) override;
+    int32_t getBrightnessForPercentage(const char* s, const char* p, double* ratio) override;
+    int32_t setHLGSystemGamma(const char* s, const char* p, int32_t value) override;
+    int32_t setHLGSystemGammaClipping(const char* s, const char* p, bool on) override;
+
     void wait(unsigned ms) override;
 };

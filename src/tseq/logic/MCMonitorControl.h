@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "huecalc/ColourRecords.h"
+
 class MCMonitorControl {
 public:
     // The capabilities the library asks about (one support query each).
@@ -26,6 +28,8 @@ public:
         SixColorsLightness,
         SixColorsHue,        // first and second generation
         SixColorsSaturation, // first and second generation
+        MaxCandela,
+        HLGSystemGammaClipping,
     };
 
     virtual ~MCMonitorControl() = default;
@@ -102,6 +106,18 @@ public:
     virtual int32_t set6ColorsAllLightness(const char* s, const char* p, const long values[6]) = 0;
     virtual bool supportedBlackLevel(const char* s, const char* p, int kind) = 0;
     virtual int32_t setBlackLevel(const char* s, const char* p, int32_t value, int kind) = 0;
+
+    // Final measurement and result: the monitor's store, the measured chromaticities, the maximum
+    // luminance, the candela range and the HLG settings.
+    virtual int32_t save(const char* s, const char* p, int flag) = 0;
+    virtual int32_t setSystemChromaticity(const char* s, const char* p, const PrimaryColours& colours) = 0;
+    virtual int32_t getMaxCandela(const char* s, const char* p, double* candela) = 0;
+    virtual int32_t setMaxCandela(const char* s, const char* p, double candela) = 0;
+    virtual int32_t getRangeCandela(const char* s, const char* p, double* max, double* min, double* unused) = 0;
+    virtual int32_t disableColorForCandelaUpdate(const char* s, const char* p, uint64_t* state) = 0;
+    virtual int32_t getBrightnessForPercentage(const char* s, const char* p, double* ratio) = 0;
+    virtual int32_t setHLGSystemGamma(const char* s, const char* p, int32_t value) = 0;
+    virtual int32_t setHLGSystemGammaClipping(const char* s, const char* p, bool on) = 0;
 
     // The system's settle wait.
     virtual void wait(unsigned ms) = 0;

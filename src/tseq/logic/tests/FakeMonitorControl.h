@@ -39,6 +39,12 @@ public:
     long rangeLow = -10, rangeHigh = 20; // every 6-colour range
     bool directFollowsDoubles = false;   // the direct form as the doubles times 1024
     bool readBackLUT = false;            // LUT reads give what was written (of the same size)
+    double maxCandela = 500.0, candelaRangeMax = 1000.0, candelaRangeMin = 50.0;
+    double brightnessRatio = 1.0;
+    uint64_t colorForCandelaState = 0x5A;
+    PrimaryColours systemChromaticity{};
+    // Where set, a candela setting changes what the sensor sees (candela in, luminance out).
+    std::function<void(double)> onCandela;
 
     std::vector<std::string> journal;
     std::map<std::string, int32_t> faults; // call name -> answer
@@ -76,7 +82,10 @@ public:
     int32_t setBrightnessForPercentage(const char*, const char*, double ratio) override
     {
         return answer("setBrightnessForPercentage " + num(ratio),
-                      [&] { brightness = brightnessMin + static_cast<long>(ratio * (brightnessMax - brightnessMin)); });
+                      [&] {
+                          brightnessRatio = ratio;
+                          brightness = brightnessMin + static_cast<long>(ratio * (brightnessMax - brightnessMin));
+                      });
     }
     int32_t getRangeBrightnessForStep(const char*, const char*, long* max, long* min) override
     {
@@ -280,7 +289,11 @@ public:
     }
     int32_t setCandela(const char*, const char*, double c) override
     {
-        return answer("setCandela " + num(c), [&] { candela = c; });
+        return answer("setCandela " + num(c), [&] {
+            candela = c;
+            if (onCandela)
+                onCandela(c);
+        });
     }
     int32_t restoreDisableColorForCandelaUpdate(const char*, const char*, uint64_t state) override
     {
@@ -334,6 +347,42 @@ public:
     int32_t setBlackLevel(const char*, const char*, int32_t v, int kind) override
     {
         return answer("setBlackLevel " + std::to_string(v) + " " + std::to_string(kind));
+    }
+    int32_t save(const char*, const char*, int flag) override { return answer("save " + std::to_string(flag)); }
+    int32_t setSystemChromaticity(const char*, const char*, const PrimaryColours& c) override
+    {
+        return answer("setSystemChromaticity", [&] { systemChromaticity = c; });
+    }
+    int32_t getMaxCandela(const char*, const char*, double* c) override
+    {
+        return answer("getMaxCandela", [&] { *c = maxCandela; });
+    }
+    int32_t setMaxCandela(const char*, const char*, double c) override
+    {
+        return answer("setMaxCandela " + num(c), [&] { maxCandela = c; });
+    }
+    int32_t getRangeCandela(const char*, const char*, double* max, double* min, double*) override
+    {
+        return answer("getRangeCandela", [&] {
+            *max = candelaRangeMax;
+            *min = candelaRangeMin;
+        });
+    }
+    int32_t disableColorForCandelaUpdate(const char*, const char*, uint64_t* state) override
+    {
+        return answer("disableColorForCandelaUpdate", [&] { *state = colorForCandelaState; });
+    }
+    int32_t getBrightnessForPercentage(const char*, const char*, double* r) override
+    {
+        return answer("getBrightnessForPercentage", [&] { *r = brightnessRatio; });
+    }
+    int32_t setHLGSystemGamma(const char*, const char*, int32_t v) override
+    {
+        return answer("setHLGSystemGamma " + std::to_string(v));
+    }
+    int32_t setHLGSystemGammaClipping(const char*, const char*, bool on) override
+    {
+        return answer("setHLGSystemGammaClipping " + std::to_string(on ? 1 : 0));
     }
     void wait(unsigned ms) override
     {
