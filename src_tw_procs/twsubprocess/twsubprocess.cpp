@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "colorsync/ProfileRef.h"
 #include "vora/ColorManagement.h"
 #include "vora/ScreenManager.h"
 
@@ -33,6 +34,9 @@ bool deviceIdOf(const std::string& serial, std::string& id)
 
 int apply(const std::string& serial, const std::string& path)
 {
+    // Only a file that holds a profile becomes a display's profile.
+    if (!twqz::colorsync::ProfileRef::open(path))
+        return kFailed;
     std::string id;
     if (!deviceIdOf(serial, id))
         return kFailed;

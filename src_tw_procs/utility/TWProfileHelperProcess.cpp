@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -104,18 +105,30 @@ bool GetAppliedPProfileWithSerialWith64bitProcess(const std::string& program, co
         return false;
     // Read from the start, so a helper that writes more than the pipe holds never blocks.
     std::string output;
-    std::thread reader([&output, fd = fds[0]] {
-        char chunk[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n > 0)
-                output.append(chunk, static_cast<std::size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                break;
-        }
-    });
-    const std::string entry = buffer ? std::string(buffer, ::strnlen(buffer, size)) : std::string();
-    const pid_t child = start(program, {"GetICCProfile", serial, product, entry}, fds[1]);
+    std::thread reader;
+    try {
+        reader = std::thread([&output, fd = fds[0]] {
+            char chunk[4096];
+            for (;;) {
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n > 0)
+                    output.append(chunk, static_cast<std::size_t>(n));
+                else if (n == 0 || errno != EINTR)
+                    break;
+            }
+        });
+    } catch (const std::exception&) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw;
+    }
+    pid_t child = 0;
+    try {
+        const std::string entry = buffer ? std::string(buffer, ::strnlen(buffer, size)) : std::string();
+        child = start(program, {"GetICCProfile", serial, product, entry}, fds[1]);
+    } catch (const std::exception&) {
+        child = 0; // not started; the reader still ends below
+    }
     // Only the child keeps the write end now: its exit ends the reading.
     ::close(fds[1]);
     const int status = child != 0 ? waitFor(child) : -1;
@@ -136,10 +149,15 @@ unsigned char TWUTIL_ApplyProfileWithSerialWith64bitProcess(const char* program,
                                                             const char* product, const char* profilePath)
 {
     bool ok = false;
-    vora::RunOnMainThread([&] {
-        ok = program && ApplyProfileWithSerialWith64bitProcess(program, serial ? serial : "", product ? product : "",
-                                                               profilePath ? profilePath : "");
-    });
+    try {
+        vora::RunOnMainThread([&] {
+            ok = program && ApplyProfileWithSerialWith64bitProcess(program, serial ? serial : "",
+                                                                   product ? product : "",
+                                                                   profilePath ? profilePath : "");
+        });
+    } catch (const std::exception&) {
+        ok = false; // no thread or memory for the request: it failed
+    }
     return ok ? 1 : 0;
 }
 
@@ -148,10 +166,14 @@ unsigned char TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(const char* pr
                                                                   unsigned int size)
 {
     bool ok = false;
-    vora::RunOnMainThread([&] {
-        ok = program && GetAppliedPProfileWithSerialWith64bitProcess(program, serial ? serial : "",
-                                                                     product ? product : "", buffer, size);
-    });
+    try {
+        vora::RunOnMainThread([&] {
+            ok = program && GetAppliedPProfileWithSerialWith64bitProcess(program, serial ? serial : "",
+                                                                         product ? product : "", buffer, size);
+        });
+    } catch (const std::exception&) {
+        ok = false; // no thread or memory for the request: it failed
+    }
     return ok ? 1 : 0;
 }
 

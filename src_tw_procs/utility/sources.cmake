@@ -47,5 +47,5 @@ add_dependencies(tw_procs_core scrquery2)
 
 # The profile helper program, beside the core host in bin/.
 add_executable(twsubprocess ${CMAKE_CURRENT_LIST_DIR}/../twsubprocess/twsubprocess.cpp)
-target_link_libraries(twsubprocess PRIVATE ovstd)
+target_link_libraries(twsubprocess PRIVATE ovstd twqzcolorsync)
 add_dependencies(tw_procs_core twsubprocess)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "TWProfileHelperProcess.h"
+#include "libtwutil.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -149,6 +150,28 @@ TEST(ProfileHelperTest, AppliedProfileIsReadBack)
     std::strcpy(buffer, "kept");
     EXPECT_FALSE(TW_CMMGetAppliedProfileWithSerialWith64bitProcess("99999999", "RK122", buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "kept");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProfileHelperTest, OtherCommandLinesFail)
+{
+    twqz_test::TempDir home;
+    twqz_test::ScopedEnv sim("TWQZ_SIM_DIR", home.file("sim"));
+    twqz_test::ScopedEnv cs("TWQZ_COLORSYNC_DIR", home.file("colorsync"));
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"GetICCProfile", "10000001"},
+        {"ApplyICCProfile", "10000001", "RK122", "/no/such/profile.icc"},
+        {"RemoveICCProfile", "10000001", "RK122", ""},
+        {"GetICCProfile", "10000001", "RK122", "", "extra"},
+    };
+    for (const auto& args : lines) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0] + " x" + std::to_string(args.size()));
+        EXPECT_FALSE(twutil::runAndWait(ProfileHelperProgramPath(), args));
+    }
 }
 
 } // namespace
