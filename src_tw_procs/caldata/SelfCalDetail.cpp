@@ -78,7 +78,7 @@ std::vector<CorrelationEntry> readEntries(vora::FlexByteArray& args)
 const CorrelationEntry* findEntry(const std::vector<CorrelationEntry>& entries, uint16_t targetID)
 {
     for (const CorrelationEntry& e : entries)
-        if (static_cast<uint16_t>(e.targetID) == targetID)
+        if (e.targetID == static_cast<int32_t>(targetID))
             return &e;
     return nullptr;
 }

@@ -36,7 +36,7 @@ void resolveFromCorrelation(int32_t correlationID, int32_t& correctorID, std::st
 // Entries until the request has no bytes left (at most five), each resolved.
 std::vector<CorrelationEntry> readEntries(vora::FlexByteArray& args);
 
-// The first entry carrying `targetID`, or null.
+// The first entry carrying `targetID` (the monitor's unsigned 16-bit ID), or null.
 const CorrelationEntry* findEntry(const std::vector<CorrelationEntry>& entries, uint16_t targetID);
 
 // X, Y, Z of white, red, green and blue, corrected for the built-in sensor when `kind` asks for it and a

@@ -171,13 +171,15 @@ TEST_F(SelfCalDetailIndices, V2ReportsActiveIndicesWhoseTargetAnEntryCarries)
     storeV2Index(1, 12, false); // not active
     storeV2Index(2, 0, true);   // ID 0
     storeV2Index(3, 14, true);  // no entry for it
-    const std::vector<Entry> entries = {{11, 5, "first"}, {11, 6, "second"}, {12, 7, "inactive"}, {0, 8, "zero"}};
+    // An entry ID beyond 16 bits names no monitor target, even when its low bits do.
+    const std::vector<Entry> entries = {
+        {65536 + 11, 4, "wide"}, {11, 5, "first"}, {11, 6, "second"}, {12, 7, "inactive"}, {0, 8, "zero"}};
     auto m = ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, entries);
     EXPECT_EQ(m.name, "ReturnFlexTWGetSelfCalibrationDetailResultV250000001RK114");
     IndexReply r = decode(m, false);
     EXPECT_EQ(r.serial, kMultiS);
     EXPECT_EQ(r.product, kMultiP);
-    EXPECT_EQ(r.entries, 4);
+    EXPECT_EQ(r.entries, 5);
     ASSERT_EQ(r.blocks.size(), 1u);
     const Block& k = r.blocks[0];
     EXPECT_EQ(k.targetID, 11);
