@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "FlexTWCreateAndApplyProfile.h"
 #include "FlexTWGetCMMs.h"
@@ -13,7 +16,10 @@
 #include "ICCProfileInfo.h"
 #include "IccProfHelpers.h"
 #include "ProfileFixture.h"
+#include "ProfileList.h"
 #include "ProfileScreens.h"
+#include "TWProcs.h"
+#include "TWProfileHelperProcess.h"
 #include "profilekit/ProfileKit.h"
 #include "vora/ColorManagement.h"
 
@@ -330,6 +336,24 @@ TEST_F(ProfileCommands, ProfileListIsCachedUntilRefreshed)
     EXPECT_EQ(list(1).size(), 3u);
 }
 
+// Connections list and refresh at the same time: every reply is one whole list.
+TEST_F(ProfileCommands, ListsRebuiltFromTwoConnectionsAtOnceStayWhole)
+{
+    for (const char* name : {"A.icc", "B.icc", "C.icc"})
+        saveProfile(userFolder() + "/" + name, [](int32_t) {});
+    std::vector<size_t> sizes[2];
+    std::thread other([&] {
+        for (int i = 0; i < 20; ++i)
+            sizes[0].push_back(ProfileList::get(true).size());
+    });
+    for (int i = 0; i < 20; ++i)
+        sizes[1].push_back(ProfileList::get(i % 2 == 0).size());
+    other.join();
+    for (const auto& run : sizes)
+        for (size_t n : run)
+            EXPECT_EQ(n, 3u);
+}
+
 TEST_F(ProfileCommands, ModulesAreListedWithSignatureAndName)
 {
     FlexTWGetCMMs()(kMediator, static_cast<const unsigned char*>(nullptr), 0);
@@ -355,4 +379,51 @@ TEST_F(ProfileCommands, RemovingNamesTheProfileFileToTheFrame)
     EXPECT_EQ(ScreenCalls::removed, (std::vector<std::string>{"2 " + userFolder() + "/Display.icc"}));
     EXPECT_FALSE(fs::exists(userFolder() + "/Display.icc"));
     EXPECT_EQ(remove("2", "Display.icc"), kFailure);
+}
+
+// The real helper program beside the test: the profile reaches the display of the monitor with that serial.
+TEST_F(ProfileCommands, HelperProgramAppliesTheProfileToTheDisplayOfTheMonitor)
+{
+    ProfileScreens::setHelperApply(nullptr);
+    ProfileRequest request;
+    request.screen = "unknown"; // no direct way: only the helper can apply it
+    ASSERT_EQ(create(request), 0);
+    char buffer[1024] = "";
+    ASSERT_TRUE(TW_CMMGetAppliedProfileWithSerialWith64bitProcess("10000001", "RK122", buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), userFolder() + "/Display.icc");
+
+    request.serial = "99999999";
+    request.name = "Nobody.icc";
+    EXPECT_EQ(create(request), kFailure);
+}
+
+TEST(ProfileCommandsRegistry, TheSixCommandsAreLiveInTheirForms)
+{
+    struct Expected {
+        const char* name;
+        bool strings;
+        std::function<bool(ProcInterface*)> isOurs;
+    };
+    const std::vector<Expected> expected = {
+        {"FlexTWGetICCProfiles", false, [](ProcInterface* p) { return dynamic_cast<FlexTWGetICCProfiles*>(p); }},
+        {"FlexTWGetICCProfileData", true, [](ProcInterface* p) { return dynamic_cast<FlexTWGetICCProfileData*>(p); }},
+        {"FlexTWGetICCProfileDesc", false, [](ProcInterface* p) { return dynamic_cast<FlexTWGetICCProfileDesc*>(p); }},
+        {"FlexTWGetCMMs", false, [](ProcInterface* p) { return dynamic_cast<FlexTWGetCMMs*>(p); }},
+        {"FlexTWCreateAndApplyProfile", false,
+         [](ProcInterface* p) { return dynamic_cast<FlexTWCreateAndApplyProfile*>(p); }},
+        {"FlexTWRemoveProfile", false, [](ProcInterface* p) { return dynamic_cast<FlexTWRemoveProfile*>(p); }},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        bool found = false;
+        for (const auto& command : TWProcs::commands()) {
+            if (std::string(command.name) != e.name)
+                continue;
+            found = true;
+            EXPECT_EQ(command.form, e.strings ? TWProcs::Strings : TWProcs::Bytes);
+            std::unique_ptr<ProcInterface> handler(command.create());
+            EXPECT_TRUE(e.isOurs(handler.get()));
+        }
+        EXPECT_TRUE(found);
+    }
 }
