@@ -290,9 +290,12 @@ TEST(PluginEntryPointsTest, CreateOfferDeleteThroughTheExports)
     FrameRecorder::clear();
     void* procs = OVFramePluginCreateProcs(kMediator);
     ASSERT_NE(nullptr, procs);
+    // Offers the registry declines whatever is built: another prefix, an unknown
+    // name, and each form's command offered in the other form.
     EXPECT_TRUE(OVFramePluginWillProcBytes(procs, kMediator, "FlexDxGetBrightness", nullptr, 0));
-    EXPECT_TRUE(OVFramePluginWillProcBytes(procs, kMediator, "FlexTWDoCalibration", nullptr, 0));
-    EXPECT_TRUE(OVFramePluginWillProc(procs, kMediator, "FlexTWGetICCProfileData", nullptr, 0));
+    EXPECT_TRUE(OVFramePluginWillProcBytes(procs, kMediator, "FlexTWNoSuchCommand", nullptr, 0));
+    EXPECT_TRUE(OVFramePluginWillProcBytes(procs, kMediator, "FlexTWGetICCProfileData", nullptr, 0));
+    EXPECT_TRUE(OVFramePluginWillProc(procs, kMediator, "FlexTWSetup", nullptr, 0));
     OVFramePluginDidProc(procs, kMediator, "FlexTWGetICCProfileData", nullptr, 0);
     OVFramePluginDidProcBytes(procs, kMediator, "FlexTWDoCalibration", nullptr, 0);
     OVFramePluginDeleteProcs(kMediator, procs);
