@@ -67,10 +67,10 @@ TEST_F(PluginModuleTest, ExportsTheSixEntryPointsAndDrivesARegistryThroughThem)
     EXPECT_TRUE(willBytes(first, kMediator, "flextwsetup", nullptr, 0));
     EXPECT_TRUE(willBytes(first, kMediator, "FlexTWGetICCProfileData", nullptr, 0));
     EXPECT_TRUE(will(first, kMediator, "FlexTWSetup", argv, 1));
-    // Registered, but its handler is not built yet: it goes on to the framework.
+    // The second registry declines on its own too: an unknown name in either form.
     const unsigned char flag[] = {1};
-    EXPECT_TRUE(willBytes(second, kMediator, "FlexTWDoCalibration", flag, sizeof flag));
-    EXPECT_TRUE(will(second, kMediator, "FlexTWGetICCProfileData", argv, 1));
+    EXPECT_TRUE(willBytes(second, kMediator, "FlexTWNoSuchCommand", flag, sizeof flag));
+    EXPECT_TRUE(will(second, kMediator, "FlexTWNoSuchCommand", argv, 1));
     did(first, kMediator, "FlexTWSetup", argv, 1);
     didBytes(first, kMediator, "FlexTWSetup", flag, sizeof flag);
 

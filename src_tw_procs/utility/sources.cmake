@@ -1,9 +1,6 @@
 # Utility commands, display information, the profile helper process and RGB to XYZ through a profile.
 
-# The display-enumeration library stand-in, which the plug-in opens at run time.
-if(NOT TARGET scrquery2)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/platform/scrquery2 ${CMAKE_BINARY_DIR}/platform/scrquery2)
-endif()
+# The display-enumeration library stand-in (platform/scrquery2) is opened at run time.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TW_PROCS_UTILITY_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
