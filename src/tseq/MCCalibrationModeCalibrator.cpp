@@ -2,7 +2,19 @@
 
 #include "MCLUTRefManager.h"
 #include "MCResultCodes.h"
+#include "logic/MCAdjustBrightness.h"
 #include "logic/MCColourArithmetic.h"
+#include "logic/MCFinishSensor.h"
+#include "logic/MCInitSensor.h"
+#include "logic/MCMeasurePrimaryColors.h"
+#include "logic/cal/MCAdjustBlack.h"
+#include "logic/cal/MCAdjustGamut.h"
+#include "logic/cal/MCAdjustGray.h"
+#include "logic/cal/MCAdjustWhite.h"
+#include "logic/cal/MCCalFinishMonitor.h"
+#include "logic/cal/MCCalInitMonitor.h"
+#include "logic/cal/MCCalMeasureCalibratedColors.h"
+#include "logic/cal/MCInitGain.h"
 
 MCCalibrationModeCalibrator::MCCalibrationModeCalibrator(const char* serial, const char* product, void* sensor,
                                                          unsigned flags)
@@ -33,6 +45,23 @@ void MCCalibrationModeCalibrator::setResult(MCCalibrationResult* result)
 
 DxError MCCalibrationModeCalibrator::calibrate()
 {
-    // The step sequence is not built into this calibrator yet.
-    return MCCode::Unexpected;
+    const int32_t id = deviceID();
+    const MCTarget& t = target();
+    // Every step exists before the first runs.
+    Logic::MCCalInitMonitor initMonitor;
+    const auto initSensor = Logic::MCInitSensor::New(id);
+    Logic::MCMeasurePrimaryColors primaries;
+    Logic::MCInitGain gain;
+    const auto brightness = Logic::MCAdjustBrightness::New(t.brightness);
+    Logic::MCAdjustWhite white;
+    const auto black = Logic::MCAdjustBlack::New(t.policy, t.blackLevel);
+    Logic::MCAdjustGamut gamut;
+    const auto gray = Logic::MCAdjustGray::New(serial(), product(), t.policy, t.gamma);
+    Logic::MCCalMeasureCalibratedColors measure;
+    const auto finishSensor = Logic::MCFinishSensor::New(id);
+    Logic::MCCalFinishMonitor finishMonitor;
+
+    return runSequence({&initMonitor, initSensor.get(), &primaries, &gain, brightness.get(), &white, black.get(),
+                        &gamut, gray.get(), &measure},
+                       {finishSensor.get(), &finishMonitor});
 }

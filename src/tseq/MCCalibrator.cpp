@@ -7,6 +7,8 @@
 #include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCColourArithmetic.h"
+#include "logic/MCLogic.h"
+#include "logic/MCSensorControl.h"
 
 MCCalibrator::MCCalibrator(const char* serial, const char* product, void* sensor, unsigned flags)
     : serial_(serial ? serial : ""), product_(product ? product : ""), sensor_(sensor), flags_(flags)
@@ -199,4 +201,29 @@ void MCCalibrator::setCheckPrecisionCallback(MCCheckPrecisionDoubleCallback doub
 void MCCalibrator::setSwingSensorCallback(MCCorrelationDataCallback fn, void* user)
 {
     swingSensorCallback_.assign(fn, user);
+}
+
+int32_t MCCalibrator::deviceID() const
+{
+    return sensor_ ? MCSensorControl::current().deviceID(sensor_) : 0;
+}
+
+DxError MCCalibrator::runSequence(const std::vector<Logic::MCLogic*>& adjusting,
+                                  const std::vector<Logic::MCLogic*>& finishing)
+{
+    DxError result = MCCode::Success;
+    try {
+        for (Logic::MCLogic* step : adjusting)
+            step->exec(this);
+    } catch (const dxerror_exception& e) {
+        result = MCErrorCode(e);
+    } catch (const std::exception&) {
+        result = MCCode::Unexpected;
+    }
+    // The sensor and the monitor are given back after success, failure and cancellation alike.
+    for (Logic::MCLogic* step : finishing)
+        step->exec(this);
+    if (result == MCCode::Success)
+        reportProgress(26, nullptr, nullptr);
+    return result;
 }

@@ -14,6 +14,10 @@
 #include "MCTypes.h"
 #include "MatrixTmp.h"
 
+namespace Logic {
+class MCLogic;
+}
+
 class MCCalibrator {
 public:
     // Creation flags.
@@ -98,6 +102,13 @@ public:
 
     const MCBaseCallbackHandler& baseCallbacks() const { return baseCallbacks_; }
     const MCSwingSensorCallbackHandler& swingSensorCallback() const { return swingSensorCallback_; }
+
+protected:
+    // The sequence frame of both modes: the adjusting steps until the first failure, then the
+    // finishing steps whatever happened, then progress 26 on success. Answers the run's code.
+    DxError runSequence(const std::vector<Logic::MCLogic*>& adjusting, const std::vector<Logic::MCLogic*>& finishing);
+    // The sensor's device id, 0 without a sensor.
+    int32_t deviceID() const;
 
 private:
     static constexpr unsigned kStateRunning = 1u << 0;

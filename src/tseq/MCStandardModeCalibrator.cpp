@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "MCResultCodes.h"
+#include "logic/MCAdjustBrightness.h"
+#include "logic/MCFinishSensor.h"
+#include "logic/MCInitSensor.h"
+#include "logic/std/MCStdFinishMonitor.h"
+#include "logic/std/MCStdInitMonitor.h"
+#include "logic/std/MCStdMeasureCalibratedColors.h"
 
 MCStandardModeCalibrator::MCStandardModeCalibrator(const char* serial, const char* product, void* sensor,
                                                    unsigned flags)
@@ -51,6 +57,15 @@ DxError MCStandardModeCalibrator::getCandelaMapResult(MCCandelaMapResult* entrie
 
 DxError MCStandardModeCalibrator::calibrate()
 {
-    // The step sequence is not built into this calibrator yet.
-    return MCCode::Unexpected;
+    const int32_t id = deviceID();
+    Logic::MCStdInitMonitor initMonitor;
+    const auto initSensor = Logic::MCInitSensor::New(id);
+    const auto brightness = Logic::MCAdjustBrightness::New(target().brightness);
+    brightness->forceBrightnessOnly();
+    Logic::MCStdMeasureCalibratedColors measure;
+    const auto finishSensor = Logic::MCFinishSensor::New(id);
+    Logic::MCStdFinishMonitor finishMonitor;
+
+    return runSequence({&initMonitor, initSensor.get(), brightness.get(), &measure},
+                       {finishSensor.get(), &finishMonitor});
 }
