@@ -108,6 +108,10 @@ TEST_F(ProfileCreation, ParameterRequestsGiveTheDisplayProfileInBothVersions)
         if (!v2) {
             EXPECT_EQ(mlu(p.h, cmsSigProfileDescriptionTag, "ja", "JP"), "Display Calibrated");
         }
+        // Version 2 keeps one plain text description, version 4 a localised one.
+        char type[4] = {0};
+        ASSERT_GE(cmsReadRawTag(p.h, cmsSigProfileDescriptionTag, type, sizeof type), 4u);
+        EXPECT_EQ(std::string(type, 4), v2 ? "desc" : "mluc");
         EXPECT_NE(mlu(p.h, cmsSigCopyrightTag, "en", "US"), "(none)");
         EXPECT_TRUE(cmsIsTag(p.h, static_cast<cmsTagSignature>(IccProfStrToSig("dscm"))));
         EXPECT_TRUE(cmsIsTag(p.h, cmsSigVcgtTag));
