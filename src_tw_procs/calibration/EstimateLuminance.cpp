@@ -1,8 +1,10 @@
 #include "EstimateLuminance.h"
 
 #include <cmath>
+#include <utility>
 
 #include "CalcChecks.h"
+#include "DxcLuminanceMonitor.h"
 #include "dxerror_exception.h"
 
 namespace {
@@ -113,6 +115,11 @@ int32_t brightnessRatio(ALuminanceMonitor& monitor, double* ratio)
         return kInvalid;
     *ratio = static_cast<double>(b - min) / static_cast<double>(max - min);
     return 0;
+}
+
+DxcLuminanceMonitor monitorOf(const char* serial, const char* product)
+{
+    return DxcLuminanceMonitor(serial ? serial : "", product ? product : "");
 }
 
 } // namespace
@@ -247,4 +254,61 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
     } catch (const dxerror_exception&) {
         return kMonitor;
     }
+}
+
+int32_t GetNativeRGBLuminanceRation(const char* serial, const char* product, double* red, double* green,
+                                    double* blue)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return GetNativeRGBLuminanceRation(m, red, green, blue);
+}
+
+uint16_t GetDirectMatrixIndex(const char* serial, const char* product)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return GetDirectMatrixIndex(m);
+}
+
+matrixtmp<double> GetDirectMatrix(const char* serial, const char* product)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return GetDirectMatrix(m);
+}
+
+int32_t CalcRawLuminance(const char* serial, const char* product, double luminance, double* raw)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return CalcRawLuminance(m, luminance, raw);
+}
+
+int32_t getBrightness(const char* serial, const char* product, long* out)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return getBrightness(m, out);
+}
+
+int32_t getMaxBrightness(const char* serial, const char* product, long* out)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return getMaxBrightness(m, out);
+}
+
+int32_t getMinBrightness(const char* serial, const char* product, long* out)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return getMinBrightness(m, out);
+}
+
+int32_t GetBrightnessRatio(const char* serial, const char* product, double* ratio)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return GetBrightnessRatio(m, ratio);
+}
+
+int32_t EstimateCurrentLuminance(const char* serial, const char* product, colour patch,
+                                 std::vector<std::pair<double, double>> whiteByRatio, double maxLuminance,
+                                 double* estimate)
+{
+    DxcLuminanceMonitor m = monitorOf(serial, product);
+    return EstimateCurrentLuminance(m, patch, std::move(whiteByRatio), maxLuminance, estimate);
 }

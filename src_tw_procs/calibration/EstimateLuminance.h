@@ -33,3 +33,18 @@ int32_t GetBrightnessRatio(ALuminanceMonitor& monitor, double* ratio);
 int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
                                  std::vector<std::pair<double, double>> whiteByRatio, double maxLuminance,
                                  double* estimate);
+
+// The same over the monitor-control library, the monitor named by its serial and
+// product (a null name names no monitor, so every read fails).
+int32_t GetNativeRGBLuminanceRation(const char* serial, const char* product, double* red, double* green,
+                                    double* blue);
+uint16_t GetDirectMatrixIndex(const char* serial, const char* product);
+matrixtmp<double> GetDirectMatrix(const char* serial, const char* product);
+int32_t CalcRawLuminance(const char* serial, const char* product, double luminance, double* raw);
+int32_t getBrightness(const char* serial, const char* product, long* out);
+int32_t getMaxBrightness(const char* serial, const char* product, long* out);
+int32_t getMinBrightness(const char* serial, const char* product, long* out);
+int32_t GetBrightnessRatio(const char* serial, const char* product, double* ratio);
+int32_t EstimateCurrentLuminance(const char* serial, const char* product, colour patch,
+                                 std::vector<std::pair<double, double>> whiteByRatio, double maxLuminance,
+                                 double* estimate);
