@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MCInterfaceRunC.h"
+#include "dxc/DxCtrl.h"
+#include "sim/DisplayState.h"
+#include "sim/MonitorState.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+namespace {
+
+// One monitor with a 12-bit brightness scale, in virtual time.
+const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
+<world version="1">
+  <time scale="0" measurementMs="0"/>
+  <noise seed="7"/>
+  <hooks journal="0"/>
+  <models>
+    <model product="RK120" modes="preset" presets="7 10 28 29 30 32"
+           width="3840" height="2160" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
+      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
+      <luminance steps="0 2048 4095" cd="20 230 420"/>
+      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
+        Flavor LuminanceWarning 6ColorsHue</features>
+    </model>
+  </models>
+  <displays>
+    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
+  </displays>
+  <monitors>
+    <monitor serial="40000003" product="RK120" display="1" plugged="1"/>
+  </monitors>
+  <sensors>
+  </sensors>
+</world>
+)";
+
+const char* const kSerial = "40000003";
+
+struct Screen {
+    std::shared_ptr<twqz::sim::World> world;
+};
+
+extern "C" void screenShow(void* s, double r, double g, double b)
+{
+    static_cast<Screen*>(s)->world->display(1)->showPatch(twqz::sim::ShownPatch{1, 0, 0, 3840, 2160, {r, g, b}});
+}
+
+extern "C" void screenHide(void* s)
+{
+    static_cast<Screen*>(s)->world->display(1)->hidePatch(1);
+}
+
+extern "C" void screenMeasure(void* s, double xyz[3])
+{
+    const twqz::sim::Vec3 v = static_cast<Screen*>(s)->world->displayXYZ(1, 1920, 1080);
+    xyz[0] = v[0];
+    xyz[1] = v[1];
+    xyz[2] = v[2];
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    LibraryTest()
+    {
+        const std::string folder = dir_.path() + "/sim";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/world.xml") << kWorld;
+        twqz::sim::MonitorState::create(folder + "/monitor-" + kSerial + ".xml", kSerial, "RK120");
+        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
+        screen.world = twqz::sim::World::current();
+        DxCtrlRelease();
+        DxCtrlFind(nullptr, 0);
+    }
+    ~LibraryTest() override { DxCtrlRelease(); }
+
+    twqz::sim::Vec3 measure(double r, double g, double b)
+    {
+        screenShow(&screen, r, g, b);
+        twqz::sim::Vec3 v{};
+        screenMeasure(&screen, v.data());
+        return v;
+    }
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    Screen screen;
+};
+
+TEST_F(LibraryTest, EveryEntryPointIsExportedWithCLinkage)
+{
+    void* lib = dlopen(TSEQ2_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    const char* names[] = {"MCCreateCalibrator", "MCCreateStandardModeCalibrator", "MCReleaseCalibrator",
+                           "MCGetLibraryVersion", "MCSetTargetPolicy", "MCSetTargetBrightness",
+                           "MCSetTargetBlackLevel", "MCSetTargetWhite", "MCSetTargetGamma", "MCSetTargetGamut",
+                           "MCSetTargetHLGSystemGamma", "MCSetTargetHLGSystemGammaClipping",
+                           "MCSetAdvancedSettingsHue", "MCSetAdvancedSettingsSaturation",
+                           "MCSetAdvancedSettingsBlackLevel", "MCSetAdvancedSettings6ColorHue",
+                           "MCSetAdvancedSettings6ColorSaturation", "MCSetAdvancedSettings6ColorLightness",
+                           "MCSetGrayBalanceTones", "MCSetMinimumAdjustBrightnessForPolicyStandard",
+                           "MCSetBrightnessForStandardModeCalibration",
+                           "MCSetCandelaMapTargetForStandardModeCalibration", "MCSetBaseCallback",
+                           "MCSetCheckPrecisionCallback", "MCSetSwingSensorCallback", "MCExecuteCalibration",
+                           "MCCancelCalibration", "MCIsCalibrationRunning", "MCGetCalibrationResult",
+                           "MCGetWhiteXYZAfterWhiteAdjustment", "MCGetStandardModeCalibrationResult",
+                           "MCGetPQRResult", "MCGetCandelaMapResultForStandardModeCalibration", "MCLUTGetData",
+                           "MCLUTGetSize", "MCGamutToPrimaryColours", "PrimaryColoursToMCGamut"};
+    EXPECT_EQ(sizeof names / sizeof names[0], 37u);
+    for (const char* name : names)
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    // The calibrators behind them stay inside.
+    EXPECT_EQ(dlsym(lib, "_ZN12MCCalibrator7executeEv"), nullptr);
+    using Version = uint32_t (*)();
+    EXPECT_EQ(reinterpret_cast<Version>(dlsym(lib, "MCGetLibraryVersion"))(), 0x02030003u);
+    dlclose(lib);
+}
+
+TEST_F(LibraryTest, FullCalibrationFromCMeetsItsTarget)
+{
+    CRun run{};
+    run.screen = &screen;
+    run.show = screenShow;
+    run.hide = screenHide;
+    run.measure = screenMeasure;
+    run.luminance = 120.0;
+    run.whiteX = 0.3127;
+    run.whiteY = 0.3290;
+    run.gamma = 2.2;
+    run.flags = 2; // 10-bit tables
+    ASSERT_EQ(CRunCalibration(&run, kSerial, "RK120"), 0);
+
+    std::vector<MCProgress> codes(run.codes, run.codes + run.codeCount);
+    std::vector<MCProgress> expected;
+    for (MCProgress c = 2; c <= 26; ++c)
+        expected.push_back(c);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(run.running, 0);
+    EXPECT_EQ(run.resultCode, 0);
+    EXPECT_EQ(run.lutSize, 1024ul);
+    EXPECT_EQ(run.lutSizeAfterRelease, 1024ul);
+    EXPECT_EQ(run.whiteCode, 0);
+
+    // Measured afterwards on the monitor as the run left it. The gamut target is the panel's own: this
+    // panel mixes its colour matrix before its tone response, so a narrowed gamut converges too slowly
+    // for a test aim; white, tone response and gray balance are what the run must meet.
+    const twqz::sim::Vec3 w = measure(1, 1, 1);
+    const double sum = w[0] + w[1] + w[2];
+    EXPECT_LT(std::fabs(w[1] - 120.0), 1.0) << w[1]; // the brightness precision below 300 cd/m2
+    EXPECT_NEAR(w[0] / sum, 0.3127, 0.001);
+    EXPECT_NEAR(w[1] / sum, 0.3290, 0.001);
+    EXPECT_NEAR(run.resultWhiteY, w[1], 0.5);
+    EXPECT_NEAR(run.whiteAfterWhiteY, 120.0, 2.0);
+    // The gray tones of the balance reach to 60 % of the scale; above them the table follows the
+    // re-interpolation to white, so the bright gray is held to a looser bound.
+    for (double level : {0.25, 0.5, 0.75}) {
+        const twqz::sim::Vec3 g = measure(level, level, level);
+        const double gs = g[0] + g[1] + g[2];
+        EXPECT_NEAR(g[0] / gs, 0.3127, 0.002) << level;
+        EXPECT_NEAR(g[1] / gs, 0.3290, 0.002) << level;
+        const double aim = std::pow(level, 2.2);
+        EXPECT_NEAR(g[1] / w[1], aim, aim * (level > 0.6 ? 0.1 : 0.03)) << level;
+    }
+    EXPECT_LT(measure(0, 0, 0)[1], 0.5);
+}
+
+} // namespace
