@@ -186,7 +186,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, TestPatternLogos,
                                            LogoCase{4, "VORA_SXGA", "TW_SXGA"},   // 1280 x 1024
                                            LogoCase{5, "VORA_UXGAp", "TW_UXGAp"}, // 1024 x 768
                                            LogoCase{6, "VORA_UXGAp", "TW_UXGAp"}  // 1200 x 1920
-                                           ));
+                                           ),
+                         // Named by display: the default name prints the case's bytes,
+                         // pointers included, which differ between runs.
+                         [](const ::testing::TestParamInfo<LogoCase>& info) {
+                             return "Display" + std::to_string(info.param.display);
+                         });
 
 TEST(TestPatternView, ResolutionTypeEdges)
 {
