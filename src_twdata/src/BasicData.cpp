@@ -9,20 +9,9 @@ const char* const kElementName = "BasicData";
 const char* const kSeparator = "|";
 const double kScale = 1e6;
 
-colour whiteColour(const std::vector<unsigned int>& list)
-{
-    colour c{};
-    if (list.size() < 3) return c;
-    c.X = fixed_point::fromUnsigned(list[0], kScale);
-    c.Y = fixed_point::fromUnsigned(list[1], kScale);
-    c.Z = fixed_point::fromUnsigned(list[2], kScale);
-    return c;
-}
-
 void storeWhite(property<std::vector<unsigned int>>& list, const colour& c)
 {
-    list.value = {fixed_point::toUnsigned(c.X, kScale), fixed_point::toUnsigned(c.Y, kScale),
-                  fixed_point::toUnsigned(c.Z, kScale)};
+    list.value = fixed_point::xyzToUnsigned(c, kScale);
     list.present = true;
 }
 
@@ -38,9 +27,9 @@ BasicData::BasicData() : DataObject(2, 0) {}
 
 BasicData::~BasicData() {}
 
-colour BasicData::correlationTargetWhite_x() const { return whiteColour(CorrelationTargetWhite.value); }
+colour BasicData::correlationTargetWhite_x() const { return fixed_point::xyzFromUnsigned(CorrelationTargetWhite.value, kScale); }
 void BasicData::correlationTargetWhite_x(const colour& white) { storeWhite(CorrelationTargetWhite, white); }
-colour BasicData::justCalibratedWhite_x() const { return whiteColour(JustCalibratedWhite.value); }
+colour BasicData::justCalibratedWhite_x() const { return fixed_point::xyzFromUnsigned(JustCalibratedWhite.value, kScale); }
 void BasicData::justCalibratedWhite_x(const colour& white) { storeWhite(JustCalibratedWhite, white); }
 
 bool BasicData::parseXMLElement(XMLElement root)

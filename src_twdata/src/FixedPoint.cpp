@@ -44,5 +44,20 @@ std::vector<double> fromUnsigned(const std::vector<unsigned int>& stored, double
     return xs;
 }
 
+std::vector<unsigned int> xyzToUnsigned(const colour& c, double scale)
+{
+    return {toUnsigned(c.X, scale), toUnsigned(c.Y, scale), toUnsigned(c.Z, scale)};
+}
+
+colour xyzFromUnsigned(const std::vector<unsigned int>& stored, double scale)
+{
+    colour c{};
+    if (stored.size() < 3) return c;
+    c.X = fromUnsigned(stored[0], scale);
+    c.Y = fromUnsigned(stored[1], scale);
+    c.Z = fromUnsigned(stored[2], scale);
+    return c;
+}
+
 } // namespace fixed_point
 } // namespace tw

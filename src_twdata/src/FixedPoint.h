@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "huecalc/ColourRecords.h"
+
 namespace tw {
 namespace fixed_point {
 
@@ -16,6 +18,11 @@ double fromSigned(int stored, double scale);
 
 std::vector<unsigned int> toUnsigned(const std::vector<double>& xs, double scale);
 std::vector<double> fromUnsigned(const std::vector<unsigned int>& stored, double scale);
+
+// A colour's X, Y, Z as three scaled unsigned values, and back; a list shorter
+// than three gives the all-zero colour.
+std::vector<unsigned int> xyzToUnsigned(const colour& c, double scale);
+colour xyzFromUnsigned(const std::vector<unsigned int>& stored, double scale);
 
 } // namespace fixed_point
 } // namespace tw

@@ -11,22 +11,6 @@ const char* const kElementName = "ProfileData";
 const char* const kSeparator = "|";
 const double kScale = 1e6;
 
-colour xyzColour(const std::vector<unsigned int>& list)
-{
-    colour c{};
-    if (list.size() < 3) return c;
-    c.X = fixed_point::fromUnsigned(list[0], kScale);
-    c.Y = fixed_point::fromUnsigned(list[1], kScale);
-    c.Z = fixed_point::fromUnsigned(list[2], kScale);
-    return c;
-}
-
-std::vector<unsigned int> xyzList(const colour& c)
-{
-    return {fixed_point::toUnsigned(c.X, kScale), fixed_point::toUnsigned(c.Y, kScale),
-            fixed_point::toUnsigned(c.Z, kScale)};
-}
-
 } // namespace
 
 double ProfileData::target_curve::formula_x() const { return fixed_point::fromUnsigned(Formula, kScale); }
@@ -48,22 +32,22 @@ PrimaryColours ProfileData::measuredXYZ_x() const
 {
     const measured_xyz& m = MeasuredXYZ.value;
     PrimaryColours colours;
-    colours.red = xyzColour(m.Red);
-    colours.green = xyzColour(m.Green);
-    colours.blue = xyzColour(m.Blue);
-    colours.white = xyzColour(m.White);
-    colours.black = xyzColour(m.Black);
+    colours.red = fixed_point::xyzFromUnsigned(m.Red, kScale);
+    colours.green = fixed_point::xyzFromUnsigned(m.Green, kScale);
+    colours.blue = fixed_point::xyzFromUnsigned(m.Blue, kScale);
+    colours.white = fixed_point::xyzFromUnsigned(m.White, kScale);
+    colours.black = fixed_point::xyzFromUnsigned(m.Black, kScale);
     return colours;
 }
 
 void ProfileData::measuredXYZ_x(const PrimaryColours& colours)
 {
     measured_xyz& m = MeasuredXYZ.value;
-    m.Red = xyzList(colours.red);
-    m.Green = xyzList(colours.green);
-    m.Blue = xyzList(colours.blue);
-    m.White = xyzList(colours.white);
-    m.Black = xyzList(colours.black);
+    m.Red = fixed_point::xyzToUnsigned(colours.red, kScale);
+    m.Green = fixed_point::xyzToUnsigned(colours.green, kScale);
+    m.Blue = fixed_point::xyzToUnsigned(colours.blue, kScale);
+    m.White = fixed_point::xyzToUnsigned(colours.white, kScale);
+    m.Black = fixed_point::xyzToUnsigned(colours.black, kScale);
     MeasuredXYZ.present = true;
 }
 
