@@ -155,10 +155,14 @@ int32_t CalcRawLuminance(ALuminanceMonitor& monitor, double luminance, double* r
     if (luminance == 0 || !std::isfinite(luminance))
         return kInvalid;
     try {
+        // Degenerate shares are judged after the reads: an unreadable monitor
+        // (which leaves the zero record) is a monitor failure.
         double s[3];
-        if (const int32_t r = shares(monitor, s))
-            return r;
-        const double k = weigh({1.0, 1.0, 1.0}, GetDirectMatrix(monitor), s);
+        const int32_t sharesResult = shares(monitor, s);
+        const matrixtmp<double> d = GetDirectMatrix(monitor);
+        if (sharesResult)
+            return sharesResult;
+        const double k = weigh({1.0, 1.0, 1.0}, d, s);
         if (k == 0 || !std::isfinite(k))
             return kInvalid;
         *raw = luminance / k;
@@ -216,9 +220,9 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
         if (!(c >= 0.0 && c <= 1.0))
             return kInvalid;
     try {
+        // As for the raw luminance, degenerate shares are judged after every read.
         double s[3];
-        if (const int32_t r = shares(monitor, s))
-            return r;
+        const int32_t sharesResult = shares(monitor, s);
         const matrixtmp<double> d = GetDirectMatrix(monitor);
         double lut[3][256];
         for (int c = 0; c < 3; ++c)
@@ -228,9 +232,8 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
             lut[1][static_cast<int>(patch.green * 255)],
             lut[2][static_cast<int>(patch.blue * 255)],
         };
-        const double factor = weigh(v, d, s);
 
-        double e;
+        double white;
         if (whiteByRatio.size() == 2) {
             const auto& [r1, l1] = whiteByRatio[0];
             const auto& [r2, l2] = whiteByRatio[1];
@@ -241,12 +244,15 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
             double ratio = 0;
             if (const int32_t r = brightnessRatio(monitor, &ratio))
                 return r;
-            e = (slope * ratio + intercept) * factor;
+            white = slope * ratio + intercept;
         } else {
             if (maxLuminance == 0)
                 return kGeneral;
-            e = maxLuminance * factor;
+            white = maxLuminance;
         }
+        if (sharesResult)
+            return sharesResult;
+        const double e = white * weigh(v, d, s);
         if (!std::isfinite(e))
             return kInvalid;
         *estimate = e;

@@ -122,6 +122,15 @@ protected:
         return out;
     }
 
+    // Replaces the faults by this one, counted from the next call. The hooks restart counting only
+    // when the list differs from the one they last saw, so each list carries its own marker.
+    void injectFault(const twqz::sim::FaultSpec& fault)
+    {
+        world_->clearFaults();
+        world_->addFault({"(no such function)", ++faultLists_, 0});
+        world_->addFault(fault);
+    }
+
     void setMatrix(const char* s, const char* p, uint16_t index, double scale)
     {
         const double m[9] = {scale, 0, 0, 0, scale, 0, 0, 0, scale};
@@ -131,6 +140,7 @@ protected:
     twqz_test::TempDir dir_;
     std::unique_ptr<twqz_test::ScopedEnv> env_;
     std::shared_ptr<twqz::sim::World> world_;
+    long faultLists_ = 0;
 };
 
 TEST_F(DxcLuminance, NativeSharesAreTheLuminanceRowOfTheModelsPrimaries)
@@ -341,13 +351,16 @@ TEST_F(DxcLuminance, MonitorFailuresBecomeTheMonitorCode)
         // The minimum does not examine its range read.
         {"range for the minimum", "DxCtrlGetRangeBrightnessForStep", 1, DXC_E_FAILURE,
          [&] { return getMinBrightness(kNoContrastS, kNoContrastP, &l); }, 0},
-        // A failed chromaticity read leaves the zero record: no shares.
+        // A failed chromaticity read leaves the zero record: no shares, though the rest answers.
         {"chromaticity", "DxCtrlGetSystemChromaticity", 1, DXC_E_FAILURE,
          [&] { return GetNativeRGBLuminanceRation(kS, kP, &d, &d, &d); }, kInvalid},
+        {"chromaticity for the raw luminance", "DxCtrlGetSystemChromaticity", 1, DXC_E_FAILURE,
+         [&] { return CalcRawLuminance(kS, kP, 100, &d); }, kInvalid},
+        {"chromaticity for the estimate", "DxCtrlGetSystemChromaticity", 1, DXC_E_FAILURE,
+         [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 100, &d); }, kInvalid},
     };
     for (const Case& c : cases) {
-        world_->clearFaults();
-        world_->addFault({c.function, c.call, c.code});
+        injectFault({c.function, c.call, c.code});
         d = -1;
         l = -1;
         EXPECT_EQ(c.run(), c.expect) << c.what;
@@ -368,8 +381,7 @@ TEST_F(DxcLuminance, DirectMatrixFailureThrowsTheMonitorCode)
         {"DxCtrlGetColorMatrix", DXC_E_ARGUMENT},
     };
     for (const Case& c : cases) {
-        world_->clearFaults();
-        world_->addFault({c.function, 1, c.code});
+        injectFault({c.function, 1, c.code});
         try {
             GetDirectMatrix(kS, kP);
             ADD_FAILURE() << c.function << ": no exception";
@@ -378,8 +390,7 @@ TEST_F(DxcLuminance, DirectMatrixFailureThrowsTheMonitorCode)
         }
     }
     // 0x80000006 and 0x80000007 count as success: the count stays as preset, so matrix 0.
-    world_->clearFaults();
-    world_->addFault({"DxCtrlGetColorMatrixCount", 1, static_cast<int32_t>(0x80000007u)});
+    injectFault({"DxCtrlGetColorMatrixCount", 1, static_cast<int32_t>(0x80000007u)});
     EXPECT_EQ(GetDirectMatrixIndex(kS, kP), 0);
 }
 
@@ -403,8 +414,8 @@ TEST_F(DxcLuminance, MonitorsThatCannotAnswer)
         EXPECT_EQ(getBrightness(c.serial, c.product, &l), kMonitor) << c.what;
         EXPECT_EQ(getMaxBrightness(c.serial, c.product, &l), kMonitor) << c.what;
         EXPECT_EQ(GetBrightnessRatio(c.serial, c.product, &d), kMonitor) << c.what;
-        EXPECT_EQ(CalcRawLuminance(c.serial, c.product, 100, &d), kInvalid) << c.what; // no shares
-        EXPECT_EQ(EstimateCurrentLuminance(c.serial, c.product, rgb(1, 1, 1), {}, 100, &d), kInvalid) << c.what;
+        EXPECT_EQ(CalcRawLuminance(c.serial, c.product, 100, &d), kMonitor) << c.what;
+        EXPECT_EQ(EstimateCurrentLuminance(c.serial, c.product, rgb(1, 1, 1), {}, 100, &d), kMonitor) << c.what;
         EXPECT_THROW(GetDirectMatrix(c.serial, c.product), dxerror_exception) << c.what;
         EXPECT_EQ(d, -1.0) << c.what;
         EXPECT_EQ(l, -1) << c.what;
