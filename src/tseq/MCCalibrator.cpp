@@ -22,6 +22,18 @@ matrixtmp<double> MCCalibrator::emulationMatrix() const
     return IdentityMatrix();
 }
 
+colour MCCalibrator::justCalibratedWhite() const
+{
+    std::lock_guard<MCCriticalSection> guard(lock_);
+    return justCalibratedWhite_;
+}
+
+void MCCalibrator::setJustCalibratedWhite(const colour& c)
+{
+    std::lock_guard<MCCriticalSection> guard(lock_);
+    justCalibratedWhite_ = c;
+}
+
 DxError MCCalibrator::showColorPatch(double r, double g, double b, void* sensor)
 {
     return baseCallbacks_.showColorPatch(serial(), product(), sensor ? sensor : sensor_, colour_with_RGB(r, g, b));
@@ -217,7 +229,7 @@ DxError MCCalibrator::runSequence(const std::vector<Logic::MCLogic*>& adjusting,
             step->exec(this);
     } catch (const dxerror_exception& e) {
         result = MCErrorCode(e);
-    } catch (const std::exception&) {
+    } catch (...) {
         result = MCCode::Unexpected;
     }
     // The sensor and the monitor are given back after success, failure and cancellation alike.

@@ -1,6 +1,7 @@
 // Base of both calibrators: identity, callbacks, target, run state and the services steps use.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,13 +58,15 @@ public:
     unsigned flags() const { return flags_; }
     MCTarget& target() { return target_; }
     const MCTarget& target() const { return target_; }
-    MCProgress progress() const { return progress_; }
+    // The progress code reached; may be read from another thread during a run.
+    MCProgress progress() const { return progress_.load(); }
     unsigned lutSize() const { return (flags_ & kFlag10BitLUT) ? 1024u : 256u; }
     PrimaryColours& nativeXYZ() { return nativeXYZ_; }
     PrimaryColours& calibratedXYZ() { return calibratedXYZ_; }
     MCPQR& pqr() { return pqr_; }
-    const colour& justCalibratedWhite() const { return justCalibratedWhite_; }
-    void setJustCalibratedWhite(const colour& c) { justCalibratedWhite_ = c; }
+    // The white after the white step; copied under the lock, since callers may read it during a run.
+    colour justCalibratedWhite() const;
+    void setJustCalibratedWhite(const colour& c);
     MCRestorable* restorable() const { return restorable_.get(); }
     // Takes ownership; the previous one is deleted, also when r is null.
     void setRestorable(MCRestorable* r) { restorable_.reset(r); }
@@ -122,9 +125,9 @@ private:
     MCCheckPrecisionCallbackHandler precisionCallbacks_;
     MCSwingSensorCallbackHandler swingSensorCallback_;
     std::unique_ptr<MCRestorable> restorable_;
-    MCProgress progress_ = 1;
+    std::atomic<MCProgress> progress_{1};
     unsigned state_ = 0;
-    MCCriticalSection lock_;
+    mutable MCCriticalSection lock_;
     MCTarget target_;
     PrimaryColours nativeXYZ_{};
     PrimaryColours calibratedXYZ_{};

@@ -235,6 +235,41 @@ TEST_F(InterfaceTest, SecondRunFromAnotherThreadAndCancel)
     MCReleaseCalibrator(rc.c);
 }
 
+struct WhileRunning {
+    MCCalibratorRef c = nullptr;
+    std::vector<std::pair<MCProgress, DxError>> answers;
+    colour white{};
+};
+
+DxBool readWhite(MCProgress code, const colour*, const colour*, void* user)
+{
+    auto* w = static_cast<WhileRunning*>(user);
+    if (code == 12 || code == 13) {
+        // The white may be read from another thread while the run goes on.
+        std::thread t([w, code] { w->answers.emplace_back(code, MCGetWhiteXYZAfterWhiteAdjustment(w->c, &w->white)); });
+        t.join();
+    }
+    return 1;
+}
+
+TEST_F(InterfaceTest, WhiteAfterTheWhiteStepReadDuringTheRun)
+{
+    WhileRunning w;
+    w.c = MCCreateCalibrator("S", "RK120", nullptr, 0);
+    MCSetBaseCallback(w.c, noPatch, panelMeasure, readWhite, &w);
+    ASSERT_EQ(MCExecuteCalibration(w.c), 0);
+    ASSERT_EQ(w.answers.size(), 2u);
+    EXPECT_EQ(w.answers[0], (std::pair<MCProgress, DxError>{12, MCCode::Missing}));
+    EXPECT_EQ(w.answers[1], (std::pair<MCProgress, DxError>{13, 0}));
+    EXPECT_GT(w.white.Y, 0.0);
+    MCCalibrationResult r{};
+    ASSERT_EQ(MCGetCalibrationResult(w.c, &r), 0);
+    MCReleaseCalibrator(w.c);
+    MCLUTRefManager::Inst().release(r.lutR);
+    MCLUTRefManager::Inst().release(r.lutG);
+    MCLUTRefManager::Inst().release(r.lutB);
+}
+
 TEST_F(InterfaceTest, WhiteAfterAFailedPreparationIsTheEarlierOne)
 {
     MCCalibratorRef c = MCCreateCalibrator("S", "RK120", nullptr, 0);
