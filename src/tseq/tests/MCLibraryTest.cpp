@@ -122,6 +122,7 @@ TEST_F(LibraryTest, EveryEntryPointIsExportedWithCLinkage)
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // The calibrators behind them stay inside.
     EXPECT_EQ(dlsym(lib, "_ZN12MCCalibrator7executeEv"), nullptr);
+    EXPECT_EQ(dlsym(lib, "_ZNSt6vectorIdSaIdEE17_M_default_appendEm"), nullptr);
     using Version = uint32_t (*)();
     EXPECT_EQ(reinterpret_cast<Version>(dlsym(lib, "MCGetLibraryVersion"))(), 0x02030003u);
     dlclose(lib);
