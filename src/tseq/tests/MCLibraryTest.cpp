@@ -122,7 +122,12 @@ TEST_F(LibraryTest, EveryEntryPointIsExportedWithCLinkage)
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // The calibrators behind them stay inside.
     EXPECT_EQ(dlsym(lib, "_ZN12MCCalibrator7executeEv"), nullptr);
-    EXPECT_EQ(dlsym(lib, "_ZNSt6vectorIdSaIdEE17_M_default_appendEm"), nullptr);
+    // Standard-library template code it uses is its own too (a dependency may export the same).
+    if (void* shared = dlsym(lib, "_ZNSt6vectorIdSaIdEE17_M_default_appendEm")) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(shared, &info), 0);
+        EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), std::filesystem::path(TSEQ2_LIBRARY_FILE).filename());
+    }
     using Version = uint32_t (*)();
     EXPECT_EQ(reinterpret_cast<Version>(dlsym(lib, "MCGetLibraryVersion"))(), 0x02030003u);
     dlclose(lib);
