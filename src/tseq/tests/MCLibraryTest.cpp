@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MCInterface.h"
 #include "MCInterfaceRunC.h"
 #include "dxc/DxCtrl.h"
 #include "sim/DisplayState.h"
@@ -32,7 +33,7 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
       <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
       <luminance steps="0 2048 4095" cd="20 230 420"/>
       <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning 6ColorsHue</features>
+        Flavor LuminanceWarning 6ColorsHue MaxCandela SystemChromaticity</features>
     </model>
   </models>
   <displays>
@@ -179,6 +180,56 @@ TEST_F(LibraryTest, FullCalibrationFromCMeetsItsTarget)
         EXPECT_NEAR(g[1] / w[1], aim, aim * (level > 0.6 ? 0.1 : 0.03)) << level;
     }
     EXPECT_LT(measure(0, 0, 0)[1], 0.5);
+}
+
+DxError patchOnScreen(DxBool show, const char*, const char*, void*, const colour* patch, void* user)
+{
+    if (show)
+        screenShow(user, patch->red, patch->green, patch->blue);
+    else
+        screenHide(user);
+    return 0;
+}
+
+DxError measureScreen(void*, colour, colour* result, void* user)
+{
+    double xyz[3];
+    screenMeasure(user, xyz);
+    result->X = xyz[0];
+    result->Y = xyz[1];
+    result->Z = xyz[2];
+    return 0;
+}
+
+TEST_F(LibraryTest, StandardModeMeasuresTheModeAndItsCandelaMap)
+{
+    MCCalibratorRef c = MCCreateStandardModeCalibrator(kSerial, "RK120", nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    MCSetBaseCallback(c, patchOnScreen, measureScreen, nullptr, &screen);
+    const double ratios[2] = {1.0, 0.5};
+    MCSetCandelaMapTargetForStandardModeCalibration(c, ratios, 2);
+    ASSERT_EQ(MCExecuteCalibration(c), 0);
+
+    MCStandardModeCalibrationResult r{};
+    ASSERT_EQ(MCGetStandardModeCalibrationResult(c, &r), 0);
+    EXPECT_NEAR(r.primaries.white.x, 0.300, 0.005);
+    EXPECT_NEAR(r.primaries.red.x, 0.680, 0.01);
+    EXPECT_GT(r.maxCandela.Y, r.primaries.white.Y * 0.99);
+    unsigned count = 0;
+    ASSERT_EQ(MCGetCandelaMapResultForStandardModeCalibration(c, nullptr, &count), 0);
+    ASSERT_EQ(count, 2u);
+    MCCandelaMapResult entries[2];
+    ASSERT_EQ(MCGetCandelaMapResultForStandardModeCalibration(c, entries, &count), 0);
+    EXPECT_NEAR(entries[0].measured.Y, 420.0, 10.0); // full brightness
+    EXPECT_LT(entries[1].measured.Y, entries[0].measured.Y * 0.7);
+    // The measured chromaticities and maximum went into the monitor.
+    PrimaryColours written{};
+    ASSERT_EQ(DxCtrlGetSystemChromaticity(kSerial, "RK120", &written), 0);
+    EXPECT_NEAR(written.white.x, r.primaries.white.x, 1e-3);
+    double max = 0.0;
+    ASSERT_EQ(DxCtrlGetMaxCandela(kSerial, "RK120", &max), 0);
+    EXPECT_NEAR(max, r.maxCandela.Y, 0.5);
+    MCReleaseCalibrator(c);
 }
 
 } // namespace
