@@ -50,6 +50,9 @@
 #include "FlexTWAgentGetSelfCalibrationResultV5.h"
 #include "FlexTWAgentGetSelfCorrectionResult.h"
 #include "FlexTWCleanup.h"
+#include "FlexTWCleanupMain.h"
+#include "FlexTWFinishMain.h"
+#include "FlexTWSetupMain.h"
 #include "FlexTWDoAutoAdjustRange.h"
 #include "FlexTWDoAutoAdjustSize.h"
 #include "FlexTWGetAgentSelfCorrelationData.h"
@@ -105,9 +108,9 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<FlexTWSetSelfCalibrationColorModeByCurrentInput>},
     // 21-33: calibration targets, ICC profiles and agent checks
     {"FlexTWApplyTarget", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetupMain", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCleanupMain", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWFinishMain", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWSetupMain", TWProcs::Bytes, make<FlexTWSetupMain>},
+    {"FlexTWCleanupMain", TWProcs::Bytes, make<FlexTWCleanupMain>},
+    {"FlexTWFinishMain", TWProcs::Bytes, make<FlexTWFinishMain>},
     {"FlexTWGetSelfCalibrationDetailResult", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResult>},
     {"FlexTWGetSelfCalibrationDetailResultV2", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV2>},
     {"FlexTWGetSelfCalibrationDetailResultV5", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV5>},

@@ -1,0 +1,23 @@
+#include "FlexTWCleanupMain.h"
+
+#include <cstdint>
+#include <string>
+
+#include "MainSessionLocks.h"
+#include "TWUtilsMac.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWCleanupMain::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+
+    TerminateTintwiseDummy();
+    const int32_t r = MainSessionLocks::instance().unlock(mediator, serial, product);
+    vora::FlexByteArray reply;
+    reply.writeInt(r == 0 ? 0 : static_cast<int32_t>(0x80000000u));
+    OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWCleanupMain", reply.data(), reply.size());
+    return false;
+}

@@ -1,0 +1,28 @@
+#include "FlexTWSetupMain.h"
+
+#include <cstdint>
+#include <string>
+
+#include "MainSessionLocks.h"
+#include "TWUtilsMac.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWSetupMain::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+
+    int32_t result = static_cast<int32_t>(0x80000000u);
+    if (!CheckTintwiseIsRunning()) {
+        result = MainSessionLocks::instance().lock(mediator, serial, product);
+        // Without a lock file the session goes on all the same.
+        if (result == 0 || result == static_cast<int32_t>(0x80000019u))
+            LaunchTintwiseDummy();
+    }
+    vora::FlexByteArray reply;
+    reply.writeInt(result);
+    OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWSetupMain", reply.data(), reply.size());
+    return false;
+}

@@ -1,0 +1,35 @@
+#include "MainSessionLocks.h"
+
+#include "SessionLocks.h"
+
+namespace {
+const int32_t kFailed = static_cast<int32_t>(0x80000000u);
+}
+
+MainSessionLocks& MainSessionLocks::instance()
+{
+    static MainSessionLocks locks;
+    return locks;
+}
+
+int32_t MainSessionLocks::lock(void* mediator, const std::string& serial, const std::string& product)
+{
+    SessionLocks::instance().ensureInitialised();
+    // Through the session's record too, so a connection that ends gives it back.
+    const int32_t r = SessionLocks::instance().longLock(mediator, serial, product);
+    if (r == 0) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        owners_[{serial, product}] = mediator;
+    }
+    return r;
+}
+
+int32_t MainSessionLocks::unlock(void* mediator, const std::string& serial, const std::string& product)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = owners_.find({serial, product});
+    if (it == owners_.end() || it->second != mediator)
+        return kFailed;
+    owners_.erase(it);
+    return SessionLocks::instance().longUnlock(mediator, serial, product);
+}

@@ -1,0 +1,136 @@
+#include "CalSessionFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SessionLocks.h"
+#include "dxc/DxCtrl.h"
+#include "sim/MonitorState.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+
+namespace {
+
+const char* kModels = R"(
+  <models>
+    <model product="RK122" modes="preset" presets="7 10 28 29 30" width="3840" height="2160" lut8="256"
+           lut10="1024" matrices="3" grid="9" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
+           selfCalDurationMs="60000">
+      <luminance steps="0 50 100" cd="30 230 520"/>
+      <sensor device="304" x="3720" y="0" width="120" height="120" mismatch="1 0 0 0 1 0 0 0 1"
+              noiseRelative="0" noiseAbsolute="0" darkOffset="0 0 0"/>
+      <features>Brightness Gain LUT LUT10bit SelfCalibration SelfCalibrationV5 SelfTargetEnable
+        SelfCalibrationSchedule CalibrationExecutionTime</features>
+    </model>
+    <model product="RK114" modes="preset" presets="7 10 28 29 30" width="1920" height="1080" lut8="256"
+           selfTargets="10" selfIndexCount="1" selfCalDurationMs="60000">
+      <luminance steps="0 100" cd="30 400"/>
+      <sensor device="304" x="1800" y="0" width="120" height="120" mismatch="1 0 0 0 1 0 0 0 1"
+              noiseRelative="0" noiseAbsolute="0" darkOffset="0 0 0"/>
+      <features>Brightness Gain LUT SelfCalibration CalibrationDataCopy 3DLUT CalibrationExecutionTime</features>
+    </model>
+    <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080">
+      <features></features>
+    </model>
+    <model product="RK124" modes="preset" presets="7 10 28" width="1920" height="1080" lut8="256"
+           selfIndexCount="2">
+      <luminance steps="0 100" cd="30 400"/>
+      <features>Brightness SelfCalibration SelfCorrection CalibrationExecutionTime</features>
+    </model>
+  </models>
+  <displays>
+    <display id="1" x="0" y="0" width="1920" height="1080" gammaSize="1024" main="1"/>
+  </displays>
+  <monitors>
+    <monitor serial="10000001" product="RK122" display="0" plugged="1"/>
+    <monitor serial="20000001" product="RK114" display="0" plugged="1"/>
+    <monitor serial="30000001" product="RK101" display="0" plugged="1"/>
+    <monitor serial="40000001" product="RK124" display="0" plugged="1"/>
+  </monitors>
+  <sensors/>
+)";
+
+} // namespace
+
+CalSessionFixture::CalSessionFixture()
+{
+    const std::string root = dir_.path();
+    for (const char* sub : {"common", "home", "locks", "bin"})
+        std::filesystem::create_directories(root + "/" + sub);
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", root + "/common"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_HOME", root + "/home"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("HOME", root + "/home"));
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_SHARED_DIR", root + "/locks"));
+    // The product application is nobody here unless a test runs one.
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_APP_ID", "twqz-calsession-none"));
+    // The desktop opener records each placeholder start.
+    const std::string opener = root + "/bin/xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << root << "/opened'\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("PATH", root + "/bin:/usr/bin:/bin"));
+    useWorld("");
+    FrameRecorder::clear();
+}
+
+CalSessionFixture::~CalSessionFixture()
+{
+    SessionLocks::instance().shutdown();
+    DxCtrlRelease();
+    FrameRecorder::clear();
+}
+
+void CalSessionFixture::useWorld(const std::string& hooks)
+{
+    world_ = dir_.path() + "/sim" + std::to_string(++worlds_);
+    std::filesystem::create_directories(world_);
+    std::ofstream(world_ + "/world.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n"
+                                            "  <time scale=\"0\" measurementMs=\"0\"/>\n  <noise seed=\"1\"/>\n"
+                                            "  <hooks journal=\"1\">"
+                                         << hooks << "</hooks>\n"
+                                         << kModels << "</world>\n";
+    for (auto [s, p] : {std::pair{kV5S, kV5P}, {kV3S, kV3P}, {kBareS, kBareP}, {kCorrS, kCorrP}})
+        twqz::sim::MonitorState::create(world_ + "/monitor-" + s + ".xml", s, p);
+    simEnv_.reset();
+    simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", world_);
+    DxCtrlRelease();
+}
+
+int CalSessionFixture::calls(const std::string& function) const
+{
+    std::ifstream in(world_ + "/journal.log");
+    std::string line;
+    int n = 0;
+    const std::string key = "\t" + function + "\t";
+    while (std::getline(in, line))
+        if (line.find(key) != std::string::npos)
+            ++n;
+    return n;
+}
+
+int CalSessionFixture::placeholderStarts() const
+{
+    std::ifstream in(dir_.path() + "/opened");
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        ++n;
+    return n;
+}
+
+std::vector<FrameRecorder::Message> CalSessionFixture::sentTo(void* mediator)
+{
+    std::vector<FrameRecorder::Message> out;
+    for (const auto& m : FrameRecorder::messages())
+        if (m.mediator == mediator)
+            out.push_back(m);
+    return out;
+}
+
+vora::FlexByteArray CalSessionFixture::strings(const std::vector<std::string>& values)
+{
+    vora::FlexByteArray a;
+    for (const std::string& s : values)
+        a.writeString(s);
+    return a;
+}

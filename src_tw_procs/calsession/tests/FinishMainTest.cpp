@@ -1,0 +1,175 @@
+#include "CalSessionFixture.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "FinishRequest.h"
+#include "FlexTWFinishMain.h"
+#include "dxc/DxCtrl.h"
+#include "sim/MonitorState.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+
+namespace {
+
+const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
+
+} // namespace
+
+class FinishMainTest : public CalSessionFixture {
+protected:
+    FinishReply finish(const vora::FlexByteArray& request, const char* s, const char* p)
+    {
+        FrameRecorder::clear();
+        FlexTWFinishMain h;
+        EXPECT_FALSE(h(connA, request.data(), request.size()));
+        FinishReply r = finishReplyOf(sentTo(connA), s, p);
+        EXPECT_TRUE(r.found);
+        EXPECT_EQ(r.serial, s);
+        EXPECT_EQ(r.product, p);
+        return r;
+    }
+    // A single-target finish of the one-index monitor, correlation left alone.
+    FinishReply finishSingle(const SingleTarget& t)
+    {
+        vora::FlexByteArray a = finishHead(kV3S, kV3P, false);
+        t.write(a);
+        a.writeInt(-1);
+        return finish(a, kV3S, kV3P);
+    }
+};
+
+TEST_F(FinishMainTest, TheSingleTargetIsWrittenOnlyWhenItDiffers)
+{
+    SingleTarget t;
+    FinishReply r = finishSingle(t);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.targetResult, 0);
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(calls("DxCtrlSave"), 1);
+    DxCtrlSelfCalibrationTargetV3 stored = {};
+    ASSERT_EQ(DxCtrlGetSelfCalibrationTargetV3(kV3S, kV3P, &stored), 0);
+    EXPECT_EQ(stored.targetID, 7);
+    EXPECT_EQ(stored.luminance, 100.0);
+    EXPECT_NEAR(stored.white.x, 95.05 / (95.05 + 100.0 + 108.9), 1e-6);
+    EXPECT_EQ(stored.gamut, 255);
+    EXPECT_EQ(stored.colorTemperature, 0x1000FFFD);
+    EXPECT_EQ(stored.gammaIndex, 255);
+    DxCtrlSelfCalibrationClockTime time = {};
+    ASSERT_EQ(DxCtrlGetSelfCalibrationResultTime(kV3S, kV3P, &time), 0);
+    EXPECT_EQ(time.year, 2026);
+    EXPECT_EQ(time.minute, 30);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationTargetV3"), 1);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultTime"), 1);
+
+    finishSingle(t); // the same again: nothing rewritten
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationTargetV3"), 1);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultTime"), 1);
+
+    t.colours.setWhiteY(100.4); // rounds to the same luminance
+    finishSingle(t);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationTargetV3"), 1);
+    t.colours.setWhiteY(150.0); // luminance alone rewrites the single target
+    finishSingle(t);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationTargetV3"), 2);
+}
+
+TEST_F(FinishMainTest, ANegativeTargetIdWritesNothingAndTheCorrelationSectionIsRead)
+{
+    SingleTarget t;
+    t.id = -1;
+    vora::FlexByteArray a = finishHead(kV3S, kV3P, false);
+    t.write(a);
+    a.writeInt(0); // clear the built-in sensor's correlation
+    a.writeString("");
+    FinishReply r = finish(a, kV3S, kV3P);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.targetResult, 0);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationTargetV3"), 0);
+    EXPECT_EQ(calls("DxCtrlGetHIDHandle"), 1);
+}
+
+TEST_F(FinishMainTest, AFailingTargetWriterSkipsTheCorrelation)
+{
+    useWorld(R"(<fault function="DxCtrlSetSelfCalibrationTargetV3" call="1" code="0x80000003"/>)");
+    SingleTarget t;
+    vora::FlexByteArray a = finishHead(kV3S, kV3P, false);
+    t.write(a);
+    a.writeInt(0);
+    a.writeString("");
+    FinishReply r = finish(a, kV3S, kV3P);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.targetResult, kWriteFailed);
+    EXPECT_EQ(calls("DxCtrlGetHIDHandle"), 0);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultTime"), 0);
+}
+
+TEST_F(FinishMainTest, SaveResultsDecideWhetherTheStepsGoOn)
+{
+    struct Case {
+        const char* code;
+        int32_t error;
+        int targetWrites;
+    } cases[] = {
+        {"0x80000007", 0, 1}, // counts as success
+        {"0x80000006", 0, 1},
+        {"0x80000003", static_cast<int32_t>(0x80000003u), 0},
+    };
+    for (const Case& c : cases) {
+        useWorld(std::string(R"(<fault function="DxCtrlSave" call="1" code=")") + c.code + "\"/>");
+        FinishReply r = finishSingle(SingleTarget());
+        EXPECT_EQ(r.error, c.error) << c.code;
+        EXPECT_EQ(r.targetResult, 0) << c.code;
+        EXPECT_EQ(r.flag, 0) << c.code;
+        EXPECT_EQ(calls("DxCtrlSetSelfCalibrationTargetV3"), c.targetWrites) << c.code;
+    }
+}
+
+TEST_F(FinishMainTest, EmulationStateAndCalibrationDataCopy)
+{
+    vora::FlexByteArray a = finishHead(kV3S, kV3P, false, 1, true);
+    SingleTarget t;
+    t.id = -1;
+    t.write(a);
+    a.writeInt(-1);
+    FinishReply r = finish(a, kV3S, kV3P);
+    EXPECT_EQ(r.error, 0);
+    // The 3D LUT is stored switched off and switched on again.
+    EXPECT_EQ(calls("DxCtrlEnable3DLUT"), 2);
+    EXPECT_EQ(calls("DxCtrlSave"), 2);
+    EXPECT_EQ(calls("DxCtrlCopyCalibrationData"), 1);
+
+    // Ports 50 to 53 get no copy.
+    twqz::sim::World::current()->monitor(kV3S)->setNumber("InputPort", 52);
+    r = finish(a, kV3S, kV3P);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(calls("DxCtrlCopyCalibrationData"), 1);
+}
+
+TEST_F(FinishMainTest, AColourModeMonitorReadsTheModeFlagFirst)
+{
+    vora::FlexByteArray a = finishHead(kBareS, kBareP, true);
+    FinishReply r = finish(a, kBareS, kBareP);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.targetResult, 0);
+    EXPECT_EQ(r.flag, 0);
+}
+
+TEST_F(FinishMainTest, TheWrittenTargetIsWhatTheMonitorsOwnSelfCalibrationAimsAt)
+{
+    // The single writer writes into the slot the monitor has selected.
+    ASSERT_EQ(DxCtrlSetSelfIndex(kV3S, kV3P, DxCtrlPresetMode{28}, 0), 0);
+    SingleTarget t;
+    t.colours.setWhiteY(200.0);
+    ASSERT_EQ(finishSingle(t).targetResult, 0);
+    ASSERT_EQ(DxCtrlSetSelfCalibrationState(kV3S, kV3P, 1), 0);
+    twqz::sim::World::current()->clock().advance(61000);
+    DxCtrlSelfCalibrationState state = 1;
+    ASSERT_EQ(DxCtrlGetSelfCalibrationState(kV3S, kV3P, &state), 0);
+    EXPECT_EQ(state, 0);
+    DxCtrlSelfCalibrationResultV4 result = {};
+    ASSERT_EQ(DxCtrlGetSelfCalibrationResultV4(kV3S, kV3P, &result), 0);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_NEAR(result.whiteLuminance, 200.0, 10.0);
+    EXPECT_NEAR(result.white.x, 95.05 / (95.05 + 100.0 + 108.9), 0.01);
+}

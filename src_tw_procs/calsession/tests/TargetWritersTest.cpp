@@ -1,0 +1,185 @@
+#include "CalSessionFixture.h"
+
+#include <cstdint>
+
+#include "CalibrationTargetWriters.h"
+#include "FinishRequest.h"
+#include "FlexTWFinishMain.h"
+#include "TWMonitorUtils.h"
+#include "dxc/DxCtrl.h"
+
+namespace {
+
+const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
+const int32_t kNoData = static_cast<int32_t>(0x80000008u);
+
+} // namespace
+
+class TargetWritersTest : public CalSessionFixture {
+protected:
+    int32_t writeList(const std::vector<ListEntry>& entries, bool v5 = true)
+    {
+        vora::FlexByteArray a;
+        a.writeInt(static_cast<int32_t>(entries.size()));
+        for (const ListEntry& e : entries)
+            e.write(a, v5);
+        vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
+        const int32_t result = SetSelfCalibrationTarget2(kV5S, kV5P, r);
+        EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 0u);
+        if (result == 0)
+            EXPECT_EQ(r.bytesAvailable(), 0u);
+        return result;
+    }
+    uint16_t currentV5Id(int index)
+    {
+        DxCtrlSetSelfIndex(kV5S, kV5P, DxCtrlPresetMode{28}, index);
+        DxCtrlSelfCalTargetV5 t = DxCtrlGetCurrentSelfCalTargetV5(kV5S, kV5P);
+        EXPECT_NE(t, nullptr);
+        uint16_t id = 0;
+        if (t) {
+            DxCtrlSelfCalTargetV5GetIDInt16(t, &id);
+            DxCtrlReleaseSelfCalTargetV5(t);
+        }
+        return id;
+    }
+};
+
+TEST_F(TargetWritersTest, V5TargetsAreWrittenOnDifferenceAndEveryObjectIsReleased)
+{
+    ListEntry first;
+    ListEntry second;
+    second.id = 12;
+    second.enabled = false; // the V3 path, no V5 part in the request
+    EXPECT_EQ(writeList({first, second}), 0);
+    EXPECT_EQ(currentV5Id(0), 11);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultSettingV5"), 1);
+    // Index 1 is cleared in the enable mask, index 0 set.
+    signed char enabled = 1;
+    ASSERT_EQ(TWGetSelfTargetV5Enable(kV5S, kV5P, 1, &enabled), 0);
+    EXPECT_EQ(enabled, 0);
+    ASSERT_EQ(TWGetSelfTargetV5Enable(kV5S, kV5P, 0, &enabled), 0);
+    EXPECT_EQ(enabled, 1);
+    unsigned t = 0;
+    ASSERT_EQ(DxCtrlGetCalibrationExecutionTime(kV5S, kV5P, &t), 0);
+    EXPECT_EQ(t, 1234u);
+
+    EXPECT_EQ(writeList({first, second}), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultSettingV5"), 1);
+
+    first.colours.setWhiteY(150.0); // the list writer does not compare the luminance
+    EXPECT_EQ(writeList({first, second}), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
+    first.priority = 2;
+    EXPECT_EQ(writeList({first, second}), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 2);
+}
+
+TEST_F(TargetWritersTest, AnOverlongLookUpTableIsRefusedWithNothingWritten)
+{
+    ListEntry e;
+    e.lutLength = 1025;
+    vora::FlexByteArray a;
+    a.writeInt(1);
+    e.write(a, true);
+    vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
+    EXPECT_EQ(SetSelfCalibrationTarget2(kV5S, kV5P, r), kWriteFailed);
+    EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 0u);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultSettingV5"), 0);
+
+    e.lutLength = 1024; // a full table is fine
+    EXPECT_EQ(writeList({e}), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultSettingV5"), 1);
+}
+
+TEST_F(TargetWritersTest, AFailedV5CallEndsTheListAndReleasesItsObjects)
+{
+    useWorld(R"(<fault function="DxCtrlSetCurrentSelfCalTargetV5" call="1" code="0x80000003"/>)");
+    ListEntry first, second;
+    second.id = 12;
+    EXPECT_EQ(writeList({first, second}), kWriteFailed);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
+    EXPECT_EQ(calls("DxCtrlCreateSelfCalTargetV5"), 1); // the second entry is not written
+}
+
+TEST_F(TargetWritersTest, AZeroCountWritesNothing)
+{
+    EXPECT_EQ(writeList({}), 0);
+    EXPECT_EQ(calls("DxCtrlSetSelfIndex"), 0);
+}
+
+TEST_F(TargetWritersTest, SelfCorrectionTargetsCompareTheScaledValues)
+{
+    auto write = [&](int32_t id, int32_t enabled, double p) {
+        vora::FlexByteArray a;
+        a.writeInt(1);
+        a.writeInt(id);
+        a.writeInt(enabled);
+        a.writeDouble(p, 8);
+        a.writeDouble(1.0, 6);
+        a.writeDouble(1.1, 6);
+        a.writeInt(40);
+        a.writeInt(50);
+        for (double g : {1.0, 0.9, 0.8})
+            a.writeDouble(g, 6);
+        for (double m : {1, 0, 0, 0, 1, 0, 0, 0, 1})
+            a.writeDouble(m, 6);
+        a.writeInt(99);
+        vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
+        return SetSelfCorrectionTarget(kCorrS, kCorrP, r);
+    };
+    EXPECT_EQ(write(5, 1, 1.2345), 0);
+    DxCtrlSelfCorrectionTarget stored = {};
+    ASSERT_EQ(DxCtrlGetSelfCorrectionTarget(kCorrS, kCorrP, &stored), 0);
+    EXPECT_EQ(stored.targetID, 5);
+    EXPECT_DOUBLE_EQ(stored.P, 12345.0);
+    EXPECT_EQ(calls("DxCtrlSetSelfCorrectionTarget"), 1);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultSetting"), 1);
+    // 0.0005 apart after scaling, and the enabled byte is not compared.
+    EXPECT_EQ(write(5, 0, 1.23450005), 0);
+    EXPECT_EQ(calls("DxCtrlSetSelfCorrectionTarget"), 1);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultSetting"), 1);
+    EXPECT_EQ(write(6, 0, 1.2345), 0);
+    EXPECT_EQ(calls("DxCtrlSetSelfCorrectionTarget"), 2);
+    EXPECT_EQ(calls("DxCtrlSetCalibrationExecutionTime"), 1);
+}
+
+TEST_F(TargetWritersTest, CorrelationKindsAndMissingData)
+{
+    struct Case {
+        int32_t kind;
+        bool matrix;
+        int32_t result;
+        int opens;
+    } cases[] = {
+        {-1, true, 0, 0},
+        {0, true, 0, 1},
+        {0, false, 0, 1},
+        {7, true, kNoData, 1},
+        {7, false, kNoData, 1},
+    };
+    for (const Case& c : cases) {
+        useWorld("");
+        vora::FlexByteArray a;
+        a.writeInt(c.kind);
+        if (c.kind != -1)
+            a.writeString("REF1");
+        vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
+        const int32_t got = c.matrix ? SetCorrelationMatrix(kV5S, kV5P, r) : SetCorrelationCorrection(kV5S, kV5P, r);
+        EXPECT_EQ(got, c.result) << c.kind << c.matrix;
+        EXPECT_EQ(r.bytesAvailable(), 0u);
+        EXPECT_EQ(calls("DxCtrlGetHIDHandle"), c.opens) << c.kind << c.matrix;
+    }
+}
+
+TEST_F(TargetWritersTest, ACorrelationCallThatFailsIsReported)
+{
+    useWorld(R"(<fault function="DxCtrlGetHIDHandle" call="1" code="0x80000003"/>)");
+    vora::FlexByteArray a;
+    a.writeInt(0);
+    a.writeString("");
+    vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
+    EXPECT_EQ(SetCorrelationMatrix(kV5S, kV5P, r), kWriteFailed);
+}
