@@ -173,3 +173,39 @@ TEST_F(FinishMainTest, TheWrittenTargetIsWhatTheMonitorsOwnSelfCalibrationAimsAt
     EXPECT_NEAR(result.whiteLuminance, 200.0, 10.0);
     EXPECT_NEAR(result.white.x, 95.05 / (95.05 + 100.0 + 108.9), 0.01);
 }
+
+TEST_F(FinishMainTest, TheTargetModeFlagFollowsTheScheduleAndTheTargetColourModes)
+{
+    auto finishList = [&](const std::vector<ListEntry>& entries) {
+        vora::FlexByteArray a = finishHead(kV5S, kV5P, false);
+        a.writeInt(static_cast<int32_t>(entries.size()));
+        for (const ListEntry& e : entries)
+            e.write(a, true);
+        a.writeInt(-1);
+        return finish(a, kV5S, kV5P);
+    };
+    FinishReply r = finishList({});
+    EXPECT_EQ(r.targetResult, 0);
+    EXPECT_EQ(r.flag, 0); // no schedule yet
+    EXPECT_EQ(calls("DxCtrlGetSelfCalibrationTargetColorMode"), 0);
+
+    DxCtrlSelfCalibrationSchedule schedule = {};
+    schedule.timing = 1;
+    schedule.kind = 2;
+    schedule.fields[0] = 24;
+    ASSERT_EQ(DxCtrlSetSelfCalibrationSchedule(kV5S, kV5P, schedule), 0);
+    r = finishList({});
+    EXPECT_EQ(r.flag, 1);
+    // A failing writer still leaves the flag to the schedule and the modes.
+    ListEntry overlong;
+    overlong.lutLength = 1025;
+    r = finishList({overlong});
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.targetResult, static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 0u);
+
+    ASSERT_EQ(DxCtrlSetSelfCalibrationTargetColorMode(kV5S, kV5P, 2), 0);
+    r = finishList({});
+    EXPECT_EQ(r.flag, 0);
+}

@@ -7,6 +7,7 @@
 #include "FlexTWFinishMain.h"
 #include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
+#include "meterfix/MeterFix.h"
 
 namespace {
 
@@ -182,4 +183,39 @@ TEST_F(TargetWritersTest, ACorrelationCallThatFailsIsReported)
     a.writeString("");
     vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
     EXPECT_EQ(SetCorrelationMatrix(kV5S, kV5P, r), kWriteFailed);
+}
+
+TEST_F(TargetWritersTest, APartialV5EntryWritesTheTargetButNoResultSettingOrTime)
+{
+    ListEntry e;
+    e.full = 0;
+    EXPECT_EQ(writeList({e}), 0);
+    EXPECT_EQ(currentV5Id(0), 11);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
+    EXPECT_EQ(calls("DxCtrlCreateSelfCalResultSettingV5"), 0);
+    EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultTime"), 0);
+    EXPECT_EQ(writeList({e}), 0); // the index is enabled: compared, and unchanged
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
+}
+
+TEST_F(TargetWritersTest, StoredCorrelationDataIsGivenToTheBuiltInSensor)
+{
+    const uint16_t revision = static_cast<uint16_t>(DxCtrlGetPanelRevision(kV5S, kV5P));
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int32_t matrixId = 0;
+    ASSERT_EQ(MDAddCorrelationMatrix(304, "B10000001", 7, "REF1", kV5P, kV5S, revision, 0, 0, identity, nullptr,
+                                     &matrixId),
+              0);
+    MDOPTK2CorrelationData data = {};
+    data.flag = 1;
+    data.whiteY = 120;
+    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, "B10000001", 7, "REF1", kV5P, kV5S, revision, data, 0), 0);
+    for (bool matrix : {true, false}) {
+        vora::FlexByteArray a;
+        a.writeInt(7);
+        a.writeString("REF1");
+        vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
+        EXPECT_EQ(matrix ? SetCorrelationMatrix(kV5S, kV5P, r) : SetCorrelationCorrection(kV5S, kV5P, r), 0)
+            << matrix;
+    }
 }
