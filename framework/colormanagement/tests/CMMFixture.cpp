@@ -8,7 +8,7 @@
 
 CMMFixture::CMMFixture()
     : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-      user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_SYSTEM_ICC_DIR", dir_.file("system-icc")),
+      user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")),
       tmp_("TMPDIR", dir_.file("tmp")) {
     std::filesystem::create_directories(dir_.file("tmp"));
     std::filesystem::create_directories(dir_.file("system-icc"));

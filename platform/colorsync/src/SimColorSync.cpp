@@ -258,7 +258,7 @@ std::string SimColorSync::userProfileFolder() {
 }
 
 std::string SimColorSync::systemProfileFolder() {
-    return envOr("TWQZ_SYSTEM_ICC_DIR", "/usr/share/color/icc");
+    return envOr("TWQZ_COMMON_ICC_DIR", "/usr/share/color/icc");
 }
 
 std::vector<ProfileLocation> SimColorSync::profiles() {

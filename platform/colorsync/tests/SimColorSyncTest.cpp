@@ -18,7 +18,7 @@ class ColorSyncSim : public ::testing::Test {
 protected:
     ColorSyncSim()
         : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-          user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_SYSTEM_ICC_DIR", dir_.file("system-icc")) {}
+          user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")) {}
 
     std::string profile(const std::string& name) {
         std::string p = dir_.file(name);

@@ -32,7 +32,7 @@ extern "C" int OVFrameScreenRemoveProfile(const char* screenId, const char* prof
 ProfileFixture::ProfileFixture()
     : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
       user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), common_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")),
-      system_("TWQZ_SYSTEM_ICC_DIR", dir_.file("system-icc")), tmp_("TMPDIR", dir_.file("tmp"))
+      tmp_("TMPDIR", dir_.file("tmp"))
 {
     for (const char* f : {"tmp", "user-icc", "system-icc"})
         std::filesystem::create_directories(dir_.file(f));

@@ -32,7 +32,7 @@ protected:
     static std::string appliedProfile(const std::string& deviceId);
 
     twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_, cs_, user_, common_, system_, tmp_;
+    twqz_test::ScopedEnv sim_, cs_, user_, common_, tmp_;
     std::vector<unsigned char> replyBytes_;
 };
 

@@ -8,7 +8,7 @@ namespace twqz::colorsync {
 // Folders, read at each call:
 //   assignments  $TWQZ_COLORSYNC_DIR/displays.txt, else ~/.local/state/twqz/colorsync/displays.txt
 //   user         $TWQZ_USER_ICC_DIR, else ~/.local/share/icc
-//   system       $TWQZ_SYSTEM_ICC_DIR, else /usr/share/color/icc
+//   system       $TWQZ_COMMON_ICC_DIR, else /usr/share/color/icc
 // A display's UUID is made from its identifier; only active displays have one.
 class SimColorSync : public ColorSyncService {
 public:
