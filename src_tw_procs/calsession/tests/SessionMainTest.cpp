@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -133,7 +134,6 @@ TEST_F(SessionMainTest, ThePlaceholderInsideTheBundleIsQuitByCleanup)
     ASSERT_FALSE(placeholder.empty());
     const std::string id = "twqz-calsession-app-" + std::to_string(::getpid());
     twqz_test::ScopedEnv appId("TWQZ_APP_ID", id);
-    const bool hadResources = std::filesystem::exists(std::filesystem::path(placeholder).parent_path());
     {
         ChildProcess dummy(placeholder + "/" + id);
         ASSERT_GT(dummy.pid(), 0);
@@ -141,8 +141,19 @@ TEST_F(SessionMainTest, ThePlaceholderInsideTheBundleIsQuitByCleanup)
         EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), 0);
         EXPECT_TRUE(dummy.endedBy(SIGTERM));
     }
-    std::filesystem::remove_all(hadResources ? std::filesystem::path(placeholder)
-                                             : std::filesystem::path(placeholder).parent_path());
+    // Only this test's copy: other tests may use the same bundle folder at the same time.
+    std::filesystem::remove(placeholder + "/" + id);
+}
+
+TEST_F(SessionMainTest, WithoutALockFileTheSessionStartsAllTheSame)
+{
+    const std::string plain = dir_.path() + "/plain";
+    std::ofstream(plain) << "";
+    twqz_test::ScopedEnv shared("TWQZ_SHARED_DIR", plain);
+    EXPECT_EQ(setupMain(connA, kV5S, kV5P), static_cast<int32_t>(0x80000019u));
+    EXPECT_EQ(placeholderStarts(), 1);
+    // Nothing was locked, so nothing is given back.
+    EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), kFailed);
 }
 
 TEST_F(SessionMainTest, TheCommandsAreLiveInTheRegistry)
