@@ -97,6 +97,10 @@ struct ListEntry {
     std::string gammaType = "Numeric";
     double gammaValue = 2.2;
     int32_t priority = 1;
+    std::string pqVariant = "PQ_1000";
+    std::string hlgClippingText = "HLG_On";
+    int32_t hlgSystemGamma = 3;
+    int32_t gammaLutLength = 4;
 
     void write(vora::FlexByteArray& a, bool v5) const
     {
@@ -134,6 +138,17 @@ struct ListEntry {
         a.writeString(gammaType);
         if (gammaType == "Numeric")
             a.writeDouble(gammaValue, 6);
+        if (gammaType == "PQ")
+            a.writeString(pqVariant);
+        if (gammaType == "HLG") {
+            a.writeString(hlgClippingText);
+            a.writeInt(hlgSystemGamma);
+        }
+        if (gammaType == "LUT" || gammaType == "LUT24") {
+            a.writeInt(gammaLutLength);
+            for (int i = 0; i < gammaLutLength; ++i)
+                a.writeDouble(i / double(gammaLutLength), 6);
+        }
         a.writeInt(priority);
     }
 };

@@ -219,3 +219,45 @@ TEST_F(TargetWritersTest, StoredCorrelationDataIsGivenToTheBuiltInSensor)
             << matrix;
     }
 }
+
+TEST_F(TargetWritersTest, GammaTypesSetTheirGammaSettings)
+{
+    struct Case {
+        const char* type;
+        const char* variant;
+        int32_t index;
+        int32_t hlgGamma;
+    } cases[] = {
+        {"PQ", "PQ_300", 0x10C, static_cast<int32_t>(0x80000000u)},
+        {"PQ", "PQ_10000", 0x110, static_cast<int32_t>(0x80000000u)},
+        {"PQ", "PQ_2000", 0, static_cast<int32_t>(0x80000000u)},
+        {"HLG", "", 0x111, 3},
+        {"L*", "", 0xF0, static_cast<int32_t>(0x80000000u)},
+        {"LUT", "", 0xFE, static_cast<int32_t>(0x80000000u)},
+        {"LUT24", "", 0xFE, static_cast<int32_t>(0x80000000u)},
+    };
+    for (const Case& c : cases) {
+        useWorld("");
+        ListEntry e;
+        e.gammaType = c.type;
+        e.pqVariant = c.variant;
+        EXPECT_EQ(writeList({e}), 0) << c.type << c.variant; // reads exactly the entry
+        DxCtrlSetSelfIndex(kV5S, kV5P, DxCtrlPresetMode{28}, 0);
+        DxCtrlSelfCalTargetV5 t = DxCtrlGetCurrentSelfCalTargetV5(kV5S, kV5P);
+        ASSERT_NE(t, nullptr);
+        int32_t index = -1, hlg = -1;
+        bool clipping = false;
+        EXPECT_EQ(DxCtrlSelfCalTargetV5GetGammaIndex(t, &index), 0);
+        EXPECT_EQ(DxCtrlSelfCalTargetV5GetHLGSystemGamma(t, &hlg), 0);
+        EXPECT_EQ(DxCtrlSelfCalTargetV5GetHLGClipping(t, &clipping), 0);
+        DxCtrlReleaseSelfCalTargetV5(t);
+        EXPECT_EQ(index, c.index) << c.type << c.variant;
+        EXPECT_EQ(hlg, c.hlgGamma) << c.type << c.variant;
+        if (std::string(c.type) == "HLG")
+            EXPECT_TRUE(clipping);
+    }
+    // An unknown type reads nothing before the calibration priority.
+    ListEntry unknown;
+    unknown.gammaType = "Other";
+    EXPECT_EQ(writeList({unknown}), 0);
+}
