@@ -26,6 +26,9 @@ protected:
     // Self-correction with two self indices (the result setting needs the self-calibration store).
     static constexpr const char* kCorrS = "40000001";
     static constexpr const char* kCorrP = "RK124";
+    // Self-correction without self-calibration.
+    static constexpr const char* kCorrOnlyS = "50000001";
+    static constexpr const char* kCorrOnlyP = "RK125";
 
     CalSessionFixture();
     ~CalSessionFixture() override;

@@ -209,3 +209,23 @@ TEST_F(FinishMainTest, TheTargetModeFlagFollowsTheScheduleAndTheTargetColourMode
     r = finishList({});
     EXPECT_EQ(r.flag, 0);
 }
+
+TEST_F(FinishMainTest, ASelfCorrectionMonitorGetsTheSelfCorrectionSection)
+{
+    vora::FlexByteArray a = finishHead(kCorrOnlyS, kCorrOnlyP, false);
+    a.writeInt(1);
+    a.writeInt(5); // C1
+    a.writeInt(0); // C2: not enabled, and nothing stored is enabled
+    for (int i = 0; i < 3 + 2 + 3 + 9; ++i)
+        i == 3 || i == 4 ? a.writeInt(0) : a.writeDouble(1.0, 6);
+    // The stand-in keeps no execution time without self-calibration: the read
+    // fails and leaves 0, so 0 is not written.
+    a.writeInt(0);
+    FinishReply r = finish(a, kCorrOnlyS, kCorrOnlyP);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.targetResult, 0);
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(calls("DxCtrlGetSelfCorrectionTarget"), 1);
+    EXPECT_EQ(calls("DxCtrlSetSelfCorrectionTarget"), 0);
+    EXPECT_EQ(calls("DxCtrlGetHIDHandle"), 0); // no correlation section
+}
