@@ -27,8 +27,9 @@ protected:
         vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
         const int32_t result = SetSelfCalibrationTarget2(kV5S, kV5P, r);
         EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 0u);
-        if (result == 0)
+        if (result == 0) {
             EXPECT_EQ(r.bytesAvailable(), 0u);
+        }
         return result;
     }
     uint16_t currentV5Id(int index)
@@ -253,8 +254,9 @@ TEST_F(TargetWritersTest, GammaTypesSetTheirGammaSettings)
         DxCtrlReleaseSelfCalTargetV5(t);
         EXPECT_EQ(index, c.index) << c.type << c.variant;
         EXPECT_EQ(hlg, c.hlgGamma) << c.type << c.variant;
-        if (std::string(c.type) == "HLG")
+        if (std::string(c.type) == "HLG") {
             EXPECT_TRUE(clipping);
+        }
     }
     // An unknown type reads nothing before the calibration priority.
     ListEntry unknown;
