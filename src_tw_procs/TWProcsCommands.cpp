@@ -1,6 +1,9 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWDoMeasurement.h"
+#include "FlexTWMeasurementEnd.h"
+#include "FlexTWCancelMeasurement.h"
 #include "FlexTWApplyMeasurementCorrection.h"
 #include "FlexTWCheckMirroring.h"
 #include "FlexTWCheckUniversalAccessSetting.h"
@@ -156,9 +159,9 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWValidationCleanup", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWGetLimitedRange", TWProcs::Bytes, make<DeclineProc>},
     // 64-72: monitor calibration, measurement and gamut update
-    {"FlexTWDoMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMeasurementEnd", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDoMeasurement", TWProcs::Bytes, make<FlexTWDoMeasurement>},
+    {"FlexTWMeasurementEnd", TWProcs::Bytes, make<FlexTWMeasurementEnd>},
+    {"FlexTWCancelMeasurement", TWProcs::Bytes, make<FlexTWCancelMeasurement>},
     {"FlexTWGamutUpdateSetup", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWGamutUpdateBeginUpdate", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWGamutUpdateEndUpdate", TWProcs::Bytes, make<DeclineProc>},

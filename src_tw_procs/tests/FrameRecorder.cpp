@@ -17,6 +17,7 @@ std::mutex g_lock;
 std::vector<FrameRecorder::Message> g_messages;
 FrameRecorder::SyncAnswer g_syncAnswer;
 std::map<std::string, std::string> g_screens;
+std::map<std::string, void*> g_sensors;
 
 int record(FrameRecorder::Message message)
 {
@@ -56,6 +57,15 @@ void FrameRecorder::forgetScreens()
     g_screens.clear();
 }
 
+void FrameRecorder::setColorSensorHandle(const std::string& text, void* handle)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (handle)
+        g_sensors[text] = handle;
+    else
+        g_sensors.erase(text);
+}
+
 void FrameRecorder::clear()
 {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -92,7 +102,12 @@ int OVFrameFlexMediatorSendBytes(void* mediator, const char* name, const unsigne
     return answer ? answer(message) : 1;
 }
 
-void* OVFrameColorSensorGetHandle(const char*) { return nullptr; }
+void* OVFrameColorSensorGetHandle(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto found = g_sensors.find(text ? text : "");
+    return found == g_sensors.end() ? nullptr : found->second;
+}
 
 // As the frame does: the name with its terminator, or 0 and the buffer untouched.
 int OVFrameScreenGetDeviceName(const char* screenId, char out[256])

@@ -30,4 +30,8 @@ public:
     // name forgets the screen; every other screen is unknown.
     static void setScreenDeviceName(const std::string& screenId, const std::string& deviceName);
     static void forgetScreens();
+
+    // The sensor handles OVFrameColorSensorGetHandle knows by their text; a null handle forgets
+    // the text; every other text resolves to null.
+    static void setColorSensorHandle(const std::string& text, void* handle);
 };

@@ -1,0 +1,9 @@
+#include "FlexTWCancelMeasurement.h"
+
+#include "MeasurementProc.h"
+
+bool FlexTWCancelMeasurement::operator()(void*, const unsigned char*, unsigned long)
+{
+    g_measurementThread.cancel();
+    return 0;
+}

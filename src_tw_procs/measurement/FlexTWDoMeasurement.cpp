@@ -1,0 +1,35 @@
+#include "FlexTWDoMeasurement.h"
+
+#include "MeasurementProc.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWDoMeasurement::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    MeasurementProc::Request request;
+    request.mediator = mediator;
+    const std::string sensor = args.readString();
+    request.sensor.handle = OVFrameColorSensorGetHandle(sensor.c_str());
+    request.serial = args.readString();
+    request.product = args.readString();
+    for (int32_t& type : request.toneCurve)
+        type = args.readInt();
+    request.policy = args.readInt();
+    request.sensor.correctionType = args.readInt();
+    request.sensor.correlationID = args.readInt();
+    request.sensor.useCorrelationMatrix = args.readBool();
+    request.sensor.correlationMatrixID = args.readInt();
+    request.sensor.exCorrectionIndex = args.readInt();
+    request.screenId = args.readString();
+    request.pqr = args.readInt();
+
+    // One run at a time: a request before the previous run was ended is refused, that run untouched.
+    if (!g_measurementThread.start(request)) {
+        vora::FlexByteArray out;
+        out.writeInt(static_cast<int>(MeasurementProc::kBusy));
+        OVFrameFlexMediatorSendBytesAsync(mediator, "FlexTWMeasurementComplete", out.data(),
+                                          static_cast<unsigned>(out.size()));
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "FlexTWMeasurementEnd.h"
+
+#include "MeasurementProc.h"
+
+bool FlexTWMeasurementEnd::operator()(void*, const unsigned char*, unsigned long)
+{
+    g_measurementThread.end();
+    return 0;
+}

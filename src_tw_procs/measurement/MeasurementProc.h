@@ -1,0 +1,100 @@
+// The process's measurement job: the worker thread's body and the measurement sequence's monitor and sensor side.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "MonitorMeasurementDelegateInterface.h"
+#include "MonitorMeasurer.h"
+#include "huecalc/ColourRecords.h"
+#include "vora/Thread.h"
+#include "vora/ThreadDelegateInterface.h"
+
+class CommonDoerDelegate;
+
+class MeasurementProc : public vora::ThreadDelegateInterface, public vora::MonitorMeasurementDelegateInterface {
+public:
+    // The sensor block of a request.
+    struct SensorParams {
+        void* handle = nullptr;
+        int32_t correctionType = 0;
+        int32_t correlationID = 0;
+        bool useCorrelationMatrix = false;
+        int32_t correlationMatrixID = 0;
+        int32_t exCorrectionIndex = 0;
+    };
+
+    // One request of the front end, as it arrives.
+    struct Request {
+        void* mediator = nullptr;
+        SensorParams sensor;
+        std::string serial, product;
+        int32_t toneCurve[3] = {0, 0, 0}; // R, G, B; 1 = CIE L*
+        int32_t policy = 0;
+        std::string screenId;
+        int32_t pqr = 0;
+    };
+
+    // The code of the one-item completion that refuses a request while a run is active.
+    static constexpr uint32_t kBusy = 0x8000000Fu;
+
+    MeasurementProc();
+    ~MeasurementProc() override;
+
+    // Takes the request and starts the worker; false (nothing changed) while a run has not been ended.
+    bool start(const Request& request);
+    // Joins the worker; a run not started is nothing to end.
+    void end();
+    void cancel() { measurer_.cancel(); }
+
+    int proc() override;
+
+    void resetSixColors() override;
+    void storeSixColors() override;
+    void restoreSixColors() override;
+    void storeBlackInsertion() override;
+    void stopBlackInsertion() override;
+    void restoreBlackInsertion() override;
+    int preparebuiltinSensor() override;
+    int storebuiltinSensor() override;
+    int setInitialCorrelationData() override;
+    int showColorPatch(const colour* patch) override;
+    int applySensorCorrection() override;
+    int measureXYZ(colour patch, colour* result) override;
+    int measureWhiteWithIFS(colour* out) override;
+    int recalcSensorCalibData() override;
+    bool isReadjustGrayBalance() override;
+    void getIsRecalcLStarLUT(bool* r, bool* g, bool* b) override;
+    int getLut(int channel, double (*lut)[256]) override;
+    int getLut(double (*r)[1024], double (*g)[1024], double (*b)[1024]) override;
+    int setLut(int channel, double (*lut)[256]) override;
+    int setLut(int channel, double (*lut)[1024]) override;
+    int getEmulationMatrix(double (*matrix)[9]) override;
+    bool getMeasurePQRFlag() override;
+    void progress(vora::MeasurementProgressPhase phase) override;
+    bool isJETISensor() override;
+    int SetSync() override;
+    bool support10bitColorPatch() override;
+
+private:
+    int32_t deviceID() const;
+    int32_t presetMode() const;
+    void sendComplete(int result);
+    int recalcSwingSensor();
+
+    Request request_;
+    bool blackInsertionStored_ = false;
+    int32_t blackInsertion_ = 0;
+    int32_t hue_[6] = {}, saturation_[6] = {}, lightness_[6] = {};
+    colour recalibrationWhite_;
+    vora::MonitorMeasurer measurer_;
+    std::unique_ptr<CommonDoerDelegate> doer_;
+
+    std::mutex lock_;
+    bool active_ = false; // from start() until end()
+    vora::Thread thread_;
+};
+
+extern MeasurementProc g_measurementThread;

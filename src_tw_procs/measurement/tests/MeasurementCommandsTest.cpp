@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "FlexTWCancelMeasurement.h"
+#include "FlexTWDoMeasurement.h"
+#include "FlexTWMeasurementEnd.h"
+#include "FrameRecorder.h"
+#include "TWProcsConfig.h"
+#include "appkit/WindowServer.h"
+#include "meterhub/MeterHub.h"
+#include "sim/DefaultWorld.h"
+#include "sim/Hooks.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+#include "TWPatchWindows.h"
+#include "dxc/DxCtrl.h"
+#include "sim/DisplayState.h"
+#include "MonitorParameter.h"
+#include "TWMonitorUtils.h"
+#include "sim/Pipeline.h"
+#include "sim/Sensor.h"
+#include "sim/SimClock.h"
+#include "vora/FlexByteArray.h"
+
+namespace {
+
+void* const kMediator = reinterpret_cast<void*>(0x4321);
+
+struct Args {
+    std::string sensor = "7";
+    std::string serial = "20000001", product = "RK111";
+    int32_t types[3] = {2, 2, 2};
+    int32_t policy = 1;
+    int32_t correctionType = 0, correlationID = 0;
+    bool useMatrix = false;
+    int32_t matrixID = 0, exIndex = 0;
+    std::string screen = "1";
+    int32_t pqr = 0;
+
+    std::vector<unsigned char> bytes() const
+    {
+        vora::FlexByteArray b;
+        b.writeString(sensor);
+        b.writeString(serial);
+        b.writeString(product);
+        for (int32_t t : types)
+            b.writeInt(t);
+        b.writeInt(policy);
+        b.writeInt(correctionType);
+        b.writeInt(correlationID);
+        b.writeBool(useMatrix);
+        b.writeInt(matrixID);
+        b.writeInt(exIndex);
+        b.writeString(screen);
+        b.writeInt(pqr);
+        return std::vector<unsigned char>(b.data(), b.data() + b.size());
+    }
+};
+
+struct Progress {
+    int32_t phase, done, total;
+    bool operator==(const Progress& o) const { return phase == o.phase && done == o.done && total == o.total; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Progress& p)
+{
+    return out << "{" << p.phase << "," << p.done << "," << p.total << "}";
+}
+
+} // namespace
+
+// The default world in virtual time: a monitor without hardware patch on display 1 under the
+// reference colorimeter.
+class Measurement : public ::testing::Test {
+protected:
+    static constexpr const char* kPlainS = "20000001";
+    static constexpr const char* kPlainP = "RK111";
+
+    Measurement()
+    {
+        std::string xml = twqz::sim::DefaultWorld::xml();
+        xml.replace(xml.find("<time scale=\"1\""), 17, "<time scale=\"0\"");
+        // The plain monitor with 8-bit tables only, as the monitor-state read expects of a colour-mode model.
+        const std::string tables = "Gain ColorMatrix LUT LUT10bit 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n";
+        xml.replace(xml.find(tables), tables.size(), "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n");
+        std::string folder = dir_.path() + "/sim";
+        twqz::sim::World::install(folder, xml);
+        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
+        dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+        resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
+        world_ = twqz::sim::World::current();
+        windows_ = twqz::appkit::WindowServer::current();
+        DxCtrlRelease();
+        DxCtrlFind(nullptr, 0);
+        configure(false);
+        EXPECT_EQ(MDOpen(1, &sensor_), MD_OK);
+        world_->clock().clearWaits();
+        FrameRecorder::clear();
+        FrameRecorder::setScreenDeviceName("1", "1");
+        FrameRecorder::setColorSensorHandle("7", sensor_);
+    }
+    ~Measurement() override
+    {
+        end();
+        FrameRecorder::setSyncAnswer(nullptr);
+        FrameRecorder::setColorSensorHandle("7", nullptr);
+        FrameRecorder::forgetScreens();
+        FrameRecorder::clear();
+        TW_ReleaseNativeColorPatch();
+        MDClose(&sensor_);
+        TWProcsConfig::Inst()->release();
+        DxCtrlRelease();
+    }
+
+    void configure(bool useSoftwarePatch)
+    {
+        std::string folder = TWProcsConfig::configurationDirectory();
+        std::string mkdir = "mkdir -p '" + folder + "'";
+        ASSERT_EQ(std::system(mkdir.c_str()), 0);
+        std::ofstream(folder + "/config_twcore.xml")
+            << "<config><measureLog>" << dir_.path() << "/measure.log</measureLog><useSoftwarePatch>"
+            << (useSoftwarePatch ? "true" : "false") << "</useSoftwarePatch></config>";
+        TWProcsConfig::Inst()->load();
+    }
+
+    void start(const Args& args)
+    {
+        auto bytes = args.bytes();
+        FlexTWDoMeasurement()(kMediator, bytes.data(), bytes.size());
+    }
+    void end() { FlexTWMeasurementEnd()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul); }
+    void run(const Args& args)
+    {
+        start(args);
+        end();
+    }
+
+    std::vector<Progress> progress()
+    {
+        std::vector<Progress> out;
+        for (const auto& m : FrameRecorder::messages()) {
+            if (m.name != "FlexTWMeasurementProgress")
+                continue;
+            EXPECT_EQ(m.bytes.size(), 12u);
+            vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+            Progress p;
+            p.phase = b.readInt();
+            p.done = b.readInt();
+            p.total = b.readInt();
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // The completion messages' bytes, in order.
+    std::vector<std::vector<unsigned char>> completions()
+    {
+        std::vector<std::vector<unsigned char>> out;
+        for (const auto& m : FrameRecorder::messages())
+            if (m.name == "FlexTWMeasurementComplete") {
+                EXPECT_EQ(m.mediator, kMediator);
+                EXPECT_EQ(m.kind, FrameRecorder::BytesAsync);
+                out.push_back(m.bytes);
+            }
+        return out;
+    }
+
+    int32_t onlyResult()
+    {
+        auto all = completions();
+        EXPECT_EQ(all.size(), 1u);
+        if (all.empty())
+            return 0;
+        vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
+        return b.readInt();
+    }
+
+    // What the reference sensor reads for a signal on the plain monitor, without noise.
+    twqz::sim::Vec3 expected(double r, double g, double b)
+    {
+        return world_->sensor("SIM000001")->read(world_->pipeline(kPlainS)->evaluate({r, g, b}));
+    }
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_;
+    std::shared_ptr<twqz::sim::World> world_;
+    std::shared_ptr<twqz::appkit::WindowServer> windows_;
+    void* sensor_ = nullptr;
+};
+
+TEST_F(Measurement, NativeWindowRunReportsWhatTheSensorReads)
+{
+    Args args;
+    run(args);
+
+    EXPECT_EQ(progress(), (std::vector<Progress>{{2, 0, 2}, {3, 0, 2}, {6, 1, 2}, {7, 2, 2}}));
+    auto all = completions();
+    ASSERT_EQ(all.size(), 1u);
+    vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
+    ASSERT_EQ(b.readInt(), 0);
+    const double patches[5][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}};
+    for (const auto& patch : patches) {
+        auto want = expected(patch[0], patch[1], patch[2]);
+        for (int i = 0; i < 3; ++i) {
+            double got = b.readDouble();
+            EXPECT_NEAR(got, want[i], 0.02 * std::fabs(want[i]) + 0.05)
+                << "patch " << patch[0] << patch[1] << patch[2] << " component " << i;
+        }
+    }
+
+    // The monitor's state as the monitor-control library reports it.
+    MonitorParameter state;
+    ASSERT_EQ(TWMonitorGetMonitorParameter(kPlainS, kPlainP, &state), 0);
+    EXPECT_EQ(b.readInt(), state.brightness);
+    b.readInt(); // contrast
+    for (int c = 0; c < 3; ++c) {
+        int32_t count = b.readInt();
+        ASSERT_GE(count, 0);
+        for (int i = 0; i < count; ++i)
+            b.readDouble();
+    }
+    for (int i = 0; i < 12; ++i)
+        b.readInt();
+    for (int i = 0; i < 12; ++i)
+        b.readDouble();
+    if (DxCtrlSupported6ColorsLightness(kPlainS, kPlainP))
+        for (int i = 0; i < 6; ++i)
+            b.readInt();
+    DxCtrlUsageTime usage{};
+    DxCtrlGetUsageTime(kPlainS, kPlainP, &usage);
+    EXPECT_EQ(static_cast<uint32_t>(b.readInt()), usage.hours);
+    EXPECT_EQ(b.readInt(), usage.other);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(b.readDouble(), 0.0) << "no swing-sensor recalibration ran";
+    EXPECT_EQ(b.bytesAvailable(), 0u);
+
+    // Every settle wait in virtual time: 750 ms after each of the 7 software patches.
+    int patchWaits = 0;
+    for (double w : world_->clock().waits())
+        patchWaits += w == 750 ? 1 : 0;
+    EXPECT_EQ(patchWaits, 7);
+    EXPECT_TRUE(windows_->windows().empty()) << "the patch is hidden afterwards";
+}
+
+TEST_F(Measurement, PQRRequestAddsThreeDoublesAndOneInt)
+{
+    Args plain;
+    run(plain);
+    Args pqr;
+    pqr.pqr = 1;
+    run(pqr);
+    auto all = completions();
+    ASSERT_EQ(all.size(), 2u);
+    vora::FlexByteArray one;
+    one.writeDouble(0, 6);
+    EXPECT_EQ(all[1].size(), all[0].size() + 3 * one.size() + 4);
+    auto steps = progress();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), (Progress{11, 3, 3})) << "built-in white ends the PQR run";
+}
+
+TEST_F(Measurement, LStarOnRedOnlyRecalculatesTheRedLut)
+{
+    double before[3][256];
+    for (int c = 0; c < 3; ++c)
+        ASSERT_GE(DxCtrlGetLUT(kPlainS, kPlainP, c + 1, before[c], nullptr), 0);
+    Args args;
+    args.policy = 0;
+    args.types[0] = 1;
+    run(args);
+    ASSERT_EQ(onlyResult(), 0);
+    EXPECT_EQ(progress(),
+              (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {6, 1, 3}, {7, 1, 3}, {8, 2, 3}, {9, 3, 3}}));
+    double after[3][256];
+    for (int c = 0; c < 3; ++c)
+        ASSERT_GE(DxCtrlGetLUT(kPlainS, kPlainP, c + 1, after[c], nullptr), 0);
+    bool redChanged = false;
+    for (int i = 0; i < 256; ++i) {
+        redChanged = redChanged || after[0][i] != before[0][i];
+        EXPECT_EQ(after[1][i], before[1][i]);
+        EXPECT_EQ(after[2][i], before[2][i]);
+    }
+    EXPECT_TRUE(redChanged);
+}
+
+TEST_F(Measurement, FailuresCarryOnlyTheirCode)
+{
+    struct Case {
+        const char* what;
+        std::function<void(twqz::sim::World&, Args&)> setUp;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"a dark screen: the sensor does not see it",
+         [](twqz::sim::World& w, Args&) {
+             std::vector<float> zero(1024, 0.0f);
+             w.display(1)->setGammaTable(zero, zero, zero);
+         },
+         0x80000003u},
+        {"a failed reading", [](twqz::sim::World& w, Args&) { w.addFault({"MDMeasureXYZ", 3, -1}); },
+         0x80000002u},
+        {"an unknown sensor", [](twqz::sim::World&, Args& a) { a.sensor = "99"; }, 0x80000002u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRecorder::clear();
+        world_->display(1)->resetGammaTable();
+        Args args;
+        c.setUp(*world_, args);
+        run(args);
+        auto all = completions();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].size(), 4u);
+        vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
+        EXPECT_EQ(static_cast<uint32_t>(b.readInt()), c.code);
+        if (c.code == 0x80000003u)
+            for (const Progress& p : progress())
+                EXPECT_LT(p.phase, 6) << "no colour was measured";
+    }
+}
+
+// The front end shows the patches: its answer holds the worker while the test acts.
+class HeldMeasurement : public Measurement {
+protected:
+    // An older system: the patches go to the front end.
+    HeldMeasurement() : olderSystem_("TWQZ_SYSTEM_VERSION", "0x1075")
+    {
+        FrameRecorder::setSyncAnswer([this](const FrameRecorder::Message& m) {
+            if (m.name == "FlexTWShowColorPatch" && !held_) {
+                held_ = true;
+                entered_.set_value();
+                release_.get_future().wait();
+            }
+            return 1;
+        });
+    }
+    ~HeldMeasurement() override
+    {
+        if (held_ && !released_)
+            release();
+        end();
+    }
+    void waitHeld() { ASSERT_EQ(entered_.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready); }
+    void release()
+    {
+        released_ = true;
+        release_.set_value();
+    }
+
+    twqz_test::ScopedEnv olderSystem_;
+    std::atomic<bool> held_{false};
+    bool released_ = false;
+    std::promise<void> entered_, release_;
+};
+
+TEST_F(HeldMeasurement, SecondStartWhileRunningIsRefusedAsBusy)
+{
+    Args args;
+    start(args);
+    waitHeld();
+    Args other;
+    other.serial = "10000001";
+    other.product = "RK122";
+    start(other);
+    auto early = completions();
+    ASSERT_EQ(early.size(), 1u);
+    vora::FlexByteArray b(early[0].data(), static_cast<unsigned>(early[0].size()));
+    EXPECT_EQ(static_cast<uint32_t>(b.readInt()), 0x8000000Fu);
+    EXPECT_EQ(early[0].size(), 4u);
+    release();
+    end();
+    auto all = completions();
+    ASSERT_EQ(all.size(), 2u);
+    vora::FlexByteArray done(all[1].data(), static_cast<unsigned>(all[1].size()));
+    // This front end shows nothing: the run it was left to finish sees no screen.
+    EXPECT_EQ(static_cast<uint32_t>(done.readInt()), 0x80000003u) << "the running measurement was left alone";
+
+    // Ended, a new run starts.
+    FrameRecorder::setSyncAnswer(nullptr);
+    FrameRecorder::clear();
+    run(args);
+    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+    EXPECT_FALSE(progress().empty());
+}
+
+TEST_F(HeldMeasurement, CancelStopsTheRunAndPutsTheMonitorBack)
+{
+    int32_t hue = 0;
+    ASSERT_GE(DxCtrlGetRedHue2(kPlainS, kPlainP, &hue), 0);
+    Args args;
+    start(args);
+    waitHeld();
+    FlexTWCancelMeasurement()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
+    release();
+    end();
+    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000006u);
+    int32_t after = 0;
+    ASSERT_GE(DxCtrlGetRedHue2(kPlainS, kPlainP, &after), 0);
+    EXPECT_EQ(after, hue);
+
+    // The flag is cleared: the next run goes as far as the position check.
+    FrameRecorder::setSyncAnswer(nullptr);
+    FrameRecorder::clear();
+    run(args);
+    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+}
