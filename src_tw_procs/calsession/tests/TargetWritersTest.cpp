@@ -65,6 +65,19 @@ TEST_F(TargetWritersTest, V5TargetsAreWrittenOnDifferenceAndEveryObjectIsRelease
     unsigned t = 0;
     ASSERT_EQ(DxCtrlGetCalibrationExecutionTime(kV5S, kV5P, &t), 0);
     EXPECT_EQ(t, 1234u);
+    // The disabled index took the record form, with its own result setting.
+    ASSERT_EQ(DxCtrlSetSelfIndex(kV5S, kV5P, DxCtrlPresetMode{28}, 1), 0);
+    DxCtrlSelfCalibrationTargetV3 record = {};
+    ASSERT_EQ(DxCtrlGetSelfCalibrationTargetV3(kV5S, kV5P, &record), 0);
+    EXPECT_EQ(record.active, 1);
+    EXPECT_EQ(record.targetID, 12);
+    EXPECT_EQ(record.gamut, 255);
+    EXPECT_EQ(record.gamutClipping, 0);
+    DxCtrlSelfCalibrationResultSetting setting = {};
+    ASSERT_EQ(DxCtrlGetSelfCalibrationResultSetting(kV5S, kV5P, &setting), 0);
+    EXPECT_EQ(setting.brightness, 40);
+    EXPECT_NEAR(setting.gainMatrix[4], 0.95, 1e-9);
+    EXPECT_EQ(setting.gainMatrix[1], 0.0);
 
     EXPECT_EQ(writeList({first, second}), 0);
     EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
