@@ -43,6 +43,10 @@ const char* kModels = R"(
       <luminance steps="0 100" cd="30 400"/>
       <features>Brightness SelfCorrection</features>
     </model>
+    <model product="RK126" modes="preset" presets="7 10" width="1920" height="1080" lut8="256" grid="9">
+      <luminance steps="0 100" cd="30 400"/>
+      <features>Brightness 3DLUT MediaEmu</features>
+    </model>
   </models>
   <displays>
     <display id="1" x="0" y="0" width="1920" height="1080" gammaSize="1024" main="1"/>
@@ -53,6 +57,7 @@ const char* kModels = R"(
     <monitor serial="30000001" product="RK101" display="0" plugged="1"/>
     <monitor serial="40000001" product="RK124" display="0" plugged="1"/>
     <monitor serial="50000001" product="RK125" display="0" plugged="1"/>
+    <monitor serial="60000001" product="RK126" display="0" plugged="1"/>
   </monitors>
   <sensors/>
 )";
@@ -95,7 +100,7 @@ void CalSessionFixture::useWorld(const std::string& hooks)
                                             "  <hooks journal=\"1\">"
                                          << hooks << "</hooks>\n"
                                          << kModels << "</world>\n";
-    for (auto [s, p] : {std::pair{kV5S, kV5P}, {kV3S, kV3P}, {kBareS, kBareP}, {kCorrS, kCorrP}, {kCorrOnlyS, kCorrOnlyP}})
+    for (auto [s, p] : {std::pair{kV5S, kV5P}, {kV3S, kV3P}, {kBareS, kBareP}, {kCorrS, kCorrP}, {kCorrOnlyS, kCorrOnlyP}, {kEmuS, kEmuP}})
         twqz::sim::MonitorState::create(world_ + "/monitor-" + s + ".xml", s, p);
     simEnv_.reset();
     simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", world_);

@@ -29,6 +29,9 @@ protected:
     // Self-correction without self-calibration.
     static constexpr const char* kCorrOnlyS = "50000001";
     static constexpr const char* kCorrOnlyP = "RK125";
+    // Media emulation and 3D LUT, no self-calibration.
+    static constexpr const char* kEmuS = "60000001";
+    static constexpr const char* kEmuP = "RK126";
 
     CalSessionFixture();
     ~CalSessionFixture() override;

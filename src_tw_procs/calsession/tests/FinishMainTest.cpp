@@ -229,3 +229,25 @@ TEST_F(FinishMainTest, ASelfCorrectionMonitorGetsTheSelfCorrectionSection)
     EXPECT_EQ(calls("DxCtrlSetSelfCorrectionTarget"), 0);
     EXPECT_EQ(calls("DxCtrlGetHIDHandle"), 0); // no correlation section
 }
+
+TEST_F(FinishMainTest, TheEmulationStateIsSavedByTheEnabledSlots)
+{
+    struct Case {
+        bool first, second;
+        int saves;
+    } cases[] = {{false, false, 1}, {true, false, 2}, {true, true, 3}};
+    for (const Case& c : cases) {
+        useWorld("");
+        ASSERT_EQ(DxCtrlSetMediaEmuEnable(kEmuS, kEmuP, c.first, c.second), 0);
+        FinishReply r = finish(finishHead(kEmuS, kEmuP, false, 0, true), kEmuS, kEmuP);
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.targetResult, 0);
+        EXPECT_EQ(calls("DxCtrlSave"), c.saves);
+        EXPECT_EQ(calls("DxCtrlEnable3DLUT"), 0); // media emulation goes first
+    }
+    // Without the emulation flag only the adjusted state is saved.
+    useWorld("");
+    ASSERT_EQ(DxCtrlSetMediaEmuEnable(kEmuS, kEmuP, true, true), 0);
+    finish(finishHead(kEmuS, kEmuP, false, 0, false), kEmuS, kEmuP);
+    EXPECT_EQ(calls("DxCtrlSave"), 1);
+}
