@@ -276,3 +276,26 @@ TEST_F(TargetWritersTest, GammaTypesSetTheirGammaSettings)
     unknown.gammaType = "Other";
     EXPECT_EQ(writeList({unknown}), 0);
 }
+
+TEST_F(TargetWritersTest, ARewrittenTargetKeepsAnErrorFreeResultOnlyUnderTheSameId)
+{
+    ListEntry e;
+    EXPECT_EQ(writeList({e}), 0); // a new ID
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultV5"), 0);
+
+    DxCtrlSetSelfIndex(kV5S, kV5P, DxCtrlPresetMode{28}, 0);
+    DxCtrlSelfCalResultV5 result = DxCtrlGetCurrentSelfCalResultV5(kV5S, kV5P);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(DxCtrlSelfCalResultV5SetError(result, 0), 0);
+    EXPECT_EQ(DxCtrlSetCurrentSelfCalResultV5(kV5S, kV5P, result), 0);
+    EXPECT_EQ(DxCtrlReleaseSelfCalResultV5(result), 0);
+    const int base = calls("DxCtrlSetCurrentSelfCalResultV5");
+
+    e.priority = 2; // same ID, no error: the result is written back
+    EXPECT_EQ(writeList({e}), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultV5"), base + 1);
+    e.id = 13; // another ID: not
+    EXPECT_EQ(writeList({e}), 0);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 3);
+    EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultV5"), base + 1);
+}
