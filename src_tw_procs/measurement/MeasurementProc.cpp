@@ -57,6 +57,16 @@ bool overflows(const colour& c)
     return c.X * 1000000.0 > limit || c.Y * 1000000.0 > limit || c.Z * 1000000.0 > limit;
 }
 
+// The largest table value the front end's fixed point takes with 9 decimals; a value outside
+// (or not a number) is held to the range instead of overflowing the message.
+double clampLutValue(double v)
+{
+    const double kMax = 1.000962243;
+    if (!(v >= 0.0))
+        return 0.0;
+    return v > kMax ? kMax : v;
+}
+
 bool isSwingSensor(int32_t id) { return id == 9 || id == 301; }
 bool isBuiltInSensor(int32_t id) { return id == 9 || id == 301 || id == 304 || id == 305; }
 
@@ -201,7 +211,7 @@ void MeasurementProc::sendComplete(int result)
         for (const std::vector<double>* lut : {&state.redLUT, &state.greenLUT, &state.blueLUT}) {
             out.writeInt(static_cast<int>(lut->size()));
             for (double v : *lut)
-                out.writeDouble(v, 9);
+                out.writeDouble(clampLutValue(v), 9);
         }
         for (int32_t v : {state.redHue, state.greenHue, state.blueHue, state.cyanHue, state.magentaHue,
                           state.yellowHue})
