@@ -19,8 +19,10 @@ const double kSelfCalibrationStopMs = 10000;
 
 MonitorLocks* MonitorLocks::GetInstance()
 {
-    static MonitorLocks* instance = new MonitorLocks;
-    return instance;
+    // An object, not a leaked pointer: the plug-in can be unloaded, and its
+    // statics go with it.
+    static MonitorLocks instance;
+    return &instance;
 }
 
 MonitorLocks::Key MonitorLocks::keyOf(const char* serial, const char* product)

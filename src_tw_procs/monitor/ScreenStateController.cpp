@@ -2,6 +2,8 @@
 
 ScreenStateController* ScreenStateController::GetInstance()
 {
-    static ScreenStateController* instance = new ScreenStateController;
-    return instance;
+    // An object, not a leaked pointer: the plug-in can be unloaded, and its
+    // statics go with it.
+    static ScreenStateController instance;
+    return &instance;
 }
