@@ -90,7 +90,8 @@ void measureWhiteWithFrontSensor(const std::string& serial, const std::string& p
         colour white{};
         white.red = white.green = white.blue = 1.0;
         doer->showColorPatch(white);
-        MDTakeOutArm(device);
+        if (MDHasArm(device))
+            MDTakeOutArm(device);
         for (int n = 0; n < 3 && ok; ++n) {
             colour reading{};
             ok = MDMeasureXYZ(device, &reading) >= 0 && !overflows(reading);
@@ -106,7 +107,8 @@ void measureWhiteWithFrontSensor(const std::string& serial, const std::string& p
         out->Z = Z / 3.0;
     }
     if (device) {
-        MDTakeInArm(device);
+        if (MDHasArm(device))
+            MDTakeInArm(device);
         MDClose(&device);
     }
 }
@@ -320,7 +322,9 @@ int MeasurementProc::preparebuiltinSensor()
     const char* s = request_.serial.c_str();
     const char* p = request_.product.c_str();
     void* h = request_.sensor.handle;
-    dxCheck(MDTakeOutArm(h));
+    // Only a sensor with an arm can take it out; for the others the call fails.
+    if (MDHasArm(h))
+        dxCheck(MDTakeOutArm(h));
     dxCheck(TWMonitorGenerateFillBlackColorPatch(request_.serial, request_.product));
     try {
         if (id == 304 || id == 305) {
@@ -359,12 +363,14 @@ int MeasurementProc::storebuiltinSensor()
     const char* s = request_.serial.c_str();
     const char* p = request_.product.c_str();
     int32_t result = 0;
+    const bool arm = MDHasArm(request_.sensor.handle);
     if (isSwingSensor(id)) {
-        result = MDTakeInArm(request_.sensor.handle);
+        if (arm)
+            result = MDTakeInArm(request_.sensor.handle);
     } else if (id == 304 || id == 305) {
         if (DxCtrlSupportedFlatfieldBrightImproveSetting(s, p))
             result = DxCtrlSetFlatfieldBrightImproveSettingDefault(s, p);
-        if (!dxIsFailure(result))
+        if (!dxIsFailure(result) && arm)
             result = MDTakeInArm(request_.sensor.handle);
     }
     return dxIsFailure(result) ? static_cast<int>(kSensorFailure) : 0;

@@ -253,6 +253,48 @@ TEST_F(Measurement, NativeWindowRunReportsWhatTheSensorReads)
     EXPECT_TRUE(windows_->windows().empty()) << "the patch is hidden afterwards";
 }
 
+TEST_F(Measurement, HardwarePatchRunWithTheBuiltInSensor)
+{
+    const char* serial = "10000001";
+    void* hid = nullptr;
+    void* builtIn = nullptr;
+    ASSERT_GE(DxCtrlGetHIDHandle(serial, "RK122", &hid), 0);
+    ASSERT_EQ(MDOpenWithHIDHandle(hid, &builtIn), MD_OK);
+    FrameRecorder::setColorSensorHandle("8", builtIn);
+    FrameRecorder::setScreenDeviceName("2", "2");
+    Args args;
+    args.sensor = "8";
+    args.serial = serial;
+    args.product = "RK122";
+    args.screen = "2";
+    run(args);
+
+    auto all = completions();
+    ASSERT_EQ(all.size(), 1u);
+    vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
+    ASSERT_EQ(b.readInt(), 0);
+    auto sensor = world_->sensor(std::string("B") + serial);
+    auto pipeline = world_->pipeline(serial);
+    const double patches[5][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}};
+    for (const auto& patch : patches) {
+        auto want = sensor->read(pipeline->evaluate({patch[0], patch[1], patch[2]}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(b.readDouble(), want[i], 0.02 * std::fabs(want[i]) + 0.05)
+                << "patch " << patch[0] << patch[1] << patch[2] << " component " << i;
+    }
+    // The hardware patch settles 400 ms; the sensor's dark calibration 1 s and 10 s; all virtual.
+    int patchWaits = 0, longWaits = 0;
+    for (double w : world_->clock().waits()) {
+        patchWaits += w == 400 ? 1 : 0;
+        longWaits += w == 10000 ? 1 : 0;
+    }
+    EXPECT_EQ(patchWaits, 7);
+    EXPECT_EQ(longWaits, 1);
+    EXPECT_TRUE(windows_->windows().empty()) << "no window for a hardware patch";
+    FrameRecorder::setColorSensorHandle("8", nullptr);
+    MDClose(&builtIn);
+}
+
 TEST_F(Measurement, PQRRequestAddsThreeDoublesAndOneInt)
 {
     Args plain;
@@ -324,9 +366,10 @@ TEST_F(Measurement, FailuresCarryOnlyTheirCode)
         EXPECT_EQ(all[0].size(), 4u);
         vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
         EXPECT_EQ(static_cast<uint32_t>(b.readInt()), c.code);
-        if (c.code == 0x80000003u)
+        if (c.code == 0x80000003u) {
             for (const Progress& p : progress())
                 EXPECT_LT(p.phase, 6) << "no colour was measured";
+        }
     }
 }
 
