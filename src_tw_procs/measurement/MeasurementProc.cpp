@@ -126,6 +126,8 @@ bool MeasurementProc::start(const Request& request)
         return false;
     request_ = request;
     recalibrationWhite_ = colour{};
+    // A cancel that arrived after the last run had finished is not meant for this one.
+    measurer_.clearCancel();
     if (!thread_.begin(this))
         return false;
     active_ = true;

@@ -17,6 +17,8 @@ public:
     int measure(MonitorMeasurementDelegateInterface* delegate);
     // Asks a running sequence to stop at its next check; cleared when the sequence returns.
     void cancel() { cancel_ = true; }
+    // Forgets a request that came while no sequence ran.
+    void clearCancel() { cancel_ = false; }
 
     colour red() const { return red_; }
     colour green() const { return green_; }

@@ -295,6 +295,14 @@ TEST_F(Measurement, HardwarePatchRunWithTheBuiltInSensor)
     MDClose(&builtIn);
 }
 
+TEST_F(Measurement, CancelWithNoRunDoesNotStopTheNextOne)
+{
+    FlexTWCancelMeasurement()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
+    end(); // nothing to end
+    run(Args());
+    EXPECT_EQ(onlyResult(), 0);
+}
+
 TEST_F(Measurement, PQRRequestAddsThreeDoublesAndOneInt)
 {
     Args plain;
