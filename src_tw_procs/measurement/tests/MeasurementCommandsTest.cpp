@@ -344,6 +344,17 @@ TEST_F(Measurement, LStarOnRedOnlyRecalculatesTheRedLut)
     EXPECT_TRUE(redChanged);
 }
 
+TEST_F(Measurement, GrayReadjustmentOnTheWorldUsesItsColumn)
+{
+    Args args;
+    args.types[0] = args.types[1] = args.types[2] = 1;
+    args.policy = 2;
+    run(args);
+    ASSERT_EQ(onlyResult(), 0);
+    EXPECT_EQ(progress(),
+              (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {4, 1, 3}, {5, 1, 3}, {6, 2, 3}, {7, 3, 3}}));
+}
+
 TEST_F(Measurement, FailuresCarryOnlyTheirCode)
 {
     struct Case {
