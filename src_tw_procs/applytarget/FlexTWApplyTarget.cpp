@@ -1,0 +1,152 @@
+#include "FlexTWApplyTarget.h"
+
+#include <cstdint>
+#include <string>
+
+#include "ApplyTargetProfile.h"
+#include "MonitorLocks.h"
+#include "MonitorParameter.h"
+#include "TWMonitorUtils.h"
+#include "dxc/DxCtrl.h"
+#include "dxerror_exception.h"
+#include "footmark/footmark.h"
+#include "ovframe/OVFrame.h"
+#include "profilekit/ProfileKit.h"
+#include "sim/SimClock.h"
+#include "vora/FlexByteArray.h"
+
+namespace {
+
+constexpr int32_t kSelfCalibrationRunning = static_cast<int32_t>(0x80000012u);
+constexpr int32_t kEnded = static_cast<int32_t>(0x80000001u);
+
+struct Outcome {
+    int32_t error = 0;
+    int32_t profileResult = 0;
+    int32_t copyPort = 0;
+};
+
+bool foldsContrast(const std::string& product) { return product == "RK111" || product == "RK114"; }
+
+Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::string& product, bool rewriteCurves)
+{
+    const char* s = serial.c_str();
+    const char* p = product.c_str();
+    Outcome out;
+
+    args.readInt(); // not used
+    const bool stopSelfCalibration = args.readInt() != 0;
+    const bool allow10 = args.readInt() != 0;
+    MonitorParameter record;
+    if (!record.initWithBytes(args))
+        return {ApplyTargetProfile::kBadArgument, kEnded, 0}; // a malformed record touches nothing
+    const bool resetEmulation = args.readInt() != 0;
+    const int32_t executionTime = args.readInt();
+    args.readInt(); // not used
+    const int32_t form = args.readInt();
+
+    if (DxCtrlSupportedSelfCalibration(s, p) == 1 || DxCtrlSupportedSelfCorrection(s, p) == 1) {
+        DxCtrlSelfCalibrationState state = 0;
+        if (!stopSelfCalibration) {
+            DxCtrlGetSelfCalibrationState(s, p, &state);
+            if (state == 1)
+                throw dxerror_exception(static_cast<uint32_t>(kSelfCalibrationRunning));
+        }
+        MonitorLocks::GetInstance()->LockSelfCalibration(s, p);
+    }
+    dxCheck(MonitorLocks::GetInstance()->LockOSD(s, p));
+
+    DxCtrlPresetMode mode{7};
+    TWMonitorGetPresetModeForApplyTarget(serial, product, allow10, &mode);
+    DxCtrlPresetMode current{0};
+    dxCheck(DxCtrlGetPresetMode(s, p, &current));
+    if (current.number != mode.number) {
+        dxCheck(DxCtrlSetPresetMode(s, p, mode));
+        twqz::sim::wait(1000);
+    }
+
+    if (DxCtrlSupportedFlavor(s, p)) {
+        int32_t flavour = 0;
+        if (DxCtrlGetFlavor(s, p, &flavour) == 0 && flavour != DXC_FLAVOR_CALIBRATION) {
+            DxCtrlSetFlavor(s, p, DXC_FLAVOR_CALIBRATION);
+            twqz::sim::wait(3000);
+        }
+    }
+
+    if (resetEmulation) {
+        if (DxCtrlSupportedMediaEmu(s, p)) {
+            bool first = false, second = false;
+            DxCtrlGetMediaEmuEnable(s, p, &first, &second);
+            if (first && second) {
+                dxCheck(DxCtrlReset(s, p, 4));
+                twqz::sim::wait(100);
+                dxCheck(DxCtrlReset(s, p, 5));
+                twqz::sim::wait(200);
+            }
+        } else if (TWMonitor3DLUTIsChanged(serial, product)) {
+            dxCheck(DxCtrlReset(s, p, 3));
+            twqz::sim::wait(1000);
+        }
+    }
+
+    if (foldsContrast(product) && record.contrast != 0 && record.contrast != 100) {
+        const double scale = record.contrast / 100.0;
+        record.redGain *= scale;
+        record.greenGain *= scale;
+        record.blueGain *= scale;
+        record.contrast = 100;
+    }
+
+    DxCtrlPresetMode selfMode{-1};
+    if (DxCtrlGetPresetMode(s, p, &selfMode) == 0)
+        DxCtrlSetSelfIndex(s, p, selfMode, 0);
+
+    unsigned time = 0;
+    DxCtrlGetCalibrationExecutionTime(s, p, &time);
+    if (time != static_cast<unsigned>(executionTime))
+        dxCheck(DxCtrlSetCalibrationExecutionTime(s, p, static_cast<uint32_t>(executionTime)));
+
+    dxCheck(TWMonitorSetMonitorParameter(serial, product, record));
+
+    const ApplyTargetProfile::Result profile = ApplyTargetProfile::write(
+        args, form, product, static_cast<uint32_t>(record.hlgSystemGamma), rewriteCurves);
+    out.error = profile.error;
+    out.profileResult = profile.profileResult;
+
+    if (DxCtrlSupportedCalibrationDataCopy(s, p) == 1) {
+        DxCtrlInputPort port = 0;
+        dxCheck(DxCtrlGetInputPort(s, p, &port));
+        out.copyPort = static_cast<uint32_t>(port - 50) < 4 ? 1 : 0;
+    }
+    return out;
+}
+
+} // namespace
+
+bool FlexTWApplyTarget::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+    const bool rewriteCurves = args.readBool();
+
+    Outcome out;
+    try {
+        out = run(args, serial, product, rewriteCurves);
+    } catch (const dxerror_exception& e) {
+        out = {static_cast<int32_t>(e.code), kEnded, 0};
+    } catch (IccProfError) {
+        out = {ApplyTargetProfile::kFailed, kEnded, 0};
+    }
+
+    cfootmark("Finish apply target");
+    vora::FlexByteArray reply;
+    reply.writeString(serial);
+    reply.writeString(product);
+    reply.writeInt(out.error);
+    reply.writeInt(out.profileResult);
+    reply.writeInt(out.copyPort);
+    const std::string name = "FlexTWApplyTargetComplete" + serial + product;
+    OVFrameFlexMediatorSendBytesAsync(mediator, name.c_str(), reply.data(), static_cast<unsigned>(reply.size()));
+    return false;
+}
