@@ -66,7 +66,7 @@ const ChannelCalls& writerOf(ColourName channel)
 
 double element(const Matrix& m, int i, int j)
 {
-    double v[9];
+    double v[9] = {};
     m.copyToArray(v, 9);
     return v[i * 3 + j];
 }
