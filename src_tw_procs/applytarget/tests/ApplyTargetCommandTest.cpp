@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "FrameRecorder.h"
@@ -85,6 +86,42 @@ protected:
         r.writeInt(1); // profile bytes
         r.writeInt(static_cast<int>(profile.size()));
         r.writeBytes(profile.data(), profile.size());
+        r.writeString(name);
+        r.writeString(serial);
+        r.writeString("2");
+        r.writeInt(0);
+        return r;
+    }
+
+    // The same request with the profile given as parameters (gamma 2.2, sRGB-like primaries).
+    vora::FlexByteArray parameters(const char* serial, const char* product, const std::string& name)
+    {
+        vora::FlexByteArray r;
+        r.writeString(serial);
+        r.writeString(product);
+        r.writeBool(false);
+        r.writeInt(0);
+        r.writeInt(1);
+        r.writeInt(0);
+        record_.writeToBytes(&r);
+        r.writeInt(0);
+        r.writeInt(0);
+        r.writeInt(0);
+        r.writeInt(0); // profile parameters
+        r.writeInt(0x04200000);
+        r.writeInt(0);
+        r.writeInt(0);
+        r.writeInt(0);
+        const double xyz[15] = {41.24, 21.26, 1.93, 35.76, 71.52, 11.92, 18.05, 7.22, 95.05,
+                                95.05, 100.0, 108.9, 0.4752, 0.5, 0.5445};
+        for (double v : xyz)
+            r.writeDouble(v, 6);
+        for (int c = 0; c < 3; ++c) {
+            r.writeInt(0);
+            r.writeInt(0);
+            r.writeDouble(2.2, 6);
+        }
+        r.writeString("Display");
         r.writeString(name);
         r.writeString(serial);
         r.writeString("2");
@@ -178,4 +215,39 @@ TEST_F(ApplyTarget, AnUnknownMonitorEndsAsAMonitorFailureWithAReply)
     EXPECT_LT(r.error, 0);
     EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000001u);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/U.icc")));
+}
+
+TEST_F(ApplyTarget, TheHLGSystemGammaValueChoosesTheProfilesTable)
+{
+    struct Case {
+        int32_t value;
+        int32_t error;
+        bool table;
+    } cases[] = {
+        {0, 0, false},
+        {3, 0, true},
+        {7, static_cast<int32_t>(0x80000001u), false}, // no gamma of its own: refused, nothing written
+    };
+    for (const Case& c : cases) {
+        record_.hlgSystemGammaEnable = c.value != 0;
+        record_.hlgSystemGamma = c.value;
+        const std::string name = "HLG" + std::to_string(c.value) + ".icc";
+        const Reply r = run(parameters(kV3S, kV3P, name));
+        EXPECT_EQ(r.error, c.error) << c.value;
+        const std::string path = dir_.file("user-icc/" + name);
+        EXPECT_EQ(std::filesystem::exists(path), c.error == 0) << c.value;
+        if (c.error == 0) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.find("A2B0") != std::string::npos, c.table) << c.value;
+        }
+    }
+}
+
+TEST_F(ApplyTarget, TheCopyPortFollowsTheMonitorsInput)
+{
+    const Reply r = run(request(kV3S, kV3P, 1, 0, bytes_, "P.icc"));
+    DxCtrlInputPort port = 0;
+    ASSERT_EQ(DxCtrlGetInputPort(kV3S, kV3P, &port), 0);
+    EXPECT_EQ(r.copyPort, port >= 50 && port <= 53 ? 1 : 0);
 }
