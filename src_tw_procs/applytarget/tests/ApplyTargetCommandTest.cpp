@@ -251,3 +251,20 @@ TEST_F(ApplyTarget, TheCopyPortFollowsTheMonitorsInput)
     ASSERT_EQ(DxCtrlGetInputPort(kV3S, kV3P, &port), 0);
     EXPECT_EQ(r.copyPort, port >= 50 && port <= 53 ? 1 : 0);
 }
+
+TEST_F(ApplyTarget, ContrastZeroOrFullKeepsTheGains)
+{
+    for (int32_t contrast : {0, 100}) {
+        record_.contrast = contrast;
+        const Reply r = run(request(kV3S, kV3P, 1, 0, bytes_, "K.icc"));
+        EXPECT_EQ(r.error, 0);
+        long step = -1;
+        EXPECT_EQ(DxCtrlGetContrastForStep(kV3S, kV3P, &step), 0);
+        EXPECT_EQ(step, contrast);
+        double m[9];
+        ASSERT_EQ(TWMonitorGetMatrix(kV3S, kV3P, m), 0);
+        EXPECT_NEAR(m[0], 1.0, 1e-3) << contrast;
+        EXPECT_NEAR(m[4], 0.9, 1e-3) << contrast;
+        EXPECT_NEAR(m[8], 0.95, 1e-3) << contrast;
+    }
+}
