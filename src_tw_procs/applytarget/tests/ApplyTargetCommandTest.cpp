@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,7 @@ protected:
         replace("<model product=\"RK122\"", "<model product=\"RK114\"");
         replace("product=\"RK122\" display", "product=\"RK114\" display");
         replace("CalibrationExecutionTime</features>", "CalibrationExecutionTime CalibrationDataCopy</features>");
+        xml_ = xml;
         installWorld(xml);
         startJournal();
         FrameRecorder::clear();
@@ -159,6 +161,17 @@ protected:
         return -1;
     }
 
+    // The same world with these features added to the RK114.
+    void withFeatures(const std::string& extra)
+    {
+        std::string xml = xml_;
+        const std::string key = "CalibrationDataCopy</features>";
+        xml.replace(xml.find(key), key.size(), "CalibrationDataCopy " + extra + "</features>");
+        installWorld(xml);
+        startJournal();
+    }
+
+    std::string xml_;
     twqz_test::ScopedEnv user_, cs_;
     MonitorParameter record_;
     const std::vector<unsigned char> bytes_ = {1, 2, 3, 4};
@@ -266,5 +279,38 @@ TEST_F(ApplyTarget, ContrastZeroOrFullKeepsTheGains)
         EXPECT_NEAR(m[0], 1.0, 1e-3) << contrast;
         EXPECT_NEAR(m[4], 0.9, 1e-3) << contrast;
         EXPECT_NEAR(m[8], 0.95, 1e-3) << contrast;
+    }
+}
+
+TEST_F(ApplyTarget, FlavourAndMediaEmulationAreResetWithTheirWaits)
+{
+    struct Case {
+        bool first, second;
+        int resets;
+    } cases[] = {{true, true, 2}, {true, false, 0}};
+    for (const Case& c : cases) {
+        withFeatures("MediaEmu Flavor");
+        ASSERT_EQ(DxCtrlSetFlavor(kV3S, kV3P, 1), 0);
+        // Emulation belongs to the preset mode the command will choose.
+        ASSERT_EQ(DxCtrlSetPresetMode(kV3S, kV3P, DxCtrlPresetMode{28}), 0);
+        ASSERT_EQ(DxCtrlSetMediaEmuEnable(kV3S, kV3P, c.first, c.second), 0);
+        startJournal();
+        const Reply r = run(request(kV3S, kV3P, 1, 1, bytes_, "M.icc"));
+        EXPECT_EQ(r.error, 0);
+        const auto resets = callsOf("DxCtrlReset");
+        ASSERT_EQ(static_cast<int>(resets.size()), c.resets);
+        if (c.resets == 2) {
+            EXPECT_EQ(resets[0].substr(0, resets[0].find('\t')), std::string(kV3S) + " " + kV3P + " 4");
+            EXPECT_EQ(resets[1].substr(0, resets[1].find('\t')), std::string(kV3S) + " " + kV3P + " 5");
+        }
+        const auto waits = callsOf("wait");
+        std::vector<std::string> ms;
+        for (const auto& w : waits)
+            ms.push_back(w.substr(0, w.find('\t')));
+        EXPECT_NE(std::find(ms.begin(), ms.end(), "3000"), ms.end()); // after the flavour switch
+        EXPECT_EQ(std::count(ms.begin(), ms.end(), "200"), c.resets == 2 ? 1 : 0);
+        int32_t flavour = 0;
+        EXPECT_EQ(DxCtrlGetFlavor(kV3S, kV3P, &flavour), 0);
+        EXPECT_EQ(flavour, 2);
     }
 }
