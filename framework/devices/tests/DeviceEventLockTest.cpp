@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "SimWorld.h"
+#include "MediatorPair.h"
 #include "TestClient.h"
 #include "vora/DeviceNotificationManager.h"
 #include "vora/FlexMediator.h"
@@ -73,20 +74,9 @@ private:
 
 class DeviceEventLocks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        port_ = listener_.bind(0, "127.0.0.1");
-        ASSERT_NE(port_, 0);
-    }
+    void SetUp() override { ASSERT_NE(pair_.port(), 0); }
     std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> connect() {
-        std::unique_ptr<TestClient> client(new TestClient(port_));
-        std::unique_ptr<vora::FlexMediator> mediator(listener_.accept(vora::FlexMediatorParamsFactory::DefaultFactory()));
-        EXPECT_TRUE(client->connected());
-        EXPECT_TRUE(mediator);
-        if (mediator) {
-            mediator->setAuthorized();
-            EXPECT_TRUE(mediator->begin());
-        }
-        return {std::move(client), std::move(mediator)};
+        return pair_.connect();
     }
     static int untilComplete(TestClient& c) {
         int devices = 0;
@@ -96,8 +86,7 @@ protected:
     }
 
     SimWorld world_;
-    vora::FlexMediator listener_;
-    unsigned short port_ = 0;
+    server_test::MediatorPair pair_;
     vora::DeviceNotificationManager& events_ = vora::DeviceNotificationManager::Inst();
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "MediatorPair.h"
 #include "TestClient.h"
 #include "vora/DeviceNotificationManager.h"
 #include "vora/FlexMediator.h"
@@ -22,21 +23,10 @@ const std::vector<std::string> kVersionReply = {"Return", "Version", "ovframe", 
 // Connections with the framework's own command table, already past the handshake.
 class NotificationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        port_ = listener_.bind(0, "127.0.0.1");
-        ASSERT_NE(port_, 0);
-    }
+    void SetUp() override { ASSERT_NE(pair_.port(), 0); }
     // A new client and its mediator.
     std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> connect() {
-        std::unique_ptr<TestClient> client(new TestClient(port_));
-        std::unique_ptr<vora::FlexMediator> mediator(listener_.accept(vora::FlexMediatorParamsFactory::DefaultFactory()));
-        EXPECT_TRUE(client->connected());
-        EXPECT_TRUE(mediator);
-        if (mediator) {
-            mediator->setAuthorized();
-            EXPECT_TRUE(mediator->begin());
-        }
-        return {std::move(client), std::move(mediator)};
+        return pair_.connect();
     }
     // Everything sent before has been dispatched once Version is answered.
     static void sync(TestClient& client) {
@@ -51,8 +41,7 @@ protected:
     }
 
     vora::SystemNotificationManager& system_ = vora::SystemNotificationManager::Inst();
-    vora::FlexMediator listener_;
-    unsigned short port_ = 0;
+    server_test::MediatorPair pair_;
 };
 
 TEST_F(NotificationTest, RegisteringTwiceDeliversEachEventOnce) {
