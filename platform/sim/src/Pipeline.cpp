@@ -65,6 +65,7 @@ Pipeline Pipeline::fromMonitor(MonitorState& m) {
     Pipeline p = bare(model, step);
     p.dark_ = m.getNumber("Power") == 0 || m.getNumber("BackLightState") == 0;
     p.bypass_ = m.has("ColorDisable") && m.getNumber("ColorDisable") != 0;
+    p.fixedDecode_ = !(m.has("FrontLUT") || m.has("LUT10bit") || m.has("LUT"));
     if (m.has("ContrastForStep")) {
         const ValueFamily& f = m.family("ContrastForStep");
         p.contrast_ = f.max > 0 ? clamp01(m.getNumber("ContrastForStep") / f.max) : 1;
@@ -123,8 +124,12 @@ Pipeline Pipeline::fromMonitor(MonitorState& m) {
 
 Vec3 Pipeline::drive(const Vec3& signal) const {
     Vec3 s{clamp01(signal[0]), clamp01(signal[1]), clamp01(signal[2])};
+    if (bypass_ || fixedDecode_)
+        for (int c = 0; c < 3; ++c)
+            s[c] = std::pow(s[c], kNominalGamma);
     if (!bypass_) {
-        s = lut8_.apply(lut10_.apply(front_.apply(s)));
+        if (!fixedDecode_)
+            s = lut8_.apply(lut10_.apply(front_.apply(s)));
         for (const auto& m : matrices_)
             s = m * s;
         for (int c = 0; c < 3; ++c)
@@ -155,7 +160,9 @@ Vec3 Pipeline::drive(const Vec3& signal) const {
 Vec3 Pipeline::panel(const Vec3& d) const {
     if (dark_)
         return {0, 0, 0};
-    Vec3 lin{std::pow(clamp01(d[0]), tone_[0]), std::pow(clamp01(d[1]), tone_[1]), std::pow(clamp01(d[2]), tone_[2])};
+    Vec3 lin;
+    for (int c = 0; c < 3; ++c)
+        lin[c] = std::pow(clamp01(d[c]), tone_[c] / kNominalGamma);
     Vec3 xyz = rgbToXYZ_ * lin;
     for (int c = 0; c < 3; ++c)
         xyz[c] = xyz[c] * white_ + black_[c];

@@ -368,7 +368,7 @@ void SelfCalibration::finish(World& world, MonitorState& m) {
             Vec3 gains{1, 1, 1};
             if (top > 0)
                 for (int c = 0; c < 3; ++c)
-                    gains[c] = std::pow(std::max(lin[c] / top, 0.0), 1.0 / model.tone()[c]);
+                    gains[c] = std::pow(std::max(lin[c] / top, 0.0), Pipeline::kNominalGamma / model.tone()[c]);
             double yFraction = top > 0 ? 1.0 / top : 1.0;
             long step;
             bool reached = true;

@@ -17,10 +17,13 @@ struct Rk111 {
     double lumAt(double step) const { return 25 + (360 - 25) * step / 100; }
     double black = 0.25;
 
+    // drive: linear light after the monitor's stages; the panel leaves a residual tone/2.2.
     Vec3 xyz(const Vec3& drive, double step = 100) const {
         Mat3 p = Mat3::fromColumns(xyYToXYZ(xy[0], xy[1], 1), xyYToXYZ(xy[2], xy[3], 1), xyYToXYZ(xy[4], xy[5], 1));
         Vec3 s = p.inverse() * xyYToXYZ(xy[6], xy[7], 1);
-        Vec3 lin{std::pow(drive[0], tone[0]) * s[0], std::pow(drive[1], tone[1]) * s[1], std::pow(drive[2], tone[2]) * s[2]};
+        Vec3 lin;
+        for (int c = 0; c < 3; ++c)
+            lin[c] = std::pow(drive[c], tone[c] / 2.2) * s[c];
         Vec3 out = p * lin;
         double w = lumAt(step);
         Vec3 k = xyYToXYZ(xy[6], xy[7], black * w / 360);
@@ -99,7 +102,7 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
         {"colour processing off ignores gains", [](MonitorState& m) {
              m.set("Gain", {0, 0, 0});
              m.setNumber("ColorDisable", 1);
-         }, sig, 100},
+         }, {std::pow(0.5, 2.2), std::pow(0.6, 2.2), std::pow(0.7, 2.2)}, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -12,25 +12,33 @@ class MonitorModel;
 
 // Order (the monitor's own): 1D LUTs (front LUT, 10-bit LUT, 8-bit LUT of the preset's kinds),
 // every colour matrix in index order, the gains, the 3D LUT when enabled; then contrast scales the
-// drive and the panel turns it into light: per channel drive^tone, through the native primaries,
-// at the white luminance of the brightness step, plus a black level that does not follow the signal.
-// Colour processing switched off (ColorDisable) skips the LUTs, matrices, gains and 3D LUT; a dark
-// backlight or power off gives zero.
+// drive and the panel turns it into light through the native primaries, at the white luminance of
+// the brightness step, plus a black level that does not follow the signal.
+// The 1D LUTs decode the signal into linear light (a LUT holding (i/n)^2.2 makes a gamma-2.2
+// display), so matrices and gains work on light, as a hardware-calibrated monitor does. The panel's
+// own response after the monitor's fixed linearisation is left with a residual per channel:
+// light = drive^(tone/2.2). A monitor without any 1D LUT, and colour processing switched off
+// (ColorDisable, which also skips matrices, gains and 3D LUT), decode with a fixed 2.2, so the plain
+// signal shows the native tone drive^tone. A dark backlight or power off gives zero.
 class Pipeline {
 public:
     // Snapshot of the monitor's present settings (current mode).
     static Pipeline fromMonitor(MonitorState& monitor);
-    // The bare panel of a model: every stage identity, full contrast, the given brightness step.
+    // The bare panel of a model: no 1D LUT (fixed decode), every other stage identity, full contrast,
+    // the given brightness step.
     static Pipeline bare(const MonitorModel& model, double brightnessStep);
 
-    // Drive gains after the matrices (1 = register at its maximum).
+    // The nominal decode of a monitor without a 1D LUT, and the tone the linearisation assumes.
+    static constexpr double kNominalGamma = 2.2;
+
+    // Drive gains after the matrices, in linear light (1 = register at its maximum).
     void setGains(const Vec3& gains) { gains_ = gains; }
 
     // XYZ in cd/m2 for a signal (0..1 per channel) arriving at the monitor.
     Vec3 evaluate(const Vec3& signal) const;
     // The drive reaching the panel (after every stage and contrast), 0..1 per channel.
     Vec3 drive(const Vec3& signal) const;
-    // Light of a drive, through the panel.
+    // Light of a drive (linear, 0..1 per channel), through the panel.
     Vec3 panel(const Vec3& drive) const;
 
     double whiteLuminance() const { return white_; }
@@ -44,6 +52,7 @@ private:
 
     bool dark_ = false;
     bool bypass_ = false;
+    bool fixedDecode_ = true; // no 1D LUT stage: decode with kNominalGamma
     Lut front_, lut10_, lut8_;
     std::vector<Mat3> matrices_;
     Vec3 gains_{1, 1, 1};
