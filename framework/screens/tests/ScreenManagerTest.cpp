@@ -162,7 +162,9 @@ TEST_F(ScreenList, ReadersOnOtherThreadsWhileTheListIsRebuilt) {
         }
     };
     std::thread a(reader), b(reader);
-    for (int i = 0; i < 200; ++i)
+    // Rebuild at least 200 times and until the readers have really overlapped with the rebuilds
+    // (a fast build can finish 200 before the reader threads are scheduled).
+    for (long i = 0; (i < 200 || reads.load() < 200) && i < 1000000; ++i)
         vora::ScreenManager::Inst().detect();
     stop = true;
     a.join();
