@@ -1,0 +1,81 @@
+// Small helpers the calibration engine's sources share: result codes, call checks, patches, tables.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "MatrixTmp.h"
+#include "dxerror_exception.h"
+#include "huecalc/ColourRecords.h"
+#include "twerror_exception.h"
+
+namespace vora {
+namespace calibrator_detail {
+
+constexpr uint32_t kMonitorException = 0x80000000u;
+constexpr uint32_t kMonitorControlFailure = 0x80000001u;
+constexpr uint32_t kWhiteBlackTooClose = 0x80000003u;
+constexpr uint32_t kNoDelegate = 0x80000005u;
+constexpr uint32_t kBadTableSize = 0x80000005u;
+constexpr uint32_t kUnknownBrightnessType = 0x80000005u;
+constexpr uint32_t kCancelled = 0x80000006u;
+
+// A monitor call whose failure the engine reports as its own monitor-control failure.
+inline int32_t monitorCall(int32_t r)
+{
+    if (dxIsFailure(r))
+        throw twerror_exception(kMonitorControlFailure);
+    return r;
+}
+
+// A delegate answer other than 0 ends the run with that code.
+inline void delegateCall(int32_t r)
+{
+    if (r != 0)
+        throw twerror_exception(static_cast<uint32_t>(r));
+}
+
+// A support query: a failed query means not supported.
+inline bool supported(int r)
+{
+    return r > 0;
+}
+
+inline colour patchOf(double r, double g, double b)
+{
+    colour c{};
+    c.red = r;
+    c.green = g;
+    c.blue = b;
+    return c;
+}
+
+inline bool isWhitePatch(const colour& c)
+{
+    return c.red == 1.0 && c.green == 1.0 && c.blue == 1.0;
+}
+
+// n values (i / (n - 1))^e.
+inline std::vector<double> powerTable(size_t n, double e)
+{
+    std::vector<double> t;
+    t.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        t.push_back(n > 1 ? std::pow(static_cast<double>(i) / static_cast<double>(n - 1), e) : 0.0);
+    return t;
+}
+
+inline matrixtmp<double> diagonal3(double a, double b, double c)
+{
+    const double v[9] = {a, 0, 0, 0, b, 0, 0, 0, c};
+    return matrixtmp<double>(v, 3, 3);
+}
+
+inline matrixtmp<double> identity3()
+{
+    return diagonal3(1, 1, 1);
+}
+
+} // namespace calibrator_detail
+} // namespace vora
