@@ -1,0 +1,382 @@
+#include "MonitorCalibratorIFSv3Sensor.h"
+
+#include <cmath>
+#include <vector>
+
+#include "ABrightnessCalibration.h"
+#include "ACalibrationUtil.h"
+#include "AGainCalibration.h"
+#include "AGamutCalibration.h"
+#include "ALUTCalibration.h"
+#include "SensorEngineSupport.h"
+#include "colour_utils.h"
+#include "dxerror_exception.h"
+#include "huecalc/huecalc.h"
+#include "sim/SimClock.h"
+#include "twerror_exception.h"
+
+namespace vora {
+
+using namespace sensor_engine;
+
+MonitorCalibratorIFSv3Sensor::MonitorCalibratorIFSv3Sensor()
+    : MonitorCalibrator(), sensorDelegate(nullptr), correlationTarget{}
+{
+}
+
+MonitorCalibratorIFSv3Sensor::MonitorCalibratorIFSv3Sensor(const std::string& serial_, const std::string& product_,
+                                                           const CPCalibrationTarget& target_,
+                                                           const CPCalibrationThreshold& threshold_,
+                                                           MonitorCalibratorDelegateInterface* delegate_,
+                                                           MonitorCalibratorIFSV3DelegateInterface* sensorDelegate_)
+    : MonitorCalibratorIFSv3Sensor()
+{
+    init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
+}
+
+void MonitorCalibratorIFSv3Sensor::init(const std::string& serial_, const std::string& product_,
+                                        const CPCalibrationTarget& target_, const CPCalibrationThreshold& threshold_,
+                                        MonitorCalibratorDelegateInterface* delegate_,
+                                        MonitorCalibratorIFSV3DelegateInterface* sensorDelegate_)
+{
+    MonitorCalibrator::init(serial_, product_, target_, threshold_, delegate_);
+    sensorDelegate = sensorDelegate_;
+}
+
+int32_t MonitorCalibratorIFSv3Sensor::calibrate(const std::string& serial_, const std::string& product_,
+                                                const CPCalibrationTarget& target_,
+                                                const CPCalibrationThreshold& threshold_,
+                                                MonitorCalibratorDelegateInterface* delegate_,
+                                                MonitorCalibratorIFSV3DelegateInterface* sensorDelegate_)
+{
+    try {
+        init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
+    } catch (const dxerror_exception&) {
+        return static_cast<int32_t>(kBadTarget);
+    }
+    return calibrate();
+}
+
+colour MonitorCalibratorIFSv3Sensor::getCorrelationTarget() const
+{
+    return correlationTarget;
+}
+
+void MonitorCalibratorIFSv3Sensor::prepareSensor()
+{
+    delegateCall(sensorDelegate->prepareSensor());
+}
+
+void MonitorCalibratorIFSv3Sensor::BlackCancel()
+{
+    delegateCall(sensorDelegate->BlackCancel());
+}
+
+void MonitorCalibratorIFSv3Sensor::storeSensor()
+{
+    sensorDelegate->storeSensor(); // parking the sensor cannot change the run's result
+}
+
+int32_t MonitorCalibratorIFSv3Sensor::calibrate()
+{
+    // Both services are needed: the run would otherwise stop at its first sensor call.
+    if (!delegate || !sensorDelegate)
+        return static_cast<int32_t>(kNoDelegate);
+
+    int32_t code = 0;
+    auto finish = [this, &code]() {
+        // A sensor that could not be prepared was never taken out.
+        if (static_cast<uint32_t>(code) != kSensorUnusable)
+            storeSensor();
+        cancelRequested = false;
+    };
+    try {
+        reset3DLUT();
+        checkCancel();
+        prepareSensor();
+        BlackCancel();
+        initializeMonitor();
+        checkSensorPosition();
+        measureNativeColors();
+        setInitialGain();
+        adjustBrightness();
+        BlackCancel();
+        adjustGain();
+        BlackCancel();
+        adjustBlack();
+        adjustGamut();
+        updateLUTResult(); // no gray balance: the tables stand as the gamut step left them
+        BlackCancel();
+        measureCalibratedColors();
+        set6ColorSetting();
+        setCalibrationExecutionTime();
+        setBackLightLightingTime();
+    } catch (const dxerror_exception&) {
+        code = static_cast<int32_t>(kMonitorException);
+    } catch (const twerror_exception& e) {
+        code = static_cast<int32_t>(e.code);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return code;
+}
+
+colour MonitorCalibratorIFSv3Sensor::measure(colour patch)
+{
+    colour result{};
+    delegateCall(delegate->measureXYZ(patch, &result));
+    checkCancel();
+    return result;
+}
+
+colour MonitorCalibratorIFSv3Sensor::measureColorPatch(colour patch)
+{
+    showColorPatch(patch);
+    const colour measured = measure(patch);
+    reportProgress(CalibrationPhaseNone, patch, measured);
+    return measured;
+}
+
+void MonitorCalibratorIFSv3Sensor::measurePrimaryColors(colour* red, colour* green, colour* blue, colour* white,
+                                                        colour* black)
+{
+    colour* primaries[3] = {red, green, blue};
+    for (int i = 0; i < 3; ++i) {
+        if (!primaries[i])
+            continue;
+        *primaries[i] = measureColorPatch(primaryPatch(i));
+        checkCancel();
+    }
+    // Three readings averaged; only the measured fields of the output change.
+    auto threeTimes = [this](const colour& patch, colour* out) {
+        const colour m1 = measureColorPatch(patch);
+        const colour m2 = measure(patch);
+        reportProgress(CalibrationPhaseNone, patch, m2);
+        const colour m3 = measure(patch);
+        reportProgress(CalibrationPhaseNone, patch, m3);
+        out->X = (m1.X + m2.X + m3.X) / 3.0;
+        out->Y = (m1.Y + m2.Y + m3.Y) / 3.0;
+        out->Z = (m1.Z + m2.Z + m3.Z) / 3.0;
+        out->x = (m1.x + m2.x + m3.x) / 3.0;
+        out->y = (m1.y + m2.y + m3.y) / 3.0;
+    };
+    if (white) {
+        threeTimes(whitePatch(), white);
+        checkCancel();
+    }
+    if (black) {
+        threeTimes(blackPatch(), black);
+        checkCancel();
+    }
+}
+
+void MonitorCalibratorIFSv3Sensor::adjustBrightnessForStablePanel()
+{
+    const colour white = whitePatch();
+    reportPhase(CalibrationPhaseBrightnessBegin);
+    showColorPatch(white);
+    switch (target.brightnessType) {
+    case 2: {
+        setBrightnessRatio(1.0);
+        twqz::sim::wait(500);
+        const colour top = measureColorPatch(white);
+        reportProgress(CalibrationPhaseNone, white, top);
+        std::vector<ABrightnessRecord> history{{1.0, top.Y}};
+        setBrightnessRatio(0.0);
+        twqz::sim::wait(7000);
+        colour m = measure(white);
+        reportProgress(CalibrationPhaseNone, white, m);
+        double previous = 0.0;
+        for (int round = 0; round < 20; ++round) {
+            double next = previous;
+            if (BrightnessCalibration(target.brightness, m.Y, threshold.brightnessTolerance, history, &next))
+                break;
+            setBrightnessRatio(next);
+            twqz::sim::wait(brightnessSettleMs(previous - next, 6.0));
+            m = measure(white);
+            reportProgress(CalibrationPhaseNone, white, m);
+            previous = next;
+        }
+        break;
+    }
+    case 1:
+        setBrightnessRatio(0.0);
+        twqz::sim::wait(6000);
+        break;
+    case 0:
+        setBrightnessRatio(1.0);
+        twqz::sim::wait(500);
+        break;
+    default:
+        throw twerror_exception(kUnknownBrightnessType);
+    }
+    updateBrightnessResult();
+    reportPhase(CalibrationPhaseBrightnessEnd);
+    checkCancel();
+}
+
+bool MonitorCalibratorIFSv3Sensor::adjustBrightnessForUnstablePanelHelper(BrightnessSetter setter,
+                                                                          BrightnessGetter getter, long maximum,
+                                                                          long minimum)
+{
+    // The base search; its white readings come through this engine's measureColorPatch.
+    return MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(setter, getter, maximum, minimum);
+}
+
+void MonitorCalibratorIFSv3Sensor::adjustGain()
+{
+    const colour white = whitePatch();
+    reportPhase(CalibrationPhaseWhiteBegin);
+    InitializeOscillationHistoryData();
+    double start[9] = {0};
+    getDirectMatrix().copyToArray(start, 9);
+    double gR = start[0], gG = start[4], gB = start[8];
+    for (int i = 0; i < 100; ++i) {
+        if (i % 10 == 0)
+            showColorPatch(white);
+        checkCancel();
+        const colour m = measure(white);
+        calibratedWhite = m;
+        result.whiteAfterAdjustment = m;
+        reportProgress(CalibrationPhaseNone, white, m);
+
+        const colour aim = getTargetWhiteXYZ(m.Y);
+        short raw[9] = {0};
+        getDirectMatrixDirect(&raw);
+        const long brightness = getBrightness();
+        if (GainCalibrationOscillationCheck(aim, m, brightness, &raw)) {
+            setDirectMatrixDirect(&raw);
+            break;
+        }
+        signed char direction = 0;
+        if (GainCalibration(aim, m, nativeRed, nativeGreen, nativeBlue, nativeWhite, threshold.whiteDeltaE, &gR, &gG,
+                            &gB, &direction))
+            break;
+        setDirectMatrix(diagonal3(gR, gG, gB));
+        twqz::sim::wait(500);
+        if (direction > 0 && target.brightnessType != 1) {
+            if (getBrightness() != getMaxBrightness()) {
+                setBrightness(getBrightness() + 1);
+                twqz::sim::wait(500);
+            }
+        } else if (direction < 0 && target.brightnessType != 0) {
+            if (getBrightness() != getMinBrightness()) {
+                setBrightness(getBrightness() - 1);
+                twqz::sim::wait(500);
+            }
+        }
+    }
+    updateBrightnessResult();
+    updateGainResult();
+    reportPhase(CalibrationPhaseWhiteEnd);
+    checkCancel();
+}
+
+unsigned MonitorCalibratorIFSv3Sensor::tableSize() const
+{
+    if (!target.trcR.empty())
+        return static_cast<unsigned>(target.trcR.size());
+    // No red curve (an L* or power target): the tables of the run are the green curve's or 256.
+    if (target.gammaTypeG == 0 && !target.trcG.empty())
+        return static_cast<unsigned>(target.trcG.size());
+    return 256;
+}
+
+void MonitorCalibratorIFSv3Sensor::adjustBlackLevel()
+{
+    reportPhase(CalibrationPhaseBlackLevelBegin);
+    const std::vector<double> curve = gamma22Curve(target.gammaTypeG != 0 ? 256 : target.trcR.size());
+    const colour black = blackPatch();
+    double offset = 0.0;
+    showColorPatch(black);
+    if (target.blackType == 0) {
+        calibratedBlack = measure(black);
+        reportProgress(CalibrationPhaseNone, black, calibratedBlack);
+    } else {
+        const unsigned steps = tableSize() - 1;
+        for (int round = 0; round < 50; ++round) {
+            calibratedBlack = measure(black);
+            reportProgress(CalibrationPhaseNone, black, calibratedBlack);
+            if (BlackLevelCalibration(target.blackLevel, calibratedBlack.Y, calibratedWhite.Y,
+                                      threshold.blackLevelTolerance, steps, &offset))
+                break;
+            std::vector<double> lut;
+            CalcLUTWithOffsetAndTRC(offset, curve, lut);
+            setLut(lut, lut, lut);
+        }
+    }
+    setTargetTRCWithOffset(offset, offset, offset);
+    reportPhase(CalibrationPhaseBlackLevelEnd);
+}
+
+void MonitorCalibratorIFSv3Sensor::adjustBlackBalance()
+{
+    reportPhase(CalibrationPhaseBlackBalanceBegin);
+    const std::vector<double> curve = gamma22Curve(target.gammaTypeG != 0 ? 256 : target.trcR.size());
+    measurePrimaryColors(&calibratedRed, &calibratedGreen, &calibratedBlue, &calibratedWhite, &calibratedBlack);
+    const colour& chroma = target.blackType == 2 ? target.black : target.white;
+    const double minimumY = target.blackType == 0 ? 0.0 : target.blackLevel;
+    const colour aim = RecalcTargetBlackXYZ(chroma.x, chroma.y, minimumY, calibratedRed, calibratedGreen,
+                                            calibratedBlue, calibratedBlack);
+    // The front sensor's grid has as many levels as the curve has values.
+    const unsigned steps = tableSize();
+    const bool quantise = target.policy == 0;
+    const colour black = blackPatch();
+    double r = 0.0, g = 0.0, b = 0.0;
+    for (int round = 0; round < 10; ++round) {
+        calibratedBlack = measure(black);
+        reportProgress(CalibrationPhaseNone, black, calibratedBlack);
+        if (BlackBalanceCalibration(aim, calibratedBlack, calibratedRed, calibratedGreen, calibratedBlue,
+                                    calibratedWhite, threshold.blackBalanceDeltaE, quantise, steps, &r, &g, &b))
+            break;
+        std::vector<double> lutR, lutG, lutB;
+        CalcLUTWithOffsetAndTRC(r, curve, lutR);
+        CalcLUTWithOffsetAndTRC(g, curve, lutG);
+        CalcLUTWithOffsetAndTRC(b, curve, lutB);
+        setLut(lutR, lutG, lutB);
+    }
+    setTargetTRCWithOffset(r, g, b);
+    reportPhase(CalibrationPhaseBlackBalanceEnd);
+}
+
+void MonitorCalibratorIFSv3Sensor::adjustGamutClippingOff()
+{
+    if (keepsNativeGamut(target)) {
+        gamutMatrix = Colour_IdentityMatrix();
+        updateGamutResult();
+        return;
+    }
+    reportPhase(CalibrationPhaseGamutBegin);
+    measurePrimaryColors(&calibratedRed, &calibratedGreen, &calibratedBlue, nullptr, nullptr);
+    matrixtmp<double> m = Colour_IdentityMatrix();
+    const matrixtmp<double> direct = getDirectMatrix();
+    const colour* aims[3] = {&target.red, &target.green, &target.blue};
+    // Twice: each primary is refined again after the other two have moved.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int column = 0; column < 3; ++column) {
+            const colour patch = primaryPatch(column);
+            showColorPatch(patch);
+            const colour t = RecalcTargetxy(*aims[column], calibratedRed, calibratedGreen, calibratedBlue);
+            for (int round = 0; round < 10; ++round) {
+                const colour measured = measure(patch);
+                reportProgress(CalibrationPhaseNone, patch, measured);
+                colour aim{};
+                aim.Y = measured.Y;
+                aim.x = t.x;
+                aim.y = t.y;
+                Colour_Yxy2XZ(&aim);
+                if (GamutCalibration(aim, measured, calibratedRed, calibratedGreen, calibratedBlue, calibratedWhite,
+                                     threshold.gamutDeltaE, column, &m))
+                    break;
+                setDirectMatrix(direct * m);
+            }
+        }
+    }
+    gamutMatrix = m;
+    reportPhase(CalibrationPhaseGamutEnd);
+    updateGamutResult();
+}
+
+} // namespace vora
