@@ -1,0 +1,10 @@
+// Handle owner of a full calibration-sequence run; including it gives every handle owner.
+#pragma once
+
+#include "MCHCalibratorBase.h"
+#include "MCHStandardModeCalibrator.h"
+
+class MCHCalibrator : public MCHCalibratorBase {
+public:
+    MCHCalibrator(const char* serial, const char* product, void* sensor, unsigned flags);
+};

@@ -1,0 +1,9 @@
+// Handle owner of a standard-mode calibration-sequence run.
+#pragma once
+
+#include "MCHCalibratorBase.h"
+
+class MCHStandardModeCalibrator : public MCHCalibratorBase {
+public:
+    MCHStandardModeCalibrator(const char* serial, const char* product, void* sensor, unsigned flags);
+};

@@ -1,0 +1,55 @@
+// A private simulated world in virtual time for the bridge tests: two monitors with their own patch, a
+// reference colorimeter and a spectroradiometer on the first, a built-in swing sensor in the second.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "huecalc/ColourRecords.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+class BridgeWorld : public ::testing::Test {
+protected:
+    static constexpr const char* kSerial = "40000003"; // RK120 on display 1, 3840 x 2160
+    static constexpr const char* kProduct = "RK120";
+    static constexpr const char* kSwingSerial = "30000002"; // RK119 on display 2, 2560 x 1440
+    static constexpr const char* kSwingProduct = "RK119";
+
+    BridgeWorld();
+    ~BridgeWorld() override;
+
+    void* colorimeter() const { return colorimeter_; }
+    void* spectroradiometer() const { return spectro_; }
+    // The RK119's built-in sensor, opened by its HID handle.
+    void* swingSensor();
+
+    void startJournal();
+    // Function and arguments of the journal's calls of that function, oldest first.
+    std::vector<std::string> argsOf(const std::string& function);
+    // The same without the first words: the monitor's serial and product (2), a sensor handle (1).
+    std::vector<std::string> argsAfter(const std::string& function, int words);
+    std::vector<std::string> calls();
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    std::shared_ptr<twqz::sim::World> world_;
+
+private:
+    void* colorimeter_ = nullptr;
+    void* spectro_ = nullptr;
+    void* swing_ = nullptr;
+};
+
+inline colour patchOf(double r, double g, double b)
+{
+    colour c{};
+    c.red = r;
+    c.green = g;
+    c.blue = b;
+    return c;
+}
