@@ -1,7 +1,17 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "FlexTWGamutUpdateBeginUpdate.h"
+#include "FlexTWGamutUpdateCancelUpdate.h"
+#include "FlexTWGamutUpdateCleanup.h"
+#include "FlexTWGamutUpdateEndUpdate.h"
+#include "FlexTWGamutUpdateRollback.h"
+#include "FlexTWGamutUpdateSetup.h"
 #include "FlexTWDoMeasurement.h"
+#include "FlexTWDoCalibration.h"
+#include "FlexTWCalibrationEnd.h"
+#include "FlexTWCancelCalibration.h"
+#include "FlexTWGetBackLightAndSelfCorrectionState.h"
 #include "FlexTWMeasurementEnd.h"
 #include "FlexTWCancelMeasurement.h"
 #include "FlexTWApplyMeasurementCorrection.h"
@@ -141,10 +151,10 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWCorrelationSaveData", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWCorrelationResume", TWProcs::Bytes, make<DeclineProc>},
     // 48-51: monitor calibration, measurement and gamut update
-    {"FlexTWDoCalibration", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCalibrationEnd", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCancelCalibration", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetBackLightAndSelfCorrectionState", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWDoCalibration", TWProcs::Bytes, make<FlexTWDoCalibration>},
+    {"FlexTWCalibrationEnd", TWProcs::Bytes, make<FlexTWCalibrationEnd>},
+    {"FlexTWCancelCalibration", TWProcs::Bytes, make<FlexTWCancelCalibration>},
+    {"FlexTWGetBackLightAndSelfCorrectionState", TWProcs::Bytes, make<FlexTWGetBackLightAndSelfCorrectionState>},
     // 52-63: validation, correlation and emulation
     {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes, make<DeclineProc>},
@@ -162,12 +172,12 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWDoMeasurement", TWProcs::Bytes, make<FlexTWDoMeasurement>},
     {"FlexTWMeasurementEnd", TWProcs::Bytes, make<FlexTWMeasurementEnd>},
     {"FlexTWCancelMeasurement", TWProcs::Bytes, make<FlexTWCancelMeasurement>},
-    {"FlexTWGamutUpdateSetup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGamutUpdateBeginUpdate", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGamutUpdateEndUpdate", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGamutUpdateCancelUpdate", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGamutUpdateCleanup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGamutUpdateRollback", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWGamutUpdateSetup", TWProcs::Bytes, make<FlexTWGamutUpdateSetup>},
+    {"FlexTWGamutUpdateBeginUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateBeginUpdate>},
+    {"FlexTWGamutUpdateEndUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateEndUpdate>},
+    {"FlexTWGamutUpdateCancelUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateCancelUpdate>},
+    {"FlexTWGamutUpdateCleanup", TWProcs::Bytes, make<FlexTWGamutUpdateCleanup>},
+    {"FlexTWGamutUpdateRollback", TWProcs::Bytes, make<FlexTWGamutUpdateRollback>},
     // 73-101: validation, correlation and emulation
     {"FlexTWProfEmu3DBeginCreation", TWProcs::Bytes, make<DeclineProc>},
     {"FlexTWProfEmu3DCancelCreation", TWProcs::Bytes, make<DeclineProc>},

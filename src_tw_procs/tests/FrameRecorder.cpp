@@ -16,6 +16,7 @@ std::vector<unsigned char> copyOf(const unsigned char* bytes, unsigned length)
 std::mutex g_lock;
 std::vector<FrameRecorder::Message> g_messages;
 FrameRecorder::SyncAnswer g_syncAnswer;
+FrameRecorder::AsyncObserver g_asyncObserver;
 std::map<std::string, std::string> g_screens;
 std::map<std::string, void*> g_sensors;
 
@@ -40,6 +41,12 @@ void FrameRecorder::setSyncAnswer(SyncAnswer answer)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     g_syncAnswer = std::move(answer);
+}
+
+void FrameRecorder::setAsyncObserver(AsyncObserver observer)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_asyncObserver = std::move(observer);
 }
 
 void FrameRecorder::setScreenDeviceName(const std::string& screenId, const std::string& deviceName)
@@ -84,7 +91,17 @@ int OVFrameFlexMediatorSendAsync(void* mediator, const char* name, const char** 
 
 int OVFrameFlexMediatorSendBytesAsync(void* mediator, const char* name, const unsigned char* bytes, unsigned length)
 {
-    return record({FrameRecorder::BytesAsync, mediator, name, {}, copyOf(bytes, length)});
+    FrameRecorder::Message message{FrameRecorder::BytesAsync, mediator, name, {}, copyOf(bytes, length)};
+    if (!record(message))
+        return 0;
+    FrameRecorder::AsyncObserver observer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        observer = g_asyncObserver;
+    }
+    if (observer)
+        observer(message);
+    return 1;
 }
 
 // Answered at once: the test plays the front end.

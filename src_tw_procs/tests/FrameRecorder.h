@@ -26,6 +26,11 @@ public:
     using SyncAnswer = std::function<int(const Message&)>;
     static void setSyncAnswer(SyncAnswer answer);
 
+    // Sees every bytes message sent without waiting, after it is recorded, on the sending thread
+    // (a test may hold a worker there); an empty one sees nothing.
+    using AsyncObserver = std::function<void(const Message&)>;
+    static void setAsyncObserver(AsyncObserver observer);
+
     // The screens OVFrameScreenGetDeviceName knows: screen identifier to device name. An empty
     // name forgets the screen; every other screen is unknown.
     static void setScreenDeviceName(const std::string& screenId, const std::string& deviceName);

@@ -1,0 +1,9 @@
+#include "FlexTWCancelCalibration.h"
+
+#include "CalibrationThread.h"
+
+bool FlexTWCancelCalibration::operator()(void*, const unsigned char*, unsigned long)
+{
+    g_calibrationThread.cancel();
+    return 0;
+}
