@@ -1,0 +1,33 @@
+#include "FlexTWGamutUpdateBeginUpdate.h"
+
+#include "GamutUpdateJobs.h"
+#include "GamutUpdateProc.h"
+#include "TWProcsConfig.h"
+#include "ovframe/OVFrame.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWGamutUpdateBeginUpdate::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const int32_t handle = args.readInt();
+    GamutUpdateArgs a;
+    a.serial = args.readString();
+    a.product = args.readString();
+    a.targetLuminance = args.readDouble();
+    const std::string sensor = args.readString();
+    a.sensor = OVFrameColorSensorGetHandle(sensor.c_str());
+    a.correlationID = args.readInt();
+    a.useCorrelationMatrix = args.readBool();
+    a.correlationMatrixID = args.readInt();
+    a.screenId = args.readString();
+    a.correctionType = args.readInt();
+    a.exCorrectionIndex = args.readInt();
+
+    GamutUpdateProc* job = GamutUpdateJobs::instance().find(handle, mediator);
+    if (!job)
+        return 0;
+    // A run that has not been ended keeps the job's monitor and sensor: a second one waits for it.
+    if (!job->begin(a))
+        TWProcsConfig::Inst()->measureLog("Gamut Update", "begin refused: the previous update was not ended");
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include "FlexTWGamutUpdateEndUpdate.h"
+
+#include "GamutUpdateJobs.h"
+#include "GamutUpdateProc.h"
+#include "vora/FlexByteArray.h"
+
+bool FlexTWGamutUpdateEndUpdate::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    if (GamutUpdateProc* job = GamutUpdateJobs::instance().find(args.readInt(), mediator))
+        job->end();
+    return 0;
+}

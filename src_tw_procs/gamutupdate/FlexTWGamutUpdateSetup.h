@@ -1,0 +1,10 @@
+// "FlexTWGamutUpdateSetup": creates a gamut-update job for the connection and answers its handle.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWGamutUpdateSetup : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};
