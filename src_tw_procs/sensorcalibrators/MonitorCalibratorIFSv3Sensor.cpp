@@ -181,8 +181,7 @@ void MonitorCalibratorIFSv3Sensor::adjustBrightnessForStablePanel()
     case 2: {
         setBrightnessRatio(1.0);
         twqz::sim::wait(500);
-        const colour top = measureColorPatch(white);
-        reportProgress(CalibrationPhaseNone, white, top);
+        const colour top = measureColorPatch(white); // reports its reading itself
         std::vector<ABrightnessRecord> history{{1.0, top.Y}};
         setBrightnessRatio(0.0);
         twqz::sim::wait(7000);

@@ -1,0 +1,266 @@
+// The front-sensor engine over the simulated RK122 and its integrated sensor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MonitorCalibratorIFSv3Sensor.h"
+#include "SensorEngineWorld.h"
+#include "colour_utils.h"
+#include "dxc/DxCtrl.h"
+#include "sim/WorldConfig.h"
+
+using sensor_engine_test::Event;
+using sensor_engine_test::SimSensorJob;
+using sensor_engine_test::kFront;
+
+namespace {
+
+constexpr int32_t kMonitorException = static_cast<int32_t>(0x80000000u);
+constexpr int32_t kMonitorControl = static_cast<int32_t>(0x80000001u);
+constexpr int32_t kSensorUnusable = static_cast<int32_t>(0x80000002u);
+constexpr int32_t kNoDelegate = static_cast<int32_t>(0x80000005u);
+constexpr int32_t kCancelled = static_cast<int32_t>(0x80000006u);
+
+// Primaries inside the panel's own gamut.
+vora::CPCalibrationTarget frontTarget()
+{
+    auto t = SensorEngineWorld::target(120.0, SensorEngineWorld::xy(0.64, 0.33), SensorEngineWorld::xy(0.29, 0.60),
+                                       SensorEngineWorld::xy(0.155, 0.07));
+    t.policy = 0;
+    return t;
+}
+
+// The events of the run without the patches.
+std::vector<std::string> steps(const SimSensorJob& job)
+{
+    std::vector<std::string> out;
+    for (const std::string& n : job.names())
+        if (n != "show")
+            out.push_back(n);
+    return out;
+}
+
+// The patches shown between two phases.
+std::vector<colour> patchesBetween(const SimSensorJob& job, int32_t from, int32_t to)
+{
+    std::vector<colour> out;
+    bool inside = false;
+    for (const Event& e : job.events) {
+        if (e.what == "phase")
+            inside = e.phase == from ? true : (e.phase == to ? false : inside);
+        else if (inside && e.what == "show")
+            out.push_back(e.value);
+    }
+    return out;
+}
+
+bool isPrimary(const colour& c, int column)
+{
+    return c.red == (column == 0) && c.green == (column == 1) && c.blue == (column == 2);
+}
+
+} // namespace
+
+class IFSv3Engine : public SensorEngineWorld {
+protected:
+    IFSv3Engine() : job_(job(kFront)) {}
+
+    int32_t run(const vora::CPCalibrationTarget& t)
+    {
+        return engine_.calibrate(kFront.serial, kFront.product, t, threshold(), job_.get(), job_.get());
+    }
+
+    std::unique_ptr<SimSensorJob> job_;
+    vora::MonitorCalibratorIFSv3Sensor engine_;
+};
+
+TEST_F(IFSv3Engine, ReachesTheTargetAsTheReferenceSensorSeesIt)
+{
+    const auto t = frontTarget();
+    ASSERT_EQ(run(t), 0);
+
+    expectWhite(kFront, t);
+    expectPrimaries(kFront, t);
+
+    // Every reading passed the patch to the sensor.
+    EXPECT_GT(job_->patchReadings, 100);
+    EXPECT_EQ(job_->plainReadings, 0);
+    const colour c = engine_.getCorrelationTarget();
+    EXPECT_EQ(c.X, 0);
+    EXPECT_EQ(c.Y, 0);
+    EXPECT_EQ(c.Z, 0);
+}
+
+TEST_F(IFSv3Engine, CancelsTheBlackBetweenTheMainStepsAndLeavesOutTheGrayBalance)
+{
+    ASSERT_EQ(run(frontTarget()), 0);
+
+    // An unstable panel's preparation reports no closing phase.
+    const std::vector<std::string> expected = {
+        "prepareSensor", "setCorrelationMatrix", "BlackCancel", "phase 2",  "phase 4",  "phase 5",
+        "phase 6",       "phase 7",              "BlackCancel", "phase 8",  "phase 9",  "BlackCancel",
+        "phase 10",      "phase 11",             "phase 14",    "phase 15", "BlackCancel", "phase 18",
+        "phase 19",      "storeSensor"};
+    EXPECT_EQ(steps(*job_), expected);
+
+    // The gamut step measures the three primaries, then refines red, green and blue twice.
+    const std::vector<colour> gamut = patchesBetween(*job_, 14, 15);
+    ASSERT_EQ(gamut.size(), 9u);
+    for (size_t i = 0; i < gamut.size(); ++i)
+        EXPECT_TRUE(isPrimary(gamut[i], static_cast<int>(i % 3))) << i;
+
+    // The tables stand as the black and gamut steps left them.
+    const auto result = engine_.getCalibrationResultData();
+    EXPECT_EQ(result.lutR.size(), 256u);
+    EXPECT_EQ(result.lutB.size(), 256u);
+}
+
+TEST_F(IFSv3Engine, TargetKeepingTheNativeGamutRecordsTheIdentityWithoutMeasuring)
+{
+    auto t = frontTarget();
+    t.red.x = 0;
+    ASSERT_EQ(run(t), 0);
+
+    EXPECT_TRUE(engine_.getCalibrationResultData().gamutMatrix == Colour_IdentityMatrix());
+    for (const std::string& n : steps(*job_))
+        EXPECT_NE(n, "phase 14");
+}
+
+// The black offsets of the front sensor lie on a grid of as many levels as the curve has values
+// for the black balance, one fewer for the black level.
+TEST_F(IFSv3Engine, BlackBalanceUsesTheFinerGridAndBlackLevelTheBaseOne)
+{
+    struct Case {
+        const char* name;
+        int32_t blackType;
+        double grid;      // levels the offset is a whole number of
+        double otherGrid; // and is not
+    };
+    const Case cases[] = {
+        {"black balance", 2, 256, 255},
+        {"black level", 1, 255, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = frontTarget();
+        t.policy = 0;
+        t.blackType = c.blackType;
+        t.blackLevel = 0.4; // well above the panel's own black at this luminance
+        t.black = t.white;
+        ASSERT_EQ(run(t), 0);
+        const auto result = engine_.getCalibrationResultData();
+        ASSERT_FALSE(result.lutG.empty());
+        // The first entry of a table is its black offset (the target curve starts at 0).
+        const double offset = result.lutG[0];
+        ASSERT_GT(offset, 0.0);
+        const double level = offset * c.grid / 0.045;
+        EXPECT_NEAR(level, std::round(level), 1e-3) << offset;
+        const double other = offset * c.otherGrid / 0.045;
+        EXPECT_GT(std::fabs(other - std::round(other)), 1e-3) << offset;
+    }
+}
+
+TEST_F(IFSv3Engine, RefusedTargetsAndMissingServicesEndBeforeAnyStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(vora::CPCalibrationTarget&)> change;
+        bool delegate, sensorDelegate;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"red curve of 512 values", [](vora::CPCalibrationTarget& t) { t.trcR.resize(512); }, true, true,
+         kMonitorControl},
+        {"no delegate", [](vora::CPCalibrationTarget&) {}, false, true, kNoDelegate},
+        {"no sensor delegate", [](vora::CPCalibrationTarget&) {}, true, false, kNoDelegate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = frontTarget();
+        c.change(t);
+        job_->events.clear();
+        EXPECT_EQ(engine_.calibrate(kFront.serial, kFront.product, t, threshold(), c.delegate ? job_.get() : nullptr,
+                                    c.sensorDelegate ? job_.get() : nullptr),
+                  c.code);
+        EXPECT_TRUE(job_->events.empty());
+    }
+}
+
+// How a failing or cancelled run ends: its code, and whether the sensor was stored.
+struct FrontFailure {
+    const char* name;
+    std::function<void(SensorEngineWorld&, SimSensorJob&, vora::MonitorCalibratorIFSv3Sensor&)> arrange;
+    int32_t code;
+    bool stored;
+};
+
+class IFSv3Failure : public IFSv3Engine, public ::testing::WithParamInterface<FrontFailure> {};
+
+TEST_P(IFSv3Failure, EndsWithItsCodeAndStoresTheSensorUnlessItWasUnusable)
+{
+    GetParam().arrange(*this, *job_, engine_);
+    EXPECT_EQ(run(frontTarget()), GetParam().code);
+    EXPECT_EQ(job_->saw("storeSensor"), GetParam().stored);
+
+    // The cancel flag is cleared with the run: the next run gets as far as the sensor.
+    job_->events.clear();
+    job_->onPhase = nullptr;
+    job_->failWith = {{"prepareSensor", kSensorUnusable}};
+    world_->clearFaults();
+    EXPECT_EQ(run(frontTarget()), kSensorUnusable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, IFSv3Failure,
+    ::testing::Values(
+        FrontFailure{"sensor not prepared",
+                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
+                         j.failWith["prepareSensor"] = kSensorUnusable;
+                     },
+                     kSensorUnusable, false},
+        FrontFailure{"black not cancelled",
+                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
+                         j.failWith["BlackCancel"] = kSensorUnusable;
+                     },
+                     kSensorUnusable, false},
+        FrontFailure{"reading failed",
+                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
+                         j.failWith["measureXYZWithPatch"] = kMonitorException;
+                     },
+                     kMonitorException, true},
+        FrontFailure{"cancelled in the white step",
+                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor& e) {
+                         j.onPhase = [&e](int32_t phase) {
+                             if (phase == vora::CalibrationPhaseWhiteBegin)
+                                 e.cancel();
+                         };
+                     },
+                     kCancelled, true},
+        FrontFailure{"colour matrix not written",
+                     [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorIFSv3Sensor&) {
+                         w.fault({"DxCtrlSetColorMatrix", 1, kMonitorException});
+                     },
+                     kMonitorControl, true}),
+    [](const ::testing::TestParamInfo<FrontFailure>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(IFSv3Engine, FailedSensorPreparationLeavesTheMonitorAsItWas)
+{
+    double before[256] = {0};
+    ASSERT_EQ(DxCtrlGetLUT(kFront.serial, kFront.product, 1, before, 0), 0);
+    job_->failWith["prepareSensor"] = kSensorUnusable;
+    EXPECT_EQ(run(frontTarget()), kSensorUnusable);
+
+    double after[256] = {0};
+    ASSERT_EQ(DxCtrlGetLUT(kFront.serial, kFront.product, 1, after, 0), 0);
+    EXPECT_TRUE(std::equal(before, before + 256, after));
+    for (const Event& e : job_->events)
+        EXPECT_NE(e.what, "phase");
+}
