@@ -418,9 +418,10 @@ void MonitorCalibrator::setCalibrationExecutionTime()
         if (DxCtrlGetPresetMode(s, p, &preset) == 0)
             DxCtrlSetSelfIndex(s, p, preset, 0);
     }
+    // A monitor that keeps no execution time (the read fails) has nothing to update; writing
+    // would only fail and throw away the finished calibration.
     unsigned executionTime = 0;
-    DxCtrlGetCalibrationExecutionTime(s, p, &executionTime);
-    if (executionTime != usage.hours)
+    if (!dxIsFailure(DxCtrlGetCalibrationExecutionTime(s, p, &executionTime)) && executionTime != usage.hours)
         monitorCall(DxCtrlSetCalibrationExecutionTime(s, p, usage.hours));
     result.usageTime = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(usage.other)) << 32)
                                             | usage.hours);

@@ -1,0 +1,421 @@
+// The engine tests' world: monitors of stable and unstable panels under a reference sensor, a test
+// delegate that shows patches on the simulated display and reads the sensor, targets, and checks.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ACalibrationUtil.h"
+#include "AGamutCalibration.h"
+#include "CalibrationParams.h"
+#include "ColourFormulas.h"
+#include "CommonDoerDelegate.h"
+#include "FrameRecorder.h"
+#include "MonitorCalibrator.h"
+#include "MonitorCalibratorDelegateInterface.h"
+#include "TWPatchWindows.h"
+#include "TWProcsConfig.h"
+#include "appkit/WindowServer.h"
+#include "dxc/DxCtrl.h"
+#include "huecalc/huecalc.h"
+#include "meterhub/MeterHub.h"
+#include "sim/Hooks.h"
+#include "sim/SimClock.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+
+namespace calibrator_test {
+
+// Stable panel (contrast control, sRGB-wide primaries), unstable panel (sRGB-like primaries),
+// and a stable wide-gamut panel with clearly different channel tones. Their brightness has 1000
+// steps (about 0.4 cd/m2 each): the gains end with the largest at 1, so the brightness step alone
+// sets the white's luminance, and a 1 cd/m2 target needs steps finer than that.
+inline const char* const kStableS = "30000001";
+inline const char* const kStableP = "RK101";
+inline const char* const kUnstableS = "30000002";
+inline const char* const kUnstableP = "RK111";
+inline const char* const kWideS = "30000003";
+inline const char* const kWideP = "RK103";
+
+inline std::string worldXml(const std::string& serial, const std::string& product, double measurementMs)
+{
+    const std::string features =
+        "Brightness Contrast Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel "
+        "SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion";
+    auto model = [&](const std::string& product, const std::string& primaries, const std::string& tone,
+                     const std::string& luminance, const std::string& black) {
+        return std::string("<model product=\"") + product
+            + "\" modes=\"preset\" presets=\"4 7 10 18 19\" width=\"1920\" height=\"1200\" lut8=\"256\" lut10=\"1024\""
+              " matrices=\"1\" grid=\"9\" calRecordSize=\"2048\" calRecords=\"1\">\n"
+            + primaries + "\n" + tone + "\n" + luminance + "\n" + black + "\n<features>" + features
+            + "</features>\n<value name=\"ContrastForStep\" min=\"0\" max=\"100\" default=\"100\"/>\n"
+              "<value name=\"BrightnessForStep\" min=\"0\" max=\"1000\" default=\"1000\"/>\n</model>\n";
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n<time scale=\"0\" measurementMs=\""
+        + std::to_string(measurementMs) + "\"/>\n<noise seed=\"3\"/>\n<hooks journal=\"0\"/>\n<models>\n";
+    xml += model(kStableP,
+                 "<primaries red=\"0.6800 0.3100\" green=\"0.2300 0.7000\" blue=\"0.1500 0.0500\" white=\"0.3100 0.3250\"/>",
+                 "<tone red=\"2.18\" green=\"2.22\" blue=\"2.25\"/>", "<luminance steps=\"0 1000\" cd=\"40 400\"/>",
+                 "<black cd=\"0.20\"/>");
+    xml += model(kUnstableP,
+                 "<primaries red=\"0.6400 0.3300\" green=\"0.2950 0.6150\" blue=\"0.1500 0.0600\" white=\"0.3127 0.3290\"/>",
+                 "<tone red=\"2.18\" green=\"2.22\" blue=\"2.25\"/>", "<luminance steps=\"0 1000\" cd=\"25 360\"/>",
+                 "<black cd=\"0.25\"/>");
+    xml += model(kWideP,
+                 "<primaries red=\"0.6900 0.3000\" green=\"0.2000 0.7200\" blue=\"0.1500 0.0450\" white=\"0.3150 0.3300\"/>",
+                 "<tone red=\"2.10\" green=\"2.35\" blue=\"2.60\"/>", "<luminance steps=\"0 1000\" cd=\"35 420\"/>",
+                 "<black cd=\"0.15\"/>");
+    // One monitor on the one display, under the reference sensor.
+    xml += "</models>\n<displays>\n"
+           "<display id=\"1\" x=\"0\" y=\"0\" width=\"1920\" height=\"1200\" gammaSize=\"1024\" main=\"1\"/>\n"
+           "</displays>\n<monitors>\n";
+    xml += std::string("<monitor serial=\"") + serial + "\" product=\"" + product + "\" display=\"1\" plugged=\"1\"/>\n";
+    xml += "</monitors>\n<sensors>\n";
+    xml += "<sensor serial=\"SIM000001\" name=\"Reference Colorimeter\" device=\"1\" display=\"1\" plugged=\"1\""
+           " mismatch=\"1.002 0.001 0 0 0.999 0.001 0 0.002 1.003\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
+    xml += "</sensors>\n</world>\n";
+    return xml;
+}
+
+// The job's part for a calibration run, as small as a test needs: patches through the patch
+// area on the monitor's display, readings from the reference sensor hanging on it.
+class TestDelegate : public vora::MonitorCalibratorDelegateInterface {
+public:
+    TestDelegate(void* sensor, const std::string& display) : sensor_(sensor), doer_(nullptr)
+    {
+        doer_.setScreenName(display);
+    }
+    ~TestDelegate() { doer_.hideColorPatch(false); }
+
+    bool progress(vora::CalibrationProgressPhase phase, int, int, const colour& patch, const colour&) override
+    {
+        if (phase != vora::CalibrationPhaseNone) {
+            phases.push_back(phase);
+            currentPhase = phase;
+        }
+        if (onProgress)
+            onProgress(phase, patch);
+        return true;
+    }
+    int32_t measureWhiteWithIFS(colour* white) override
+    {
+        ++ifsWhites;
+        *white = colour{};
+        white->Y = 100;
+        return 0;
+    }
+    int32_t showColorPatch(const colour* patch) override
+    {
+        shown.push_back(*patch);
+        shownInPhase.push_back(currentPhase);
+        if (failShowAt != 0 && static_cast<int>(shown.size()) == failShowAt)
+            return static_cast<int32_t>(0x80000000u);
+        return doer_.showColorPatch(*patch) ? 0 : static_cast<int32_t>(0x80000000u);
+    }
+    int32_t measureXYZ(colour* result) override
+    {
+        ++readings;
+        *result = colour{};
+        const int32_t r = MDMeasureXYZ(sensor_, result);
+        if (r < 0)
+            return static_cast<int32_t>(0x80010002u);
+        Colour_XYZ2xy(result);
+        return 0;
+    }
+    int32_t measureXYZ(colour patch, colour* result) override
+    {
+        const int32_t r = showColorPatch(&patch);
+        return r != 0 ? r : measureXYZ(result);
+    }
+    int32_t SetMeasurementTime(colour, int* time, std::vector<std::pair<double, double>>, double) override
+    {
+        lastTime = *time;
+        return 0;
+    }
+    int32_t ResetMeasurementTime(int* time) override
+    {
+        ++resets;
+        lastTime = *time;
+        return 0;
+    }
+    int32_t SaveMeasurementResult(double& luminance, std::vector<std::pair<double, double>>&) override
+    {
+        savedWhites.push_back(luminance);
+        return 0;
+    }
+    int32_t SetSync() override
+    {
+        ++syncs;
+        return 0;
+    }
+    bool isJETISensor() override { return jeti; }
+
+    std::vector<colour> shown;
+    std::vector<int32_t> shownInPhase; // the phase open when each patch was shown
+    int32_t currentPhase = 0;
+    std::vector<int32_t> phases;
+    std::vector<double> savedWhites;
+    std::function<void(vora::CalibrationProgressPhase, const colour&)> onProgress;
+    int readings = 0, resets = 0, syncs = 0, ifsWhites = 0, lastTime = 0, failShowAt = 0;
+    bool jeti = false;
+
+private:
+    void* sensor_;
+    CommonDoerDelegate doer_;
+};
+
+// A target: white chromaticity and luminance, black, tone curves, primaries.
+struct TargetSpec {
+    const char* name;
+    double whiteX, whiteY, luminance;
+    enum Tone { Gamma22Curve, LStar, PerChannelCurve } tone;
+    bool primaries;
+    double primaryXY[6];
+    int32_t clipping;
+    int32_t policy;
+};
+
+inline vora::CPCalibrationTarget makeTarget(const TargetSpec& t)
+{
+    vora::CPCalibrationTarget target;
+    target.brightnessType = 2;
+    target.brightness = t.luminance;
+    target.white.x = t.whiteX;
+    target.white.y = t.whiteY;
+    target.blackType = 0;
+    target.policy = t.policy;
+    target.gamutClipping = t.clipping;
+    if (t.tone == TargetSpec::LStar) {
+        target.gammaTypeR = target.gammaTypeG = target.gammaTypeB = vora::CPTargetGammaLStar;
+    } else {
+        std::vector<double> curve(256);
+        for (int i = 0; i < 256; ++i)
+            curve[static_cast<size_t>(i)] = std::pow(i / 255.0, 2.2);
+        target.gammaTypeR = target.gammaTypeG = target.gammaTypeB = vora::CPTargetGammaCurve;
+        target.trcR = target.trcG = target.trcB = curve;
+    }
+    if (t.primaries) {
+        target.red.x = t.primaryXY[0];
+        target.red.y = t.primaryXY[1];
+        target.green.x = t.primaryXY[2];
+        target.green.y = t.primaryXY[3];
+        target.blue.x = t.primaryXY[4];
+        target.blue.y = t.primaryXY[5];
+    }
+    return target;
+}
+
+inline vora::CPCalibrationThreshold defaultThreshold()
+{
+    vora::CPCalibrationThreshold t;
+    t.brightnessTolerance = 1.0;
+    t.whiteDeltaE = 0.2;
+    t.blackLevelTolerance = 0.1;
+    t.blackBalanceDeltaE = 0.5;
+    t.grayDeltaELow = 0.5;
+    t.grayDeltaEHigh = 0.3;
+    t.gamutDeltaE = 1.0;
+    return t;
+}
+
+// The private world, its three monitors and their reference sensors, in virtual time.
+class CalibratorWorld {
+public:
+    // The world of one of the three monitors.
+    CalibratorWorld(const std::string& serial, double measurementMs = 0)
+    {
+        const std::string product = serial == kStableS ? kStableP : serial == kUnstableS ? kUnstableP : kWideP;
+        const std::string folder = dir_.path() + "/sim";
+        twqz::sim::World::install(folder, worldXml(serial, product, measurementMs));
+        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
+        dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+        resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
+        world_ = twqz::sim::World::current();
+        windows_ = twqz::appkit::WindowServer::current();
+        DxCtrlRelease();
+        DxCtrlFind(nullptr, 0);
+        configure();
+        if (MDOpen(1, &sensor_) != MD_OK)
+            sensor_ = nullptr;
+        world_->clock().clearWaits();
+        FrameRecorder::clear();
+    }
+    ~CalibratorWorld()
+    {
+        FrameRecorder::forgetScreens();
+        FrameRecorder::clear();
+        TW_ReleaseNativeColorPatch();
+        if (sensor_)
+            MDClose(&sensor_);
+        TWProcsConfig::Inst()->release();
+        DxCtrlRelease();
+    }
+
+    void* sensor() { return sensor_; }
+
+    void startJournal()
+    {
+        world_->setJournal(true);
+        world_->hooks().clearJournal();
+    }
+    // Function names of the journal, oldest first.
+    std::vector<std::string> journalFunctions()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : world_->hooks().journal()) {
+            std::vector<std::string> f;
+            size_t start = 0;
+            for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+                f.push_back(line.substr(start, tab - start));
+            f.push_back(line.substr(start));
+            if (f.size() >= 4)
+                out.push_back(f[2] + " " + f[3]);
+            else if (f.size() >= 3)
+                out.push_back(f[2]);
+        }
+        return out;
+    }
+
+    twqz::sim::World& world() { return *world_; }
+
+private:
+    void configure()
+    {
+        const std::string folder = TWProcsConfig::configurationDirectory();
+        const std::string mkdir = "mkdir -p '" + folder + "'";
+        if (std::system(mkdir.c_str()) != 0)
+            return;
+        std::ofstream(folder + "/config_twcore.xml") << "<config><measureLog>" << dir_.path()
+                                                     << "/measure.log</measureLog><useSoftwarePatch>false"
+                                                        "</useSoftwarePatch></config>";
+        TWProcsConfig::Inst()->load();
+    }
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_;
+    std::shared_ptr<twqz::sim::World> world_;
+    std::shared_ptr<twqz::appkit::WindowServer> windows_;
+    void* sensor_ = nullptr;
+};
+
+// What a fresh measurement of the calibrated monitor says about the target.
+struct Verdict {
+    double whiteDE2000 = 0, whiteLuminance = 0, luminanceError = 0;
+    double blackY = 0;
+    double primaryDE2000[3] = {0, 0, 0};
+    double worstGrayDE = 0;
+    unsigned worstGrayTone = 0;
+    std::vector<std::pair<unsigned, double>> grays; // tone, CIE 1976 difference
+};
+
+inline colour readPatch(vora::MonitorCalibratorDelegateInterface& d, double r, double g, double b)
+{
+    colour patch{};
+    patch.red = r;
+    patch.green = g;
+    patch.blue = b;
+    colour out{};
+    d.measureXYZ(patch, &out);
+    Colour_XYZ2xy(&out);
+    return out;
+}
+
+// ΔE2000 between two chromaticities at the same luminance, against that luminance's white.
+inline double chromaDE2000(double x1, double y1, double x2, double y2, double refX, double refY, double Y = 100)
+{
+    colour a{}, b{}, w{};
+    a.Y = b.Y = Y;
+    a.x = x1;
+    a.y = y1;
+    b.x = x2;
+    b.y = y2;
+    w.Y = 100;
+    w.x = refX;
+    w.y = refY;
+    Colour_Yxy2XYZ_UsingOneStruct(&a);
+    Colour_Yxy2XYZ_UsingOneStruct(&b);
+    Colour_Yxy2XYZ_UsingOneStruct(&w);
+    double de = 0;
+    Colour_cieDeltaE2000(a, b, w, &de);
+    return de;
+}
+
+
+// The gray tones the gray balance adjusted: the gray patches it showed, white and black aside.
+inline std::vector<unsigned> adjustedGrayTones(const TestDelegate& d)
+{
+    std::vector<unsigned> tones;
+    for (size_t i = 0; i < d.shown.size(); ++i) {
+        const colour& p = d.shown[i];
+        if (d.shownInPhase[i] != vora::CalibrationPhaseGrayBalanceBegin || p.red != p.green || p.red != p.blue
+            || p.red <= 0.0 || p.red >= 1.0)
+            continue;
+        const unsigned n = static_cast<unsigned>(std::lround(p.red * 255.0));
+        if (tones.empty() || tones.back() != n)
+            tones.push_back(n);
+    }
+    return tones;
+}
+
+// Reads the calibrated monitor afresh: white and black (three readings each), the primaries
+// against the targets moved into the native triangle, and the grays at `tones` against the
+// target curve between the fresh white and black.
+inline Verdict verify(TestDelegate& d, const vora::CPCalibrationTarget& target, const colour native[3],
+                      const std::vector<unsigned>& tones)
+{
+    Verdict v;
+    auto mean3 = [&](double level) {
+        colour a = readPatch(d, level, level, level), b = readPatch(d, level, level, level),
+               c = readPatch(d, level, level, level);
+        colour m{};
+        m.X = (a.X + b.X + c.X) / 3;
+        m.Y = (a.Y + b.Y + c.Y) / 3;
+        m.Z = (a.Z + b.Z + c.Z) / 3;
+        Colour_XYZ2xy(&m);
+        return m;
+    };
+    const colour white = mean3(1.0);
+    const colour black = mean3(0.0);
+    v.whiteLuminance = white.Y;
+    v.luminanceError = white.Y - target.brightness;
+    v.whiteDE2000 = chromaDE2000(white.x, white.y, target.white.x, target.white.y, target.white.x, target.white.y);
+    v.blackY = black.Y;
+    if (target.red.x != 0) {
+        const colour* goals[3] = {&target.red, &target.green, &target.blue};
+        for (int p = 0; p < 3; ++p) {
+            const colour m = readPatch(d, p == 0, p == 1, p == 2);
+            const colour goal = RecalcTargetxy(*goals[p], native[0], native[1], native[2]);
+            v.primaryDE2000[p] = chromaDE2000(m.x, m.y, goal.x, goal.y, white.x, white.y, 100.0 * m.Y / white.Y);
+        }
+    }
+    std::vector<double> curve;
+    if (target.gammaTypeR == vora::CPTargetGammaLStar)
+        CalcLStarTRC(white.Y, black.Y, curve);
+    else
+        curve = target.trcR;
+    for (unsigned n : tones) {
+        const colour m = mean3(n / 255.0);
+        const double t = ((white.Y - black.Y) * curve[n] + black.Y) / white.Y;
+        colour goal = white;
+        goal.X *= t;
+        goal.Y *= t;
+        goal.Z *= t;
+        const double de = calc_formulas::deltaE76(goal, m);
+        v.grays.emplace_back(n, de);
+        if (de > v.worstGrayDE) {
+            v.worstGrayDE = de;
+            v.worstGrayTone = n;
+        }
+    }
+    return v;
+}
+
+} // namespace calibrator_test
