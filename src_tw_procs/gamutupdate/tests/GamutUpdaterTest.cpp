@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GamutWorld.h"
+#include "TWMonitorUtils.h"
+#include "dxc/DxCtrl.h"
+
+namespace {
+
+constexpr int32_t kFailure = static_cast<int32_t>(0x80000000u);
+
+const double kUserMatrix[9] = {0.95, 0.03, 0.02, 0.01, 0.97, 0.02, 0.0, 0.02, 0.98};
+
+} // namespace
+
+class OwnGamutUpdate : public GamutWorld {};
+
+TEST_F(OwnGamutUpdate, TheSwingSensorRecalibrationPutsTheUsersMatrixAndContrastBack)
+{
+    const char* s = kRK118.serial;
+    const char* p = kRK118.product;
+    world_->monitor(s)->set("SensorMeasurementRect", {1180, 0, 200, 120});
+    const struct {
+        const char* fault; // "" none
+        long call;
+        int32_t result;
+    } cases[] = {
+        {"", 0, 0},
+        {"MDClear9PointsCorrelationCorrection", 1, kFailure},                            // first recalibration
+        {"MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection", 1, kFailure}, // its last call
+        {"MDClear9PointsCorrelationCorrection", 2, kFailure},                            // the one before the maximum
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(TWMonitorSetMatrix(s, p, kUserMatrix), 0);
+        ASSERT_EQ(DxCtrlSetContrastForStep(s, p, 80), 0);
+        FrameRecorder::clear();
+        if (*c.fault)
+            world_->addFault({c.fault, c.call, static_cast<int32_t>(0x80000000u)});
+        const int32_t handle = run(beginFor(kRK118));
+        world_->clearFaults();
+        const auto done = completions();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].result, c.result) << c.fault << " " << c.call;
+        double matrix[9];
+        ASSERT_EQ(TWMonitorGetMatrix(s, p, matrix), 0);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(matrix[i], kUserMatrix[i], 1e-6) << c.fault << " " << c.call << " element " << i;
+        long contrast = 0;
+        ASSERT_EQ(DxCtrlGetContrastForStep(s, p, &contrast), 0);
+        EXPECT_EQ(contrast, 80) << c.fault << " " << c.call;
+        cleanup(handle, 1);
+    }
+}
+
+TEST_F(OwnGamutUpdate, AStablePanelIsBroughtNearTheTargetLuminance)
+{
+    const char* s = kRK118.serial;
+    const char* p = kRK118.product;
+    world_->monitor(s)->set("SensorMeasurementRect", {1180, 0, 200, 120});
+    world_->placeSensor("SIM000001", kRK118.display, -1, -1);
+    startJournal();
+    const int32_t handle = run(beginFor(kRK118));
+    ASSERT_EQ(completions().at(0).result, 0);
+    // The search's last step, then the restore's.
+    const std::vector<double> steps = valuesOf("DxCtrlSetBrightnessForStep");
+    ASSERT_GE(steps.size(), 2u);
+    ASSERT_EQ(DxCtrlSetBrightnessForStep(s, p, static_cast<long>(steps[steps.size() - 2])), 0);
+    // This panel's steps are some 3.5 cd/m2 apart: the search gets within one of them.
+    EXPECT_NEAR(whiteY(kRK118), 150.0, 3.5);
+    cleanup(handle, 1);
+}
+
+TEST_F(OwnGamutUpdate, TheSelfCorrectionTargetIsWrittenOnlyWithAMeasuredBuiltInWhite)
+{
+    const char* s = kRK122.serial;
+    const char* p = kRK122.product;
+    world_->monitor(s)->set("SensorMeasurementRect", {3720, 0, 120, 120});
+    world_->placeSensor("SIM000001", kRK122.display, -1, -1);
+    const struct {
+        bool frontSensorFails;
+        bool targetWritten;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        DxCtrlSelfCorrectionTarget before{};
+        before.active = 1;
+        before.P = 11;
+        before.Q = 12;
+        before.R = 13;
+        ASSERT_EQ(DxCtrlSetSelfCorrectionTarget(s, p, before), 0);
+        // The maximum white is scaled by the maximum over the candela setting; alike, it is the
+        // white measured at full brightness.
+        double candela = 0;
+        int32_t second = 0;
+        ASSERT_EQ(DxCtrlGetCandela(s, p, &candela, &second), 0);
+        ASSERT_EQ(DxCtrlSetMaxCandela(s, p, candela), 0);
+        const double maxBefore = candela;
+        FrameRecorder::clear();
+        if (c.frontSensorFails)
+            world_->addFault({"MDOpenWithHIDHandle", 1, static_cast<int32_t>(0x80000000u)});
+        const int32_t handle = run(beginFor(kRK122));
+        world_->clearFaults();
+        const auto done = completions();
+        ASSERT_EQ(done.size(), 1u);
+        ASSERT_EQ(done[0].result, 0) << c.frontSensorFails;
+        const double X = done[0].values[11], Y = done[0].values[12], Z = done[0].values[13];
+        EXPECT_EQ(Y > 0, !c.frontSensorFails);
+        cleanup(handle, 0);
+
+        DxCtrlSelfCorrectionTarget after{};
+        ASSERT_EQ(DxCtrlGetSelfCorrectionTarget(s, p, &after), 0);
+        double maxAfter = 0;
+        ASSERT_EQ(DxCtrlGetMaxCandela(s, p, &maxAfter), 0);
+        if (c.targetWritten) {
+            EXPECT_EQ(after.active, 1);
+            EXPECT_NEAR(after.P, X, 1e-5);
+            EXPECT_NEAR(after.Q, Y, 1e-5);
+            EXPECT_NEAR(after.R, Z, 1e-5);
+            EXPECT_NEAR(maxAfter, done[0].values[9], 1e-3);
+        } else {
+            // A white of zeros never reaches the monitor, nor does anything after it.
+            EXPECT_EQ(after.P, 11);
+            EXPECT_EQ(after.R, 13);
+            EXPECT_EQ(maxAfter, maxBefore);
+        }
+        // The chromaticities come first either way.
+        PrimaryColours written{};
+        ASSERT_EQ(DxCtrlGetSystemChromaticity(s, p, &written), 0);
+        EXPECT_NEAR(written.red.x, done[0].values[0], 1e-5);
+    }
+}
+
+TEST_F(OwnGamutUpdate, AMaximumWhiteBeyondWhatTheMessageCarriesIsAFailureNotACrash)
+{
+    // This monitor's candela setting is far below its maximum: the scaled white exceeds the fixed point.
+    world_->monitor(kRK122.serial)->set("SensorMeasurementRect", {3720, 0, 120, 120});
+    world_->placeSensor("SIM000001", kRK122.display, -1, -1);
+    ASSERT_EQ(DxCtrlSetMaxCandela(kRK122.serial, kRK122.product, 9000.0), 0);
+    const int32_t handle = run(beginFor(kRK122));
+    const auto done = completions();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].result, kFailure);
+    cleanup(handle, 1);
+}
