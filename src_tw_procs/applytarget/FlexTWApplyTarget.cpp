@@ -1,6 +1,7 @@
 #include "FlexTWApplyTarget.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "ApplyTargetProfile.h"
@@ -136,6 +137,9 @@ bool FlexTWApplyTarget::operator()(void* mediator, const unsigned char* data, un
     } catch (const dxerror_exception& e) {
         out = {static_cast<int32_t>(e.code), kEnded, 0};
     } catch (IccProfError) {
+        out = {ApplyTargetProfile::kFailed, kEnded, 0};
+    } catch (const std::exception&) {
+        // Any other failure inside still ends the command with its reply.
         out = {ApplyTargetProfile::kFailed, kEnded, 0};
     }
 

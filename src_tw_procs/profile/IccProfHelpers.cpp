@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "ProfileFolders.h"
 #include "ProfileScreens.h"
@@ -153,6 +154,9 @@ colour readXYZ(vora::FlexByteArray& request)
     c.Z = request.readDouble();
     return c;
 }
+
+IccProfTRC readIccProfTRC(vora::FlexByteArray& request, double whiteLuminance, double blackLuminance,
+                          bool reflectBlackLevels, ProfileTRCType type);
 
 } // namespace
 
@@ -415,6 +419,11 @@ int32_t IccProf_CreateTWProfile(colour red, colour green, colour blue, colour wh
     } catch (IccProfError) {
         IccProfClose(handle);
         return 0;
+    } catch (const std::exception&) {
+        // Primaries without an inverse (or no memory for the arithmetic) give no profile either;
+        // nothing of the kind may leave a command's thread.
+        IccProfClose(handle);
+        return 0;
     }
 }
 
@@ -429,6 +438,19 @@ IccProfCreateOptionType IccProf_ParseProfCreateOption(vora::FlexByteArray& reque
 
 IccProfTRC getIccProfTRC(vora::FlexByteArray& request, double whiteLuminance, double blackLuminance,
                          bool reflectBlackLevels, ProfileTRCType type)
+{
+    // Callers handle IccProfError only: a table that cannot be held is unusable input like any other.
+    try {
+        return readIccProfTRC(request, whiteLuminance, blackLuminance, reflectBlackLevels, type);
+    } catch (const std::exception&) {
+        throw kUnusableInput;
+    }
+}
+
+namespace {
+
+IccProfTRC readIccProfTRC(vora::FlexByteArray& request, double whiteLuminance, double blackLuminance,
+                          bool reflectBlackLevels, ProfileTRCType type)
 {
     const int32_t form = request.readInt();
     const int32_t count = request.readInt();
@@ -464,6 +486,8 @@ IccProfTRC getIccProfTRC(vora::FlexByteArray& request, double whiteLuminance, do
     }
     return curve;
 }
+
+} // namespace
 
 double getLStarGrayLevel(double whiteLuminance, double blackLuminance, int step, int count)
 {
@@ -545,6 +569,8 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
     } catch (const dxerror_exception& e) {
         return static_cast<int32_t>(e.code);
     } catch (IccProfError) {
+        return kFailure;
+    } catch (const std::exception&) {
         return kFailure;
     }
 }

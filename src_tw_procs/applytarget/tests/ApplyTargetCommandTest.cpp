@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,13 @@
 #include "MonitorParameter.h"
 #include "TWMonitorUtils.h"
 #include "ProfileScreens.h"
+#include "IccProfHelpers.h"
 #include "dxc/DxCtrl.h"
+#include "meterhub/MeterHub.h"
+#include "profilekit/ProfileKit.h"
+#include "sim/DisplayState.h"
+#include "sim/MonitorModel.h"
+#include "sim/Pipeline.h"
 #include "vora/FlexByteArray.h"
 
 // The frame's screen lookup over the simulated display: screen "2" is device "2".
@@ -72,7 +80,7 @@ protected:
     void* const connA = reinterpret_cast<void*>(0xA1);
 
     vora::FlexByteArray request(const char* serial, const char* product, int stopSelfCal, int reset,
-                                const std::vector<unsigned char>& profile, const std::string& name)
+                                const std::vector<unsigned char>& profile, const std::string& name, int32_t apply = 0)
     {
         vora::FlexByteArray r;
         r.writeString(serial);
@@ -91,17 +99,30 @@ protected:
         r.writeString(name);
         r.writeString(serial);
         r.writeString("2");
-        r.writeInt(0);
+        r.writeInt(apply);
         return r;
     }
+
+    // What a parameter request may change from the usual one.
+    struct Profile {
+        bool rewriteCurves = false;
+        int32_t apply = 0;
+        int32_t curveType = 0, curveCount = 0; // a table type with fewer than two entries is unusable
+        bool samePrimaries = false;            // red given as green: no colorant matrix
+    };
 
     // The same request with the profile given as parameters (gamma 2.2, sRGB-like primaries).
     vora::FlexByteArray parameters(const char* serial, const char* product, const std::string& name)
     {
+        return parameters(serial, product, name, Profile());
+    }
+    vora::FlexByteArray parameters(const char* serial, const char* product, const std::string& name,
+                                   const Profile& o)
+    {
         vora::FlexByteArray r;
         r.writeString(serial);
         r.writeString(product);
-        r.writeBool(false);
+        r.writeBool(o.rewriteCurves);
         r.writeInt(0);
         r.writeInt(1);
         r.writeInt(0);
@@ -113,21 +134,23 @@ protected:
         r.writeInt(0x04200000);
         r.writeInt(0);
         r.writeInt(0);
-        r.writeInt(0);
-        const double xyz[15] = {41.24, 21.26, 1.93, 35.76, 71.52, 11.92, 18.05, 7.22, 95.05,
-                                95.05, 100.0, 108.9, 0.4752, 0.5, 0.5445};
+        r.writeInt(o.curveType);
+        double xyz[15] = {41.24, 21.26, 1.93, 35.76, 71.52, 11.92, 18.05, 7.22, 95.05,
+                          95.05, 100.0, 108.9, 0.4752, 0.5, 0.5445};
+        if (o.samePrimaries)
+            std::copy(xyz + 3, xyz + 6, xyz);
         for (double v : xyz)
             r.writeDouble(v, 6);
         for (int c = 0; c < 3; ++c) {
             r.writeInt(0);
-            r.writeInt(0);
+            r.writeInt(o.curveCount);
             r.writeDouble(2.2, 6);
         }
         r.writeString("Display");
         r.writeString(name);
         r.writeString(serial);
         r.writeString("2");
-        r.writeInt(0);
+        r.writeInt(o.apply);
         return r;
     }
 
@@ -169,6 +192,38 @@ protected:
         xml.replace(xml.find(key), key.size(), "CalibrationDataCopy " + extra + "</features>");
         installWorld(xml);
         startJournal();
+    }
+
+    // The world's XML with the monitor's model named `product`.
+    std::string renamed(const std::string& product) const
+    {
+        std::string xml = xml_;
+        const std::string from = kV3P;
+        for (size_t at = 0; (at = xml.find(from, at)) != std::string::npos; at += product.size())
+            xml.replace(at, from.size(), product);
+        return xml;
+    }
+
+    // The same world with the monitor as another model.
+    void asModel(const std::string& product)
+    {
+        installWorld(renamed(product));
+        startJournal();
+    }
+
+    // The journal's calls as function and arguments, oldest first.
+    std::vector<std::pair<std::string, std::string>> lines()
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const std::string& line : world_->hooks().journal()) {
+            std::vector<std::string> f;
+            std::istringstream in(line);
+            for (std::string field; std::getline(in, field, '\t');)
+                f.push_back(field);
+            if (f.size() >= 4)
+                out.emplace_back(f[2], f[3]);
+        }
+        return out;
     }
 
     std::string xml_;
@@ -313,4 +368,238 @@ TEST_F(ApplyTarget, FlavourAndMediaEmulationAreResetWithTheirWaits)
         EXPECT_EQ(DxCtrlGetFlavor(kV3S, kV3P, &flavour), 0);
         EXPECT_EQ(flavour, 2);
     }
+}
+
+TEST_F(ApplyTarget, The3DLutIsResetOnlyWhenAskedAndReportedChanged)
+{
+    // The first run settles the preset mode, so the matrices below belong to the mode the command keeps.
+    ASSERT_EQ(run(request(kV3S, kV3P, 1, 0, bytes_, "L.icc")).error, 0);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double own[9] = {0.9, 0.02, 0, 0, 0.92, 0.01, 0.01, 0.03, 0.95};
+    struct Case {
+        int reset;
+        const double* matrix; // the monitor reports its 3D LUT changed with the identity matrix
+        size_t resets;
+    } cases[] = {{1, identity, 1}, {1, own, 0}, {0, identity, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reset) + (c.matrix == identity ? " identity" : " own matrix"));
+        ASSERT_EQ(TWMonitorSetMatrix(kV3S, kV3P, c.matrix), 0);
+        startJournal();
+        const Reply r = run(request(kV3S, kV3P, 1, c.reset, bytes_, "L.icc"));
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.profile, 0);
+        const auto all = lines();
+        std::vector<size_t> at;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].first == "DxCtrlReset")
+                at.push_back(i);
+        ASSERT_EQ(at.size(), c.resets);
+        if (c.resets == 1) {
+            EXPECT_EQ(all[at[0]].second, std::string(kV3S) + " " + kV3P + " 3");
+            ASSERT_LT(at[0] + 1, all.size());
+            EXPECT_EQ(all[at[0] + 1], std::make_pair(std::string("wait"), std::string("1000")));
+            EXPECT_GT(position(calls(), "DxCtrlSetContrastForStep"), static_cast<int>(at[0]))
+                << "the reset comes before the state is written";
+        }
+    }
+
+    // A refused reset ends the command as a monitor failure before the state or the profile.
+    ASSERT_EQ(TWMonitorSetMatrix(kV3S, kV3P, identity), 0);
+    world_->addFault({"DxCtrlReset", 1, static_cast<int32_t>(0x80000000u)});
+    startJournal();
+    const Reply r = run(request(kV3S, kV3P, 1, 1, bytes_, "F.icc"));
+    world_->clearFaults();
+    EXPECT_EQ(static_cast<uint32_t>(r.error), 0x80000000u);
+    EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000001u);
+    EXPECT_EQ(r.copyPort, 0);
+    EXPECT_EQ(position(calls(), "DxCtrlSetContrastForStep"), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/F.icc")));
+}
+
+TEST_F(ApplyTarget, OnlyRK111AndRK114FoldTheContrastIntoTheGains)
+{
+    struct Case {
+        const char* product;
+        bool folds;
+    } cases[] = {{"RK111", true}, {"RK114", true}, {"RK122", false}, {"RK1110", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        asModel(c.product);
+        record_.contrast = 80;
+        const Reply r = run(request(kV3S, c.product, 1, 0, bytes_, "K.icc"));
+        EXPECT_EQ(r.error, 0);
+        long step = -1;
+        EXPECT_EQ(DxCtrlGetContrastForStep(kV3S, c.product, &step), 0);
+        EXPECT_EQ(step, c.folds ? 100 : 80);
+        double m[9];
+        ASSERT_EQ(TWMonitorGetMatrix(kV3S, c.product, m), 0);
+        const double scale = c.folds ? 0.8 : 1.0;
+        EXPECT_NEAR(m[0], 1.0 * scale, 1e-3);
+        EXPECT_NEAR(m[4], 0.9 * scale, 1e-3);
+        EXPECT_NEAR(m[8], 0.95 * scale, 1e-3);
+    }
+}
+
+TEST_F(ApplyTarget, EveryPathWritesTheTraceLineOnceAndReplies)
+{
+    struct Case {
+        const char* what;
+        std::function<vora::FlexByteArray()> request;
+        uint32_t error, profile;
+    };
+    auto running = [this] { EXPECT_EQ(DxCtrlSetSelfCalibrationState(kV3S, kV3P, 1), 0); };
+    // The refusal first: every run that goes on keeps the self-calibration locked.
+    const Case cases[] = {
+        {"self-calibration running",
+         [&] {
+             running();
+             return request(kV3S, kV3P, 0, 0, bytes_, "T3.icc");
+         },
+         0x80000012u, 0x80000001u},
+        {"profile bytes written", [&] { return request(kV3S, kV3P, 1, 0, bytes_, "T1.icc"); }, 0, 0},
+        {"profile built", [&] { return parameters(kV3S, kV3P, "T2.icc"); }, 0, 0},
+        {"unknown monitor", [&] { return request("99999999", "RK999", 1, 0, bytes_, "T4.icc"); }, 0x80000000u,
+         0x80000001u},
+        {"a name outside the profile folder", [&] { return request(kV3S, kV3P, 1, 0, bytes_, "../T5.icc"); },
+         0x80000000u, 0x80000007u},
+        {"unusable tone curves",
+         [&] {
+             Profile o;
+             o.curveType = 1;
+             o.curveCount = 1;
+             return parameters(kV3S, kV3P, "T6.icc", o);
+         },
+         0x80000000u, 0x80000001u},
+        {"primaries without a colorant matrix",
+         [&] {
+             Profile o;
+             o.samePrimaries = true;
+             return parameters(kV3S, kV3P, "T7.icc", o);
+         },
+         0x80000000u, 0x80000007u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vora::FlexByteArray r = c.request();
+        testing::internal::CaptureStdout();
+        Reply reply;
+        bool threw = false;
+        try {
+            reply = run(r);
+        } catch (...) {
+            threw = true;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(threw) << "a failure left the command";
+        EXPECT_EQ(static_cast<uint32_t>(reply.error), c.error);
+        EXPECT_EQ(static_cast<uint32_t>(reply.profile), c.profile);
+        size_t count = 0;
+        for (size_t at = 0; (at = out.find("\tFinish apply target\n", at)) != std::string::npos; ++at)
+            ++count;
+        EXPECT_EQ(count, 1u) << out;
+        if (c.error == 0x80000012u) {
+            EXPECT_EQ(DxCtrlSetSelfCalibrationState(kV3S, kV3P, 0), 0);
+        }
+    }
+}
+
+TEST_F(ApplyTarget, AFailedProfileIsNeverReplacedByAnOldFileOfItsName)
+{
+    std::vector<std::string> applied;
+    ProfileScreens::setHelperApply([&](const char*, const char*, const char* path) {
+        applied.push_back(path);
+        return true;
+    });
+    std::ofstream(dir_.file("user-icc/Old.icc"), std::ios::binary) << "old";
+    Profile unusable;
+    unusable.samePrimaries = true;
+    unusable.apply = 1;
+    struct Case {
+        const char* what;
+        vora::FlexByteArray request;
+    } cases[] = {
+        {"no bytes to write", request(kV3S, kV3P, 1, 0, {}, "Old.icc", 1)},
+        {"a profile that cannot be built", parameters(kV3S, kV3P, "Old.icc", unusable)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = run(c.request);
+        EXPECT_EQ(static_cast<uint32_t>(r.error), 0x80000000u);
+        EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000007u);
+        EXPECT_TRUE(applied.empty());
+        std::ifstream in(dir_.file("user-icc/Old.icc"), std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old");
+    }
+    // Written, the profile is applied.
+    const Reply r = run(request(kV3S, kV3P, 1, 0, bytes_, "Old.icc", 1));
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(applied, std::vector<std::string>{dir_.file("user-icc/Old.icc")});
+}
+
+TEST_F(ApplyTarget, ToneCurvesAreWrittenAgainAfterTheHLGTableOnlyWhenAsked)
+{
+    record_.hlgSystemGammaEnable = true;
+    record_.hlgSystemGamma = 3;
+    for (bool rewrite : {false, true}) {
+        SCOPED_TRACE(rewrite);
+        Profile o;
+        o.rewriteCurves = rewrite;
+        const std::string name = rewrite ? "Rewritten.icc" : "Left.icc";
+        const Reply r = run(parameters(kV3S, kV3P, name, o));
+        ASSERT_EQ(r.error, 0);
+        int32_t handle = 0;
+        ASSERT_EQ(IccProfOpen(dir_.file("user-icc/" + name).c_str(), &handle), IccProfErrNone);
+        for (ColourName channel : {ColourNameRed, ColourNameGreen, ColourNameBlue}) {
+            IccProfTRC curve;
+            ASSERT_EQ(IccProf_GetTRC(handle, channel, &curve), 0);
+            if (rewrite) {
+                EXPECT_EQ(curve.kind, IccProfTRCGamma) << channel;
+                EXPECT_NEAR(curve.gamma, 2.2, 1e-3) << channel;
+            } else {
+                EXPECT_EQ(curve.kind, IccProfTRCTable) << "as the emulation library left it, " << channel;
+            }
+        }
+        IccProfClose(handle);
+    }
+}
+
+TEST_F(ApplyTarget, TheAppliedTargetMeasuresAsTheTarget)
+{
+    // The folding model with a reference colorimeter on its display.
+    std::string xml = renamed("RK111");
+    const std::string sensors = "<sensors>";
+    xml.replace(xml.find(sensors), sensors.size(),
+                sensors + "<sensor serial=\"SIM000001\" name=\"Reference\" device=\"1\" display=\"2\" plugged=\"1\" "
+                          "mismatch=\"1 0 0 0 1 0 0 0 1\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>");
+    installWorld(xml);
+    // A gamma-2.2 target at contrast 80 with a warm white.
+    for (int i = 0; i < 1024; ++i) {
+        const double v = std::pow(i / 1023.0, 2.2);
+        record_.redLUT[i] = record_.greenLUT[i] = record_.blueLUT[i] = v;
+    }
+    const Reply r = run(request(kV3S, "RK111", 1, 0, bytes_, "Target.icc"));
+    ASSERT_EQ(r.error, 0);
+
+    void* sensor = nullptr;
+    ASSERT_EQ(MDOpen(1, &sensor), MD_OK);
+    const twqz::sim::Pipeline panel = twqz::sim::Pipeline::bare(*world_->config()->models.at("RK111"), 50);
+    const double gains[3] = {1.0, 0.9, 0.95};
+    for (double signal : {1.0, 0.5, 0.25}) {
+        SCOPED_TRACE(signal);
+        world_->display(2)->setBackground({signal, signal, signal});
+        // The target's light: its table at the signal, its gains at its contrast.
+        const double x = signal * 1023.0;
+        const int i = std::min(static_cast<int>(x), 1022);
+        const double table = record_.redLUT[i] + (record_.redLUT[i + 1] - record_.redLUT[i]) * (x - i);
+        twqz::sim::Vec3 drive;
+        for (int c = 0; c < 3; ++c)
+            drive[c] = 0.8 * gains[c] * table;
+        const twqz::sim::Vec3 want = panel.panel(drive);
+        colour got{};
+        ASSERT_EQ(MDMeasureXYZ(sensor, &got), 0);
+        EXPECT_NEAR(got.X, want[0], 0.003 * want[0] + 0.01);
+        EXPECT_NEAR(got.Y, want[1], 0.003 * want[1] + 0.01);
+        EXPECT_NEAR(got.Z, want[2], 0.003 * want[2] + 0.01);
+    }
+    MDClose(&sensor);
 }

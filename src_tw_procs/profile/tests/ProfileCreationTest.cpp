@@ -354,3 +354,46 @@ TEST_F(ProfileCreation, CalibrationTargetIncludesTheBlackOfTheOtherChannels)
     EXPECT_NEAR(calibration.red.Y, validation.red.Y + k * (validation.green.Y + validation.blue.Y), 1e-6);
     EXPECT_NEAR(calibration.blue.X, validation.blue.X + k * (validation.red.X + validation.green.X), 1e-6);
 }
+
+TEST_F(ProfileCreation, PrimariesWithoutAColorantMatrixGiveNoProfile)
+{
+    struct Case {
+        const char* what;
+        int same; // which primary repeats red (-1: every primary zero, as a request that ended early)
+    } cases[] = {{"green as red", 1}, {"blue as red", 2}, {"no primaries", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfileRequest request;
+        request.name = "Singular.icc";
+        if (c.same > 0) {
+            std::copy(request.xyz[0], request.xyz[0] + 3, request.xyz[c.same]);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                std::fill(request.xyz[i], request.xyz[i] + 3, 0.0);
+        }
+        colour p[5];
+        for (int i = 0; i < 5; ++i) {
+            p[i] = colour{};
+            p[i].X = request.xyz[i][0];
+            p[i].Y = request.xyz[i][1];
+            p[i].Z = request.xyz[i][2];
+        }
+        IccProfTRC gamma;
+        gamma.gamma = 2.2;
+        IccProfCreateOptionType option;
+        int32_t handle = -1;
+        EXPECT_NO_THROW(handle = IccProf_CreateTWProfile(p[0], p[1], p[2], p[3], p[4], gamma, gamma, gamma, "d", option));
+        EXPECT_EQ(handle, 0);
+
+        // Through the request writer: a failure code, nothing written or applied.
+        vora::FlexByteArray bytes = request.bytes();
+        std::string path = "unchanged";
+        bool existed = true;
+        int32_t result = 0;
+        EXPECT_NO_THROW(result = IccProf_WriteTWProfileFromFlexByteArray(bytes, path, existed));
+        EXPECT_EQ(static_cast<uint32_t>(result), 0x80000000u);
+        EXPECT_EQ(path, "unchanged");
+        EXPECT_FALSE(fs::exists(userFolder() + "/Singular.icc"));
+        EXPECT_EQ(appliedProfile("2"), "(none)");
+    }
+}

@@ -1,0 +1,293 @@
+// The measurement tests' world: a private simulated world in virtual time, the request and its messages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <vector>
+#include "FlexTWCancelMeasurement.h"
+#include "FlexTWDoMeasurement.h"
+#include "FlexTWMeasurementEnd.h"
+#include "FrameRecorder.h"
+#include "TWProcsConfig.h"
+#include "appkit/WindowServer.h"
+#include "meterhub/MeterHub.h"
+#include "sim/DefaultWorld.h"
+#include "sim/Hooks.h"
+#include "sim/World.h"
+#include "twqz_test/ScopedEnv.h"
+#include "twqz_test/TempDir.h"
+#include "TWPatchWindows.h"
+#include "dxc/DxCtrl.h"
+#include "sim/DisplayState.h"
+#include "MonitorParameter.h"
+#include "TWMonitorUtils.h"
+#include "sim/Pipeline.h"
+#include "sim/Sensor.h"
+#include "sim/SimClock.h"
+#include "vora/FlexByteArray.h"
+
+namespace measurement_test {
+
+inline void* const kMediator = reinterpret_cast<void*>(0x4321);
+
+struct Args {
+    std::string sensor = "7";
+    std::string serial = "20000001", product = "RK111";
+    int32_t types[3] = {2, 2, 2};
+    int32_t policy = 1;
+    int32_t correctionType = 0, correlationID = 0;
+    bool useMatrix = false;
+    int32_t matrixID = 0, exIndex = 0;
+    std::string screen = "1";
+    int32_t pqr = 0;
+
+    std::vector<unsigned char> bytes() const
+    {
+        vora::FlexByteArray b;
+        b.writeString(sensor);
+        b.writeString(serial);
+        b.writeString(product);
+        for (int32_t t : types)
+            b.writeInt(t);
+        b.writeInt(policy);
+        b.writeInt(correctionType);
+        b.writeInt(correlationID);
+        b.writeBool(useMatrix);
+        b.writeInt(matrixID);
+        b.writeInt(exIndex);
+        b.writeString(screen);
+        b.writeInt(pqr);
+        return std::vector<unsigned char>(b.data(), b.data() + b.size());
+    }
+};
+
+struct Progress {
+    int32_t phase, done, total;
+    bool operator==(const Progress& o) const { return phase == o.phase && done == o.done && total == o.total; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Progress& p)
+{
+    return out << "{" << p.phase << "," << p.done << "," << p.total << "}";
+}
+
+} // namespace measurement_test
+
+using measurement_test::Args;
+using measurement_test::Progress;
+using measurement_test::kMediator;
+
+// The default world in virtual time: a monitor without hardware patch on display 1 under the
+// reference colorimeter.
+class Measurement : public ::testing::Test {
+protected:
+    static constexpr const char* kPlainS = "20000001";
+    static constexpr const char* kPlainP = "RK111";
+
+    Measurement()
+    {
+        std::string xml = twqz::sim::DefaultWorld::xml();
+        xml.replace(xml.find("<time scale=\"1\""), 17, "<time scale=\"0\"");
+        // The plain monitor with 8-bit tables only, as the monitor-state read expects of a colour-mode model.
+        const std::string tables = "Gain ColorMatrix LUT LUT10bit 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n";
+        xml.replace(xml.find(tables), tables.size(), "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n");
+        // Sensors of each kind the sequence treats apart, where the patches of their monitors show:
+        // the swing sensors on display 2 (the HID one in the middle, the others under the monitor's
+        // sensor rectangle), the JETI sensors on display 1.
+        const std::string sensors = "</sensors>";
+        xml.replace(xml.find(sensors), sensors.size(),
+                    sensor("SIM000009", 9, 2, -1, -1) + sensor("SIM000301", 301, 2, 3780, 60)
+                        + sensor("SIM000305", 305, 2, 3780, 60) + sensor("SIM000155", 155, 1, -1, -1)
+                        + sensor("SIM000158", 158, 1, -1, -1) + sensors);
+        std::string folder = dir_.path() + "/sim";
+        twqz::sim::World::install(folder, xml);
+        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
+        dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+        resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
+        world_ = twqz::sim::World::current();
+        windows_ = twqz::appkit::WindowServer::current();
+        DxCtrlRelease();
+        DxCtrlFind(nullptr, 0);
+        configure(false);
+        EXPECT_EQ(MDOpen(1, &sensor_), MD_OK);
+        world_->clock().clearWaits();
+        FrameRecorder::clear();
+        FrameRecorder::setScreenDeviceName("1", "1");
+        FrameRecorder::setColorSensorHandle("7", sensor_);
+    }
+    ~Measurement() override
+    {
+        end();
+        FrameRecorder::setSyncAnswer(nullptr);
+        FrameRecorder::setColorSensorHandle("7", nullptr);
+        for (const std::string& name : names_)
+            FrameRecorder::setColorSensorHandle(name, nullptr);
+        for (void*& h : opened_)
+            MDClose(&h);
+        FrameRecorder::forgetScreens();
+        FrameRecorder::clear();
+        TW_ReleaseNativeColorPatch();
+        MDClose(&sensor_);
+        TWProcsConfig::Inst()->release();
+        DxCtrlRelease();
+    }
+
+    static std::string sensor(const char* serial, int device, int display, long x, long y)
+    {
+        return std::string("<sensor serial=\"") + serial + "\" name=\"" + serial + "\" device=\""
+            + std::to_string(device) + "\" display=\"" + std::to_string(display) + "\" x=\"" + std::to_string(x)
+            + "\" y=\"" + std::to_string(y)
+            + "\" plugged=\"1\" mismatch=\"1 0 0 0 1 0 0 0 1\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
+    }
+
+    // Opens a sensor of that kind and names it to the frame as `name`; closed by the fixture.
+    void* openSensor(int32_t device, const std::string& name)
+    {
+        void* h = nullptr;
+        EXPECT_EQ(MDOpen(device, &h), MD_OK) << device;
+        opened_.push_back(h);
+        FrameRecorder::setColorSensorHandle(name, h);
+        names_.push_back(name);
+        return h;
+    }
+
+    void startJournal()
+    {
+        world_->setJournal(true);
+        world_->hooks().clearJournal();
+    }
+
+    struct Call {
+        std::string function, args;
+    };
+    // The journal's calls, oldest first.
+    std::vector<Call> journal()
+    {
+        std::vector<Call> out;
+        for (const std::string& line : world_->hooks().journal()) {
+            std::vector<std::string> f;
+            size_t start = 0;
+            for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+                f.push_back(line.substr(start, tab - start));
+            f.push_back(line.substr(start));
+            if (f.size() >= 4)
+                out.push_back({f[2], f[3]});
+        }
+        return out;
+    }
+
+    // Checks that the journal holds these calls in this order (others may come between); each
+    // expectation is a function name, optionally followed by a space and the end of its arguments.
+    void expectInOrder(const std::vector<std::string>& expected, size_t from = 0)
+    {
+        const std::vector<Call> calls = journal();
+        size_t at = from;
+        for (const std::string& e : expected) {
+            const size_t space = e.find(' ');
+            const std::string function = e.substr(0, space);
+            const std::string tail = space == std::string::npos ? "" : e.substr(space + 1);
+            bool found = false;
+            for (; at < calls.size() && !found; ++at) {
+                const std::string& a = calls[at].args;
+                const std::string end = " " + tail;
+                found = calls[at].function == function
+                    && (tail.empty() || a == tail
+                        || (a.size() > end.size() && a.compare(a.size() - end.size(), end.size(), end) == 0));
+            }
+            ASSERT_TRUE(found) << "\"" << e << "\" missing or out of order";
+        }
+    }
+
+    int countOf(const std::string& function, const std::string& args = "")
+    {
+        int n = 0;
+        for (const Call& c : journal())
+            n += c.function == function && (args.empty() || c.args == args) ? 1 : 0;
+        return n;
+    }
+
+    void configure(bool useSoftwarePatch)
+    {
+        std::string folder = TWProcsConfig::configurationDirectory();
+        std::string mkdir = "mkdir -p '" + folder + "'";
+        ASSERT_EQ(std::system(mkdir.c_str()), 0);
+        std::ofstream(folder + "/config_twcore.xml")
+            << "<config><measureLog>" << dir_.path() << "/measure.log</measureLog><useSoftwarePatch>"
+            << (useSoftwarePatch ? "true" : "false") << "</useSoftwarePatch></config>";
+        TWProcsConfig::Inst()->load();
+    }
+
+    void start(const Args& args)
+    {
+        auto bytes = args.bytes();
+        FlexTWDoMeasurement()(kMediator, bytes.data(), bytes.size());
+    }
+    void end() { FlexTWMeasurementEnd()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul); }
+    void run(const Args& args)
+    {
+        start(args);
+        end();
+    }
+
+    std::vector<Progress> progress()
+    {
+        std::vector<Progress> out;
+        for (const auto& m : FrameRecorder::messages()) {
+            if (m.name != "FlexTWMeasurementProgress")
+                continue;
+            EXPECT_EQ(m.bytes.size(), 12u);
+            vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+            Progress p;
+            p.phase = b.readInt();
+            p.done = b.readInt();
+            p.total = b.readInt();
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // The completion messages' bytes, in order.
+    std::vector<std::vector<unsigned char>> completions()
+    {
+        std::vector<std::vector<unsigned char>> out;
+        for (const auto& m : FrameRecorder::messages())
+            if (m.name == "FlexTWMeasurementComplete") {
+                EXPECT_EQ(m.mediator, kMediator);
+                EXPECT_EQ(m.kind, FrameRecorder::BytesAsync);
+                out.push_back(m.bytes);
+            }
+        return out;
+    }
+
+    int32_t onlyResult()
+    {
+        auto all = completions();
+        EXPECT_EQ(all.size(), 1u);
+        if (all.empty())
+            return 0;
+        vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
+        return b.readInt();
+    }
+
+    // What the reference sensor reads for a signal on the plain monitor, without noise.
+    twqz::sim::Vec3 expected(double r, double g, double b)
+    {
+        return world_->sensor("SIM000001")->read(world_->pipeline(kPlainS)->evaluate({r, g, b}));
+    }
+
+    twqz_test::TempDir dir_;
+    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_;
+    std::shared_ptr<twqz::sim::World> world_;
+    std::shared_ptr<twqz::appkit::WindowServer> windows_;
+    void* sensor_ = nullptr;
+    std::vector<void*> opened_;
+    std::vector<std::string> names_;
+};
