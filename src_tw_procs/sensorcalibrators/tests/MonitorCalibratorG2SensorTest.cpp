@@ -12,6 +12,7 @@
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
+#include "sim/SimClock.h"
 
 using sensor_engine_test::Event;
 using sensor_engine_test::kSwing;
@@ -166,6 +167,7 @@ TEST_F(G2Engine, StableSearchSplitsBetweenBacklightAndContrast)
         const auto t = swingTarget(c.brightness);
         prepare(kSwing, *job_, t);
         startJournal();
+        world_->clock().clearWaits();
         engine_.adjustBrightnessForStablePanel();
 
         std::vector<double> backlight, contrast;
@@ -179,19 +181,33 @@ TEST_F(G2Engine, StableSearchSplitsBetweenBacklightAndContrast)
                 contrast.push_back(numberOf(call.second));
             }
         }
+        // The first move of the search, from ratio 0, and its settle wait: 6 s per unit of
+        // travel (cube root) for the backlight, 1 s for the contrast, plus 1 s.
+        double first = 0, perUnit = 0;
         if (c.contrastRange) {
             for (double v : backlight)
                 EXPECT_EQ(v, 0.0);
-            ASSERT_GT(contrast.size(), 1u);
+            ASSERT_GT(contrast.size(), 1u); // contrast 100 % for the lowest white, then the search
             for (double v : contrast) {
                 EXPECT_GE(v, 0.5);
                 EXPECT_LE(v, 1.0);
             }
+            first = 2.0 * contrast[1] - 1.0;
+            perUnit = 1.0;
         } else {
             ASSERT_FALSE(backlight.empty());
             for (double v : contrast)
                 EXPECT_EQ(v, 1.0);
+            first = backlight[0];
+            perUnit = 6.0;
         }
+        const std::vector<double> waits = world_->clock().waits();
+        const auto bottom = std::find(waits.begin(), waits.end(), 7000.0);
+        ASSERT_NE(bottom, waits.end());
+        const double settle = std::trunc((perUnit * std::cbrt(first) + 1.0) * 1000.0);
+        EXPECT_NE(std::find_if(bottom + 1, waits.end(), [&](double w) { return std::fabs(w - settle) <= 1.0; }),
+                  waits.end())
+            << settle;
         EXPECT_NEAR(reference(kSwing, 1, 1, 1).Y, c.brightness, 1.0);
         const colour target = engine_.getCorrelationTarget();
         EXPECT_DOUBLE_EQ(target.Y, c.brightness);
@@ -295,3 +311,83 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Maximum and minimum: the correlation white is the white measured where the step leaves the
+// backlight for it; the stable minimum ends at the lowest backlight with half contrast.
+TEST_F(G2Engine, MaximumAndMinimumTakeTheMeasuredWhiteForTheCorrelation)
+{
+    struct Case {
+        const char* name;
+        const Screen* screen;
+        int32_t type;
+        double correlationY; // the panel's white where it is measured
+        double lastBacklight, lastContrast; // -1: not written
+    };
+    const Case cases[] = {
+        {"stable maximum", &kSwing, 0, 360.0, -1, -1},
+        {"stable minimum", &kSwing, 1, 25.0, 0.0, 0.5},
+        {"unstable maximum", &kSwing301, 0, 520.0, -1, -1},
+        {"unstable minimum", &kSwing301, 1, 520.0, 0.0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = swingTarget(0.0);
+        t.brightnessType = c.type;
+        SimSensorJob& j = c.screen == &kSwing ? *job_ : *job301_;
+        prepare(*c.screen, j, t);
+        startJournal();
+        if (c.screen == &kSwing)
+            engine_.adjustBrightnessForStablePanel();
+        else
+            engine_.adjustBrightnessForUnstablePanel();
+
+        const colour correlation = engine_.getCorrelationTarget();
+        EXPECT_NEAR(correlation.Y, c.correlationY, c.correlationY * 0.03);
+        const std::vector<Event> data = j.only("setCorrelationData");
+        ASSERT_EQ(data.size(), 1u);
+        EXPECT_DOUBLE_EQ(data[0].value.Y, correlation.Y);
+
+        double backlight = -1, contrast = -1;
+        for (const auto& call : journal()) {
+            if (call.first == "DxCtrlSetBrightnessForPercentage")
+                backlight = numberOf(call.second);
+            else if (call.first == "DxCtrlSetContrastForPercentage")
+                contrast = numberOf(call.second);
+        }
+        EXPECT_EQ(backlight, c.lastBacklight);
+        if (c.lastContrast >= 0)
+            EXPECT_EQ(contrast, c.lastContrast);
+        world_->setJournal(false);
+    }
+}
+
+// Black insertion is put back only when it was read, and a failure to put it back is reported.
+TEST_F(G2Engine, BlackInsertionIsRestoredOnlyWhenItWasRead)
+{
+    struct Case {
+        const char* name;
+        twqz::sim::FaultSpec fault;
+        int32_t code;
+        bool written; // any black-insertion write
+    };
+    const Case cases[] = {
+        {"3D LUT not reset", {"DxCtrlReset", 1, kMonitorException}, static_cast<int32_t>(0x80000001u), false},
+        {"not restored", {"DxCtrlSetBlackInsertion", 2, kMonitorException}, kMonitorException, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(DxCtrlSetBlackInsertion(kSwing.serial, kSwing.product, 1), 0);
+        job_->events.clear();
+        startJournal();
+        fault(c.fault);
+        EXPECT_EQ(run(kSwing, swingTarget(120.0)), c.code);
+        world_->clearFaults();
+
+        bool written = false;
+        for (const auto& call : journal())
+            written = written || call.first == "DxCtrlSetBlackInsertion";
+        EXPECT_EQ(written, c.written);
+        EXPECT_TRUE(job_->saw("storeSensor"));
+        world_->setJournal(false);
+    }
+}

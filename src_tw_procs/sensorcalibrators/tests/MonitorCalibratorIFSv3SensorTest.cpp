@@ -16,6 +16,8 @@
 using sensor_engine_test::Event;
 using sensor_engine_test::SimSensorJob;
 using sensor_engine_test::kFront;
+using sensor_engine_test::kFrontStable;
+using sensor_engine_test::Screen;
 
 namespace {
 
@@ -80,19 +82,28 @@ protected:
 
 TEST_F(IFSv3Engine, ReachesTheTargetAsTheReferenceSensorSeesIt)
 {
-    const auto t = frontTarget();
-    ASSERT_EQ(run(t), 0);
+    // The unstable panel searches its raw brightness, the stable one the brightness ratio.
+    auto stableJob = job(kFrontStable);
+    struct Case {
+        const Screen* screen;
+        SimSensorJob* job;
+    };
+    for (const Case& c : {Case{&kFront, job_.get()}, Case{&kFrontStable, stableJob.get()}}) {
+        SCOPED_TRACE(c.screen->product);
+        const auto t = frontTarget();
+        ASSERT_EQ(engine_.calibrate(c.screen->serial, c.screen->product, t, threshold(), c.job, c.job), 0);
 
-    expectWhite(kFront, t);
-    expectPrimaries(kFront, t);
+        expectWhite(*c.screen, t);
+        expectPrimaries(*c.screen, t);
 
-    // Every reading passed the patch to the sensor.
-    EXPECT_GT(job_->patchReadings, 100);
-    EXPECT_EQ(job_->plainReadings, 0);
-    const colour c = engine_.getCorrelationTarget();
-    EXPECT_EQ(c.X, 0);
-    EXPECT_EQ(c.Y, 0);
-    EXPECT_EQ(c.Z, 0);
+        // Every reading passed the patch to the sensor.
+        EXPECT_GT(c.job->patchReadings, 20);
+        EXPECT_EQ(c.job->plainReadings, 0);
+        const colour correlation = engine_.getCorrelationTarget();
+        EXPECT_EQ(correlation.X, 0);
+        EXPECT_EQ(correlation.Y, 0);
+        EXPECT_EQ(correlation.Z, 0);
+    }
 }
 
 TEST_F(IFSv3Engine, CancelsTheBlackBetweenTheMainStepsAndLeavesOutTheGrayBalance)

@@ -93,8 +93,12 @@ std::string worldXml()
     std::string swing301 = swing;
     swing301.replace(swing301.find("\"9\""), 3, "\"301\"");
     // Backlights of a thousand steps, fine enough for a white within 1 cd/m2.
+    std::string front = swing;
+    front.replace(front.find("\"9\""), 3, "\"304\"");
+    front.replace(front.find("0.3 0.35 0.4"), 12, "0.05 0.06 0.07");
     const std::string models = modelLike122(xml, "RK108", "<luminance steps=\"0 1000\" cd=\"25 360\"/>", swing)
-        + modelLike122(xml, "RK116", "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>", swing301);
+        + modelLike122(xml, "RK116", "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>", swing301)
+        + modelLike122(xml, "RK117", "<luminance steps=\"0 1000\" cd=\"28 420\"/>", front);
     replaceOnce(xml, "<luminance steps=\"0 50 100\" cd=\"30 230 520\"/>",
                 "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>");
     replaceOnce(xml, "  </models>", models + "  </models>");
@@ -104,13 +108,15 @@ std::string worldXml()
     replaceOnce(xml, "  </displays>",
                 "    <display id=\"3\" x=\"5760\" y=\"0\" width=\"3840\" height=\"2160\" gammaSize=\"1024\"/>\n"
                 "    <display id=\"4\" x=\"9600\" y=\"0\" width=\"3840\" height=\"2160\" gammaSize=\"1024\"/>\n"
+                "    <display id=\"5\" x=\"13440\" y=\"0\" width=\"3840\" height=\"2160\" gammaSize=\"1024\"/>\n"
                 "  </displays>");
     replaceOnce(xml, "  </monitors>",
                 std::string("    <monitor serial=\"") + kSwing.serial + "\" product=\"RK108\" display=\"3\" plugged=\"1\"/>\n"
                     + "    <monitor serial=\"" + kSwing301.serial + "\" product=\"RK116\" display=\"4\" plugged=\"1\"/>\n"
+                    + "    <monitor serial=\"" + kFrontStable.serial + "\" product=\"RK117\" display=\"5\" plugged=\"1\"/>\n"
                     + "  </monitors>");
     replaceOnce(xml, "  </sensors>",
-                reference(kFront.reference, 2) + reference(kSwing.reference, 3) + reference(kSwing301.reference, 4)
+                reference(kFront.reference, 2) + reference(kSwing.reference, 3) + reference(kSwing301.reference, 4) + reference(kFrontStable.reference, 5)
                     + "  </sensors>");
     return xml;
 }

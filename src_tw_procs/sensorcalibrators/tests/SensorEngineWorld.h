@@ -36,6 +36,7 @@ struct Screen {
 inline const Screen kFront{"10000001", "RK122", 304, "REF00002"};   // unstable panel, front sensor
 inline const Screen kSwing{"30000001", "RK108", 9, "REF00003"};     // stable panel, swing sensor
 inline const Screen kSwing301{"40000001", "RK116", 301, "REF00004"}; // unstable panel, swing sensor
+inline const Screen kFrontStable{"50000001", "RK117", 304, "REF00005"}; // stable panel, front sensor
 
 // One event the job stand-in saw, in order: an operation with its arguments, or a phase.
 struct Event {
