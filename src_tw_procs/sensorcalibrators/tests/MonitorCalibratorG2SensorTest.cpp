@@ -100,7 +100,8 @@ TEST_F(G2Engine, ReachesTheTargetAsTheReferenceSensorSeesIt)
         const Screen* screen;
         double brightness;
     };
-    for (const Case& c : {Case{&kSwing, 120.0}, Case{&kSwing301, 150.0}}) {
+    // 18 cd/m2 lies below the stable panel's lowest backlight: the contrast reaches it.
+    for (const Case& c : {Case{&kSwing, 120.0}, Case{&kSwing, 18.0}, Case{&kSwing301, 150.0}}) {
         SCOPED_TRACE(c.screen->product);
         const auto t = swingTarget(c.brightness);
         ASSERT_EQ(run(*c.screen, t), 0);
