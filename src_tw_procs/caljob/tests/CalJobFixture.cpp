@@ -1,6 +1,8 @@
 #include "CalJobFixture.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -26,11 +28,12 @@ const char* kModels = R"(
       <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
       <luminance steps="0 2048 4095" cd="20 230 420"/>
       <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning 6ColorsHue MaxCandela SystemChromaticity ColorPatch</features>
+        Flavor LuminanceWarning 6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch</features>
     </model>
     <model product="RK122" modes="preset" presets="3 4 7 10 18 19 20 21 28 29 30 32 34"
            width="1920" height="1200" lut8="256" lut10="1024" frontLUT="4096" matrices="3" grid="17"
-           calRecordSize="4096" calRecords="1" selfTargets="10" selfIndexCount="5" selfCalLUT="1024">
+           calRecordSize="4096" calRecords="1" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
+           selfCalDurationMs="60000">
       <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
       <tone red="2.20" green="2.24" blue="2.17"/>
       <luminance steps="0 50 100" cd="30 230 520"/>
@@ -40,7 +43,7 @@ const char* kModels = R"(
       <features>Brightness Contrast Candela MaxCandela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
         Flavor 6ColorsHue 6ColorsSaturation 6ColorsLightness BlackLevel SystemChromaticity ColorDisable
         FlatfieldTCStatus FlatfieldBrightImproveSetting ColorPatch ColorPatchFixed SensorMeasurementRect
-        SelfCorrection SelfCalibrationSchedule CalibrationExecutionTime UsageTimeEachBrightness
+        SelfCalibration SelfCorrection SelfCalibrationSchedule CalibrationExecutionTime UsageTimeEachBrightness
         BackLightLightingTime DimmerOut</features>
       <value name="ContrastForStep" min="0" max="100" default="100"/>
       <value name="CurrentCalibrationPM" default="28"/>
@@ -316,6 +319,13 @@ Completion CalJob::run(const CalRequest& r)
     EXPECT_EQ(all.size(), 1u) << "one completion per run";
     if (all.empty())
         return Completion();
+    Completion c = Completion::parse(all.back().bytes, r.withLightness, r.selfCorrection != 0);
+    if (c.result != 0 && std::getenv("CALJOB_TRACE")) {
+        const auto journal = twqz::sim::World::current()->hooks().journal();
+        for (std::size_t i = journal.size() > 60 ? journal.size() - 60 : 0; i < journal.size(); ++i)
+            std::fprintf(stderr, "%s\n", journal[i].c_str());
+    }
+    return c;
     return Completion::parse(all.back().bytes, r.withLightness, r.selfCorrection != 0);
 }
 

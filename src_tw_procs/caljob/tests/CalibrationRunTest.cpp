@@ -13,11 +13,6 @@ TEST_F(CalJob, PlainMonitorRunReportsEveryItem)
     CalRequest r;
     const Completion c = run(r);
     EXPECT_EQ(startReplies(), std::vector<int32_t>{0});
-    if (c.result != 0) {
-        auto j = twqz::sim::World::current()->hooks().journal();
-        for (std::size_t i = j.size() > 15 ? j.size() - 15 : 0; i < j.size(); ++i)
-            std::printf("%s", j[i].c_str());
-    }
     ASSERT_EQ(c.result, 0);
     EXPECT_EQ(c.left, 0u);
     EXPECT_EQ(c.product, kPlainP);
@@ -35,4 +30,40 @@ TEST_F(CalJob, PlainMonitorRunReportsEveryItem)
     for (double v : c.correlation)
         EXPECT_EQ(v, 0.0) << "no built-in sensor correlation for the base engine";
     EXPECT_FALSE(vora::IsSystemUIHidden());
+}
+
+TEST_F(CalJob, FrontSensorRunWithSelfCorrectionTarget)
+{
+    CalRequest r;
+    r.sensor = "304";
+    r.serial = kFrontS;
+    r.product = kFrontP;
+    r.display = "2";
+    r.withLightness = true;
+    r.selfCorrection = 1;
+    const Completion c = run(r);
+    ASSERT_EQ(c.result, 0);
+    EXPECT_EQ(c.left, 0u);
+    EXPECT_EQ(c.deviceId, 304);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(c.lightness[i], r.lightness[i]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.selfCorrection[i], 0.0) << "the front-sensor engine measures no self-correction target";
+        EXPECT_EQ(c.correlation[i], 0.0) << "nor a correlation target";
+    }
+}
+
+TEST_F(CalJob, LibraryRun)
+{
+    CalRequest r;
+    r.sensor = "158";
+    r.serial = kLibS;
+    r.product = kLibP;
+    r.display = "1";
+    const Completion c = run(r);
+    ASSERT_EQ(c.result, 0);
+    EXPECT_EQ(c.left, 0u);
+    EXPECT_EQ(c.deviceId, 158);
+    EXPECT_GT(c.lut[0].size(), 0u);
+    EXPECT_NEAR(c.measured[3][1], 120.0, 2.0);
 }

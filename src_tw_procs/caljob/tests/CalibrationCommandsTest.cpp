@@ -1,0 +1,341 @@
+#include "CalJobFixture.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "CalibrationThread.h"
+#include "FlexTWDoCalibration.h"
+#include "FlexTWGetBackLightAndSelfCorrectionState.h"
+#include "dxc/DxCtrl.h"
+#include "sim/Hooks.h"
+#include "sim/World.h"
+
+namespace {
+
+const int32_t kBusy = static_cast<int32_t>(CalibrationThread::kBusy);
+const int32_t kCancelled = static_cast<int32_t>(0x80000006u);
+
+// Holds the worker in a send until the test lets it go.
+class Gate {
+public:
+    void hold()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        held_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return released_; });
+    }
+    void waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        ASSERT_TRUE(cv_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; })) << "the worker never came";
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false, released_ = false;
+};
+
+int32_t phaseOf(const FrameRecorder::Message& m)
+{
+    vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+    return b.readInt();
+}
+
+} // namespace
+
+TEST_F(CalJob, RequestItemsFollowTheLayout)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(CalRequest&);
+        void (*check)(const FlexTWDoCalibration::Request&);
+    };
+    const Case cases[] = {
+        {"maximum brightness has no value", [](CalRequest& r) { r.brightnessType = 0; },
+         [](const FlexTWDoCalibration::Request& q) {
+             EXPECT_EQ(q.target.brightnessType, 0);
+             EXPECT_EQ(q.target.brightness, 0.0);
+         }},
+        {"minimum brightness has no value", [](CalRequest& r) { r.brightnessType = 1; },
+         [](const FlexTWDoCalibration::Request& q) { EXPECT_EQ(q.target.brightness, 0.0); }},
+        {"a brightness value", [](CalRequest& r) { r.brightness = 80.5; },
+         [](const FlexTWDoCalibration::Request& q) { EXPECT_DOUBLE_EQ(q.target.brightness, 80.5); }},
+        {"lowest black has neither level nor chromaticity", [](CalRequest& r) { r.blackType = 0; },
+         [](const FlexTWDoCalibration::Request& q) {
+             EXPECT_EQ(q.target.blackLevel, 0.0);
+             EXPECT_EQ(q.target.black.x, 0.0);
+         }},
+        {"black level alone", [](CalRequest& r) { r.blackType = 1; },
+         [](const FlexTWDoCalibration::Request& q) {
+             EXPECT_DOUBLE_EQ(q.target.blackLevel, 0.3);
+             EXPECT_EQ(q.target.black.x, 0.0);
+             EXPECT_EQ(q.target.black.y, 0.0);
+         }},
+        {"black level and chromaticity", [](CalRequest& r) { r.blackType = 2; },
+         [](const FlexTWDoCalibration::Request& q) {
+             EXPECT_DOUBLE_EQ(q.target.blackLevel, 0.3);
+             EXPECT_DOUBLE_EQ(q.target.black.x, 0.31);
+             EXPECT_DOUBLE_EQ(q.target.black.y, 0.32);
+         }},
+        {"L* red has no curve", [](CalRequest& r) { r.gammaType[0] = 1; },
+         [](const FlexTWDoCalibration::Request& q) {
+             EXPECT_EQ(q.target.gammaTypeR, 1);
+             EXPECT_TRUE(q.target.trcR.empty());
+             EXPECT_EQ(q.target.gammaTypeG, 0);
+             EXPECT_EQ(q.target.trcG.size(), 256u);
+         }},
+        {"a 1024-value blue curve",
+         [](CalRequest& r) { r.curve[2] = std::vector<double>(1024, 0.5); },
+         [](const FlexTWDoCalibration::Request& q) {
+             ASSERT_EQ(q.target.trcB.size(), 1024u);
+             EXPECT_DOUBLE_EQ(q.target.trcB[1023], 0.5);
+         }},
+        {"negative gamut clipping is sign-extended", [](CalRequest& r) { r.gamutClipping = -2; },
+         [](const FlexTWDoCalibration::Request& q) { EXPECT_EQ(q.target.gamutClipping, -2); }},
+        {"lightness where the monitor has it",
+         [](CalRequest& r) {
+             r.serial = kFrontS;
+             r.product = kFrontP;
+             r.withLightness = true;
+         },
+         [](const FlexTWDoCalibration::Request& q) {
+             EXPECT_EQ(q.target.sixColorLightness[0], 21);
+             EXPECT_EQ(q.target.sixColorLightness[5], 26);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalRequest r;
+        r.policy = 2;
+        r.correctionType = 3;
+        r.correlationID = 8;
+        r.useMatrix = true;
+        r.matrixID = 9;
+        r.exIndex = 4;
+        r.display = "3";
+        r.selfCorrection = 7;
+        c.edit(r);
+        vora::FlexByteArray b = r.bytes();
+        const FlexTWDoCalibration::Request q = FlexTWDoCalibration::read(b);
+        c.check(q);
+        // Everything after the conditional items lands where it belongs.
+        EXPECT_EQ(q.serial, r.serial);
+        EXPECT_EQ(q.sensor.handle, sensors_[0]);
+        EXPECT_DOUBLE_EQ(q.target.white.x, 0.3127);
+        EXPECT_DOUBLE_EQ(q.target.blue.y, 0.06);
+        EXPECT_EQ(q.target.hlgSystemGamma, 3);
+        EXPECT_EQ(q.target.sixColorHueSaturation[5].saturation, 16);
+        EXPECT_EQ(q.target.policy, 2);
+        EXPECT_EQ(q.sensor.correctionType, 3);
+        EXPECT_EQ(q.sensor.correlationID, 8);
+        EXPECT_TRUE(q.sensor.useCorrelationMatrix);
+        EXPECT_EQ(q.sensor.correlationMatrixID, 9);
+        EXPECT_EQ(q.sensor.exCorrectionIndex, 4);
+        EXPECT_EQ(q.displayId, "3");
+        EXPECT_TRUE(q.target.measureSelfCorrectionTarget);
+        EXPECT_EQ(b.bytesAvailable(), 0u);
+    }
+}
+
+TEST_F(CalJob, ThresholdAndATruncatedRequest)
+{
+    CalRequest r;
+    r.blackTolerance = 0.25;
+    vora::FlexByteArray full = r.bytes();
+    const FlexTWDoCalibration::Request q = FlexTWDoCalibration::read(full);
+    EXPECT_EQ(q.threshold.brightnessTolerance, 1.0);
+    EXPECT_EQ(q.threshold.whiteDeltaE, 0.2);
+    EXPECT_EQ(q.threshold.blackLevelTolerance, 0.25);
+    EXPECT_EQ(q.threshold.blackBalanceDeltaE, 0.5);
+    EXPECT_EQ(q.threshold.grayDeltaELow, 0.5);
+    EXPECT_EQ(q.threshold.grayDeltaEHigh, 0.3);
+    EXPECT_EQ(q.threshold.gamutDeltaE, 1.0);
+
+    // Only the sensor, tolerance, serial and product: everything else reads as zero.
+    vora::FlexByteArray head;
+    head.writeString("1");
+    head.writeDouble(0.25, 6);
+    head.writeString(kPlainS);
+    head.writeString(kPlainP);
+    const FlexTWDoCalibration::Request t = FlexTWDoCalibration::read(head);
+    EXPECT_EQ(t.product, kPlainP);
+    EXPECT_EQ(t.target.brightnessType, 0);
+    EXPECT_EQ(t.target.gammaTypeR, 0);
+    EXPECT_TRUE(t.target.trcR.empty());
+    EXPECT_EQ(t.displayId, "");
+    EXPECT_FALSE(t.target.measureSelfCorrectionTarget);
+}
+
+TEST_F(CalJob, RequestsThatStartNoRun)
+{
+    struct Case {
+        const char* name;
+        int channel;
+        int32_t type;
+    };
+    // A type other than 0 and 1 arrives without the curve it would need.
+    for (const Case& c : {Case{"red type 2", 0, 2}, Case{"green type -1", 1, -1}, Case{"blue type 7", 2, 7}}) {
+        FrameRecorder::clear();
+        CalRequest r;
+        r.gammaType[c.channel] = c.type;
+        doCalibration(r);
+        EXPECT_EQ(startReplies(), std::vector<int32_t>{static_cast<int32_t>(0x80000001u)}) << c.name;
+        endCalibration();
+        EXPECT_TRUE(sent("FlexTWCalibrationComplete").empty()) << c.name;
+        EXPECT_TRUE(sent("FlexTWCalibrationProgress").empty()) << c.name;
+    }
+}
+
+TEST_F(CalJob, ASecondRequestBeforeTheEndIsRefusedAndChangesNothing)
+{
+    CalRequest first;
+    first.brightnessType = 0; // "Max"
+    CalRequest second;
+    second.brightnessType = 1; // "Min"
+    second.serial = kShortS;
+    doCalibration(first);
+    doCalibration(second, reinterpret_cast<void*>(0x77));
+    endCalibration();
+    EXPECT_EQ(startReplies(), (std::vector<int32_t>{0, kBusy}));
+    auto all = sent("FlexTWCalibrationComplete");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].mediator, kMediator);
+    const Completion c = Completion::parse(all[0].bytes, false, false);
+    ASSERT_EQ(c.result, 0);
+    EXPECT_EQ(c.brightnessText, "Max");
+    EXPECT_EQ(c.serialPart, "001");
+
+    // Once ended, the job takes the next request.
+    FrameRecorder::clear();
+    endCalibration();
+    doCalibration(first);
+    endCalibration();
+    EXPECT_EQ(startReplies(), std::vector<int32_t>{0});
+    EXPECT_EQ(completionResults(), std::vector<int32_t>{0});
+}
+
+TEST_F(CalJob, CancelReachesTheEngineThatRuns)
+{
+    struct Case {
+        const char* name;
+        const char* sensor;
+        const char* serial;
+        const char* product;
+        const char* display;
+    };
+    const Case cases[] = {
+        {"base engine", "1", kPlainS, kPlainP, "3"},
+        {"front-sensor engine", "304", kFrontS, kFrontP, "2"},
+        {"calibration-sequence library", "158", kLibS, kLibP, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRecorder::clear();
+        Gate gate;
+        bool first = true;
+        // The first report of the monitor initialisation: the engine is inside its run.
+        FrameRecorder::setAsyncObserver([&](const FrameRecorder::Message& m) {
+            if (m.name == "FlexTWCalibrationProgress" && phaseOf(m) == 2 && first) {
+                first = false;
+                gate.hold();
+            }
+        });
+        CalRequest r;
+        r.sensor = c.sensor;
+        r.serial = c.serial;
+        r.product = c.product;
+        r.display = c.display;
+        doCalibration(r);
+        gate.waitHeld();
+        cancelCalibration();
+        gate.release();
+        endCalibration();
+        FrameRecorder::setAsyncObserver(nullptr);
+        EXPECT_EQ(completionResults(), std::vector<int32_t>{kCancelled});
+    }
+    // A cancel stops only the run it came in: the next one runs to its end.
+    FrameRecorder::clear();
+    CalRequest r;
+    EXPECT_EQ(run(r).result, 0);
+}
+
+TEST_F(CalJob, CancelBeforeTheEngineStartsEndsTheRunAtOnce)
+{
+    {
+        // Patches go to the front end, which holds the run's first patch until the cancel came.
+        twqz_test::ScopedEnv version("TWQZ_SYSTEM_VERSION", "1");
+        configure(true);
+        Gate gate;
+        bool first = true;
+        FrameRecorder::setSyncAnswer([&](const FrameRecorder::Message& m) {
+            if (m.name == "FlexTWShowColorPatch" && first) {
+                first = false;
+                gate.hold();
+            }
+            return 1;
+        });
+        doCalibration(CalRequest());
+        gate.waitHeld();
+        cancelCalibration();
+        gate.release();
+        endCalibration();
+        FrameRecorder::setSyncAnswer(nullptr);
+        EXPECT_EQ(completionResults(), std::vector<int32_t>{kCancelled});
+        EXPECT_EQ(calls("DxCtrlSetPresetMode"), 0) << "the engine never started";
+        EXPECT_TRUE(sent("FlexTWCalibrationProgress").empty());
+    }
+    // A cancel while no run is active is nothing to the next run.
+    FrameRecorder::clear();
+    configure(false);
+    cancelCalibration();
+    EXPECT_EQ(run(CalRequest()).result, 0);
+}
+
+TEST_F(CalJob, BackLightAndSelfCorrectionState)
+{
+    struct Case {
+        const char* name;
+        const char* serial;
+        const char* product;
+        int32_t timing; // -1: schedule left alone
+        int32_t flag;
+        bool timeRead;
+    };
+    const Case cases[] = {
+        {"self-correction with a schedule", kFrontS, kFrontP, 1, 1, true},
+        {"self-correction, schedule off", kFrontS, kFrontP, 0, 0, true},
+        {"no self-correction", kPlainS, kPlainP, -1, 0, false},
+        {"unknown monitor", "99999999", "RK111", -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.timing >= 0) {
+            DxCtrlSelfCalibrationSchedule s{};
+            s.timing = c.timing;
+            ASSERT_GE(DxCtrlSetSelfCalibrationSchedule(c.serial, c.product, s), 0);
+        }
+        int32_t expectedTime = 65535;
+        if (c.timeRead) {
+            ASSERT_GE(DxCtrlGetBackLightLightingTime(c.serial, c.product, &expectedTime), 0);
+        }
+        FrameRecorder::clear();
+        vora::FlexByteArray a;
+        a.writeString(c.serial);
+        a.writeString(c.product);
+        EXPECT_FALSE(FlexTWGetBackLightAndSelfCorrectionState()(kMediator, a.data(), a.size()));
+        auto replies = sent("ReturnFlexTWGetBackLightAndSelfCorrectionState");
+        ASSERT_EQ(replies.size(), 1u);
+        vora::FlexByteArray b(replies[0].bytes.data(), static_cast<unsigned>(replies[0].bytes.size()));
+        EXPECT_EQ(b.readInt(), c.flag);
+        EXPECT_EQ(b.readInt(), expectedTime);
+        EXPECT_EQ(b.bytesAvailable(), 0u);
+    }
+}
