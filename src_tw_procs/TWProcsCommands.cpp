@@ -66,6 +66,7 @@
 #include "FlexTWCleanupMain.h"
 #include "FlexTWFinishMain.h"
 #include "FlexTWSetupMain.h"
+#include "FlexTWApplyTarget.h"
 #include "FlexTWDoAutoAdjustRange.h"
 #include "FlexTWDoAutoAdjustSize.h"
 #include "FlexTWGetAgentSelfCorrelationData.h"
@@ -120,7 +121,7 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
     {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<FlexTWGetSelfCalibrateColorMode>},
     {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<FlexTWSetSelfCalibrationColorModeByCurrentInput>},
     // 21-33: calibration targets, ICC profiles and agent checks
-    {"FlexTWApplyTarget", TWProcs::Bytes, make<DeclineProc>},
+    {"FlexTWApplyTarget", TWProcs::Bytes, make<FlexTWApplyTarget>},
     {"FlexTWSetupMain", TWProcs::Bytes, make<FlexTWSetupMain>},
     {"FlexTWCleanupMain", TWProcs::Bytes, make<FlexTWCleanupMain>},
     {"FlexTWFinishMain", TWProcs::Bytes, make<FlexTWFinishMain>},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "FrameRecorder.h"
@@ -17,6 +18,7 @@
 #include "MonitorParameter.h"
 #include "TWMonitorUtils.h"
 #include "ProfileScreens.h"
+#include "TWProcs.h"
 #include "IccProfHelpers.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
@@ -602,4 +604,26 @@ TEST_F(ApplyTarget, TheAppliedTargetMeasuresAsTheTarget)
         EXPECT_NEAR(got.Z, want[2], 0.003 * want[2] + 0.01);
     }
     MDClose(&sensor);
+}
+
+TEST_F(ApplyTarget, TheCommandIsLiveInTheBytesForm)
+{
+    const TWProcs::Command* found = nullptr;
+    for (const auto& command : TWProcs::commands())
+        if (std::string(command.name) == "FlexTWApplyTarget")
+            found = &command;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->form, TWProcs::Bytes);
+    std::unique_ptr<ProcInterface> handler(found->create());
+    auto* bytes = dynamic_cast<FlexTWApplyTarget*>(handler.get());
+    ASSERT_NE(bytes, nullptr);
+
+    // Through the registered handler the monitor receives the state and the reply names it.
+    vora::FlexByteArray r = request(kV3S, kV3P, 1, 0, bytes_, "Live.icc");
+    FrameRecorder::clear();
+    (*bytes)(connA, r.data(), r.size());
+    const auto sent = FrameRecorder::messages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, std::string("FlexTWApplyTargetComplete") + kV3S + kV3P);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("user-icc/Live.icc")));
 }
