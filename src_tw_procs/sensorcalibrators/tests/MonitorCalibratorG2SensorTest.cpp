@@ -217,26 +217,47 @@ TEST_F(G2Engine, StableSearchSplitsBetweenBacklightAndContrast)
     }
 }
 
-// Below the lowest backlight of the unstable panel the contrast takes over, never leaving 50 % .. 100 %.
+// Below the lowest backlight of the unstable panel the contrast takes over, never leaving 50 % .. 100 %;
+// a target already met at half contrast moves nothing.
 TEST_F(G2Engine, UnstableSearchFallsBackToTheContrastBelowTheLowestBacklight)
 {
-    const auto t = swingTarget(20.0);
-    prepare(kSwing301, *job301_, t);
-    startJournal();
-    engine_.adjustBrightnessForUnstablePanel();
+    // The white at the lowest backlight with half contrast, where the contrast search starts.
+    ASSERT_EQ(DxCtrlSetBrightnessForStep(kSwing301.serial, kSwing301.product, 0), 0);
+    ASSERT_EQ(DxCtrlSetContrastForStep(kSwing301.serial, kSwing301.product, 50), 0);
+    const double start = reference(kSwing301, 1, 1, 1).Y;
 
-    std::vector<double> contrast;
-    for (const auto& call : journal())
-        if (call.first == "DxCtrlSetContrastForPercentage")
-            contrast.push_back(numberOf(call.second));
-    ASSERT_FALSE(contrast.empty());
-    for (double v : contrast) {
-        EXPECT_GE(v, 0.5);
-        EXPECT_LE(v, 1.0);
+    struct Case {
+        const char* name;
+        double brightness;
+        bool contrastMoves;
+    };
+    const Case cases[] = {
+        {"below the lowest backlight", 20.0, true},
+        {"met where the search starts", start, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(DxCtrlSetBrightnessForStep(kSwing301.serial, kSwing301.product, 1000), 0);
+        ASSERT_EQ(DxCtrlSetContrastForStep(kSwing301.serial, kSwing301.product, 100), 0);
+        const auto t = swingTarget(c.brightness);
+        prepare(kSwing301, *job301_, t);
+        startJournal();
+        engine_.adjustBrightnessForUnstablePanel();
+
+        std::vector<double> contrast;
+        for (const auto& call : journal())
+            if (call.first == "DxCtrlSetContrastForPercentage")
+                contrast.push_back(numberOf(call.second));
+        EXPECT_EQ(!contrast.empty(), c.contrastMoves);
+        for (double v : contrast) {
+            EXPECT_GE(v, 0.5);
+            EXPECT_LE(v, 1.0);
+        }
+        EXPECT_NEAR(reference(kSwing301, 1, 1, 1).Y, c.brightness, 1.0);
+        // The correlation white is the one measured at the lowest backlight.
+        EXPECT_GT(engine_.getCorrelationTarget().Y, 25.0);
+        world_->setJournal(false);
     }
-    EXPECT_NEAR(reference(kSwing301, 1, 1, 1).Y, 20.0, 1.0);
-    // The correlation white is the one measured at the lowest backlight.
-    EXPECT_GT(engine_.getCorrelationTarget().Y, 25.0);
 }
 
 TEST_F(G2Engine, UnknownBrightnessTypeEndsTheRunByPanelKind)
