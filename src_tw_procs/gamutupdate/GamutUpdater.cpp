@@ -129,6 +129,8 @@ void GamutUpdater::initMonitorState()
             }
             int32_t flavour = 0;
             if (DxCtrlSupportedFlavor(s(), p()) && DxCtrlGetFlavor(s(), p(), &flavour) == 0 && flavour != 2) {
+                savedFlavour_ = flavour;
+                flavourSaved_ = true;
                 dxCheck(DxCtrlSetFlavor(s(), p(), 2));
                 twqz::sim::wait(3000);
             }
@@ -164,6 +166,9 @@ void GamutUpdater::restoreMonitorState()
     }
     if (hlgSaved_)
         DxCtrlSetHLGSystemGammaEnable(s(), p(), savedHLG_);
+    // The flavour belongs to the mode it was changed in: back before that mode is left.
+    if (flavourSaved_)
+        DxCtrlSetFlavor(s(), p(), savedFlavour_);
     // A mode that was read is put back even when the preparation failed after switching it.
     if (savedPresetMode_ != -1)
         DxCtrlSetPresetMode(s(), p(), DxCtrlPresetMode{savedPresetMode_});

@@ -45,6 +45,8 @@ private:
     long savedContrast_ = 0;
     int32_t savedLuminanceWarning_ = 0;
     bool luminanceWarningSaved_ = false;
+    int32_t savedFlavour_ = 0;
+    bool flavourSaved_ = false;
     bool savedHLG_ = false;
     bool hlgSaved_ = false;
     PrimaryColours primaries_{};

@@ -98,6 +98,84 @@ TEST_F(GamutCommands, AnUpdateMeasuresThePrimariesAtTheTargetLuminanceAndRestore
     EXPECT_NEAR(whiteY(kRK120), 150.0, 1.0) << found;
 }
 
+TEST_F(GamutCommands, EveryOutcomeRestoresTheMonitor)
+{
+    const char* s = kRK120.serial;
+    const char* p = kRK120.product;
+    struct State {
+        int32_t preset, flavour, warning, colourDisable, patchShown;
+        long brightness, contrast;
+        bool hlg;
+        bool operator==(const State& o) const
+        {
+            return preset == o.preset && flavour == o.flavour && warning == o.warning &&
+                colourDisable == o.colourDisable && patchShown == o.patchShown && brightness == o.brightness &&
+                contrast == o.contrast && hlg == o.hlg;
+        }
+    };
+    auto read = [&]() {
+        State st{};
+        DxCtrlPresetMode mode{};
+        EXPECT_EQ(DxCtrlGetPresetMode(s, p, &mode), 0);
+        st.preset = mode.number;
+        EXPECT_EQ(DxCtrlGetFlavor(s, p, &st.flavour), 0);
+        EXPECT_EQ(DxCtrlGetLuminanceWarning(s, p, &st.warning), 0);
+        EXPECT_EQ(DxCtrlGetBrightnessForStep(s, p, &st.brightness), 0);
+        EXPECT_EQ(DxCtrlGetContrastForStep(s, p, &st.contrast), 0);
+        EXPECT_EQ(DxCtrlGetHLGSystemGammaEnable(s, p, &st.hlg), 0);
+        st.colourDisable = static_cast<int32_t>(world_->monitor(s)->get("ColorDisable").at(0));
+        st.patchShown = static_cast<int32_t>(world_->monitor(s)->get("ColorPatchShown").at(0));
+        return st;
+    };
+    enum Outcome { Success, SensorAside, Cancelled, MonitorFailure, LateFailure };
+    const struct {
+        Outcome outcome;
+        int32_t result;
+    } cases[] = {
+        {Success, 0},
+        {SensorAside, kPositionFailed},
+        {MonitorFailure, static_cast<int32_t>(0x80000000u)}, // a brightness step refused in the search
+        {LateFailure, static_cast<int32_t>(0x80000000u)},    // the maximum luminance cannot be measured
+        {Cancelled, kCancelled},                             // last: it leaves the software patch on
+    };
+    for (const auto& c : cases) {
+        // The user's state: the calibration mode itself, in its other flavour.
+        ASSERT_EQ(DxCtrlSetPresetMode(s, p, DxCtrlPresetMode{28}), 0);
+        ASSERT_EQ(DxCtrlSetFlavor(s, p, 1), 0);
+        ASSERT_EQ(DxCtrlSetLuminanceWarning(s, p, 1), 0);
+        ASSERT_EQ(DxCtrlSetBrightnessForStep(s, p, 60), 0);
+        ASSERT_EQ(DxCtrlSetContrastForStep(s, p, 90), 0);
+        ASSERT_EQ(DxCtrlSetHLGSystemGammaEnable(s, p, true), 0);
+        const State before = read();
+        FrameRecorder::clear();
+        world_->placeSensor("SIM000001", 1, c.outcome == SensorAside ? 20 : -1, c.outcome == SensorAside ? 20 : -1);
+        if (c.outcome == MonitorFailure)
+            world_->addFault({"DxCtrlSetBrightnessForStep", 2, static_cast<int32_t>(0x80000000u)});
+        if (c.outcome == LateFailure)
+            world_->addFault({"DxCtrlDisableColorForCandelaUpdate", 1, static_cast<int32_t>(0x80000000u)});
+        const int32_t handle = setup();
+        bool first = true;
+        if (c.outcome == Cancelled) {
+            useSoftwarePatch();
+            onPatchRequest = [&](const FrameRecorder::Message&) {
+                if (first) {
+                    first = false;
+                    cancel(handle);
+                }
+            };
+        }
+        begin(handle, beginFor(kRK120));
+        end(handle);
+        world_->clearFaults();
+        onPatchRequest = nullptr;
+        const auto done = completions();
+        ASSERT_EQ(done.size(), 1u) << c.outcome;
+        EXPECT_EQ(done[0].result, c.result) << c.outcome;
+        EXPECT_TRUE(read() == before) << c.outcome;
+        cleanup(handle, 1);
+    }
+}
+
 TEST_F(GamutCommands, CleanupKeepingTheMonitorWritesNothing)
 {
     const char* s = kRK120.serial;
