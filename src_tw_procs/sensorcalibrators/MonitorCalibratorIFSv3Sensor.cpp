@@ -275,10 +275,12 @@ void MonitorCalibratorIFSv3Sensor::adjustGain()
 
 unsigned MonitorCalibratorIFSv3Sensor::tableSize() const
 {
-    if (!target.trcR.empty())
+    const auto isTable = [](const std::vector<double>& t) { return t.size() == 256 || t.size() == 1024; };
+    if (isTable(target.trcR))
         return static_cast<unsigned>(target.trcR.size());
-    // No red curve (an L* or power target): the tables of the run are the green curve's or 256.
-    if (target.gammaTypeG == 0 && !target.trcG.empty())
+    // No red table (an L* target, or a power target holding only its exponent): the grid of the
+    // run's tables, the green curve's or 256.
+    if (target.gammaTypeG == 0 && isTable(target.trcG))
         return static_cast<unsigned>(target.trcG.size());
     return 256;
 }

@@ -148,16 +148,25 @@ TEST_F(IFSv3Engine, BlackBalanceUsesTheFinerGridAndBlackLevelTheBaseOne)
     struct Case {
         const char* name;
         int32_t blackType;
+        bool lStar;       // an L* target carries no red curve: the grids follow the 256-entry tables
         double grid;      // levels the offset is a whole number of
         double otherGrid; // and is not
     };
     const Case cases[] = {
-        {"black balance", 2, 256, 255},
-        {"black level", 1, 255, 256},
+        {"black balance", 2, false, 256, 255},
+        {"black level", 1, false, 255, 256},
+        {"L* black balance", 2, true, 256, 255},
+        {"L* black level", 1, true, 255, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto t = frontTarget();
+        if (c.lStar) {
+            t.gammaTypeR = t.gammaTypeG = t.gammaTypeB = vora::CPTargetGammaLStar;
+            t.trcR.clear();
+            t.trcG.clear();
+            t.trcB.clear();
+        }
         t.policy = 0;
         t.blackType = c.blackType;
         t.blackLevel = 0.4; // well above the panel's own black at this luminance
