@@ -144,3 +144,35 @@ TEST_F(OwnGamutUpdate, AMaximumWhiteBeyondWhatTheMessageCarriesIsAFailureNotACra
     EXPECT_EQ(done[0].result, kFailure);
     cleanup(handle, 1);
 }
+
+TEST_F(OwnGamutUpdate, AnUnstablePanelIsSteppedByTensTowardsTheTarget)
+{
+    const char* s = kRK120.serial;
+    const char* p = kRK120.product;
+    const struct {
+        double target;
+        std::vector<double> steps; // the brightness steps set, in order, with the restore's 40 last
+        bool prefixOnly;
+    } cases[] = {
+        {300.0, {50, 60, 70}, true},                 // up by tens, then halving between the last two
+        {1000.0, {50, 60, 70, 80, 90, 100, 40}, false}, // the maximum is not enough: the search stops there
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(DxCtrlSetPresetMode(s, p, DxCtrlPresetMode{28}), 0);
+        ASSERT_EQ(DxCtrlSetBrightnessForStep(s, p, 40), 0);
+        FrameRecorder::clear();
+        startJournal();
+        Begin args = beginFor(kRK120);
+        args.luminance = c.target;
+        const int32_t handle = run(args);
+        const std::vector<double> set = valuesOf("DxCtrlSetBrightnessForStep");
+        if (c.prefixOnly) {
+            ASSERT_GE(set.size(), c.steps.size() + 2) << c.target;
+            EXPECT_EQ(std::vector<double>(set.begin(), set.begin() + long(c.steps.size())), c.steps) << c.target;
+        } else {
+            EXPECT_EQ(set, c.steps) << c.target;
+        }
+        EXPECT_EQ(completions().at(0).result, 0) << c.target;
+        cleanup(handle, 1);
+    }
+}
