@@ -627,3 +627,27 @@ TEST_F(ApplyTarget, TheCommandIsLiveInTheBytesForm)
     EXPECT_EQ(sent[0].name, std::string("FlexTWApplyTargetComplete") + kV3S + kV3P);
     EXPECT_TRUE(std::filesystem::exists(dir_.file("user-icc/Live.icc")));
 }
+
+TEST_F(ApplyTarget, TheCopyPortFlagNeedsTheCopySupportAndAPortFrom50To53)
+{
+    struct Case {
+        int port;
+        bool copySupport;
+        int32_t flag;
+    } cases[] = {{51, true, 1}, {50, true, 1}, {53, true, 1}, {49, true, 0}, {54, true, 0}, {51, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.port) + (c.copySupport ? " with copy" : " without copy"));
+        std::string xml = xml_;
+        if (!c.copySupport) {
+            const std::string copy = " CalibrationDataCopy";
+            xml.erase(xml.find(copy), copy.size());
+        }
+        const std::string features = "</features>";
+        xml.replace(xml.find(features), features.size(),
+                    features + "<value name=\"InputPort\" default=\"" + std::to_string(c.port) + "\"/>");
+        installWorld(xml);
+        const Reply r = run(request(kV3S, kV3P, 1, 0, bytes_, "Port.icc"));
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.copyPort, c.flag);
+    }
+}
