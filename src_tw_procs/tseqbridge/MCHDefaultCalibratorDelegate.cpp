@@ -15,8 +15,8 @@ constexpr double kSyncSettleMs = 500;
 
 bool isSpectroradiometer(MDDeviceID id) { return id == 155 || id == 158; }
 
-// The spectroradiometers lock onto the panel's refresh once, on a full white a little below the
-// maximum brightness (at 100 % they cannot tell the refresh from the backlight's modulation).
+// A spectroradiometer synchronises to the panel once, on the first full white, with the brightness
+// a little below its maximum while it does; the brightness read is put back afterwards.
 void synchronise(const char* serial, const char* product, void* sensor)
 {
     double brightness = 0;
