@@ -377,8 +377,9 @@ TEST_F(G2Engine, MaximumAndMinimumTakeTheMeasuredWhiteForTheCorrelation)
                 contrast = numberOf(call.second);
         }
         EXPECT_EQ(backlight, c.lastBacklight);
-        if (c.lastContrast >= 0)
+        if (c.lastContrast >= 0) {
             EXPECT_EQ(contrast, c.lastContrast);
+        }
         world_->setJournal(false);
     }
 }
