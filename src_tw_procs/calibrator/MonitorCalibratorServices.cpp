@@ -4,37 +4,13 @@
 #include <cmath>
 
 #include "ACalibrationUtil.h"
+#include "CalibrationUtils.h"
 #include "CalibratorSupport.h"
 #include "dxc/DxCtrl.h"
 
 namespace vora {
 
 using namespace calibrator_detail;
-
-namespace {
-
-// Reads the monitor's tables for a run of `size` entries (256 or 1024) in the given preset mode.
-void readCurrentLut(const char* s, const char* p, unsigned size, int32_t preset, std::vector<double>& r,
-                    std::vector<double>& g, std::vector<double>& b)
-{
-    if (size == 1024 && supported(DxCtrlSupportedLUT10bit(s, p))) {
-        std::vector<double> tr(1024, 0.0), tg(1024, 0.0), tb(1024, 0.0);
-        monitorCall(DxCtrlGetLUT10bit(s, p, tr.data(), tg.data(), tb.data()));
-        r.insert(r.end(), tr.begin(), tr.end());
-        g.insert(g.end(), tg.begin(), tg.end());
-        b.insert(b.end(), tb.begin(), tb.end());
-        return;
-    }
-    const int base = preset == 10 ? 5 : 1;
-    std::vector<double>* out[3] = {&r, &g, &b};
-    for (int c = 0; c < 3; ++c) {
-        double table[256] = {};
-        monitorCall(DxCtrlGetLUT(s, p, base + c, table, nullptr));
-        out[c]->insert(out[c]->end(), table, table + 256);
-    }
-}
-
-} // namespace
 
 uint16_t MonitorCalibrator::getDirectMatrixIndex()
 {
@@ -173,8 +149,8 @@ void MonitorCalibrator::setBrightnessRatio(double r)
 
 void MonitorCalibrator::getLut(std::vector<double>& r, std::vector<double>& g, std::vector<double>& b)
 {
-    readCurrentLut(serial.c_str(), product.c_str(), static_cast<unsigned>(target.trcR.size()),
-                   getPresetModeForCalibration(), r, g, b);
+    GetCurrentLut(serial, product, static_cast<unsigned>(target.trcR.size()),
+                  DxCtrlPresetMode{getPresetModeForCalibration()}, r, g, b);
 }
 
 void MonitorCalibrator::setLut(const std::vector<double>& r, const std::vector<double>& g,

@@ -45,22 +45,29 @@ inline const char* const kUnstableP = "RK111";
 inline const char* const kWideS = "30000003";
 inline const char* const kWideP = "RK103";
 
-inline std::string worldXml(const std::string& serial, const std::string& product, double measurementMs)
+// Model overrides a test may add (value elements of the world file), and its time per reading.
+struct WorldOptions {
+    double measurementMs = 0;
+    std::string modelValues;
+};
+
+inline std::string worldXml(const std::string& serial, const std::string& product, const WorldOptions& options)
 {
     const std::string features =
         "Brightness Contrast Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel "
-        "SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion";
+        "SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion BlackInsertion";
     auto model = [&](const std::string& product, const std::string& primaries, const std::string& tone,
                      const std::string& luminance, const std::string& black) {
         return std::string("<model product=\"") + product
             + "\" modes=\"preset\" presets=\"4 7 10 18 19\" width=\"1920\" height=\"1200\" lut8=\"256\" lut10=\"1024\""
-              " matrices=\"1\" grid=\"9\" calRecordSize=\"2048\" calRecords=\"1\">\n"
+              " matrices=\"" + (product == kWideP ? "3" : "1") + "\" grid=\"9\" calRecordSize=\"2048\" calRecords=\"1\">\n"
             + primaries + "\n" + tone + "\n" + luminance + "\n" + black + "\n<features>" + features
             + "</features>\n<value name=\"ContrastForStep\" min=\"0\" max=\"100\" default=\"100\"/>\n"
-              "<value name=\"BrightnessForStep\" min=\"0\" max=\"1000\" default=\"1000\"/>\n</model>\n";
+              "<value name=\"BrightnessForStep\" min=\"0\" max=\"1000\" default=\"1000\"/>\n"
+            + options.modelValues + "</model>\n";
     };
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n<time scale=\"0\" measurementMs=\""
-        + std::to_string(measurementMs) + "\"/>\n<noise seed=\"3\"/>\n<hooks journal=\"0\"/>\n<models>\n";
+        + std::to_string(options.measurementMs) + "\"/>\n<noise seed=\"3\"/>\n<hooks journal=\"0\"/>\n<models>\n";
     xml += model(kStableP,
                  "<primaries red=\"0.6800 0.3100\" green=\"0.2300 0.7000\" blue=\"0.1500 0.0500\" white=\"0.3100 0.3250\"/>",
                  "<tone red=\"2.18\" green=\"2.22\" blue=\"2.25\"/>", "<luminance steps=\"0 1000\" cd=\"40 400\"/>",
@@ -73,9 +80,10 @@ inline std::string worldXml(const std::string& serial, const std::string& produc
                  "<primaries red=\"0.6900 0.3000\" green=\"0.2000 0.7200\" blue=\"0.1500 0.0450\" white=\"0.3150 0.3300\"/>",
                  "<tone red=\"2.10\" green=\"2.35\" blue=\"2.60\"/>", "<luminance steps=\"0 1000\" cd=\"35 420\"/>",
                  "<black cd=\"0.15\"/>");
-    // One monitor on the one display, under the reference sensor.
+    // One monitor on display 1 under the reference sensor; display 2 stays dark.
     xml += "</models>\n<displays>\n"
            "<display id=\"1\" x=\"0\" y=\"0\" width=\"1920\" height=\"1200\" gammaSize=\"1024\" main=\"1\"/>\n"
+           "<display id=\"2\" x=\"1920\" y=\"0\" width=\"1920\" height=\"1200\" gammaSize=\"1024\"/>\n"
            "</displays>\n<monitors>\n";
     xml += std::string("<monitor serial=\"") + serial + "\" product=\"" + product + "\" display=\"1\" plugged=\"1\"/>\n";
     xml += "</monitors>\n<sensors>\n";
@@ -230,11 +238,11 @@ inline vora::CPCalibrationThreshold defaultThreshold()
 class CalibratorWorld {
 public:
     // The world of one of the three monitors.
-    CalibratorWorld(const std::string& serial, double measurementMs = 0)
+    explicit CalibratorWorld(const std::string& serial, const WorldOptions& options = WorldOptions())
     {
         const std::string product = serial == kStableS ? kStableP : serial == kUnstableS ? kUnstableP : kWideP;
         const std::string folder = dir_.path() + "/sim";
-        twqz::sim::World::install(folder, worldXml(serial, product, measurementMs));
+        twqz::sim::World::install(folder, worldXml(serial, product, options));
         env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
         dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
         resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);

@@ -1,0 +1,436 @@
+#include "CalibratorWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dxerror_exception.h"
+
+using namespace calibrator_test;
+
+namespace {
+
+// The engine with its protected services in reach of the tests.
+class ExposedCalibrator : public vora::MonitorCalibrator {
+public:
+    using MonitorCalibrator::calibrate;
+    using MonitorCalibrator::getBrightness;
+    using MonitorCalibrator::getDirectMatrixIndex;
+    using MonitorCalibrator::getGrayBalanceAdjustmentPossibility;
+    using MonitorCalibrator::getMinBrightness;
+    using MonitorCalibrator::init;
+    using MonitorCalibrator::setBrightness;
+};
+
+const TargetSpec kPlain{"plain", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 1};
+const TargetSpec kClipped{"clipped", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true,
+                          {0.64, 0.33, 0.30, 0.60, 0.15, 0.06}, 1, 1};
+
+std::string productOf(const std::string& serial)
+{
+    return serial == kStableS ? kStableP : serial == kUnstableS ? kUnstableP : kWideP;
+}
+
+// One world, one delegate, one engine.
+struct Rig {
+    explicit Rig(const char* serial_, const WorldOptions& options = WorldOptions())
+        : serial(serial_), world(serial_, options), delegate(world.sensor(), "1")
+    {
+    }
+    int32_t calibrate(const vora::CPCalibrationTarget& target)
+    {
+        return engine.calibrate(serial, productOf(serial), target, defaultThreshold(), &delegate);
+    }
+    int32_t blackInsertion()
+    {
+        int32_t v = -1;
+        DxCtrlGetBlackInsertion(serial.c_str(), productOf(serial).c_str(), &v);
+        return v;
+    }
+
+    std::string serial;
+    CalibratorWorld world;
+    TestDelegate delegate;
+    ExposedCalibrator engine;
+};
+
+// The journal holds these calls in this order (others between); each entry is a function name,
+// optionally followed by a space and the end of its arguments.
+void expectInOrder(const std::vector<std::string>& calls, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& e : expected) {
+        const size_t space = e.find(' ');
+        const std::string function = e.substr(0, space);
+        const std::string tail = space == std::string::npos ? "" : e.substr(space);
+        bool found = false;
+        for (; at < calls.size() && !found; ++at) {
+            const std::string& c = calls[at];
+            found = c.compare(0, function.size() + 1, function + " ") == 0 || c == function;
+            if (found && !tail.empty())
+                found = c.size() >= tail.size() && c.compare(c.size() - tail.size(), tail.size(), tail) == 0;
+        }
+        ASSERT_TRUE(found) << "\"" << e << "\" missing or out of order";
+    }
+}
+
+int countOf(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& c : calls)
+        n += c.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return n;
+}
+
+struct PhaseCase {
+    const char* name;
+    const char* serial;
+    TargetSpec spec;
+    int32_t blackType;
+    std::vector<int32_t> phases;
+};
+
+void PrintTo(const PhaseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Phases : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(Phases, StepsReportInTheFixedOrder)
+{
+    const PhaseCase& c = GetParam();
+    Rig run(c.serial);
+    vora::CPCalibrationTarget target = makeTarget(c.spec);
+    target.blackType = c.blackType;
+    if (c.blackType == 2) {
+        target.black = target.white;
+        target.blackLevel = 0.3;
+    }
+    ASSERT_EQ(run.calibrate(target), 0);
+    EXPECT_EQ(run.delegate.phases, c.phases);
+    EXPECT_EQ(run.delegate.resets, 1) << "the measurement time is reset once, at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequence, Phases,
+    ::testing::Values(
+        PhaseCase{"StableNativeGamut", kStableS, kPlain, 0, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19}},
+        // The unstable preparation reports no closing phase.
+        PhaseCase{"UnstableClipped", kUnstableS, kClipped, 0, {2, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19}},
+        PhaseCase{"BlackBalance", kStableS, kPlain, 2, {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16, 17, 18, 19}},
+        PhaseCase{"NoGrayBalance", kStableS,
+                  TargetSpec{"no gray", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 0}, 0,
+                  {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 19}}),
+    [](const ::testing::TestParamInfo<PhaseCase>& i) { return std::string(i.param.name); });
+
+TEST(MonitorCalibratorSequence, MonitorCallsFollowTheSequence)
+{
+    Rig run(kStableS);
+    DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
+    run.world.startJournal();
+    ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
+    const std::vector<std::string> calls = run.world.journalFunctions();
+    expectInOrder(calls, {"DxCtrlReset 3", "wait 1000", "DxCtrlGetBlackInsertion", "DxCtrlSetBlackInsertion 0",
+                          "DxCtrlSetPresetMode 7", "wait 500", "DxCtrlReset 1", "DxCtrlSetBrightnessForPercentage 1",
+                          "DxCtrlSetContrastForPercentage 1", "DxCtrlSetColorMatrix", "DxCtrlSetLUT",
+                          // position check, native colours, then the initial gains
+                          "MDMeasureXYZ", "MDMeasureXYZ", "DxCtrlSetColorMatrix", "DxCtrlSetRedHue2",
+                          "DxCtrlSetYellowSaturation2", "DxCtrlGetUsageTime", "DxCtrlSetSelfIndex 7 0",
+                          "DxCtrlSetBlackInsertion 1"});
+    EXPECT_EQ(run.blackInsertion(), 1) << "black insertion is back";
+    // 2 position readings, 3 primaries and 3 x 2 white and black readings before any adjustment.
+    const auto& shown = run.delegate.shown;
+    ASSERT_GE(shown.size(), 6u);
+    EXPECT_EQ(shown[0].red + shown[0].green + shown[0].blue, 0.0);
+    EXPECT_TRUE(shown[1].red == 1.0 && shown[1].green == 1.0 && shown[1].blue == 1.0);
+}
+
+TEST(MonitorCalibratorSequence, SensorOffTheScreenEndsBeforeAnyAdjustment)
+{
+    Rig run(kStableS);
+    DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
+    run.world.world().placeSensor("SIM000001", 2, -1, -1);
+    run.world.startJournal();
+    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), 0x80000003u);
+    EXPECT_EQ(run.delegate.phases, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(run.delegate.shown.size(), 2u) << "black and white only";
+    EXPECT_EQ(run.delegate.resets, 1);
+    EXPECT_EQ(run.blackInsertion(), 1);
+    const std::vector<std::string> calls = run.world.journalFunctions();
+    EXPECT_EQ(countOf(calls, "DxCtrlSetColorMatrix"), 1) << "only the preparation's identity";
+}
+
+struct CancelCase {
+    const char* name;
+    int32_t atPhase;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Cancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(Cancel, StopsAtTheNextCheckAndTheNextRunGoesThrough)
+{
+    Rig run(kStableS);
+    DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
+    const int32_t at = GetParam().atPhase;
+    run.delegate.onProgress = [&](vora::CalibrationProgressPhase phase, const colour&) {
+        if (phase == at)
+            run.engine.cancel();
+    };
+    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), 0x80000006u);
+    ASSERT_FALSE(run.delegate.phases.empty());
+    EXPECT_LE(run.delegate.phases.back(), at + 1) << "no later step began";
+    EXPECT_EQ(run.blackInsertion(), 1);
+    EXPECT_EQ(run.delegate.resets, 1);
+
+    run.delegate.onProgress = nullptr;
+    EXPECT_EQ(run.calibrate(makeTarget(kPlain)), 0) << "the flag went with the cancelled run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequence, Cancel,
+                         ::testing::Values(CancelCase{"Preparation", 2}, CancelCase{"NativeColours", 4},
+                                           CancelCase{"WhiteGain", 8}, CancelCase{"GrayBalance", 16}),
+                         [](const ::testing::TestParamInfo<CancelCase>& i) { return std::string(i.param.name); });
+
+TEST(MonitorCalibratorSequence, CancelWhileIdleDoesNotStopTheNextRun)
+{
+    Rig run(kStableS);
+    run.engine.cancel();
+    EXPECT_EQ(run.calibrate(makeTarget(kPlain)), 0);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* serial;
+    const char* fault; // monitor function made to fail, or null
+    long call;
+    int failShowAt;   // the delegate refuses this patch (1-based), or 0
+    uint32_t expected;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Failure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failure, EndsWithItsCodeAndRestores)
+{
+    const FailureCase& c = GetParam();
+    Rig run(c.serial);
+    DxCtrlSetBlackInsertion(c.serial, productOf(c.serial).c_str(), 1);
+    if (c.fault)
+        run.world.world().addFault({c.fault, c.call, static_cast<int32_t>(0x80000000u)});
+    run.delegate.failShowAt = c.failShowAt;
+    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), c.expected);
+    run.world.world().clearFaults();
+    EXPECT_EQ(run.delegate.resets, 1);
+    if (std::string(c.name) != "BlackInsertionStop") {
+        EXPECT_EQ(run.blackInsertion(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequence, Failure,
+    ::testing::Values(
+        // Monitor failures inside a service are the engine's monitor-control failure.
+        FailureCase{"LutWrite", kStableS, "DxCtrlSetLUT", 1, 0, 0x80000001u},
+        FailureCase{"MatrixRead", kStableS, "DxCtrlGetColorMatrix", 1, 0, 0x80000001u},
+        FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, 0x80000001u},
+        // Black insertion raises the library's failure, which the sequence answers as 0x80000000.
+        FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0, 0x80000000u},
+        // A delegate's failure is passed on unchanged.
+        FailureCase{"PatchRefused", kStableS, nullptr, 0, 5, 0x80000000u},
+        FailureCase{"SensorFailed", kStableS, "MDMeasureXYZ", 3, 0, 0x80010002u}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST(MonitorCalibratorSequence, NoDelegateTouchesNothing)
+{
+    Rig run(kStableS);
+    run.world.startJournal();
+    EXPECT_EQ(static_cast<uint32_t>(run.engine.calibrate(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(),
+                                                         nullptr)),
+              0x80000005u);
+    EXPECT_EQ(countOf(run.world.journalFunctions(), "DxCtrl"), 0);
+}
+
+struct CurveCase {
+    const char* name;
+    int channel;
+    int32_t type;
+    size_t values;
+    bool accepted;
+};
+
+void PrintTo(const CurveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Curves : public ::testing::TestWithParam<CurveCase> {};
+
+TEST_P(Curves, TargetCurvesAreCheckedBeforeAnything)
+{
+    const CurveCase& c = GetParam();
+    Rig run(kStableS);
+    vora::CPCalibrationTarget target = makeTarget(kPlain);
+    int32_t* types[3] = {&target.gammaTypeR, &target.gammaTypeG, &target.gammaTypeB};
+    std::vector<double>* curves[3] = {&target.trcR, &target.trcG, &target.trcB};
+    *types[c.channel] = c.type;
+    curves[c.channel]->assign(c.values, 0.5);
+    if (c.accepted) {
+        EXPECT_NO_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate));
+    } else {
+        run.world.startJournal();
+        EXPECT_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate),
+                     dxerror_exception);
+        EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), 0x80000001u);
+        EXPECT_EQ(countOf(run.world.journalFunctions(), "DxCtrl"), 0);
+        EXPECT_TRUE(run.delegate.shown.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequence, Curves,
+                         ::testing::Values(CurveCase{"Red512", 0, 0, 512, false},
+                                           CurveCase{"GreenEmpty", 1, 0, 0, false},
+                                           CurveCase{"Blue1023", 2, 0, 1023, false},
+                                           CurveCase{"Blue1024", 2, 0, 1024, true},
+                                           CurveCase{"RedLStarEmpty", 0, 1, 0, true},
+                                           CurveCase{"GreenGammaValue", 1, 2, 1, true}),
+                         [](const ::testing::TestParamInfo<CurveCase>& i) { return std::string(i.param.name); });
+
+TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
+{
+    Rig run(kStableS);
+    run.delegate.jeti = true;
+    run.world.startJournal();
+    ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
+    EXPECT_EQ(run.delegate.syncs, 1);
+    const std::vector<std::string> calls = run.world.journalFunctions();
+    expectInOrder(calls, {"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ", "DxCtrlSetBrightnessForPercentage 0.9",
+                          "wait 500", "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"});
+    EXPECT_EQ(countOf(calls, "DxCtrlSetBrightnessForPercentage 30000001 RK101 0.9"), 1);
+}
+
+TEST(MonitorCalibratorServices, ContrastExtendsTheBrightnessScaleDownwards)
+{
+    WorldOptions options;
+    options.modelValues = "<value name=\"BrightnessForStep\" min=\"20\" max=\"1000\" default=\"1000\"/>\n";
+    Rig run(kStableS, options);
+    run.engine.init(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(), &run.delegate);
+    EXPECT_EQ(run.engine.getMinBrightness(), -30);
+    run.engine.setBrightness(0);
+    long contrast = 0;
+    double brightness = -1;
+    ASSERT_GE(DxCtrlGetContrastForStep(kStableS, kStableP, &contrast), 0);
+    ASSERT_GE(DxCtrlGetBrightnessForPercentage(kStableS, kStableP, &brightness), 0);
+    EXPECT_EQ(contrast, 80);
+    EXPECT_EQ(brightness, 0.0);
+    EXPECT_EQ(run.engine.getBrightness(), 0);
+    run.engine.setBrightness(500);
+    ASSERT_GE(DxCtrlGetContrastForStep(kStableS, kStableP, &contrast), 0);
+    EXPECT_EQ(contrast, 100) << "full contrast above the brightness range's minimum";
+    EXPECT_EQ(run.engine.getBrightness(), 500);
+}
+
+TEST(MonitorCalibratorServices, MatrixIndexIsTheMiddleOne)
+{
+    struct {
+        const char* serial;
+        uint16_t index;
+    } cases[] = {{kStableS, 0}, {kWideS, 1}};
+    for (const auto& c : cases) {
+        Rig run(c.serial);
+        run.engine.init(c.serial, productOf(c.serial), makeTarget(kPlain), defaultThreshold(), &run.delegate);
+        EXPECT_EQ(run.engine.getDirectMatrixIndex(), c.index) << c.serial;
+    }
+}
+
+TEST(MonitorCalibratorSteps, UnstablePanelRaisesInStepsOfTen)
+{
+    Rig run(kUnstableS);
+    // 25 + 0.2 x 335 = 92 cd/m2 at step 200, below the 120 asked for.
+    ASSERT_GE(DxCtrlSetBrightnessForStep(kUnstableS, kUnstableP, 200), 0);
+    run.world.startJournal();
+    ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
+    std::vector<std::string> raised;
+    for (const std::string& c : run.world.journalFunctions())
+        if (c.compare(0, 26, "DxCtrlSetBrightnessForStep") == 0)
+            raised.push_back(c.substr(c.rfind(' ') + 1));
+    ASSERT_GE(raised.size(), 9u);
+    const std::vector<std::string> first(raised.begin(), raised.begin() + 9);
+    EXPECT_EQ(first, (std::vector<std::string>{"210", "220", "230", "240", "250", "260", "270", "280", "290"}));
+}
+
+TEST(MonitorCalibratorSteps, StablePanelSearchStartsAtFullThenLowest)
+{
+    Rig run(kStableS);
+    ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
+    std::vector<double> waits;
+    for (double w : run.world.world().clock().waits())
+        if (w != 0) // the readings' own time, 0 in this world
+            waits.push_back(w);
+    auto at = std::find(waits.begin(), waits.end(), 7000.0);
+    ASSERT_NE(at, waits.end()) << "the lowest brightness settles 7 s";
+    ASSERT_NE(at, waits.begin());
+    EXPECT_EQ(*(at - 1), 500.0) << "after full brightness settled 500 ms";
+}
+
+TEST(MonitorCalibratorSteps, LowestBlackIsMeasuredOnceAndLeavesTheCurve)
+{
+    Rig run(kStableS);
+    vora::CPCalibrationTarget target =
+        makeTarget(TargetSpec{"no gray", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 0});
+    ASSERT_EQ(run.calibrate(target), 0);
+    int blacks = 0;
+    for (size_t i = 0; i < run.delegate.shown.size(); ++i)
+        blacks += run.delegate.shownInPhase[i] == vora::CalibrationPhaseBlackLevelBegin ? 1 : 0;
+    EXPECT_EQ(blacks, 1);
+    const vora::CPCalibrationResultData result = run.engine.getCalibrationResultData();
+    ASSERT_EQ(result.lutR.size(), 256u);
+    for (size_t i = 0; i < 256; i += 17) {
+        EXPECT_NEAR(result.lutR[i], target.trcR[i], 1e-4) << i;
+        EXPECT_NEAR(result.lutB[i], target.trcB[i], 1e-4) << i;
+    }
+}
+
+TEST(MonitorCalibratorSteps, GrayBalanceNeedsEqualCurvesOrLStar)
+{
+    struct {
+        const char* name;
+        int32_t policy;
+        int32_t types[3];
+        bool unequal;
+        bool possible;
+    } cases[] = {
+        {"curves", 1, {0, 0, 0}, false, true},       {"no gray policy", 0, {0, 0, 0}, false, false},
+        {"unequal curves", 1, {0, 0, 0}, true, false}, {"L*", 2, {1, 1, 1}, false, true},
+        {"mixed", 1, {1, 0, 0}, false, false},        {"gamma values", 1, {2, 2, 2}, false, false},
+    };
+    Rig run(kStableS);
+    for (const auto& c : cases) {
+        vora::CPCalibrationTarget target = makeTarget(kPlain);
+        target.policy = c.policy;
+        target.gammaTypeR = c.types[0];
+        target.gammaTypeG = c.types[1];
+        target.gammaTypeB = c.types[2];
+        if (c.types[0] != 0)
+            target.trcR = c.types[0] == 2 ? std::vector<double>{2.2} : std::vector<double>();
+        if (c.types[1] != 0)
+            target.trcG = c.types[1] == 2 ? std::vector<double>{2.2} : std::vector<double>();
+        if (c.types[2] != 0)
+            target.trcB = c.types[2] == 2 ? std::vector<double>{2.2} : std::vector<double>();
+        if (c.unequal)
+            target.trcB[100] += 1.0 / 65535.0;
+        run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate);
+        EXPECT_EQ(run.engine.getGrayBalanceAdjustmentPossibility(), c.possible) << c.name;
+    }
+}
+
+} // namespace
