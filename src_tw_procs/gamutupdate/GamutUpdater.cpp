@@ -1,5 +1,7 @@
 #include "GamutUpdater.h"
 
+#include <exception>
+
 #include "CalibrationUtils.h"
 #include "ovframe/OVFrame.h"
 #include "vora/ColorManagement.h"
@@ -90,6 +92,9 @@ int32_t GamutUpdater::update()
         result = static_cast<int32_t>(e.code);
     } catch (const dxerror_exception& e) {
         result = static_cast<int32_t>(e.code);
+    } catch (const std::exception&) {
+        // Whatever else went wrong, the monitor is still restored below and the update fails.
+        result = static_cast<int32_t>(kFailure);
     }
     synchronising_ = false;
     finish();
