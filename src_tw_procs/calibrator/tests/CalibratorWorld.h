@@ -49,12 +49,13 @@ inline const char* const kWideP = "RK103";
 struct WorldOptions {
     double measurementMs = 0;
     std::string modelValues;
+    bool contrast = true; // the model has contrast control
 };
 
 inline std::string worldXml(const std::string& serial, const std::string& product, const WorldOptions& options)
 {
-    const std::string features =
-        "Brightness Contrast Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel "
+    const std::string features = std::string("Brightness ") + (options.contrast ? "Contrast " : "")
+        + "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel "
         "SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion BlackInsertion";
     auto model = [&](const std::string& product, const std::string& primaries, const std::string& tone,
                      const std::string& luminance, const std::string& black) {

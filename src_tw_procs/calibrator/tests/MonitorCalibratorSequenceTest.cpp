@@ -139,6 +139,18 @@ TEST(MonitorCalibratorSequence, MonitorCallsFollowTheSequence)
                           "DxCtrlSetYellowSaturation2", "DxCtrlGetUsageTime", "DxCtrlSetSelfIndex 7 0",
                           "DxCtrlSetBlackInsertion 1"});
     EXPECT_EQ(run.blackInsertion(), 1) << "black insertion is back";
+    EXPECT_EQ(countOf(calls, "DxCtrlSetCalibrationExecutionTime"), 0)
+        << "a monitor that keeps no execution time is not written one";
+
+    const vora::CPCalibrationResultData result = run.engine.getCalibrationResultData();
+    EXPECT_NEAR(result.measuredWhite.Y, 120, 1.0);
+    EXPECT_EQ(result.contrastStep, 100);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    EXPECT_TRUE(result.gamutMatrix == matrixtmp<double>(identity, 3, 3))
+        << "the native gamut is kept";
+    EXPECT_EQ(result.lutR.size(), 256u);
+    EXPECT_NEAR(std::max(result.gainR, std::max(result.gainG, result.gainB)), 1.0, 1e-9);
+    EXPECT_EQ(run.delegate.ifsWhites, 0);
     // 2 position readings, 3 primaries and 3 x 2 white and black readings before any adjustment.
     const auto& shown = run.delegate.shown;
     ASSERT_GE(shown.size(), 6u);
@@ -231,7 +243,7 @@ TEST_P(Failure, EndsWithItsCodeAndRestores)
     EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), c.expected);
     run.world.world().clearFaults();
     EXPECT_EQ(run.delegate.resets, 1);
-    if (std::string(c.name) != "BlackInsertionStop") {
+    if (std::string(c.name).compare(0, 14, "BlackInsertion") != 0) {
         EXPECT_EQ(run.blackInsertion(), 1);
     }
 }
@@ -245,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, 0x80000001u},
         // Black insertion raises the library's failure, which the sequence answers as 0x80000000.
         FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0, 0x80000000u},
+        // A run that went through but could not put black insertion back does not report success.
+        FailureCase{"BlackInsertionRestore", kStableS, "DxCtrlSetBlackInsertion", 2, 0, 0x80000000u},
         // A delegate's failure is passed on unchanged.
         FailureCase{"PatchRefused", kStableS, nullptr, 0, 5, 0x80000000u},
         FailureCase{"SensorFailed", kStableS, "MDMeasureXYZ", 3, 0, 0x80010002u}),
@@ -316,6 +330,45 @@ TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
     expectInOrder(calls, {"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ", "DxCtrlSetBrightnessForPercentage 0.9",
                           "wait 500", "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"});
     EXPECT_EQ(countOf(calls, "DxCtrlSetBrightnessForPercentage 30000001 RK101 0.9"), 1);
+}
+
+TEST(MonitorCalibratorSequence, GammaValueWithoutItsValueIsRefusedWhenTheCurveIsBuilt)
+{
+    Rig run(kStableS);
+    vora::CPCalibrationTarget target = makeTarget(kPlain);
+    target.policy = 0;
+    target.gammaTypeR = target.gammaTypeG = target.gammaTypeB = 2;
+    target.trcR.clear();
+    target.trcG.clear();
+    target.trcB.clear();
+    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), 0x80000001u);
+
+    target.trcR = target.trcG = target.trcB = {2.2};
+    EXPECT_EQ(run.calibrate(target), 0) << "a gamma value runs on 256-entry tables";
+}
+
+TEST(MonitorCalibratorSequence, UnstablePanelAtMaximumWithoutContrastControl)
+{
+    WorldOptions options;
+    options.contrast = false;
+    Rig run(kUnstableS, options);
+    vora::CPCalibrationTarget target = makeTarget(kPlain);
+    target.brightnessType = 0;
+    run.world.startJournal();
+    EXPECT_EQ(run.calibrate(target), 0);
+    EXPECT_EQ(countOf(run.world.journalFunctions(), "DxCtrlSetContrast"), 0);
+    EXPECT_EQ(run.engine.getCalibrationResultData().contrastStep, -1);
+}
+
+TEST(MonitorCalibratorSequence, SelfCorrectionTargetIsTheFrontSensorWhite)
+{
+    Rig run(kStableS);
+    vora::CPCalibrationTarget target = makeTarget(kPlain);
+    target.policy = 0;
+    target.measureSelfCorrectionTarget = true;
+    ASSERT_EQ(run.calibrate(target), 0);
+    EXPECT_EQ(run.delegate.ifsWhites, 1);
+    EXPECT_EQ(run.engine.getCalibrationResultData().selfCorrectionTarget.Y, 100.0);
 }
 
 TEST(MonitorCalibratorServices, ContrastExtendsTheBrightnessScaleDownwards)
