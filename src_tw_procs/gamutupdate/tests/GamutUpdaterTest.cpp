@@ -6,6 +6,7 @@
 
 #include "GamutWorld.h"
 #include "TWMonitorUtils.h"
+#include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
 
 namespace {
@@ -175,4 +176,84 @@ TEST_F(OwnGamutUpdate, AnUnstablePanelIsSteppedByTensTowardsTheTarget)
         EXPECT_EQ(completions().at(0).result, 0) << c.target;
         cleanup(handle, 1);
     }
+}
+
+TEST_F(OwnGamutUpdate, AFailedSwingSensorDarkCalibrationLeavesTheBacklightOnAndThePatchAway)
+{
+    const char* s = kRK118.serial;
+    const char* p = kRK118.product;
+    world_->monitor(s)->set("SensorMeasurementRect", {1180, 0, 200, 120});
+    world_->addFault({"MDCalibrate", 1, static_cast<int32_t>(0x80000000u)});
+    const int32_t handle = run(beginFor(kRK118));
+    world_->clearFaults();
+    ASSERT_EQ(completions().size(), 1u);
+    EXPECT_EQ(completions()[0].result, kFailure);
+    bool on = false;
+    ASSERT_EQ(DxCtrlGetBackLightState(s, p, &on), 0);
+    EXPECT_TRUE(on);
+    EXPECT_EQ(world_->monitor(s)->get("ColorPatchShown").at(0), 0.0);
+    cleanup(handle, 1);
+}
+
+TEST_F(OwnGamutUpdate, ACommitWritesNothingWithoutMeasuredPrimariesAndStopsAtAFailedWrite)
+{
+    const char* s = kRK120.serial;
+    const char* p = kRK120.product;
+    double factoryMax = 0;
+    ASSERT_EQ(DxCtrlGetMaxCandela(s, p, &factoryMax), 0);
+
+    // A sensor that did not see the patch measured no primaries: nothing to write.
+    world_->placeSensor("SIM000001", 1, 20, 20);
+    int32_t handle = run(beginFor(kRK120));
+    ASSERT_EQ(completions().at(0).result, static_cast<int32_t>(0x80000003u));
+    startJournal();
+    cleanup(handle, 0);
+    EXPECT_TRUE(argsOf("DxCtrlSetSystemChromaticity").empty());
+    EXPECT_TRUE(argsOf("DxCtrlSetMaxCandela").empty());
+
+    // A refused chromaticity write ends the commit before the maximum luminance.
+    world_->placeSensor("SIM000001", 1, -1, -1);
+    FrameRecorder::clear();
+    handle = run(beginFor(kRK120));
+    ASSERT_EQ(completions().at(0).result, 0);
+    world_->addFault({"DxCtrlSetSystemChromaticity", 1, static_cast<int32_t>(0x80000003u)});
+    startJournal();
+    cleanup(handle, 0);
+    world_->clearFaults();
+    EXPECT_EQ(argsOf("DxCtrlSetSystemChromaticity").size(), 1u);
+    EXPECT_TRUE(argsOf("DxCtrlSetMaxCandela").empty());
+    double max = 0;
+    ASSERT_EQ(DxCtrlGetMaxCandela(s, p, &max), 0);
+    EXPECT_EQ(max, factoryMax);
+}
+
+TEST_F(OwnGamutUpdate, TheQZEditionLeavesTheModeAloneAndResetsTheSelfTargetIndex)
+{
+    const char* s = kRK122.serial;
+    const char* p = kRK122.product;
+    world_->monitor(s)->set("SensorMeasurementRect", {3720, 0, 120, 120});
+    world_->placeSensor("SIM000001", kRK122.display, -1, -1);
+    double candela = 0;
+    int32_t second = 0;
+    ASSERT_EQ(DxCtrlGetCandela(s, p, &candela, &second), 0);
+    const bool wasQZ = TWProcsConfig::Inst()->getIsQZ();
+    const struct {
+        bool qz;
+        const char* reset; // the self-index call of the commit
+    } cases[] = {{false, "DxCtrlSetSelfIndex"}, {true, "DxCtrlSetSelfTargetIndex"}};
+    for (const auto& c : cases) {
+        TWProcsConfig::Inst()->InitIsQZ(c.qz);
+        ASSERT_EQ(DxCtrlSetMaxCandela(s, p, candela), 0); // each commit writes its own
+        FrameRecorder::clear();
+        startJournal();
+        const int32_t handle = run(beginFor(kRK122));
+        ASSERT_EQ(completions().at(0).result, 0) << c.qz;
+        // Only outside that edition does the update choose the monitor's mode itself.
+        EXPECT_EQ(argsOf("DxCtrlSetPresetMode").empty(), c.qz) << c.qz;
+        startJournal();
+        cleanup(handle, 0);
+        EXPECT_EQ(argsOf(c.reset).size(), 1u) << c.qz;
+        EXPECT_EQ(argsOf("DxCtrlSetSelfCorrectionTarget").size(), 1u) << c.qz;
+    }
+    TWProcsConfig::Inst()->InitIsQZ(wasQZ);
 }
