@@ -50,6 +50,7 @@ struct WorldOptions {
     double measurementMs = 0;
     std::string modelValues;
     bool contrast = true; // the model has contrast control
+    bool noise = true;    // the reference sensor's noise
 };
 
 inline std::string worldXml(const std::string& serial, const std::string& product, const WorldOptions& options)
@@ -88,8 +89,10 @@ inline std::string worldXml(const std::string& serial, const std::string& produc
            "</displays>\n<monitors>\n";
     xml += std::string("<monitor serial=\"") + serial + "\" product=\"" + product + "\" display=\"1\" plugged=\"1\"/>\n";
     xml += "</monitors>\n<sensors>\n";
+    const std::string noise = options.noise ? "0.0005" : "0";
     xml += "<sensor serial=\"SIM000001\" name=\"Reference Colorimeter\" device=\"1\" display=\"1\" plugged=\"1\""
-           " mismatch=\"1.002 0.001 0 0 0.999 0.001 0 0.002 1.003\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
+           " mismatch=\"1.002 0.001 0 0 0.999 0.001 0 0.002 1.003\" noiseRelative=\""
+        + noise + "\" noiseAbsolute=\"" + noise + "\"/>\n";
     xml += "</sensors>\n</world>\n";
     return xml;
 }

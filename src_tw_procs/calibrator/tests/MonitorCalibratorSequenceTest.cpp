@@ -453,6 +453,75 @@ TEST(MonitorCalibratorSteps, LowestBlackIsMeasuredOnceAndLeavesTheCurve)
     }
 }
 
+// Asks the closed-form gamut step for exactly the primaries it is about to measure.
+class OwnPrimariesCalibrator : public vora::MonitorCalibrator {
+public:
+    void adjustGamutClippingOn() override
+    {
+        colour r{}, g{}, b{};
+        measurePrimaryColors(&r, &g, &b, nullptr, nullptr);
+        target.red.x = r.x;
+        target.red.y = r.y;
+        target.green.x = g.x;
+        target.green.y = g.y;
+        target.blue.x = b.x;
+        target.blue.y = b.y;
+        before = getDirectMatrix();
+        MonitorCalibrator::adjustGamutClippingOn();
+        after = getDirectMatrix();
+    }
+    matrixtmp<double> before{3, 3}, after{3, 3};
+};
+
+TEST(MonitorCalibratorSteps, ClippedGamutOnTheMeasuredPrimariesKeepsTheMatrix)
+{
+    WorldOptions options;
+    options.noise = false;
+    CalibratorWorld world(kStableS, options);
+    TestDelegate delegate(world.sensor(), "1");
+    OwnPrimariesCalibrator engine;
+    vora::CPCalibrationTarget target = makeTarget(kClipped);
+    target.policy = 0;
+    ASSERT_EQ(engine.calibrate(kStableS, kStableP, target, defaultThreshold(), &delegate), 0);
+    double s[9], d0[9], d1[9];
+    engine.getCalibrationResultData().gamutMatrix.copyToArray(s, 9);
+    engine.before.copyToArray(d0, 9);
+    engine.after.copyToArray(d1, 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(s[i], i % 4 == 0 ? 1.0 : 0.0, 1e-6) << i;
+        EXPECT_NEAR(d1[i], d0[i], 1e-6) << i;
+    }
+}
+
+TEST(MonitorCalibratorSteps, WhiteGainsAtMaximumBrightnessLeaveTheBrightness)
+{
+    Rig run(kStableS);
+    vora::CPCalibrationTarget target = makeTarget(kPlain);
+    target.brightnessType = 0;
+    target.policy = 0;
+    run.world.startJournal();
+    size_t begin = 0, end = 0;
+    run.delegate.onProgress = [&](vora::CalibrationProgressPhase phase, const colour&) {
+        if (phase == vora::CalibrationPhaseWhiteBegin)
+            begin = run.world.journalFunctions().size();
+        if (phase == vora::CalibrationPhaseWhiteEnd)
+            end = run.world.journalFunctions().size();
+    };
+    ASSERT_EQ(run.calibrate(target), 0);
+    const std::vector<std::string> calls = run.world.journalFunctions();
+    ASSERT_LT(begin, end);
+    int gains = 0, brightness = 0;
+    for (size_t i = begin; i < end; ++i) {
+        gains += calls[i].compare(0, 20, "DxCtrlSetColorMatrix") == 0 ? 1 : 0;
+        brightness += calls[i].compare(0, 26, "DxCtrlSetBrightnessForStep") == 0
+                || calls[i].compare(0, 24, "DxCtrlSetContrastForStep") == 0
+            ? 1
+            : 0;
+    }
+    EXPECT_GT(gains, 0) << "the gains moved";
+    EXPECT_EQ(brightness, 0) << "a maximum-brightness target is never dimmed by the gain loop";
+}
+
 TEST(MonitorCalibratorSteps, GrayBalanceNeedsEqualCurvesOrLStar)
 {
     struct {
