@@ -31,14 +31,22 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
       <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor LuminanceWarning
         MaxCandela SystemChromaticity ColorPatch SensorMeasurementRect</features>
     </model>
+    <model product="RK111" modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1"
+           grid="9">
+      <primaries red="0.6400 0.3300" green="0.2950 0.6150" blue="0.1500 0.0600" white="0.3127 0.3290"/>
+      <luminance steps="0 100" cd="25 360"/>
+      <features>Brightness Contrast Gain ColorMatrix LUT Flavor ColorPatch</features>
+    </model>
   </models>
   <displays>
     <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
     <display id="2" x="3840" y="0" width="2560" height="1440" gammaSize="1024"/>
+    <display id="3" x="6400" y="0" width="1920" height="1200" gammaSize="1024"/>
   </displays>
   <monitors>
     <monitor serial="40000003" product="RK120" display="1" plugged="1"/>
     <monitor serial="30000002" product="RK119" display="2" plugged="1"/>
+    <monitor serial="20000005" product="RK111" display="3" plugged="1"/>
   </monitors>
   <sensors>
     <sensor serial="SIM000001" name="Reference Colorimeter" device="1" display="1" plugged="1"

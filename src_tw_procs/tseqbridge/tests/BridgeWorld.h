@@ -1,5 +1,6 @@
-// A private simulated world in virtual time for the bridge tests: two monitors with their own patch, a
-// reference colorimeter and a spectroradiometer on the first, a built-in swing sensor in the second.
+// A private simulated world in virtual time for the bridge tests: monitors with their own patch, a
+// reference colorimeter and a spectroradiometer on the first, a built-in swing sensor in the second,
+// colour modes instead of preset modes on the third.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,8 @@ protected:
     static constexpr const char* kProduct = "RK120";
     static constexpr const char* kSwingSerial = "30000002"; // RK119 on display 2, 2560 x 1440
     static constexpr const char* kSwingProduct = "RK119";
+    static constexpr const char* kColourModeSerial = "20000005"; // RK111, colour modes, on display 3
+    static constexpr const char* kColourModeProduct = "RK111";
 
     BridgeWorld();
     ~BridgeWorld() override;

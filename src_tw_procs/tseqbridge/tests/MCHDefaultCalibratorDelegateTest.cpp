@@ -95,6 +95,14 @@ TEST_F(DefaultDelegate, CalibrationModeIsOneOfTheCalibrationPresetModes)
     }
 }
 
+TEST_F(DefaultDelegate, WithColourModesCalibrationModeIsTheCalibrationFlavour)
+{
+    for (int32_t flavour : {1, 2}) {
+        ASSERT_GE(DxCtrlSetFlavor(kColourModeSerial, kColourModeProduct, flavour), 0);
+        EXPECT_EQ(MCHDefaultCalibratorDelegate::isCalMode(kColourModeSerial, kColourModeProduct), flavour == 2);
+    }
+}
+
 TEST_F(DefaultDelegate, TheFirstShowAfterAHideSavesTheModeItIsIn)
 {
     const struct {
