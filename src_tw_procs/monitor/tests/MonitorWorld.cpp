@@ -1,11 +1,6 @@
 #include "MonitorWorld.h"
 
-#include <sstream>
-
 #include "MonitorLocks.h"
-#include "dxc/DxCtrl.h"
-#include "sim/Hooks.h"
-#include "sim/SimClock.h"
 
 namespace {
 
@@ -61,16 +56,6 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
 </world>
 )";
 
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t'))
-        out.push_back(f);
-    return out;
-}
-
 } // namespace
 
 MonitorWorld::MonitorWorld()
@@ -86,46 +71,25 @@ std::string MonitorWorld::worldXml()
 
 void MonitorWorld::installWorld(const std::string& xml)
 {
-    std::string folder = dir_.path() + "/sim" + std::to_string(++worlds_);
-    twqz::sim::World::install(folder, xml);
-    env_.reset(); // restore before setting again, or the old value would come back
-    env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    world_ = twqz::sim::World::current();
-    DxCtrlRelease();
-    DxCtrlFind(nullptr, 0);
-    world_->clock().clearWaits();
+    world_ = sim_.install(xml);
 }
 
 MonitorWorld::~MonitorWorld()
 {
-    DxCtrlRelease();
     MonitorLocks::GetInstance()->forgetAll();
 }
 
 void MonitorWorld::startJournal()
 {
-    world_->setJournal(true);
-    world_->hooks().clearJournal();
+    sim_.journal().start();
 }
 
 std::vector<std::string> MonitorWorld::calls()
 {
-    std::vector<std::string> out;
-    for (const std::string& line : world_->hooks().journal()) {
-        auto f = fields(line);
-        if (f.size() >= 3)
-            out.push_back(f[2]);
-    }
-    return out;
+    return sim_.journal().functions();
 }
 
 std::vector<std::string> MonitorWorld::callsOf(const std::string& function)
 {
-    std::vector<std::string> out;
-    for (const std::string& line : world_->hooks().journal()) {
-        auto f = fields(line);
-        if (f.size() >= 5 && f[2] == function)
-            out.push_back(f[3] + "\t" + f[4]);
-    }
-    return out;
+    return sim_.journal().callsOf(function);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ProcsSimWorld.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
 class MonitorWorld : public ::testing::Test {
@@ -45,7 +45,6 @@ protected:
     std::vector<std::string> callsOf(const std::string& function);
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
-    int worlds_ = 0;
 };

@@ -1,0 +1,98 @@
+#include "SimJournal.h"
+
+#include <sstream>
+
+#include "sim/Hooks.h"
+#include "sim/World.h"
+
+namespace procs_test {
+
+std::vector<std::string> SimJournal::fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string f;
+    while (std::getline(in, f, '\t'))
+        out.push_back(f);
+    return out;
+}
+
+std::shared_ptr<twqz::sim::World> SimJournal::world() const
+{
+    return world_ ? world_ : twqz::sim::World::current();
+}
+
+void SimJournal::start()
+{
+    auto w = world();
+    w->setJournal(true);
+    w->hooks().clearJournal();
+}
+
+std::vector<SimJournal::Call> SimJournal::calls() const
+{
+    std::vector<Call> out;
+    for (const std::string& line : world()->hooks().journal()) {
+        auto f = fields(line);
+        if (f.size() < 3)
+            continue;
+        Call c;
+        c.function = f[2];
+        if (f.size() > 3)
+            c.args = f[3];
+        if (f.size() > 4)
+            c.result = f[4];
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<std::string> SimJournal::functions(const std::string& prefix) const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls())
+        if (c.function.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(c.function);
+    return out;
+}
+
+std::vector<std::string> SimJournal::callsOf(const std::string& function) const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls())
+        if (c.function == function)
+            out.push_back(c.args + "\t" + c.result);
+    return out;
+}
+
+int SimJournal::count(const std::string& function, const std::string& args) const
+{
+    int n = 0;
+    for (const Call& c : calls())
+        n += c.function == function && (args.empty() || c.args == args) ? 1 : 0;
+    return n;
+}
+
+::testing::AssertionResult SimJournal::inOrder(const std::vector<std::string>& expected, std::size_t from) const
+{
+    const std::vector<Call> all = calls();
+    std::size_t at = from;
+    for (const std::string& e : expected) {
+        const std::size_t space = e.find(' ');
+        const std::string function = e.substr(0, space);
+        const std::string tail = space == std::string::npos ? "" : e.substr(space + 1);
+        const std::string end = " " + tail;
+        bool found = false;
+        for (; at < all.size() && !found; ++at) {
+            const std::string& a = all[at].args;
+            found = all[at].function == function
+                && (tail.empty() || a == tail
+                    || (a.size() > end.size() && a.compare(a.size() - end.size(), end.size(), end) == 0));
+        }
+        if (!found)
+            return ::testing::AssertionFailure() << "\"" << e << "\" missing or out of order";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace procs_test

@@ -1,0 +1,53 @@
+// The simulated world's call journal read back as calls: who was called, with what, and what came back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace twqz::sim {
+class World;
+}
+
+namespace procs_test {
+
+class SimJournal {
+public:
+    // One journal line: time and process come first, then these.
+    struct Call {
+        std::string function, args, result;
+    };
+
+    // The journal of the process's current world (TWQZ_SIM_DIR at the time of each read).
+    SimJournal() = default;
+    explicit SimJournal(std::shared_ptr<twqz::sim::World> world) : world_(std::move(world)) {}
+
+    // The tab-separated fields of one line.
+    static std::vector<std::string> fields(const std::string& line);
+
+    // Journal on and empty from here.
+    void start();
+
+    // Every call, oldest first.
+    std::vector<Call> calls() const;
+    // The functions called, oldest first; only those whose names start with prefix when given.
+    std::vector<std::string> functions(const std::string& prefix = "") const;
+    // "args\tresult" of each call of one function.
+    std::vector<std::string> callsOf(const std::string& function) const;
+    // How often function was called (with exactly these arguments when given).
+    int count(const std::string& function, const std::string& args = "") const;
+
+    // Whether these calls come in this order from the from-th call on (others may stand between).
+    // Each expectation is a function name, optionally a space and the end of its arguments.
+    ::testing::AssertionResult inOrder(const std::vector<std::string>& expected, std::size_t from = 0) const;
+
+private:
+    std::shared_ptr<twqz::sim::World> world() const;
+
+    std::shared_ptr<twqz::sim::World> world_;
+};
+
+} // namespace procs_test
