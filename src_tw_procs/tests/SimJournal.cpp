@@ -56,6 +56,15 @@ std::vector<std::string> SimJournal::functions(const std::string& prefix) const
     return out;
 }
 
+std::vector<std::string> SimJournal::withArgs(const std::string& prefix) const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls())
+        if (c.function.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(c.function + "\t" + c.args);
+    return out;
+}
+
 std::vector<std::string> SimJournal::callsOf(const std::string& function) const
 {
     std::vector<std::string> out;

@@ -35,6 +35,8 @@ public:
     std::vector<Call> calls() const;
     // The functions called, oldest first; only those whose names start with prefix when given.
     std::vector<std::string> functions(const std::string& prefix = "") const;
+    // "function\targs" of each call, only of functions whose names start with prefix when given.
+    std::vector<std::string> withArgs(const std::string& prefix = "") const;
     // "args\tresult" of each call of one function.
     std::vector<std::string> callsOf(const std::string& function) const;
     // How often function was called (with exactly these arguments when given).

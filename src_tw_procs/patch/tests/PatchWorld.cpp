@@ -1,12 +1,9 @@
 #include "PatchWorld.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "ProcsTestConfig.h"
 #include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
-#include "sim/Hooks.h"
 #include "sim/SimClock.h"
 
 namespace {
@@ -53,31 +50,15 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
 </world>
 )";
 
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t'))
-        out.push_back(f);
-    return out;
-}
-
 } // namespace
 
 PatchWorld::PatchWorld()
 {
-    std::string folder = dir_.path() + "/sim";
-    twqz::sim::World::install(folder, kWorld);
-    env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
-    resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
-    world_ = twqz::sim::World::current();
+    world_ = sim_.install(kWorld);
+    sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+    sim_.setEnv("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
     windows_ = twqz::appkit::WindowServer::current();
-    DxCtrlRelease();
-    DxCtrlFind(nullptr, 0);
     configure(false);
-    world_->clock().clearWaits();
 }
 
 PatchWorld::~PatchWorld()
@@ -85,7 +66,6 @@ PatchWorld::~PatchWorld()
     for (void* h : handles_)
         MDClose(&h);
     TWProcsConfig::Inst()->release();
-    DxCtrlRelease();
 }
 
 void* PatchWorld::referenceSensor()
@@ -108,39 +88,21 @@ void* PatchWorld::builtInSensor(const char* serial, const char* product)
 
 void PatchWorld::configure(bool useSoftwarePatch)
 {
-    std::string folder = TWProcsConfig::configurationDirectory();
-    std::string mkdir = "mkdir -p '" + folder + "'";
-    ASSERT_EQ(std::system(mkdir.c_str()), 0);
-    std::ofstream(folder + "/config_twcore.xml")
-        << "<config><measureLog>" << dir_.path() << "/measure.log</measureLog><useSoftwarePatch>"
-        << (useSoftwarePatch ? "true" : "false") << "</useSoftwarePatch></config>";
-    TWProcsConfig::Inst()->load();
+    procs_test::ProcsTestConfig::write(dir_.path() + "/measure.log", useSoftwarePatch);
 }
 
 std::vector<std::string> PatchWorld::measureLog()
 {
-    std::vector<std::string> lines;
-    std::ifstream in(dir_.path() + "/measure.log");
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+    return procs_test::ProcsTestConfig::lines(dir_.path() + "/measure.log");
 }
 
 void PatchWorld::startJournal()
 {
-    world_->setJournal(true);
-    world_->hooks().clearJournal();
+    sim_.journal().start();
     world_->clock().clearWaits();
 }
 
 std::vector<std::string> PatchWorld::calls(const std::string& prefix)
 {
-    std::vector<std::string> out;
-    for (const std::string& line : world_->hooks().journal()) {
-        auto f = fields(line);
-        if (f.size() >= 4 && f[2].compare(0, prefix.size(), prefix) == 0)
-            out.push_back(f[2] + "\t" + f[3]);
-    }
-    return out;
+    return sim_.journal().withArgs(prefix);
 }

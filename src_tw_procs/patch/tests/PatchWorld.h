@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ProcsSimWorld.h"
 #include "appkit/WindowServer.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
 class PatchWorld : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
     std::vector<std::string> calls(const std::string& prefix = "DxCtrl");
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::shared_ptr<twqz::appkit::WindowServer> windows_;
     std::vector<void*> handles_;
