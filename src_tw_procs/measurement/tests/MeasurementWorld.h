@@ -16,13 +16,14 @@
 #include "FlexTWDoMeasurement.h"
 #include "FlexTWMeasurementEnd.h"
 #include "FrameRecorder.h"
+#include "ProcsSimWorld.h"
+#include "ProcsTestConfig.h"
 #include "TWProcsConfig.h"
 #include "appkit/WindowServer.h"
 #include "meterhub/MeterHub.h"
 #include "sim/DefaultWorld.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "TWPatchWindows.h"
 #include "dxc/DxCtrl.h"
@@ -94,28 +95,22 @@ protected:
 
     Measurement()
     {
-        std::string xml = twqz::sim::DefaultWorld::xml();
-        xml.replace(xml.find("<time scale=\"1\""), 17, "<time scale=\"0\"");
+        using procs_test::ProcsSimWorld;
+        std::string xml = ProcsSimWorld::defaultWorldInVirtualTime();
         // The plain monitor with 8-bit tables only, as the monitor-state read expects of a colour-mode model.
-        const std::string tables = "Gain ColorMatrix LUT LUT10bit 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n";
-        xml.replace(xml.find(tables), tables.size(), "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n");
+        xml = ProcsSimWorld::replaced(xml, "Gain ColorMatrix LUT LUT10bit 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n",
+                                      "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n");
         // Sensors of each kind the sequence treats apart, where the patches of their monitors show:
         // the swing sensors on display 2 (the HID one in the middle, the others under the monitor's
         // sensor rectangle), the JETI sensors on display 1.
-        const std::string sensors = "</sensors>";
-        xml.replace(xml.find(sensors), sensors.size(),
-                    sensor("SIM000009", 9, 2, -1, -1) + sensor("SIM000301", 301, 2, 3780, 60)
-                        + sensor("SIM000305", 305, 2, 3780, 60) + sensor("SIM000155", 155, 1, -1, -1)
-                        + sensor("SIM000158", 158, 1, -1, -1) + sensors);
-        std::string folder = dir_.path() + "/sim";
-        twqz::sim::World::install(folder, xml);
-        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-        dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
-        resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
-        world_ = twqz::sim::World::current();
+        xml = ProcsSimWorld::inserted(xml, "</sensors>",
+                                      sensor("SIM000009", 9, 2, -1, -1) + sensor("SIM000301", 301, 2, 3780, 60)
+                                          + sensor("SIM000305", 305, 2, 3780, 60) + sensor("SIM000155", 155, 1, -1, -1)
+                                          + sensor("SIM000158", 158, 1, -1, -1));
+        world_ = sim_.install(xml);
+        sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+        sim_.setEnv("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
         windows_ = twqz::appkit::WindowServer::current();
-        DxCtrlRelease();
-        DxCtrlFind(nullptr, 0);
         configure(false);
         EXPECT_EQ(MDOpen(1, &sensor_), MD_OK);
         world_->clock().clearWaits();
@@ -137,7 +132,6 @@ protected:
         TW_ReleaseNativeColorPatch();
         MDClose(&sensor_);
         TWProcsConfig::Inst()->release();
-        DxCtrlRelease();
     }
 
     static std::string sensor(const char* serial, int device, int display, long x, long y)
@@ -159,70 +153,27 @@ protected:
         return h;
     }
 
-    void startJournal()
-    {
-        world_->setJournal(true);
-        world_->hooks().clearJournal();
-    }
+    void startJournal() { sim_.journal().start(); }
 
-    struct Call {
-        std::string function, args;
-    };
+    using Call = procs_test::SimJournal::Call;
     // The journal's calls, oldest first.
-    std::vector<Call> journal()
-    {
-        std::vector<Call> out;
-        for (const std::string& line : world_->hooks().journal()) {
-            std::vector<std::string> f;
-            size_t start = 0;
-            for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-                f.push_back(line.substr(start, tab - start));
-            f.push_back(line.substr(start));
-            if (f.size() >= 4)
-                out.push_back({f[2], f[3]});
-        }
-        return out;
-    }
+    std::vector<Call> journal() { return sim_.journal().calls(); }
 
     // Checks that the journal holds these calls in this order (others may come between); each
     // expectation is a function name, optionally followed by a space and the end of its arguments.
     void expectInOrder(const std::vector<std::string>& expected, size_t from = 0)
     {
-        const std::vector<Call> calls = journal();
-        size_t at = from;
-        for (const std::string& e : expected) {
-            const size_t space = e.find(' ');
-            const std::string function = e.substr(0, space);
-            const std::string tail = space == std::string::npos ? "" : e.substr(space + 1);
-            bool found = false;
-            for (; at < calls.size() && !found; ++at) {
-                const std::string& a = calls[at].args;
-                const std::string end = " " + tail;
-                found = calls[at].function == function
-                    && (tail.empty() || a == tail
-                        || (a.size() > end.size() && a.compare(a.size() - end.size(), end.size(), end) == 0));
-            }
-            ASSERT_TRUE(found) << "\"" << e << "\" missing or out of order";
-        }
+        ASSERT_TRUE(sim_.journal().inOrder(expected, from));
     }
 
     int countOf(const std::string& function, const std::string& args = "")
     {
-        int n = 0;
-        for (const Call& c : journal())
-            n += c.function == function && (args.empty() || c.args == args) ? 1 : 0;
-        return n;
+        return sim_.journal().count(function, args);
     }
 
     void configure(bool useSoftwarePatch)
     {
-        std::string folder = TWProcsConfig::configurationDirectory();
-        std::string mkdir = "mkdir -p '" + folder + "'";
-        ASSERT_EQ(std::system(mkdir.c_str()), 0);
-        std::ofstream(folder + "/config_twcore.xml")
-            << "<config><measureLog>" << dir_.path() << "/measure.log</measureLog><useSoftwarePatch>"
-            << (useSoftwarePatch ? "true" : "false") << "</useSoftwarePatch></config>";
-        TWProcsConfig::Inst()->load();
+        procs_test::ProcsTestConfig::write(dir_.path() + "/measure.log", useSoftwarePatch);
     }
 
     void start(const Args& args)
@@ -284,7 +235,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::shared_ptr<twqz::appkit::WindowServer> windows_;
     void* sensor_ = nullptr;
