@@ -6,6 +6,7 @@
 
 #include "CalibrationUtils.h"
 #include "ColourFormulas.h"
+#include "ConnectionRegistry.h"
 #include "CommonDoerDelegate.h"
 #include "EstimateLuminance.h"
 #include "MCInterface.h"
@@ -114,6 +115,7 @@ int32_t CalibrationThread::loadLocked(void* mediator, const SensorParams& sensor
     if (!validTarget(target))
         return code(kMonitorFailure);
     mediator_ = mediator;
+    connection_ = ConnectionRegistry::handleFor(mediator);
     sensor_ = sensor;
     serial_ = serial;
     product_ = product;
@@ -197,7 +199,8 @@ int CalibrationThread::proc()
 
     char deviceName[256] = {0};
     OVFrameScreenGetDeviceName(displayId_.c_str(), deviceName);
-    doer_ = std::make_unique<CommonDoerDelegate>(mediator_);
+    // The patch delegate asks the front end directly; it gets no mediator of a connection that has ended.
+    doer_ = std::make_unique<CommonDoerDelegate>(connection_.mediator());
     doer_->setScreenName(deviceName);
     doer_->setupHardwarePatch(serial_, product_, sensor_.handle, true);
     if (!library)
@@ -722,7 +725,7 @@ int32_t CalibrationThread::storeSensor()
 
 void CalibrationThread::send(const char* name, const unsigned char* bytes, unsigned length)
 {
-    OVFrameFlexMediatorSendBytesAsync(mediator_, name, bytes, length);
+    connection_.sendBytesAsync(name, bytes, length);
 }
 
 void CalibrationThread::sendComplete(int32_t result, const vora::CPCalibrationResultData& data,

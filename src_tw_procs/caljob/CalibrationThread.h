@@ -10,6 +10,7 @@
 
 #include "CalibrationParams.h"
 #include "CalibrationProgressPhase.h"
+#include "ConnectionHandle.h"
 #include "MCHCalibrator.h"
 #include "MCHDefaultCalibratorDelegate.h"
 #include "MonitorCalibrator.h"
@@ -119,6 +120,8 @@ private:
     vora::CPCalibrationTarget target_;
     vora::CPCalibrationThreshold threshold_;
     void* mediator_ = nullptr;
+    // What the job's own messages go through: nothing reaches a connection that has ended.
+    ConnectionHandle connection_;
     std::unique_ptr<CommonDoerDelegate> doer_;
 
     // Where a run is, as a cancel from a receive thread needs to know it.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "CalibrationThread.h"
+#include "ConnectionRegistry.h"
 #include "FlexTWDoCalibration.h"
 #include "FlexTWGetBackLightAndSelfCorrectionState.h"
 #include "dxc/DxCtrl.h"
@@ -297,6 +298,43 @@ TEST_F(CalJob, CancelBeforeTheEngineStartsEndsTheRunAtOnce)
     configure(false);
     cancelCalibration();
     EXPECT_EQ(run(CalRequest()).result, 0);
+}
+
+TEST_F(CalJob, AConnectionThatEndedGetsNothingMore)
+{
+    void* const gone = reinterpret_cast<void*>(0x6060);
+    {
+        // The front end holds the engine's first patch; meanwhile its connection ends.
+        twqz_test::ScopedEnv version("TWQZ_SYSTEM_VERSION", "1");
+        configure(true);
+        Gate gate;
+        int shows = 0;
+        FrameRecorder::setSyncAnswer([&](const FrameRecorder::Message& m) {
+            if (m.name == "FlexTWShowColorPatch" && ++shows == 2)
+                gate.hold();
+            return 1;
+        });
+        doCalibration(CalRequest(), gone);
+        gate.waitHeld();
+        ASSERT_FALSE(sent("FlexTWCalibrationProgress").empty()) << "the engine has started reporting";
+        FrameRecorder::clear();
+        // The frame releases the connection's contexts while the run goes on.
+        ConnectionRegistry::connectionEnded(gone);
+        gate.release();
+        endCalibration();
+        FrameRecorder::setSyncAnswer(nullptr);
+    }
+    for (const auto& m : FrameRecorder::messages())
+        EXPECT_NE(m.kind, FrameRecorder::BytesAsync) << m.name << " sent after the connection ended";
+    EXPECT_TRUE(sent("FlexTWCalibrationComplete").empty());
+
+    // A new connection at the same address is a connection of its own.
+    configure(false);
+    FrameRecorder::clear();
+    doCalibration(CalRequest(), gone);
+    endCalibration();
+    EXPECT_EQ(completionResults(), std::vector<int32_t>{0});
+    EXPECT_EQ(sent("FlexTWCalibrationComplete").at(0).mediator, gone);
 }
 
 TEST_F(CalJob, BackLightAndSelfCorrectionState)

@@ -1,0 +1,28 @@
+// A job's way back to the connection that started it: checked on every send, so a connection that ended gets nothing.
+#pragma once
+
+#include <memory>
+
+class ConnectionRegistry;
+
+class ConnectionHandle {
+public:
+    // No connection: every send is dropped.
+    ConnectionHandle() = default;
+
+    // The bytes message without waiting, unless the connection has ended (then false, nothing sent).
+    // The check and the send are one step: the connection cannot end half-way through.
+    bool sendBytesAsync(const char* name, const unsigned char* bytes, unsigned length) const;
+    bool ended() const;
+    // For what needs the raw pointer on the same terms (the patch delegate); null without one.
+    void* mediator() const;
+
+    // Shared by every handle on one connection; only the registry knows what is inside.
+    struct State;
+
+private:
+    friend class ConnectionRegistry;
+    explicit ConnectionHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    std::shared_ptr<State> state_;
+};
