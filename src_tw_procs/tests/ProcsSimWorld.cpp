@@ -21,10 +21,24 @@ ProcsSimWorld::~ProcsSimWorld()
         env_.pop_back();
 }
 
-std::shared_ptr<twqz::sim::World> ProcsSimWorld::install(const std::string& xml)
+std::string ProcsSimWorld::nextFolder()
 {
     ++worlds_;
-    return installAt(root_ + "/sim" + (worlds_ == 1 ? std::string() : std::to_string(worlds_)), xml);
+    return root_ + "/sim" + (worlds_ == 1 ? std::string() : std::to_string(worlds_));
+}
+
+std::shared_ptr<twqz::sim::World> ProcsSimWorld::install(const std::string& xml)
+{
+    return installAt(nextFolder(), xml);
+}
+
+std::shared_ptr<twqz::sim::World> ProcsSimWorld::prepare(const std::string& xml)
+{
+    const std::string folder = nextFolder();
+    twqz::sim::World::install(folder, xml);
+    use(folder);
+    world()->clock().clearWaits();
+    return world();
 }
 
 std::shared_ptr<twqz::sim::World> ProcsSimWorld::installAt(const std::string& folder, const std::string& xml)
@@ -54,6 +68,12 @@ std::string ProcsSimWorld::setFolder(const std::string& variable, const std::str
     std::filesystem::create_directories(folder);
     setEnv(variable, folder);
     return folder;
+}
+
+void ProcsSimWorld::setFolders(const std::vector<std::pair<std::string, std::string>>& folders)
+{
+    for (const auto& [variable, sub] : folders)
+        setFolder(variable, sub);
 }
 
 void ProcsSimWorld::setEnv(const std::string& variable, const std::string& value)

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimJournal.h"
@@ -26,8 +27,11 @@ public:
     // Writes xml as a fresh world folder below root ("sim", then "sim2", ... for later worlds),
     // points TWQZ_SIM_DIR at it, finds the monitors again and forgets the clock's waits.
     std::shared_ptr<twqz::sim::World> install(const std::string& xml);
-    // The same with a world folder of the test's own (the default world when it holds none).
+    // The same with a world folder of the test's own.
     std::shared_ptr<twqz::sim::World> installAt(const std::string& folder, const std::string& xml);
+    // The same but for finding the monitors: that happens when the code under test first asks, so
+    // no call is journalled or counted against a fault before.
+    std::shared_ptr<twqz::sim::World> prepare(const std::string& xml);
     // Points TWQZ_SIM_DIR at folder without writing a world and drops the monitors found so far.
     void use(const std::string& folder);
 
@@ -36,6 +40,8 @@ public:
     std::string setFolder(const std::string& variable, const std::string& sub);
     // Sets variable to value, as above.
     void setEnv(const std::string& variable, const std::string& value);
+    // setFolder() for each pair of variable and folder below root.
+    void setFolders(const std::vector<std::pair<std::string, std::string>>& folders);
 
     const std::string& root() const { return root_; }
     // The world folder last installed or used.
@@ -61,6 +67,7 @@ public:
     static std::string display(int id, long x, int width, int height, bool main = false, int gammaSize = 1024);
 
 private:
+    std::string nextFolder();
     void findMonitors();
 
     std::string root_;

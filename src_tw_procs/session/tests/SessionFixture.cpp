@@ -1,15 +1,8 @@
 #include "SessionFixture.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "AutoAdjustWaitingThread.h"
 #include "SessionLocks.h"
 #include "TWProcsConfig.h"
-#include "dxc/DxCtrl.h"
-#include "sim/MonitorState.h"
-#include "sim/SimClock.h"
-#include "sim/World.h"
 
 namespace {
 
@@ -49,17 +42,14 @@ const char* kModels = R"(
 
 SessionFixture::SessionFixture()
 {
-    const std::string root = dir_.path();
-    for (const char* sub : {"common", "home", "config", "share", "icc-user", "icc-common", "locks"})
-        std::filesystem::create_directories(root + "/" + sub);
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", root + "/common"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_HOME", root + "/home"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("HOME", root + "/home"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("XDG_CONFIG_HOME", root + "/config"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("XDG_DATA_HOME", root + "/share"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_USER_ICC_DIR", root + "/icc-user"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_ICC_DIR", root + "/icc-common"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_SHARED_DIR", root + "/locks"));
+    sim_.setFolders({{"TWQZ_COMMON_DATA_DIR", "common"},
+                     {"TWQZ_HOME", "home"},
+                     {"HOME", "home"},
+                     {"XDG_CONFIG_HOME", "config"},
+                     {"XDG_DATA_HOME", "share"},
+                     {"TWQZ_USER_ICC_DIR", "icc-user"},
+                     {"TWQZ_COMMON_ICC_DIR", "icc-common"},
+                     {"TWQZ_SHARED_DIR", "locks"}});
     useWorld("");
     FrameRecorder::clear();
 }
@@ -70,34 +60,17 @@ SessionFixture::~SessionFixture()
     // Before the lock folder goes, so the library removes its semaphores.
     SessionLocks::instance().shutdown();
     TWProcsConfig::Inst()->release();
-    DxCtrlRelease();
     FrameRecorder::clear();
 }
 
 void SessionFixture::useWorld(const std::string& hooks)
 {
-    const std::string folder = dir_.path() + "/sim" + std::to_string(++worlds_);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/world.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n"
-                                            "  <time scale=\"0\" measurementMs=\"0\"/>\n  <noise seed=\"1\"/>\n"
-                                            "  <hooks journal=\"0\">"
-                                         << hooks << "</hooks>\n"
-                                         << kModels << "</world>\n";
-    twqz::sim::MonitorState::create(folder + "/monitor-" + kFullS + ".xml", kFullS, kFullP);
-    twqz::sim::MonitorState::create(folder + "/monitor-" + kEmptyHdrS + ".xml", kEmptyHdrS, kEmptyHdrP);
-    twqz::sim::MonitorState::create(folder + "/monitor-" + kBareS + ".xml", kBareS, kBareP);
-    simEnv_.reset();
-    simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    DxCtrlRelease();
-    twqz::sim::World::current()->clock().clearWaits();
+    sim_.prepare(procs_test::ProcsSimWorld::worldXml(kModels, hooks));
 }
 
 std::vector<double> SessionFixture::takeWaits()
 {
-    auto& clock = twqz::sim::World::current()->clock();
-    std::vector<double> w = clock.waits();
-    clock.clearWaits();
-    return w;
+    return sim_.takeWaits();
 }
 
 std::vector<FrameRecorder::Message> SessionFixture::sentTo(void* mediator)
