@@ -2,13 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "SessionLocks.h"
-#include "dxc/DxCtrl.h"
-#include "sim/MonitorState.h"
-#include "sim/SimClock.h"
-#include "sim/World.h"
 
 namespace {
 
@@ -67,19 +62,15 @@ const char* kModels = R"(
 CalSessionFixture::CalSessionFixture()
 {
     const std::string root = dir_.path();
-    for (const char* sub : {"common", "home", "locks", "bin"})
-        std::filesystem::create_directories(root + "/" + sub);
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", root + "/common"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_HOME", root + "/home"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("HOME", root + "/home"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_SHARED_DIR", root + "/locks"));
+    sim_.setFolders({{"TWQZ_COMMON_DATA_DIR", "common"}, {"TWQZ_HOME", "home"}, {"HOME", "home"}, {"TWQZ_SHARED_DIR", "locks"}});
     // The product application is nobody here unless a test runs one.
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_APP_ID", "twqz-calsession-none"));
+    sim_.setEnv("TWQZ_APP_ID", "twqz-calsession-none");
     // The desktop opener records each placeholder start.
+    std::filesystem::create_directories(root + "/bin");
     const std::string opener = root + "/bin/xdg-open";
     std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << root << "/opened'\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("PATH", root + "/bin:/usr/bin:/bin"));
+    sim_.setEnv("PATH", root + "/bin:/usr/bin:/bin");
     useWorld("");
     FrameRecorder::clear();
 }
@@ -87,36 +78,17 @@ CalSessionFixture::CalSessionFixture()
 CalSessionFixture::~CalSessionFixture()
 {
     SessionLocks::instance().shutdown();
-    DxCtrlRelease();
     FrameRecorder::clear();
 }
 
 void CalSessionFixture::useWorld(const std::string& hooks)
 {
-    world_ = dir_.path() + "/sim" + std::to_string(++worlds_);
-    std::filesystem::create_directories(world_);
-    std::ofstream(world_ + "/world.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n"
-                                            "  <time scale=\"0\" measurementMs=\"0\"/>\n  <noise seed=\"1\"/>\n"
-                                            "  <hooks journal=\"1\">"
-                                         << hooks << "</hooks>\n"
-                                         << kModels << "</world>\n";
-    for (auto [s, p] : {std::pair{kV5S, kV5P}, {kV3S, kV3P}, {kBareS, kBareP}, {kCorrS, kCorrP}, {kCorrOnlyS, kCorrOnlyP}, {kEmuS, kEmuP}})
-        twqz::sim::MonitorState::create(world_ + "/monitor-" + s + ".xml", s, p);
-    simEnv_.reset();
-    simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", world_);
-    DxCtrlRelease();
+    sim_.prepare(procs_test::ProcsSimWorld::worldXml(kModels, hooks, true));
 }
 
 int CalSessionFixture::calls(const std::string& function) const
 {
-    std::ifstream in(world_ + "/journal.log");
-    std::string line;
-    int n = 0;
-    const std::string key = "\t" + function + "\t";
-    while (std::getline(in, line))
-        if (line.find(key) != std::string::npos)
-            ++n;
-    return n;
+    return sim_.journal().count(function);
 }
 
 int CalSessionFixture::placeholderStarts() const

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FrameRecorder.h"
-#include "twqz_test/ScopedEnv.h"
+#include "ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -50,8 +50,5 @@ protected:
     void* const connB = reinterpret_cast<void*>(0xB2);
 
     twqz_test::TempDir dir_;
-    std::vector<std::unique_ptr<twqz_test::ScopedEnv>> env_;
-    std::unique_ptr<twqz_test::ScopedEnv> simEnv_;
-    std::string world_;
-    int worlds_ = 0;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
 };
