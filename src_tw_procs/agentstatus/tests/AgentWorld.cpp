@@ -1,5 +1,6 @@
 #include "AgentWorld.h"
 
+#include "ProcsRequests.h"
 #include "TWProcs.h"
 #include "sim/MonitorState.h"
 
@@ -11,11 +12,14 @@ void* const kMediator = &g_connection;
 
 AgentWorld::AgentWorld() : AgentWorld(std::string()) {}
 
-AgentWorld::AgentWorld(const std::string& worldXml) : env_("TWQZ_SIM_DIR", dir_.path() + "/sim")
+AgentWorld::AgentWorld(const std::string& worldXml)
 {
-    if (!worldXml.empty())
-        twqz::sim::World::install(dir_.path() + "/sim", worldXml);
-    world_ = twqz::sim::World::current();
+    // The default world is written on first use.
+    if (worldXml.empty())
+        sim_.use(dir_.path() + "/sim");
+    else
+        sim_.prepare(worldXml);
+    world_ = sim_.world();
     world_->setTimeScale(0);
     procs_ = CreateProcs();
     FrameRecorder::clear();
@@ -31,23 +35,12 @@ AgentWorld::~AgentWorld()
 
 FrameRecorder::Message AgentWorld::offer(const char* name, const vora::FlexByteArray& args)
 {
-    FrameRecorder::clear();
-    EXPECT_FALSE(procs_->willProcBytes(kMediator, name, args.data(), args.size())) << name << " is consumed";
-    auto sent = FrameRecorder::messages();
-    EXPECT_EQ(sent.size(), 1u) << name;
-    if (sent.empty())
-        return FrameRecorder::Message{};
-    EXPECT_EQ(sent[0].kind, FrameRecorder::BytesAsync);
-    EXPECT_EQ(sent[0].mediator, kMediator);
-    return sent[0];
+    return procs_test::ProcsRequests::offer(procs_, kMediator, name, args);
 }
 
 vora::FlexByteArray AgentWorld::monitorArgs(const std::string& serial, const std::string& product)
 {
-    vora::FlexByteArray args;
-    args.writeString(serial);
-    args.writeString(product);
-    return args;
+    return procs_test::ProcsRequests::strings({serial, product});
 }
 
 void AgentWorld::showTarget(const std::string& serial)

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FrameRecorder.h"
+#include "ProcsSimWorld.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -39,7 +39,7 @@ protected:
     void showTarget(const std::string& serial);
 
     twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     TWProcs* procs_ = nullptr;
 };
