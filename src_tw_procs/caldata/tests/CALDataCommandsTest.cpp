@@ -7,6 +7,7 @@
 #include "FrameRecorder.h"
 #include "LockHolder.h"
 #include "MonitorWorld.h"
+#include "ProcsRequests.h"
 #include "SessionLocks.h"
 #include "TWProcs.h"
 #include "dxlock/dxlock.h"
@@ -60,15 +61,7 @@ protected:
 
     FrameRecorder::Message offer(const char* name, const vora::FlexByteArray& args)
     {
-        FrameRecorder::clear();
-        EXPECT_FALSE(procs_->willProcBytes(kMediator, name, args.data(), args.size())) << name;
-        auto sent = FrameRecorder::messages();
-        EXPECT_EQ(sent.size(), 1u) << name;
-        if (sent.empty())
-            return FrameRecorder::Message{};
-        EXPECT_EQ(sent[0].kind, FrameRecorder::BytesAsync);
-        EXPECT_EQ(sent[0].mediator, kMediator);
-        return sent[0];
+        return procs_test::ProcsRequests::offer(procs_, kMediator, name, args);
     }
 
     // Replies of the form: result, then (with an index) the index, then (with a count) n and n bytes,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ProcsRequests.h"
+
 namespace {
 
 int g_connection;
@@ -29,10 +31,10 @@ std::string withExtraMonitors(std::string xml)
     const char* monitors = R"(    <monitor serial="50000001" product="RK114" display="5" plugged="1"/>
     <monitor serial="60000001" product="RK111" display="6" plugged="1"/>
 )";
-    xml.insert(xml.find("  </models>"), models);
-    xml.insert(xml.find("  </displays>"), displays);
-    xml.insert(xml.find("  </monitors>"), monitors);
-    return xml;
+    using procs_test::ProcsSimWorld;
+    xml = ProcsSimWorld::inserted(xml, "  </models>", models);
+    xml = ProcsSimWorld::inserted(xml, "  </displays>", displays);
+    return ProcsSimWorld::inserted(xml, "  </monitors>", monitors);
 }
 
 } // namespace
@@ -51,21 +53,10 @@ SelfCalDetailWorld::~SelfCalDetailWorld()
 
 FrameRecorder::Message SelfCalDetailWorld::offer(const char* name, const vora::FlexByteArray& args)
 {
-    FrameRecorder::clear();
-    EXPECT_FALSE(procs_->willProcBytes(&g_connection, name, args.data(), args.size())) << name;
-    auto sent = FrameRecorder::messages();
-    EXPECT_EQ(sent.size(), 1u) << name;
-    if (sent.empty())
-        return FrameRecorder::Message{};
-    EXPECT_EQ(sent[0].kind, FrameRecorder::BytesAsync);
-    EXPECT_EQ(sent[0].mediator, &g_connection);
-    return sent[0];
+    return procs_test::ProcsRequests::offer(procs_, &g_connection, name, args);
 }
 
 vora::FlexByteArray SelfCalDetailWorld::monitorArgs(const std::string& serial, const std::string& product)
 {
-    vora::FlexByteArray a;
-    a.writeString(serial);
-    a.writeString(product);
-    return a;
+    return procs_test::ProcsRequests::strings({serial, product});
 }
