@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ProcsRequests.h"
 #include "SessionLocks.h"
 
 namespace {
@@ -103,17 +104,10 @@ int CalSessionFixture::placeholderStarts() const
 
 std::vector<FrameRecorder::Message> CalSessionFixture::sentTo(void* mediator)
 {
-    std::vector<FrameRecorder::Message> out;
-    for (const auto& m : FrameRecorder::messages())
-        if (m.mediator == mediator)
-            out.push_back(m);
-    return out;
+    return procs_test::ProcsRequests::sentTo(mediator);
 }
 
 vora::FlexByteArray CalSessionFixture::strings(const std::vector<std::string>& values)
 {
-    vora::FlexByteArray a;
-    for (const std::string& s : values)
-        a.writeString(s);
-    return a;
+    return procs_test::ProcsRequests::strings(values);
 }

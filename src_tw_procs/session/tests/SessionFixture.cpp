@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "AutoAdjustWaitingThread.h"
+#include "ProcsRequests.h"
 #include "SessionLocks.h"
 #include "TWProcsConfig.h"
 
@@ -75,17 +76,10 @@ std::vector<double> SessionFixture::takeWaits()
 
 std::vector<FrameRecorder::Message> SessionFixture::sentTo(void* mediator)
 {
-    std::vector<FrameRecorder::Message> out;
-    for (const auto& m : FrameRecorder::messages())
-        if (m.mediator == mediator)
-            out.push_back(m);
-    return out;
+    return procs_test::ProcsRequests::sentTo(mediator);
 }
 
 vora::FlexByteArray SessionFixture::args(const std::vector<std::string>& strings)
 {
-    vora::FlexByteArray a;
-    for (const std::string& s : strings)
-        a.writeString(s);
-    return a;
+    return procs_test::ProcsRequests::strings(strings);
 }
