@@ -76,6 +76,12 @@ void ProcsSimWorld::setFolders(const std::vector<std::pair<std::string, std::str
         setFolder(variable, sub);
 }
 
+void ProcsSimWorld::setEnvs(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& [variable, value] : values)
+        setEnv(variable, value);
+}
+
 void ProcsSimWorld::setEnv(const std::string& variable, const std::string& value)
 {
     for (std::size_t i = 0; i < names_.size(); ++i)

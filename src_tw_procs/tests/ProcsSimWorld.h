@@ -42,6 +42,8 @@ public:
     void setEnv(const std::string& variable, const std::string& value);
     // setFolder() for each pair of variable and folder below root.
     void setFolders(const std::vector<std::pair<std::string, std::string>>& folders);
+    // setEnv() for each pair of variable and value.
+    void setEnvs(const std::vector<std::pair<std::string, std::string>>& values);
 
     const std::string& root() const { return root_; }
     // The world folder last installed or used.

@@ -6,6 +6,7 @@
 
 #include "DllLibscrquery2.h"
 #include "DllModule.h"
+#include "ProcsSimWorld.h"
 #include "TWDisplayInfo.h"
 #include "sim/DefaultWorld.h"
 #include "sim/World.h"
@@ -14,30 +15,22 @@
 
 namespace {
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The default world with its second display at 2560 x 1440 and a third
 // display that has no monitor and so no EDID.
 class DisplayInfoTest : public ::testing::Test {
 protected:
-    DisplayInfoTest() : env_("TWQZ_SIM_DIR", world_.path())
+    DisplayInfoTest()
     {
-        std::string xml = twqz::sim::DefaultWorld::xml();
-        xml = replaced(xml, R"(<display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>)",
-                       R"(<display id="2" x="1920" y="0" width="2560" height="1440" gammaSize="1024"/>
-    <display id="3" x="4480" y="0" width="1280" height="1024" gammaSize="256"/>)");
-        twqz::sim::World::install(world_.path(), xml);
+        sim_.installAt(world_.path(),
+                       procs_test::ProcsSimWorld::replaced(
+                           twqz::sim::DefaultWorld::xml(),
+                           R"(<display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>)",
+                           R"(<display id="2" x="1920" y="0" width="2560" height="1440" gammaSize="1024"/>
+    <display id="3" x="4480" y="0" width="1280" height="1024" gammaSize="256"/>)"));
     }
 
     twqz_test::TempDir world_;
-    twqz_test::ScopedEnv env_;
+    procs_test::ProcsSimWorld sim_{world_.path()};
 };
 
 TEST_F(DisplayInfoTest, MissingLibraryGivesNothingAndIsTriedAgain)

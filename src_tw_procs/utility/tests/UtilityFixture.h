@@ -10,7 +10,7 @@
 #include "FrameRecorder.h"
 #include "FrameScreens.h"
 #include "ProcInterface.h"
-#include "twqz_test/ScopedEnv.h"
+#include "ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -38,13 +38,7 @@ protected:
     FrameRecorder::Message reply() const;
 
     twqz_test::TempDir home_;
-    twqz_test::ScopedEnv homeEnv_;
-    twqz_test::ScopedEnv simEnv_;
-    twqz_test::ScopedEnv colorSyncEnv_;
-    twqz_test::ScopedEnv iccEnv_;
-    twqz_test::ScopedEnv dataEnv_;
-    twqz_test::ScopedEnv commonEnv_;
-    twqz_test::ScopedEnv configEnv_;
+    procs_test::ProcsSimWorld sim_{home_.path()};
 };
 
 // Reads a reply's bytes back.
