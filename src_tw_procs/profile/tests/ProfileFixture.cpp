@@ -30,12 +30,11 @@ extern "C" int OVFrameScreenRemoveProfile(const char* screenId, const char* prof
 }
 
 ProfileFixture::ProfileFixture()
-    : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-      user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), common_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")),
-      tmp_("TMPDIR", dir_.file("tmp"))
 {
-    for (const char* f : {"tmp", "user-icc", "system-icc"})
-        std::filesystem::create_directories(dir_.file(f));
+    // The default world is written on first use.
+    sim_.use(dir_.file("sim"));
+    sim_.setEnv("TWQZ_COLORSYNC_DIR", dir_.file("cs"));
+    sim_.setFolders({{"TWQZ_USER_ICC_DIR", "user-icc"}, {"TWQZ_COMMON_ICC_DIR", "system-icc"}, {"TMPDIR", "tmp"}});
     FrameRecorder::clear();
     ScreenCalls::removed.clear();
     ProfileList::clear();

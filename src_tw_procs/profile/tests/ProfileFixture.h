@@ -8,7 +8,7 @@
 
 #include "FrameRecorder.h"
 #include "IccProfTRC.h"
-#include "twqz_test/ScopedEnv.h"
+#include "ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -32,7 +32,7 @@ protected:
     static std::string appliedProfile(const std::string& deviceId);
 
     twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_, cs_, user_, common_, tmp_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::vector<unsigned char> replyBytes_;
 };
 
