@@ -46,17 +46,13 @@ protected:
     static constexpr const char* kV3P = "RK114";
 
     ApplyTarget()
-        : user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs"))
     {
-        std::string xml = worldXml();
-        auto replace = [&](const std::string& from, const std::string& to) {
-            const size_t at = xml.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            xml.replace(at, from.size(), to);
-        };
-        replace("<model product=\"RK122\"", "<model product=\"RK114\"");
-        replace("product=\"RK122\" display", "product=\"RK114\" display");
-        replace("CalibrationExecutionTime</features>", "CalibrationExecutionTime CalibrationDataCopy</features>");
+        using procs_test::ProcsSimWorld;
+        sim_.setEnvs({{"TWQZ_USER_ICC_DIR", dir_.file("user-icc")}, {"TWQZ_COLORSYNC_DIR", dir_.file("cs")}});
+        std::string xml = ProcsSimWorld::replaced(worldXml(), "<model product=\"RK122\"", "<model product=\"RK114\"");
+        xml = ProcsSimWorld::replaced(xml, "product=\"RK122\" display", "product=\"RK114\" display");
+        xml = ProcsSimWorld::replaced(xml, "CalibrationExecutionTime</features>",
+                                      "CalibrationExecutionTime CalibrationDataCopy</features>");
         xml_ = xml;
         installWorld(xml);
         startJournal();
@@ -217,19 +213,12 @@ protected:
     std::vector<std::pair<std::string, std::string>> lines()
     {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const std::string& line : world_->hooks().journal()) {
-            std::vector<std::string> f;
-            std::istringstream in(line);
-            for (std::string field; std::getline(in, field, '\t');)
-                f.push_back(field);
-            if (f.size() >= 4)
-                out.emplace_back(f[2], f[3]);
-        }
+        for (const auto& call : sim_.journal().calls())
+            out.emplace_back(call.function, call.args);
         return out;
     }
 
     std::string xml_;
-    twqz_test::ScopedEnv user_, cs_;
     MonitorParameter record_;
     const std::vector<unsigned char> bytes_ = {1, 2, 3, 4};
 };
