@@ -65,6 +65,14 @@ std::vector<std::string> SimJournal::withArgs(const std::string& prefix) const
     return out;
 }
 
+std::vector<std::string> SimJournal::withResults() const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls())
+        out.push_back(c.function + "\t" + c.args + "\t" + c.result);
+    return out;
+}
+
 std::vector<std::string> SimJournal::callsOf(const std::string& function) const
 {
     std::vector<std::string> out;

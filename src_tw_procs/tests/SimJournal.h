@@ -37,6 +37,8 @@ public:
     std::vector<std::string> functions(const std::string& prefix = "") const;
     // "function\targs" of each call, only of functions whose names start with prefix when given.
     std::vector<std::string> withArgs(const std::string& prefix = "") const;
+    // "function\targs\tresult" of each call.
+    std::vector<std::string> withResults() const;
     // "args\tresult" of each call of one function.
     std::vector<std::string> callsOf(const std::string& function) const;
     // How often function was called (with exactly these arguments when given).

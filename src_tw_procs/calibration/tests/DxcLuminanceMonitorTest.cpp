@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dxc/DxCtrl.h"
+#include "ProcsSimWorld.h"
 #include "dxerror_exception.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
@@ -79,38 +80,13 @@ colour rgb(double r, double g, double b)
 
 class DxcLuminance : public ::testing::Test {
 protected:
-    DxcLuminance()
-    {
-        twqz::sim::World::install(folder(), kWorld);
-        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder());
-        world_ = twqz::sim::World::current();
-        DxCtrlRelease();
-    }
-    ~DxcLuminance() override { DxCtrlRelease(); }
-
-    std::string folder() const { return dir_.path() + "/sim"; }
+    DxcLuminance() : world_(sim_.prepare(kWorld)) {}
 
     const twqz::sim::MonitorModel& model(const char* product) { return *world_->config()->model(product); }
 
-    void startJournal()
-    {
-        world_->setJournal(true);
-        world_->hooks().clearJournal();
-    }
+    void startJournal() { sim_.journal().start(); }
     // "function\targuments\tresult" of each call since startJournal().
-    std::vector<std::string> calls()
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : world_->hooks().journal()) {
-            std::size_t t = line.find('\t');
-            t = line.find('\t', t + 1); // after the time and the process
-            std::string call = line.substr(t + 1);
-            while (!call.empty() && call.back() == '\n')
-                call.pop_back();
-            out.push_back(call);
-        }
-        return out;
-    }
+    std::vector<std::string> calls() { return sim_.journal().withResults(); }
     // Each call on the RK122 succeeding; the feature queries answer 1.
     static std::vector<std::string> expectCalls(std::initializer_list<const char*> functions)
     {
@@ -138,7 +114,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     long faultLists_ = 0;
 };
