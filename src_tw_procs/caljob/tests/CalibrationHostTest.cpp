@@ -1,0 +1,138 @@
+// The calibration commands through the real core host and its procs plug-in, over a Flex connection.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CalMessages.h"
+#include "CoreProcess.h"
+#include "FlexTestPeer.h"
+#include "sim/Hooks.h"
+#include "sim/World.h"
+#include "vora/FlexByteArray.h"
+#include "vora/FlexHandshake.h"
+
+namespace {
+
+struct Frame {
+    std::string name;
+    std::vector<unsigned char> bytes; // after the name
+    std::vector<std::string> strings;
+};
+
+Frame next(vora_test::FlexTestPeer& peer)
+{
+    vora::FlexFrame f = peer.nextFrame();
+    Frame out;
+    if (!f.isBytes()) {
+        out.strings = f.strings();
+        out.name = out.strings.empty() ? "" : out.strings.front();
+        return out;
+    }
+    vora::FlexByteArray b(f.payload.data(), static_cast<unsigned>(f.payload.size()));
+    out.name = b.readString();
+    const unsigned long rest = b.bytesAvailable();
+    out.bytes.assign(f.payload.end() - static_cast<long>(rest), f.payload.end());
+    return out;
+}
+
+void sendCommand(vora_test::FlexTestPeer& peer, const char* name, const vora::FlexByteArray& args)
+{
+    vora::FlexByteArray message;
+    message.writeString(name);
+    message.writeBytes(args.data(), args.size());
+    peer.sendBytes(message);
+}
+
+} // namespace
+
+TEST(CalibrationHost, ACalibrationOverAFlexConnection)
+{
+    const std::map<std::string, std::string> plugins = {{"20-procs.so", TW_PROCS_MODULE}};
+    CoreProcess core(plugins);
+    {
+        // The reference colorimeter hangs on the monitor with its own patch and 6-colour lightness.
+        twqz::sim::World world(core.simFolder());
+        world.placeSensor("SIM000001", 2, -1, -1);
+        world.setJournal(true);
+    }
+    const unsigned short port = core.start();
+    ASSERT_NE(port, 0) << core.output();
+    auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
+    peer->sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
+    ASSERT_TRUE(peer->nextFrame().isBytes());
+
+    // The sensor's handle as the frame lists it.
+    peer->sendStrings({"FlexRegisterDeviceNotification"});
+    std::string handle;
+    for (Frame f = next(*peer); f.name != "FlexRegisterDeviceNotificationComplete"; f = next(*peer)) {
+        if (f.name == "AddedColorSensor" && f.strings.size() > 1)
+            handle = f.strings[1];
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    ASSERT_FALSE(handle.empty());
+    peer->sendStrings({"FlexMDOpenWithIndividualID", handle});
+    Frame opened;
+    do
+        opened = next(*peer);
+    while (opened.name != "ReturnFlexMDOpen" && !::testing::Test::HasFailure());
+    ASSERT_GE(opened.strings.size(), 3u);
+    ASSERT_NE(opened.strings[2], "Error");
+
+    CalRequest r;
+    r.sensor = handle;
+    r.serial = "10000001";
+    r.product = "RK122";
+    r.display = "1920x0";
+    r.withLightness = true;
+    r.brightnessType = 2;
+    r.brightness = 120.0;
+    sendCommand(*peer, "FlexTWDoCalibration", r.bytes());
+
+    std::vector<Frame> progress;
+    std::vector<int32_t> started;
+    Frame done;
+    for (;;) {
+        Frame f = next(*peer);
+        if (f.name == "FlexTWDoCalibrationResult") {
+            vora::FlexByteArray b(f.bytes.data(), static_cast<unsigned>(f.bytes.size()));
+            started.push_back(b.readInt());
+        } else if (f.name == "FlexTWCalibrationProgress") {
+            progress.push_back(f);
+        } else if (f.name == "FlexTWCalibrationComplete") {
+            done = f;
+            break;
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_EQ(started, std::vector<int32_t>{0});
+    EXPECT_FALSE(progress.empty());
+    const Completion c = Completion::parse(done.bytes, true, false);
+    if (c.result != 0) {
+        twqz::sim::World world(core.simFolder());
+        auto j = world.hooks().journal();
+        for (std::size_t i = j.size() > 40 ? j.size() - 40 : 0; i < j.size(); ++i)
+            std::fprintf(stderr, "%s\n", j[i].c_str());
+    }
+    ASSERT_EQ(c.result, 0);
+    EXPECT_EQ(c.left, 0u);
+    EXPECT_EQ(c.product, "RK122");
+    EXPECT_EQ(c.serialPart, "001");
+    EXPECT_EQ(c.deviceId, 1);
+    EXPECT_EQ(c.brightnessText, "120.000000\n");
+    EXPECT_NEAR(c.whiteLuminance, 120.0, 5.0);
+
+    // The end joins the run; the connection goes on answering.
+    sendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
+    peer->sendStrings({"Version"});
+    Frame f;
+    do
+        f = next(*peer);
+    while (f.name != "Return" && !::testing::Test::HasFailure());
+    peer->close();
+    EXPECT_EQ(core.stop(), 0);
+}
