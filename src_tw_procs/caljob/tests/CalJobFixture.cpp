@@ -30,6 +30,15 @@ const char* kModels = R"(
       <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
         Flavor LuminanceWarning 6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch</features>
     </model>
+    <model product="RK119" modes="preset" presets="3 7 10 28 29 30"
+           width="1920" height="1200" lut8="256" lut10="1024" matrices="3" grid="9">
+      <primaries red="0.6700 0.3200" green="0.2700 0.6800" blue="0.1500 0.0600" white="0.3100 0.3250"/>
+      <luminance steps="0 50 100" cd="35 200 380"/>
+      <sensor device="305" x="880" y="0" width="200" height="120"
+              mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
+      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor LuminanceWarning
+        6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch SensorMeasurementRect</features>
+    </model>
     <model product="RK122" modes="preset" presets="3 4 7 10 18 19 20 21 28 29 30 32 34"
            width="1920" height="1200" lut8="256" lut10="1024" frontLUT="4096" matrices="3" grid="17"
            calRecordSize="4096" calRecords="1" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
@@ -64,12 +73,14 @@ const char* kModels = R"(
     <display id="2" x="1920" y="0" width="1920" height="1200" gammaSize="1024"/>
     <display id="3" x="3840" y="0" width="1920" height="1200" gammaSize="1024"/>
     <display id="4" x="5760" y="0" width="1920" height="1200" gammaSize="1024"/>
+    <display id="5" x="7680" y="0" width="1920" height="1200" gammaSize="1024"/>
   </displays>
   <monitors>
     <monitor serial="40000003" product="RK120" display="1" plugged="1"/>
     <monitor serial="10000001" product="RK122" display="2" plugged="1"/>
     <monitor serial="20000001" product="RK111" display="3" plugged="1"/>
     <monitor serial="1234" product="RK111" display="4" plugged="1"/>
+    <monitor serial="30000002" product="RK119" display="5" plugged="1"/>
   </monitors>
   <sensors>
     <sensor serial="SIM000001" name="Reference" device="1" display="3" plugged="1"
@@ -96,7 +107,7 @@ CalJob::CalJob()
     useWorld();
     configure(false);
     FrameRecorder::clear();
-    for (const char* screen : {"1", "2", "3", "4"})
+    for (const char* screen : {"1", "2", "3", "4", "5"})
         FrameRecorder::setScreenDeviceName(screen, screen);
 }
 
@@ -105,7 +116,7 @@ CalJob::~CalJob()
     endCalibration();
     FrameRecorder::setSyncAnswer(nullptr);
     FrameRecorder::setAsyncObserver(nullptr);
-    for (const char* text : {"1", "7", "155", "158", "304"})
+    for (const char* text : {"1", "7", "155", "158", "304", "305"})
         FrameRecorder::setColorSensorHandle(text, nullptr);
     FrameRecorder::forgetScreens();
     FrameRecorder::clear();
@@ -129,7 +140,7 @@ void CalJob::useWorld(const std::string& hooks)
                                              "  <hooks journal=\"1\">"
                                           << hooks << "</hooks>\n"
                                           << kModels << "</world>\n";
-    for (auto [s, p] : {std::pair{kPlainS, kPlainP}, {kFrontS, kFrontP}, {kLibS, kLibP}, {kShortS, kPlainP}})
+    for (auto [s, p] : {std::pair{kPlainS, kPlainP}, {kFrontS, kFrontP}, {kLibS, kLibP}, {kShortS, kPlainP}, {kSwingLibS, kSwingLibP}})
         twqz::sim::MonitorState::create(folder_ + "/monitor-" + s + ".xml", s, p);
     simEnv_.reset();
     simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder_);
@@ -144,6 +155,10 @@ void CalJob::useWorld(const std::string& hooks)
     EXPECT_GE(DxCtrlGetHIDHandle(kFrontS, kFrontP, &hid), 0);
     EXPECT_EQ(MDOpenWithHIDHandle(hid, &sensors_[4]), MD_OK);
     FrameRecorder::setColorSensorHandle("304", sensors_[4]);
+    hid = nullptr;
+    EXPECT_GE(DxCtrlGetHIDHandle(kSwingLibS, kSwingLibP, &hid), 0);
+    EXPECT_EQ(MDOpenWithHIDHandle(hid, &sensors_[5]), MD_OK);
+    FrameRecorder::setColorSensorHandle("305", sensors_[5]);
     twqz::sim::World::current()->hooks().clearJournal();
 }
 

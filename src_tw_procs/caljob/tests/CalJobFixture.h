@@ -29,6 +29,8 @@ protected:
     static constexpr const char* kLibS = "40000003"; // calibration-sequence library model, display 1
     static constexpr const char* kLibP = "RK120";
     static constexpr const char* kShortS = "1234"; // a short serial, display 4
+    static constexpr const char* kSwingLibS = "30000002"; // library model with a built-in 305 sensor, display 5
+    static constexpr const char* kSwingLibP = "RK119";
     void* const kMediator = reinterpret_cast<void*>(0x5150);
 
     CalJob();
@@ -58,5 +60,5 @@ protected:
     std::unique_ptr<twqz_test::ScopedEnv> simEnv_;
     std::string folder_;
     int worlds_ = 0;
-    void* sensors_[5] = {}; // ids 1, 7, 155, 158 (external), 304 (front)
+    void* sensors_[6] = {}; // ids 1, 7, 155, 158 (external), 304 (front), 305 (RK119's)
 };

@@ -224,3 +224,44 @@ TEST_F(CalJob, CompletionCarriesTheMonitorsState)
     EXPECT_EQ(c.candela, 0.0);
     EXPECT_EQ(c.dimmer, 0);
 }
+
+TEST_F(CalJob, TheLibraryGetsTheCorrelationMatrixOfSensor305First)
+{
+    struct Case {
+        const char* sensor;
+        const char* serial;
+        const char* product;
+        const char* display;
+        int matrices;
+    };
+    for (const Case& c : {Case{"305", kSwingLibS, kSwingLibP, "5", 1}, Case{"158", kLibS, kLibP, "1", 0}}) {
+        SCOPED_TRACE(c.sensor);
+        useWorld();
+        FrameRecorder::clear();
+        CalRequest r;
+        r.sensor = c.sensor;
+        r.serial = c.serial;
+        r.product = c.product;
+        r.display = c.display;
+        r.matrixID = 6;
+        doCalibration(r);
+        endCalibration();
+        ASSERT_EQ(completionResults().size(), 1u);
+        const auto journal = twqz::sim::World::current()->hooks().journal();
+        int matrix = -1, firstPatch = -1, count = 0;
+        for (int i = 0; i < static_cast<int>(journal.size()); ++i) {
+            if (journal[i].find("\tMDApplyCorrelationMatrix\t") != std::string::npos) {
+                ++count;
+                if (matrix < 0)
+                    matrix = i;
+            }
+            if (firstPatch < 0 && journal[i].find("\tDxCtrlShowColorPatch") != std::string::npos)
+                firstPatch = i;
+        }
+        EXPECT_EQ(count, c.matrices);
+        if (c.matrices) {
+            EXPECT_LT(matrix, firstPatch) << "before the library's first patch";
+            EXPECT_NE(journal[matrix].find(" 6\t"), std::string::npos) << journal[matrix];
+        }
+    }
+}
