@@ -63,9 +63,10 @@ public:
     static std::string inserted(std::string xml, const std::string& marker, const std::string& text);
     // The default world in virtual time.
     static std::string defaultWorldInVirtualTime();
-    // The reference colorimeter on a display.
-    static std::string referenceSensor(int display, const std::string& name = "Reference Colorimeter");
-    // A display of the world file.
+    // The world file's line of the reference colorimeter on a display, with any further attributes.
+    static std::string referenceSensor(int display, const std::string& name = "Reference Colorimeter",
+                                       const std::string& attributes = "");
+    // The world file's line of a display at (x, 0).
     static std::string display(int id, long x, int width, int height, bool main = false, int gammaSize = 1024);
 
 private:

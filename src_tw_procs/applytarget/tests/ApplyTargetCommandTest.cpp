@@ -557,12 +557,10 @@ TEST_F(ApplyTarget, ToneCurvesAreWrittenAgainAfterTheHLGTableOnlyWhenAsked)
 TEST_F(ApplyTarget, TheAppliedTargetMeasuresAsTheTarget)
 {
     // The folding model with a reference colorimeter on its display.
-    std::string xml = renamed("RK111");
-    const std::string sensors = "<sensors>";
-    xml.replace(xml.find(sensors), sensors.size(),
-                sensors + "<sensor serial=\"SIM000001\" name=\"Reference\" device=\"1\" display=\"2\" plugged=\"1\" "
-                          "mismatch=\"1 0 0 0 1 0 0 0 1\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>");
-    installWorld(xml);
+    installWorld(procs_test::ProcsSimWorld::inserted(
+        renamed("RK111"), "</sensors>",
+        procs_test::ProcsSimWorld::referenceSensor(
+            2, "Reference", R"(mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0.0005" noiseAbsolute="0.0005")")));
     // A gamma-2.2 target at contrast 80 with a warm white.
     for (int i = 0; i < 1024; ++i) {
         const double v = std::pow(i / 1023.0, 2.2);

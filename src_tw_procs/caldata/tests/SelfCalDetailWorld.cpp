@@ -10,6 +10,7 @@ int g_connection;
 
 std::string withExtraMonitors(std::string xml)
 {
+    using procs_test::ProcsSimWorld;
     const char* models = R"(    <model product="RK114" modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256"
            lut10="1024" frontLUT="1024" matrices="1" grid="9" calRecordSize="1024" calRecords="1" selfIndexCount="4"
            selfCalDurationMs="60000">
@@ -25,13 +26,11 @@ std::string withExtraMonitors(std::string xml)
         CalibrationExecutionTime</features>
     </model>
 )";
-    const char* displays = R"(    <display id="5" x="9600" y="0" width="1920" height="1200" gammaSize="1024"/>
-    <display id="6" x="11520" y="0" width="1920" height="1200" gammaSize="1024"/>
-)";
+    const std::string displays =
+        ProcsSimWorld::display(5, 9600, 1920, 1200) + ProcsSimWorld::display(6, 11520, 1920, 1200);
     const char* monitors = R"(    <monitor serial="50000001" product="RK114" display="5" plugged="1"/>
     <monitor serial="60000001" product="RK111" display="6" plugged="1"/>
 )";
-    using procs_test::ProcsSimWorld;
     xml = ProcsSimWorld::inserted(xml, "  </models>", models);
     xml = ProcsSimWorld::inserted(xml, "  </displays>", displays);
     return ProcsSimWorld::inserted(xml, "  </monitors>", monitors);
