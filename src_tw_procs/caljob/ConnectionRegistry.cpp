@@ -3,13 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "ovframe/OVFrame.h"
-
-struct ConnectionHandle::State {
-    std::mutex lock; // held across a send and while the connection is marked ended
-    void* mediator = nullptr;
-    bool ended = false;
-};
+#include "ConnectionHandleState.h"
 
 namespace {
 
@@ -21,32 +15,6 @@ std::map<void*, std::weak_ptr<ConnectionHandle::State>>& states()
 }
 
 } // namespace
-
-bool ConnectionHandle::sendBytesAsync(const char* name, const unsigned char* bytes, unsigned length) const
-{
-    if (!state_)
-        return false;
-    std::lock_guard<std::mutex> guard(state_->lock);
-    if (state_->ended)
-        return false;
-    return OVFrameFlexMediatorSendBytesAsync(state_->mediator, name, bytes, length) != 0;
-}
-
-bool ConnectionHandle::ended() const
-{
-    if (!state_)
-        return true;
-    std::lock_guard<std::mutex> guard(state_->lock);
-    return state_->ended;
-}
-
-void* ConnectionHandle::mediator() const
-{
-    if (!state_)
-        return nullptr;
-    std::lock_guard<std::mutex> guard(state_->lock);
-    return state_->ended ? nullptr : state_->mediator;
-}
 
 ConnectionHandle ConnectionRegistry::handleFor(void* mediator)
 {

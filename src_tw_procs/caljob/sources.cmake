@@ -1,6 +1,7 @@
 # Calibration job: the calibration commands and the job's worker thread.
 target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConnectionHandle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConnectionRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWDoCalibration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWCancelCalibration.cpp

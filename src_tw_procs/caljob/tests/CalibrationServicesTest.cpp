@@ -306,3 +306,66 @@ TEST_F(CalServices, PatchAndSensorServicesWithoutARun)
     EXPECT_EQ(settles, 1);
     EXPECT_EQ(front.BlackCancel(), 0);
 }
+
+TEST_F(CalServices, TimedSensorsKeepTwoWhitesAtDifferentBrightness)
+{
+    CalibrationThread& j = job(1); // id 7
+    double ratio = 0;
+    ASSERT_GE(GetBrightnessRatio(kPlainS, kPlainP, &ratio), 0);
+    double raw = 0;
+    ASSERT_GE(CalcRawLuminance(kPlainS, kPlainP, 150.0, &raw), 0);
+
+    std::vector<std::pair<double, double>> history;
+    double luminance = 150.0;
+    EXPECT_EQ(j.SaveMeasurementResult(luminance, history), 0);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].first, ratio);
+    EXPECT_DOUBLE_EQ(history[0].second, raw);
+    EXPECT_DOUBLE_EQ(luminance, raw) << "the first white becomes the raw luminance";
+
+    luminance = 150.0;
+    EXPECT_EQ(j.SaveMeasurementResult(luminance, history), 0);
+    EXPECT_EQ(history.size(), 1u) << "the same brightness is kept once";
+
+    ASSERT_GE(DxCtrlSetBrightnessForPercentage(kPlainS, kPlainP, 0.5), 0);
+    EXPECT_EQ(j.SaveMeasurementResult(luminance, history), 0);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_NE(history[1].first, ratio);
+    EXPECT_EQ(luminance, 150.0) << "a second white leaves the luminance as measured";
+    EXPECT_EQ(j.SaveMeasurementResult(luminance, history), 0);
+    EXPECT_EQ(history.size(), 2u) << "never more than two";
+
+    // A brightness that cannot be read is a monitor failure; a sensor that is not timed keeps nothing.
+    useWorld(fault("DxCtrlGetBrightnessForStep", 1, 0x80000000u));
+    CalibrationThread& failing = job(1);
+    std::vector<std::pair<double, double>> empty;
+    luminance = 150.0;
+    EXPECT_EQ(failing.SaveMeasurementResult(luminance, empty), c32(0x80000001u));
+    EXPECT_TRUE(empty.empty());
+    CalibrationThread& plain = job(0);
+    EXPECT_EQ(plain.SaveMeasurementResult(luminance, empty), 0);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST_F(CalServices, FrontSensorPreparationAndStorage)
+{
+    SensorParams p;
+    p.correlationMatrixID = 4;
+    CalibrationThread& j = job(4, kFrontS, kFrontP, p);
+    twqz::sim::World::current()->hooks().clearJournal();
+    EXPECT_EQ(j.prepareSensor(), 0);
+    EXPECT_EQ(calls("MDTakeOutArm"), 0) << "the front sensor has no arm";
+    EXPECT_EQ(calls("DxCtrlSetFlatfieldBrightImproveSetting"), 1);
+    EXPECT_EQ(calls("MDApplyCorrelationMatrix"), 1);
+    EXPECT_EQ(j.storeSensor(), 0);
+    EXPECT_EQ(calls("DxCtrlSetFlatfieldBrightImproveSettingDefault"), 1);
+
+    // A failure on the way: the patch hidden, the backlight on, the sensor code.
+    useWorld(fault("DxCtrlSetFlatfieldBrightImproveSetting", 1, 0x80000003u));
+    CalibrationThread& failing = job(4, kFrontS, kFrontP, p);
+    twqz::sim::World::current()->hooks().clearJournal();
+    EXPECT_EQ(failing.prepareSensor(), c32(0x80000002u));
+    EXPECT_EQ(calls("DxCtrlHideColorPatch"), 1);
+    EXPECT_EQ(calls("DxCtrlSetBackLightState"), 1);
+    EXPECT_EQ(calls("MDApplyCorrelationMatrix"), 0);
+}

@@ -1,0 +1,30 @@
+#include "ConnectionHandle.h"
+
+#include "ConnectionHandleState.h"
+#include "ovframe/OVFrame.h"
+
+bool ConnectionHandle::sendBytesAsync(const char* name, const unsigned char* bytes, unsigned length) const
+{
+    if (!state_)
+        return false;
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (state_->ended)
+        return false;
+    return OVFrameFlexMediatorSendBytesAsync(state_->mediator, name, bytes, length) != 0;
+}
+
+bool ConnectionHandle::ended() const
+{
+    if (!state_)
+        return true;
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->ended;
+}
+
+void* ConnectionHandle::mediator() const
+{
+    if (!state_)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->ended ? nullptr : state_->mediator;
+}
