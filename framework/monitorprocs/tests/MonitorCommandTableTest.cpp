@@ -134,8 +134,6 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
     std::memset(&ambientColour, 0, sizeof ambientColour);
     ASSERT_EQ(DxCtrlGetSelfCalibrationResultAmbientLight(kFullS, kFullP, &ambient, &ambientColour), 0);
     const Strings lut8(256, "0.5");
-    std::vector<double> tables(3 * 1024);
-    ASSERT_EQ(DxCtrlGetLUT10bit(kFullS, kFullP, tables.data(), tables.data() + 1024, tables.data() + 2048), 0);
 
     std::vector<StringsRow> rows = {
         {{"FlexDxGetSelfCalibrationResult"}, {"DxCtrlGetSelfCalibrationResult"}, resultReply},
@@ -182,7 +180,8 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
         {{"FlexDxGetCalibrationExecutionTime"}, {"DxCtrlGetCalibrationExecutionTime"},
          {"FlexDxGetCalibrationExecutionTime", "600"}},
     };
-    // 256 values go to the 8-bit LUT of the current preset mode; this monitor is read in its 10-bit form.
+    // 256 values go to the 8-bit LUT of the current preset mode; this monitor is read in its 10-bit
+    // form, which is the same table at 1024 entries.
     const char* channels[] = {"Red", "Green", "Blue"};
     for (int channel = 0; channel < 3; ++channel) {
         const std::string set = std::string("FlexDxSet") + channels[channel] + "Lut";
@@ -191,7 +190,7 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
         setRow.request.insert(setRow.request.end(), lut8.begin(), lut8.end());
         StringsRow getRow{{get}, {"DxCtrlSupportedLUT10bit", "DxCtrlGetLUT10bit"}, {get}};
         for (int i = 0; i < 1024; ++i)
-            getRow.reply.push_back(text(tables[static_cast<std::size_t>(channel * 1024 + i)]));
+            getRow.reply.push_back("0.5");
         rows.push_back(setRow);
         rows.push_back(getRow);
     }

@@ -6,6 +6,7 @@
 #include "sim/SimError.h"
 #include "sim/ValueCatalog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -327,7 +328,57 @@ void MonitorState::set(const std::string& name, const std::vector<double>& value
         throw SimError(SimError::Kind::BadArgument, name + " holds bytes, not numbers");
     checkIndex(f, index);
     checkNumbers(f, values);
-    edit([&] { storeLocked(keyLocked(f, index, scope), Entry{values, {}}); });
+    edit([&] {
+        storeLocked(keyLocked(f, index, scope), Entry{values, {}});
+        syncLutViewsLocked(f, index, values, scope);
+    });
+}
+
+void MonitorState::syncLutViewsLocked(const ValueFamily& written, long index, const std::vector<double>& values,
+                                      const std::string& scope) {
+    static const char* const kViews[] = {"LUT", "LUT10bit", "FrontLUT"};
+    bool eightBit = written.name == "LUT";
+    if (eightBit ? (index < 1 || index > 3) : (written.name != "LUT10bit" && written.name != "FrontLUT"))
+        return;
+    // Per-channel tables of what was written (an 8-bit write carries one channel).
+    std::vector<double> channel[3];
+    if (eightBit) {
+        channel[index - 1] = values;
+    } else {
+        std::size_t n = values.size() / 3;
+        for (int c = 0; c < 3; ++c)
+            channel[c].assign(values.begin() + long(c * n), values.begin() + long((c + 1) * n));
+    }
+    auto resample = [](const std::vector<double>& t, std::size_t m) {
+        std::vector<double> out(m);
+        for (std::size_t j = 0; j < m; ++j) {
+            double pos = m > 1 ? double(j) * double(t.size() - 1) / double(m - 1) : 0;
+            std::size_t a = std::min(static_cast<std::size_t>(pos), t.size() - 1);
+            double f = pos - double(a);
+            out[j] = a + 1 < t.size() ? t[a] * (1 - f) + t[a + 1] * f : t[a];
+        }
+        return out;
+    };
+    for (const char* name : kViews) {
+        const ValueFamily* f = model_->family(name);
+        if (name == written.name || !f || !model_->present(*f))
+            continue;
+        if (std::string(name) == "LUT") {
+            for (int c = 0; c < 3; ++c)
+                if (!channel[c].empty())
+                    storeLocked(keyLocked(*f, c + 1, scope), Entry{resample(channel[c], f->count), {}});
+            continue;
+        }
+        std::size_t per = f->count / 3;
+        std::vector<double> all = numbersLocked(*f, 0, scope);
+        for (int c = 0; c < 3; ++c) {
+            if (channel[c].empty())
+                continue;
+            auto part = resample(channel[c], per);
+            std::copy(part.begin(), part.end(), all.begin() + long(c * per));
+        }
+        storeLocked(keyLocked(*f, 0, scope), Entry{all, {}});
+    }
 }
 
 void MonitorState::setNumber(const std::string& name, double value, std::size_t element, long index,

@@ -70,22 +70,20 @@ Pipeline Pipeline::fromMonitor(MonitorState& m) {
         const ValueFamily& f = m.family("ContrastForStep");
         p.contrast_ = f.max > 0 ? clamp01(m.getNumber("ContrastForStep") / f.max) : 1;
     }
-    if (m.has("FrontLUT")) {
-        auto v = m.get("FrontLUT");
+    // The LUT views hold one table (kept in step on every write): apply the finest the monitor has;
+    // the emulation preset of a preset-mode monitor has its own 8-bit table (kinds 5-7).
+    bool emulation = m.has("LUT") && !model.colourModes() && m.getNumber("PresetMode") == 10;
+    if (emulation) {
+        for (int c = 0; c < 3; ++c)
+            p.lut_.t[c] = m.get("LUT", 5 + c);
+    } else if (m.has("FrontLUT") || m.has("LUT10bit")) {
+        auto v = m.get(m.has("FrontLUT") ? "FrontLUT" : "LUT10bit");
         std::size_t n = v.size() / 3;
         for (int c = 0; c < 3; ++c)
-            p.front_.t[c].assign(v.begin() + c * n, v.begin() + (c + 1) * n);
-    }
-    if (m.has("LUT10bit")) {
-        auto v = m.get("LUT10bit");
-        std::size_t n = v.size() / 3;
+            p.lut_.t[c].assign(v.begin() + long(c * n), v.begin() + long((c + 1) * n));
+    } else if (m.has("LUT")) {
         for (int c = 0; c < 3; ++c)
-            p.lut10_.t[c].assign(v.begin() + c * n, v.begin() + (c + 1) * n);
-    }
-    if (m.has("LUT")) {
-        bool emulation = !model.colourModes() && m.getNumber("PresetMode") == 10;
-        for (int c = 0; c < 3; ++c)
-            p.lut8_.t[c] = m.get("LUT", (emulation ? 5 : 1) + c);
+            p.lut_.t[c] = m.get("LUT", 1 + c);
     }
     if (m.has("ColorMatrix")) {
         const ValueFamily& f = m.family("ColorMatrix");
@@ -129,7 +127,7 @@ Vec3 Pipeline::drive(const Vec3& signal) const {
             s[c] = std::pow(s[c], kNominalGamma);
     if (!bypass_) {
         if (!fixedDecode_)
-            s = lut8_.apply(lut10_.apply(front_.apply(s)));
+            s = lut_.apply(s);
         for (const auto& m : matrices_)
             s = m * s;
         for (int c = 0; c < 3; ++c)

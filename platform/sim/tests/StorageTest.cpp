@@ -215,6 +215,30 @@ TEST_F(SimFixture, ResetGroupResetsOnlyTheCurrentMode) {
     EXPECT_EQ(m->getNumber("3DLUTEnable"), 0);
 }
 
+TEST_F(SimFixture, TheThreeLutViewsAreOneTable) {
+    auto m = world_->monitor(kBuiltin); // 256-entry 8-bit, 1024-entry 10-bit and 4096-entry front LUT
+    std::vector<double> half(256);
+    for (std::size_t i = 0; i < half.size(); ++i)
+        half[i] = 0.5 * double(i) / 255.0;
+    m->set("LUT", half, 2); // green through the 8-bit view
+    auto ten = m->get("LUT10bit");
+    auto front = m->get("FrontLUT");
+    EXPECT_NEAR(ten[1024 + 1023], 0.5, 1e-12);
+    EXPECT_NEAR(ten[1024 + 512], 0.5 * 512.0 / 1023.0, 1e-9);
+    EXPECT_NEAR(front[4096 + 4095], 0.5, 1e-12);
+    EXPECT_NEAR(ten[1023], 1.0, 1e-12) << "red untouched";
+    EXPECT_NEAR(ten[2048 + 1023], 1.0, 1e-12) << "blue untouched";
+
+    std::vector<double> all(3 * 4096);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = 0.25;
+    m->set("FrontLUT", all); // every channel through the front view
+    for (long kind = 1; kind <= 3; ++kind)
+        EXPECT_EQ(m->get("LUT", kind), std::vector<double>(256, 0.25)) << "kind " << kind;
+    EXPECT_EQ(m->get("LUT10bit"), std::vector<double>(3 * 1024, 0.25));
+    EXPECT_NEAR(m->get("LUT", 5)[255], 1.0, 1e-12) << "the emulation kinds are a table of their own";
+}
+
 TEST_F(SimFixture, PlugAndUnplugAreKeptInTheWorld) {
     world_->setPlugged(kPlain, false);
     world_->setPlugged("SIM000001", false);

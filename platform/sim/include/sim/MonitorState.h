@@ -86,6 +86,10 @@ private:
     void checkNumbers(const ValueFamily& f, const std::vector<double>& v) const;
     std::vector<double> numbersLocked(const ValueFamily& f, long index, const std::string& scope);
     void storeLocked(const std::string& key, Entry e);
+    // The 8-bit LUT (kinds 1-3), the 10-bit LUT and the front LUT are one table per channel seen at
+    // three resolutions: a write through one view rewrites the others.
+    void syncLutViewsLocked(const ValueFamily& written, long index, const std::vector<double>& values,
+                            const std::string& scope);
 
     std::string path_;
     std::string lockPath_;

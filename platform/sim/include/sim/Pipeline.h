@@ -10,8 +10,8 @@ namespace twqz::sim {
 class MonitorState;
 class MonitorModel;
 
-// Order (the monitor's own): 1D LUTs (front LUT, 10-bit LUT, 8-bit LUT of the preset's kinds),
-// every colour matrix in index order, the gains, the 3D LUT when enabled; then contrast scales the
+// Order (the monitor's own): the 1D LUT (one table per channel, written as the 8-bit, 10-bit or
+// front LUT), every colour matrix in index order, the gains, the 3D LUT when enabled; then contrast scales the
 // drive and the panel turns it into light through the native primaries, at the white luminance of
 // the brightness step, plus a black level that does not follow the signal.
 // The 1D LUTs decode the signal into linear light (a LUT holding (i/n)^2.2 makes a gamma-2.2
@@ -53,7 +53,7 @@ private:
     bool dark_ = false;
     bool bypass_ = false;
     bool fixedDecode_ = true; // no 1D LUT stage: decode with kNominalGamma
-    Lut front_, lut10_, lut8_;
+    Lut lut_; // the monitor's 1D LUT
     std::vector<Mat3> matrices_;
     Vec3 gains_{1, 1, 1};
     bool lut3dOn_ = false;
