@@ -7,6 +7,7 @@
 #include "FrameRecorder.h"
 #include "MonitorLocks.h"
 #include "MonitorWorld.h"
+#include "ProcsRequests.h"
 #include "TWProcs.h"
 #include "dxc/DxCtrl.h"
 #include "sim/SimClock.h"
@@ -32,11 +33,7 @@ protected:
     // Offers the command and returns its one reply.
     FrameRecorder::Message offer(const char* name, const vora::FlexByteArray& args)
     {
-        FrameRecorder::clear();
-        EXPECT_FALSE(procs_->willProcBytes(kMediator, name, args.data(), args.size())) << name << " is consumed";
-        auto sent = FrameRecorder::messages();
-        EXPECT_EQ(sent.size(), 1u);
-        return sent.empty() ? FrameRecorder::Message{} : sent[0];
+        return procs_test::ProcsRequests::offer(procs_, kMediator, name, args);
     }
 
     int heartbeat(const std::string& serial, const std::string& product, int osd, int selfCalibration, int glimmer,
