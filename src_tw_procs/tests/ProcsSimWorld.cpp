@@ -23,8 +23,13 @@ ProcsSimWorld::~ProcsSimWorld()
 
 std::string ProcsSimWorld::nextFolder()
 {
-    ++worlds_;
-    return root_ + "/sim" + (worlds_ == 1 ? std::string() : std::to_string(worlds_));
+    // A folder no world has used yet, so no store of an earlier world is taken over.
+    std::string folder;
+    do {
+        ++worlds_;
+        folder = root_ + "/sim" + (worlds_ == 1 ? std::string() : std::to_string(worlds_));
+    } while (std::filesystem::exists(folder));
+    return folder;
 }
 
 std::shared_ptr<twqz::sim::World> ProcsSimWorld::install(const std::string& xml)

@@ -24,7 +24,7 @@ public:
     ProcsSimWorld(const ProcsSimWorld&) = delete;
     ProcsSimWorld& operator=(const ProcsSimWorld&) = delete;
 
-    // Writes xml as a fresh world folder below root ("sim", then "sim2", ... for later worlds),
+    // Writes xml as a fresh world folder below root ("sim", else the first free of "sim2", "sim3", ...),
     // points TWQZ_SIM_DIR at it, finds the monitors again and forgets the clock's waits.
     std::shared_ptr<twqz::sim::World> install(const std::string& xml);
     // The same with a world folder of the test's own.
