@@ -231,7 +231,15 @@ int CalibrationThread::proc()
     vora::CPCalibrationResultData data;
     colour native[4] = {};
     colour correlationTarget{};
-    int32_t result = runEngine(&data, native, &correlationTarget);
+    int32_t result = 0;
+    try {
+        result = runEngine(&data, native, &correlationTarget);
+    } catch (const std::exception&) {
+        // Whatever an engine let through ends this run as a failure; the screen is still put back.
+        result = code(kFailure);
+        std::lock_guard<std::mutex> guard(lock_);
+        stage_ = Stage::Finishing;
+    }
 
     if (result != 0)
         vora::CMMSetVideoCardGamma(deviceName, savedR, savedG, savedB);

@@ -218,7 +218,6 @@ Completion CalJob::run(const CalRequest& r)
             std::fprintf(stderr, "%s\n", journal[i].c_str());
     }
     return c;
-    return Completion::parse(all.back().bytes, r.withLightness, r.selfCorrection != 0);
 }
 
 std::vector<FrameRecorder::Message> CalJob::sent(const std::string& name) const
