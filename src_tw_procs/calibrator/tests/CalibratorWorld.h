@@ -51,6 +51,7 @@ struct WorldOptions {
     std::string modelValues;
     bool contrast = true; // the model has contrast control
     bool noise = true;    // the reference sensor's noise
+    bool colourModes = false; // colour modes instead of preset modes
 };
 
 inline std::string worldXml(const std::string& serial, const std::string& product, const WorldOptions& options)
@@ -61,7 +62,9 @@ inline std::string worldXml(const std::string& serial, const std::string& produc
     auto model = [&](const std::string& product, const std::string& primaries, const std::string& tone,
                      const std::string& luminance, const std::string& black) {
         return std::string("<model product=\"") + product
-            + "\" modes=\"preset\" presets=\"4 7 10 18 19\" width=\"1920\" height=\"1200\" lut8=\"256\" lut10=\"1024\""
+            + (options.colourModes ? "\" modes=\"colour\" modeCount=\"10\" width"
+                                   : "\" modes=\"preset\" presets=\"4 7 10 18 19\" width")
+            + "=\"1920\" height=\"1200\" lut8=\"256\" lut10=\"1024\""
               " matrices=\"" + (product == kWideP ? "3" : "1") + "\" grid=\"9\" calRecordSize=\"2048\" calRecords=\"1\">\n"
             + primaries + "\n" + tone + "\n" + luminance + "\n" + black + "\n<features>" + features
             + "</features>\n<value name=\"ContrastForStep\" min=\"0\" max=\"100\" default=\"100\"/>\n"

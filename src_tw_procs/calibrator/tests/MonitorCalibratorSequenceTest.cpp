@@ -332,6 +332,33 @@ TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
     EXPECT_EQ(countOf(calls, "DxCtrlSetBrightnessForPercentage 30000001 RK101 0.9"), 1);
 }
 
+TEST(MonitorCalibratorSequence, ColourModeMonitorsCalibrateInTheEditionWithoutPresetModes)
+{
+    struct EditionFlag {
+        explicit EditionFlag(bool on) { TWProcsConfig::Inst()->InitIsQZ(on); }
+        ~EditionFlag() { TWProcsConfig::Inst()->InitIsQZ(false); }
+    };
+    struct {
+        bool qz;
+        uint32_t expected;
+        int presetWrites;
+    } cases[] = {{true, 0, 0}, {false, 0x80000001u, 1}};
+    for (const auto& c : cases) {
+        WorldOptions options;
+        options.colourModes = true;
+        Rig run(kStableS, options);
+        EditionFlag edition(c.qz);
+        run.world.startJournal();
+        vora::CPCalibrationTarget target = makeTarget(kPlain);
+        target.policy = 0;
+        EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), c.expected) << c.qz;
+        const std::vector<std::string> calls = run.world.journalFunctions();
+        EXPECT_EQ(countOf(calls, "DxCtrlSetPresetMode"), c.presetWrites) << c.qz;
+        if (c.qz)
+            expectInOrder(calls, {"DxCtrlGetUsageTime", "DxCtrlGetMode", "DxCtrlSetSelfTargetIndex"});
+    }
+}
+
 TEST(MonitorCalibratorSequence, GammaValueWithoutItsValueIsRefusedWhenTheCurveIsBuilt)
 {
     Rig run(kStableS);
