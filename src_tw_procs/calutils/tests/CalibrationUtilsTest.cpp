@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,16 +8,15 @@
 #include "CalibrationUtils.h"
 #include "CommonDoerDelegate.h"
 #include "FrameRecorder.h"
+#include "ProcsSimWorld.h"
+#include "ProcsTestConfig.h"
 #include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
-#include "sim/Hooks.h"
-#include "sim/MonitorState.h"
 #include "sim/Pipeline.h"
 #include "sim/Sensor.h"
 #include "sim/World.h"
 #include "twerror_exception.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -35,10 +32,7 @@ struct Optics {
 
 std::string worldXml(const std::string& hooks, const Optics& optics)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n"
-           "  <time scale=\"0\" measurementMs=\"0\"/>\n  <noise seed=\"1\"/>\n"
-           "  <hooks journal=\"1\">" + hooks + "</hooks>\n"
-           R"(  <models>
+    return procs_test::ProcsSimWorld::worldXml(R"(  <models>
     <model product="RK122" modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256"
            lut10="1024" matrices="3" grid="9">
       <luminance steps="0 50 100" cd=")" + optics.luminance + R"("/>
@@ -60,8 +54,7 @@ std::string worldXml(const std::string& hooks, const Optics& optics)
     <monitor serial="30000001" product="RK101" display="1" plugged="1"/>
   </monitors>
   <sensors/>
-</world>
-)";
+)", hooks, true);
 }
 
 } // namespace
@@ -75,47 +68,26 @@ protected:
 
     CalibrationUtils()
     {
-        dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+        sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
         useWorld("");
-        std::string folder = TWProcsConfig::configurationDirectory();
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/config_twcore.xml")
-            << "<config><measureLog>" << dir_.path() << "/measure.log</measureLog>"
-            << "<useSoftwarePatch>false</useSoftwarePatch></config>";
-        TWProcsConfig::Inst()->load();
+        procs_test::ProcsTestConfig::write(dir_.path() + "/measure.log", false);
     }
     ~CalibrationUtils() override
     {
         TWProcsConfig::Inst()->release();
-        DxCtrlRelease();
         FrameRecorder::clear();
     }
 
     void useWorld(const std::string& hooks, const Optics& optics = Optics())
     {
-        folder_ = dir_.path() + "/sim" + std::to_string(++worlds_);
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ + "/world.xml") << worldXml(hooks, optics);
-        twqz::sim::MonitorState::create(folder_ + "/monitor-" + kS + ".xml", kS, kP);
-        twqz::sim::MonitorState::create(folder_ + "/monitor-" + kBareS + ".xml", kBareS, kBareP);
-        simEnv_.reset();
-        simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder_);
-        DxCtrlRelease();
-        DxCtrlFind(nullptr, 0);
+        sim_.install(worldXml(hooks, optics));
     }
     static std::string fault(const char* function, int call, uint32_t code)
     {
         return std::string("<fault function=\"") + function + "\" call=\"" + std::to_string(call) + "\" code=\""
             + std::to_string(code) + "\"/>";
     }
-    int calls(const std::string& function) const
-    {
-        int n = 0;
-        for (const std::string& line : twqz::sim::World::current()->hooks().journal())
-            if (line.find("\t" + function + "\t") != std::string::npos)
-                ++n;
-        return n;
-    }
+    int calls(const std::string& function) const { return sim_.journal().count(function); }
     // Distinct tables in every channel: value = channel / 10 + i / 10000.
     void fillTables(const char* s, const char* p)
     {
@@ -128,9 +100,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> dataEnv_, simEnv_;
-    std::string folder_;
-    int worlds_ = 0;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
 };
 
 TEST_F(CalibrationUtils, PresetModeChoosesTheTableChannels)
@@ -310,7 +280,7 @@ TEST_F(FrontSensorWhite, ThreeReadingsOfTheWhiteAveraged)
 {
     colour white;
     ASSERT_EQ(measure(&white), 0);
-    auto world = twqz::sim::World::current();
+    auto world = sim_.world();
     auto want = world->sensor(std::string("B") + kS)->read(world->pipeline(kS)->evaluate({1, 1, 1}));
     EXPECT_NEAR(white.X, want[0], 1e-6 * want[0] + 1e-9);
     EXPECT_NEAR(white.Y, want[1], 1e-6 * want[1] + 1e-9);
