@@ -167,19 +167,19 @@ TEST_F(G2Engine, StableSearchSplitsBetweenBacklightAndContrast)
         SCOPED_TRACE(c.name);
         const auto t = swingTarget(c.brightness);
         prepare(kSwing, *job_, t);
-        startJournal();
-        world_->clock().clearWaits();
+        journal().start();
+        sim_.takeWaits();
         engine_.adjustBrightnessForStablePanel();
 
         std::vector<double> backlight, contrast;
         bool afterBottom = false; // after the backlight was set to 0 % for the lowest white
-        for (const auto& call : journal()) {
-            if (call.first == "DxCtrlSetBrightnessForPercentage") {
+        for (const auto& call : journal().calls()) {
+            if (call.function == "DxCtrlSetBrightnessForPercentage") {
                 if (afterBottom)
-                    backlight.push_back(numberOf(call.second));
-                afterBottom = afterBottom || numberOf(call.second) == 0.0;
-            } else if (call.first == "DxCtrlSetContrastForPercentage" && afterBottom) {
-                contrast.push_back(numberOf(call.second));
+                    backlight.push_back(numberOf(call.args));
+                afterBottom = afterBottom || numberOf(call.args) == 0.0;
+            } else if (call.function == "DxCtrlSetContrastForPercentage" && afterBottom) {
+                contrast.push_back(numberOf(call.args));
             }
         }
         // The first move of the search, from ratio 0, and its settle wait: 6 s per unit of
@@ -202,7 +202,7 @@ TEST_F(G2Engine, StableSearchSplitsBetweenBacklightAndContrast)
             first = backlight[0];
             perUnit = 6.0;
         }
-        const std::vector<double> waits = world_->clock().waits();
+        const std::vector<double> waits = sim_.takeWaits();
         const auto bottom = std::find(waits.begin(), waits.end(), 7000.0);
         ASSERT_NE(bottom, waits.end());
         const double settle = std::trunc((perUnit * std::cbrt(first) + 1.0) * 1000.0);
@@ -241,13 +241,13 @@ TEST_F(G2Engine, UnstableSearchFallsBackToTheContrastBelowTheLowestBacklight)
         ASSERT_EQ(DxCtrlSetContrastForStep(kSwing301.serial, kSwing301.product, 100), 0);
         const auto t = swingTarget(c.brightness);
         prepare(kSwing301, *job301_, t);
-        startJournal();
+        journal().start();
         engine_.adjustBrightnessForUnstablePanel();
 
         std::vector<double> contrast;
-        for (const auto& call : journal())
-            if (call.first == "DxCtrlSetContrastForPercentage")
-                contrast.push_back(numberOf(call.second));
+        for (const auto& call : journal().calls())
+            if (call.function == "DxCtrlSetContrastForPercentage")
+                contrast.push_back(numberOf(call.args));
         EXPECT_EQ(!contrast.empty(), c.contrastMoves);
         for (double v : contrast) {
             EXPECT_GE(v, 0.5);
@@ -357,7 +357,7 @@ TEST_F(G2Engine, MaximumAndMinimumTakeTheMeasuredWhiteForTheCorrelation)
         t.brightnessType = c.type;
         SimSensorJob& j = c.screen == &kSwing ? *job_ : *job301_;
         prepare(*c.screen, j, t);
-        startJournal();
+        journal().start();
         if (c.screen == &kSwing)
             engine_.adjustBrightnessForStablePanel();
         else
@@ -370,11 +370,11 @@ TEST_F(G2Engine, MaximumAndMinimumTakeTheMeasuredWhiteForTheCorrelation)
         EXPECT_DOUBLE_EQ(data[0].value.Y, correlation.Y);
 
         double backlight = -1, contrast = -1;
-        for (const auto& call : journal()) {
-            if (call.first == "DxCtrlSetBrightnessForPercentage")
-                backlight = numberOf(call.second);
-            else if (call.first == "DxCtrlSetContrastForPercentage")
-                contrast = numberOf(call.second);
+        for (const auto& call : journal().calls()) {
+            if (call.function == "DxCtrlSetBrightnessForPercentage")
+                backlight = numberOf(call.args);
+            else if (call.function == "DxCtrlSetContrastForPercentage")
+                contrast = numberOf(call.args);
         }
         EXPECT_EQ(backlight, c.lastBacklight);
         if (c.lastContrast >= 0) {
@@ -401,14 +401,14 @@ TEST_F(G2Engine, BlackInsertionIsRestoredOnlyWhenItWasRead)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(DxCtrlSetBlackInsertion(kSwing.serial, kSwing.product, 1), 0);
         job_->events.clear();
-        startJournal();
+        journal().start();
         fault(c.fault);
         EXPECT_EQ(run(kSwing, swingTarget(120.0)), c.code);
         world_->clearFaults();
 
         bool written = false;
-        for (const auto& call : journal())
-            written = written || call.first == "DxCtrlSetBlackInsertion";
+        for (const auto& call : journal().calls())
+            written = written || call.function == "DxCtrlSetBlackInsertion";
         EXPECT_EQ(written, c.written);
         EXPECT_TRUE(job_->saw("storeSensor"));
         world_->setJournal(false);

@@ -108,19 +108,13 @@ TEST_F(IFSv3Engine, ReachesTheTargetAsTheReferenceSensorSeesIt)
 
 TEST_F(IFSv3Engine, CancelsTheBlackBetweenTheMainStepsAndLeavesOutTheGrayBalance)
 {
-    startJournal();
+    journal().start();
     ASSERT_EQ(run(frontTarget()), 0);
 
     // At the measurement-device library: every reading with its patch, a black cancel at each point.
-    int withPatch = 0, plain = 0, blackCancels = 0;
-    for (const auto& call : journal()) {
-        withPatch += call.first == "MDMeasureXYZWithPatch";
-        plain += call.first == "MDMeasureXYZ";
-        blackCancels += call.first == "MDUpdateBlackCancelParam";
-    }
-    EXPECT_EQ(withPatch, job_->patchReadings);
-    EXPECT_EQ(plain, 0);
-    EXPECT_EQ(blackCancels, 4);
+    EXPECT_EQ(journal().count("MDMeasureXYZWithPatch"), job_->patchReadings);
+    EXPECT_EQ(journal().count("MDMeasureXYZ"), 0);
+    EXPECT_EQ(journal().count("MDUpdateBlackCancelParam"), 4);
 
     // An unstable panel's preparation reports no closing phase.
     const std::vector<std::string> expected = {

@@ -9,8 +9,6 @@
 #include "huecalc/huecalc.h"
 #include "meterfix/CorrectionStore.h"
 #include "meterhub/MeterHub.h"
-#include "sim/DefaultWorld.h"
-#include "sim/Hooks.h"
 #include "sim/Mat3.h"
 #include "sim/SimClock.h"
 
@@ -54,13 +52,6 @@ bool isSwing(int32_t id)
     return id == 9 || id == 301;
 }
 
-void replaceOnce(std::string& text, const std::string& what, const std::string& with)
-{
-    const size_t at = text.find(what);
-    ASSERT_NE(at, std::string::npos) << what;
-    text.replace(at, what.size(), with);
-}
-
 // The RK122 model under another name, with another panel luminance and its own sensor.
 std::string modelLike122(const std::string& xml, const std::string& product, const std::string& luminance,
                          const std::string& sensor)
@@ -86,8 +77,8 @@ std::string reference(const char* serial, int display)
 
 std::string worldXml()
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    replaceOnce(xml, "<time scale=\"1\"", "<time scale=\"0\"");
+    using procs_test::ProcsSimWorld;
+    std::string xml = ProcsSimWorld::defaultWorldInVirtualTime();
     const std::string swing = std::string("<sensor device=\"9\" x=\"3720\" y=\"0\" width=\"120\" height=\"120\" mismatch=\"")
         + kBuiltinMismatch + "\" noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.3 0.35 0.4\"/>";
     std::string swing301 = swing;
@@ -99,23 +90,21 @@ std::string worldXml()
     const std::string models = modelLike122(xml, "RK108", "<luminance steps=\"0 1000\" cd=\"25 360\"/>", swing)
         + modelLike122(xml, "RK116", "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>", swing301)
         + modelLike122(xml, "RK117", "<luminance steps=\"0 1000\" cd=\"28 420\"/>", front);
-    replaceOnce(xml, "<luminance steps=\"0 50 100\" cd=\"30 230 520\"/>",
+    xml = ProcsSimWorld::replaced(xml, "<luminance steps=\"0 50 100\" cd=\"30 230 520\"/>",
                 "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>");
-    replaceOnce(xml, "  </models>", models + "  </models>");
+    xml = ProcsSimWorld::replaced(xml, "  </models>", models + "  </models>");
     // The front sensor keeps a dark offset until its black is cancelled.
-    replaceOnce(xml, "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\"/>",
+    xml = ProcsSimWorld::replaced(xml, "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\"/>",
                 "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.05 0.06 0.07\"/>");
-    replaceOnce(xml, "  </displays>",
-                "    <display id=\"3\" x=\"5760\" y=\"0\" width=\"3840\" height=\"2160\" gammaSize=\"1024\"/>\n"
-                "    <display id=\"4\" x=\"9600\" y=\"0\" width=\"3840\" height=\"2160\" gammaSize=\"1024\"/>\n"
-                "    <display id=\"5\" x=\"13440\" y=\"0\" width=\"3840\" height=\"2160\" gammaSize=\"1024\"/>\n"
-                "  </displays>");
-    replaceOnce(xml, "  </monitors>",
+    xml = ProcsSimWorld::replaced(xml, "  </displays>",
+                ProcsSimWorld::display(3, 5760, 3840, 2160) + ProcsSimWorld::display(4, 9600, 3840, 2160)
+                    + ProcsSimWorld::display(5, 13440, 3840, 2160) + "  </displays>");
+    xml = ProcsSimWorld::replaced(xml, "  </monitors>",
                 std::string("    <monitor serial=\"") + kSwing.serial + "\" product=\"RK108\" display=\"3\" plugged=\"1\"/>\n"
                     + "    <monitor serial=\"" + kSwing301.serial + "\" product=\"RK116\" display=\"4\" plugged=\"1\"/>\n"
                     + "    <monitor serial=\"" + kFrontStable.serial + "\" product=\"RK117\" display=\"5\" plugged=\"1\"/>\n"
                     + "  </monitors>");
-    replaceOnce(xml, "  </sensors>",
+    xml = ProcsSimWorld::replaced(xml, "  </sensors>",
                 reference(kFront.reference, 2) + reference(kSwing.reference, 3) + reference(kSwing301.reference, 4) + reference(kFrontStable.reference, 5)
                     + "  </sensors>");
     return xml;
@@ -340,23 +329,13 @@ using sensor_engine_test::kFront;
 using sensor_engine_test::kSwing;
 using sensor_engine_test::kSwing301;
 
-SensorEngineWorld::SensorEngineWorld()
-{
-    const std::string folder = dir_.path() + "/sim";
-    twqz::sim::World::install(folder, sensor_engine_test::worldXml());
-    env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    world_ = twqz::sim::World::current();
-    DxCtrlRelease();
-    DxCtrlFind(nullptr, 0);
-    world_->clock().clearWaits();
-}
+SensorEngineWorld::SensorEngineWorld() : world_(sim_.install(sensor_engine_test::worldXml())) {}
 
 SensorEngineWorld::~SensorEngineWorld()
 {
     for (void*& h : opened_)
         if (h)
             MDClose(&h);
-    DxCtrlRelease();
 }
 
 void* SensorEngineWorld::openBuiltin(const Screen& s)
@@ -518,25 +497,4 @@ void SensorEngineWorld::expectPrimaries(const Screen& s, const vora::CPCalibrati
         Colour_cieDeltaE2000(aim, measured, Colour_D50(100.0), &dE);
         EXPECT_LT(dE, 1.0) << "primary " << i << " x " << measured.x << " y " << measured.y;
     }
-}
-
-void SensorEngineWorld::startJournal()
-{
-    world_->setJournal(true);
-    world_->hooks().clearJournal();
-}
-
-std::vector<std::pair<std::string, std::string>> SensorEngineWorld::journal()
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const std::string& line : world_->hooks().journal()) {
-        std::vector<std::string> f;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            f.push_back(line.substr(start, tab - start));
-        f.push_back(line.substr(start));
-        if (f.size() >= 4)
-            out.emplace_back(f[2], f[3]);
-    }
-    return out;
 }

@@ -17,10 +17,10 @@
 #include "MonitorCalibratorDelegateInterface.h"
 #include "MonitorCalibratorG2DelegateInterface.h"
 #include "MonitorCalibratorIFSV3DelegateInterface.h"
+#include "ProcsSimWorld.h"
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
 #include "sim/WorldConfig.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
 namespace sensor_engine_test {
@@ -136,12 +136,11 @@ protected:
     void expectWhite(const Screen& s, const vora::CPCalibrationTarget& t);
     void expectPrimaries(const Screen& s, const vora::CPCalibrationTarget& t);
 
-    void startJournal();
-    // Function names of the journal since startJournal, oldest first, with their arguments.
-    std::vector<std::pair<std::string, std::string>> journal();
+    // The journal of the world's calls.
+    procs_test::SimJournal journal() const { return sim_.journal(); }
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::vector<void*> opened_;
 };
