@@ -82,6 +82,22 @@ std::vector<std::string> SimJournal::callsOf(const std::string& function) const
     return out;
 }
 
+std::vector<std::string> SimJournal::argsOf(const std::string& function, int skipWords) const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls()) {
+        if (c.function != function)
+            continue;
+        std::string a = c.args;
+        for (int i = 0; i < skipWords; ++i) {
+            const std::size_t space = a.find(' ');
+            a = space == std::string::npos ? std::string() : a.substr(space + 1);
+        }
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
 int SimJournal::count(const std::string& function, const std::string& args) const
 {
     int n = 0;

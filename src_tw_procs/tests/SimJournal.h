@@ -41,6 +41,9 @@ public:
     std::vector<std::string> withResults() const;
     // "args\tresult" of each call of one function.
     std::vector<std::string> callsOf(const std::string& function) const;
+    // The arguments of each call of one function without their first words (the monitor's serial
+    // and product are 2, a sensor handle 1).
+    std::vector<std::string> argsOf(const std::string& function, int skipWords = 0) const;
     // How often function was called (with exactly these arguments when given).
     int count(const std::string& function, const std::string& args = "") const;
 

@@ -1,11 +1,7 @@
 #include "BridgeWorld.h"
 
-#include <sstream>
-
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
-#include "sim/Hooks.h"
-#include "sim/SimClock.h"
 
 namespace {
 
@@ -57,26 +53,11 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
 </world>
 )";
 
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t'))
-        out.push_back(f);
-    return out;
-}
-
 } // namespace
 
 BridgeWorld::BridgeWorld()
 {
-    const std::string folder = dir_.path() + "/sim";
-    twqz::sim::World::install(folder, kWorld);
-    env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    world_ = twqz::sim::World::current();
-    DxCtrlRelease();
-    DxCtrlFind(nullptr, 0);
+    world_ = sim_.install(kWorld);
     EXPECT_EQ(MDOpen(1, &colorimeter_), MD_OK);
     EXPECT_EQ(MDOpen(158, &spectro_), MD_OK);
 }
@@ -87,7 +68,6 @@ BridgeWorld::~BridgeWorld()
         MDClose(&swing_);
     MDClose(&spectro_);
     MDClose(&colorimeter_);
-    DxCtrlRelease();
 }
 
 void* BridgeWorld::swingSensor()
@@ -98,45 +78,4 @@ void* BridgeWorld::swingSensor()
         EXPECT_EQ(MDOpenWithHIDHandle(hid, &swing_), MD_OK);
     }
     return swing_;
-}
-
-void BridgeWorld::startJournal()
-{
-    world_->setJournal(true);
-    world_->hooks().clearJournal();
-}
-
-std::vector<std::string> BridgeWorld::argsOf(const std::string& function)
-{
-    std::vector<std::string> out;
-    for (const std::string& line : world_->hooks().journal()) {
-        auto f = fields(line);
-        if (f.size() >= 4 && f[2] == function)
-            out.push_back(f[3]);
-    }
-    return out;
-}
-
-std::vector<std::string> BridgeWorld::argsAfter(const std::string& function, int words)
-{
-    std::vector<std::string> out;
-    for (std::string a : argsOf(function)) {
-        for (int i = 0; i < words; ++i) {
-            const size_t space = a.find(' ');
-            a = space == std::string::npos ? std::string() : a.substr(space + 1);
-        }
-        out.push_back(a);
-    }
-    return out;
-}
-
-std::vector<std::string> BridgeWorld::calls()
-{
-    std::vector<std::string> out;
-    for (const std::string& line : world_->hooks().journal()) {
-        auto f = fields(line);
-        if (f.size() >= 3)
-            out.push_back(f[2]);
-    }
-    return out;
 }

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ProcsSimWorld.h"
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
 class BridgeWorld : public ::testing::Test {
@@ -31,15 +31,11 @@ protected:
     // The RK119's built-in sensor, opened by its HID handle.
     void* swingSensor();
 
-    void startJournal();
-    // Function and arguments of the journal's calls of that function, oldest first.
-    std::vector<std::string> argsOf(const std::string& function);
-    // The same without the first words: the monitor's serial and product (2), a sensor handle (1).
-    std::vector<std::string> argsAfter(const std::string& function, int words);
-    std::vector<std::string> calls();
+    // The journal of the world's calls.
+    procs_test::SimJournal journal() const { return sim_.journal(); }
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
 
 private:

@@ -191,16 +191,16 @@ TEST_F(CalibrationRun, ANullDelegateClearsEveryRegistration)
 TEST_F(CalibrationRun, ASwingSensorRunGetsItsCorrelationDataThroughTheDelegate)
 {
     world_->monitor(kSwingSerial)->set("SensorMeasurementRect", {1180, 0, 200, 120});
-    startJournal();
+    journal().start();
     SimDelegate d(*world_, 2, 1280, 60);
     MCHStandardModeCalibrator calibrator(kSwingSerial, kSwingProduct, swingSensor(), 8);
     MCSetBrightnessForStandardModeCalibration(calibrator.handle(), MCBrightness{2, 150.0});
     calibrator.setDelegate(&d);
     ASSERT_EQ(MCExecuteCalibration(calibrator.handle()), 0);
     EXPECT_EQ(d.offPatch, 0);
-    EXPECT_FALSE(argsOf("MDApplyCorrelationCorrection").empty());
-    EXPECT_FALSE(argsOf("MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection").empty());
-    const std::vector<std::string> shows = argsAfter("DxCtrlShowColorPatch", 2);
+    EXPECT_FALSE(journal().argsOf("MDApplyCorrelationCorrection").empty());
+    EXPECT_FALSE(journal().argsOf("MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection").empty());
+    const std::vector<std::string> shows = journal().argsOf("DxCtrlShowColorPatch", 2);
     EXPECT_FALSE(shows.empty());
     for (const std::string& a : shows)
         EXPECT_NE(a.find(" 1180 0 200 120"), std::string::npos) << a;

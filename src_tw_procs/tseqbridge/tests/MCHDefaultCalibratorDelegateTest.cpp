@@ -111,7 +111,7 @@ TEST_F(DefaultDelegate, TheFirstShowAfterAHideSavesTheModeItIsIn)
     } cases[] = {{7, "1"}, {28, "0"}};
     for (const auto& c : cases) {
         ASSERT_GE(DxCtrlSetPresetMode(kSerial, kProduct, DxCtrlPresetMode{c.preset}), 0);
-        startJournal();
+        journal().start();
         Delegate d;
         EXPECT_FALSE(d.saved());
         EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 0, 0)), 0);
@@ -120,12 +120,12 @@ TEST_F(DefaultDelegate, TheFirstShowAfterAHideSavesTheModeItIsIn)
         EXPECT_EQ(d.hideColorPatch(kSerial, kProduct, colorimeter()), 0);
         EXPECT_FALSE(d.saved());
         EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(0, 0, 1)), 0);
-        const std::vector<std::string> saves = argsAfter("DxCtrlSave", 2);
+        const std::vector<std::string> saves = journal().argsOf("DxCtrlSave", 2);
         EXPECT_EQ(saves, std::vector<std::string>(3, c.flag)) << c.preset;
-        const std::vector<std::string> shows = argsAfter("DxCtrlShowColorPatch", 2);
+        const std::vector<std::string> shows = journal().argsOf("DxCtrlShowColorPatch", 2);
         ASSERT_EQ(shows.size(), 3u);
         EXPECT_EQ(shows[0], "1 0 0 1560 720 720 720");
-        EXPECT_EQ(argsOf("DxCtrlHideColorPatch").size(), 1u);
+        EXPECT_EQ(journal().argsOf("DxCtrlHideColorPatch").size(), 1u);
     }
 }
 
@@ -182,16 +182,16 @@ TEST_F(DefaultDelegate, CorrelationDataWithAndWithoutAWhite)
     };
     void* sensor = swingSensor();
     for (const auto& c : cases) {
-        startJournal();
+        journal().start();
         Delegate d;
         EXPECT_EQ(d.setCorrelationData(sensor, c.keep, c.white), 0);
         std::vector<std::string> seen;
-        for (const std::string& f : calls())
+        for (const std::string& f : journal().functions())
             if (f.rfind("MD", 0) == 0 && f != "MDGetDeviceID")
                 seen.push_back(f);
         EXPECT_EQ(seen, c.calls) << c.keep << (c.white ? " white" : "");
         // The index is the job's default correlation, 0.
-        EXPECT_EQ(argsAfter(c.calls[0], 1).at(0), "0");
+        EXPECT_EQ(journal().argsOf(c.calls[0], 1).at(0), "0");
     }
 }
 
@@ -206,7 +206,7 @@ TEST_F(DefaultDelegate, ASpectroradiometerSynchronisesOnceOnTheFirstFullWhite)
     };
     for (const auto& c : cases) {
         ASSERT_GE(DxCtrlSetBrightnessForPercentage(kSerial, kProduct, c.brightness), 0);
-        startJournal();
+        journal().start();
         Delegate d;
         EXPECT_TRUE(d.pending());
         EXPECT_EQ(d.showColorPatch(kSerial, kProduct, spectroradiometer(), patchOf(1, 1, 0.999)), 0);
@@ -215,22 +215,22 @@ TEST_F(DefaultDelegate, ASpectroradiometerSynchronisesOnceOnTheFirstFullWhite)
         EXPECT_FALSE(d.pending());
         EXPECT_EQ(d.hideColorPatch(kSerial, kProduct, spectroradiometer()), 0);
         EXPECT_EQ(d.showColorPatch(kSerial, kProduct, spectroradiometer(), patchOf(1, 1, 1)), 0);
-        const std::vector<std::string> sets = argsAfter("DxCtrlSetBrightnessForPercentage", 2);
+        const std::vector<std::string> sets = journal().argsOf("DxCtrlSetBrightnessForPercentage", 2);
         if (c.brightnessSets.empty()) {
             ASSERT_EQ(sets.size(), 1u);
             EXPECT_NEAR(std::stod(sets[0]), c.brightness, 1e-3);
         } else {
             EXPECT_EQ(sets, c.brightnessSets) << c.brightness;
         }
-        EXPECT_EQ(argsAfter("MDSetDeviceOptionValue", 1), std::vector<std::string>{"OPT_SYNCSET 0"});
+        EXPECT_EQ(journal().argsOf("MDSetDeviceOptionValue", 1), std::vector<std::string>{"OPT_SYNCSET 0"});
         double now = 0;
         ASSERT_GE(DxCtrlGetBrightnessForPercentage(kSerial, kProduct, &now), 0);
         EXPECT_NEAR(now, c.brightness, 1e-3);
     }
     // Other sensors never synchronise.
-    startJournal();
+    journal().start();
     Delegate d;
     EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)), 0);
-    EXPECT_TRUE(argsOf("MDSetDeviceOptionValue").empty());
+    EXPECT_TRUE(journal().argsOf("MDSetDeviceOptionValue").empty());
     EXPECT_TRUE(d.pending());
 }
