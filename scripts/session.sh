@@ -55,6 +55,27 @@ if [[ "$module" == twqz_ovcore ]]; then
   "$bin/simctl" background 1 1 1 1
   run -r ReturnFlexMDOpen FlexMDOpenWithIndividualID 1
   run -r ReturnFlexMDMeasureXYZ FlexMDMeasureXYZ 1
+  # Calibrate the RK122 on display 2 to 6500 K, 120 cd/m2 and gamma 2.2 with the same colorimeter,
+  # in virtual time so the settle waits pass at once; then measure its white afresh.
+  echo "-- simctl clock scale 0; simctl place SIM000001 2 -1 -1"
+  "$bin/simctl" clock scale 0
+  "$bin/simctl" place SIM000001 2 -1 -1
+  curve=$(awk 'BEGIN { for (i = 0; i < 256; i++) printf " d:%.6f:6", (i / 255) ^ 2.2 }')
+  request="s:1 d:0.5:6 s:10000001 s:RK122 i:2 d:120:6 d:0.3127:6 d:0.3290:6 i:0"
+  for _ in r g b; do request="$request i:0 i:256$curve"; done
+  request="$request b:0 i:3 i:1 d:0:6 d:0:6 d:0:6 d:0:6 d:0:6 d:0:6 h:0"
+  request="$request $(printf 'i:0 %.0s' $(seq 18)) i:1 i:0 i:0 b:0 i:0 i:0 s:1920x0 i:0"
+  echo "-- flexclient -b -r FlexTWCalibrationComplete FlexTWDoCalibration (sensor 1, 10000001 RK122, 120 cd/m2, x 0.3127 y 0.3290, gamma 2.2)"
+  # Completion: result, XYZ of the calibrated red, green, blue, white and black, brightness and contrast steps.
+  # shellcheck disable=SC2086
+  "$client" -m "$module" -b -r FlexTWCalibrationComplete -t 120000 \
+    -d "i$(printf ',d%.0s' $(seq 15)),i,i" FlexTWDoCalibration $request > "$work/calibration.log"
+  echo "   $(grep -c FlexTWCalibrationProgress "$work/calibration.log") progress messages"
+  grep -E '^< bytes FlexTWCalibrationComplete' "$work/calibration.log" | sed -E 's/ \[.*//'
+  run -b -n -t 500 FlexTWCalibrationEnd
+  "$bin/simctl" background 2 1 1 1
+  run -r ReturnFlexMDMeasureXYZ FlexMDMeasureXYZ 1
+  "$bin/simctl" clock scale 1
   run -n -t 300 FlexMDClose 1
   # A device subscriber that listens while the world's sensor is unplugged and
   # plugged again, and a system subscriber that hears a session switch.
