@@ -3,6 +3,7 @@
 #include <new>
 #include <type_traits>
 
+#include "ConnectionRegistry.h"
 #include "TWProcs.h"
 
 static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
@@ -22,7 +23,13 @@ void* OVFramePluginCreateProcs(void* /*mediator*/)
     }
 }
 
-void OVFramePluginDeleteProcs(void* /*mediator*/, void* procs) { DeleteProcs(static_cast<TWProcs*>(procs)); }
+void OVFramePluginDeleteProcs(void* mediator, void* procs)
+{
+    // The connection is going away: a job still running on it must stop sending to its mediator
+    // before the frame frees it, whether or not this connection had a registry.
+    ConnectionRegistry::connectionEnded(mediator);
+    DeleteProcs(static_cast<TWProcs*>(procs));
+}
 
 bool OVFramePluginWillProc(void* procs, void* mediator, const char* name, const char** argv, unsigned long argc)
 {

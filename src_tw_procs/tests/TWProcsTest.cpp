@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BytesProcInterface.h"
+#include "ConnectionRegistry.h"
 #include "DeclineProc.h"
 #include "FrameRecorder.h"
 #include "PluginEntryPoints.h"
@@ -300,6 +301,45 @@ TEST(PluginEntryPointsTest, CreateOfferDeleteThroughTheExports)
     OVFramePluginDidProcBytes(procs, kMediator, "FlexTWDoCalibration", nullptr, 0);
     OVFramePluginDeleteProcs(kMediator, procs);
     EXPECT_TRUE(FrameRecorder::messages().empty());
+}
+
+TEST(PluginEntryPointsTest, DeletingAConnectionsProcsDropsTheSendsOfItsRunningJobs)
+{
+    int otherObject = 0;
+    void* const other = &otherObject;
+    const unsigned char payload[] = {1, 2, 3};
+    // With and without a registry (one that could not be built): the frame ends the connection either way.
+    for (bool withRegistry : {true, false}) {
+        SCOPED_TRACE(withRegistry ? "with a registry" : "without a registry");
+        FrameRecorder::clear();
+        void* procs = withRegistry ? OVFramePluginCreateProcs(kMediator) : nullptr;
+        // What a job started on each connection holds.
+        const ConnectionHandle job = ConnectionRegistry::handleFor(kMediator);
+        const ConnectionHandle otherJob = ConnectionRegistry::handleFor(other);
+        EXPECT_TRUE(job.sendBytesAsync("FlexTWCalibrationProgress", payload, sizeof payload));
+
+        OVFramePluginDeleteProcs(kMediator, procs);
+        EXPECT_TRUE(job.ended());
+        EXPECT_EQ(nullptr, job.mediator());
+        EXPECT_FALSE(job.sendBytesAsync("FlexTWCalibrationComplete", payload, sizeof payload));
+        // Another connection's job is untouched.
+        EXPECT_FALSE(otherJob.ended());
+        EXPECT_TRUE(otherJob.sendBytesAsync("FlexTWCalibrationComplete", payload, sizeof payload));
+
+        const auto sent = FrameRecorder::messages();
+        ASSERT_EQ(2u, sent.size());
+        EXPECT_EQ(kMediator, sent[0].mediator);
+        EXPECT_EQ("FlexTWCalibrationProgress", sent[0].name);
+        EXPECT_EQ(other, sent[1].mediator);
+        ConnectionRegistry::connectionEnded(other);
+    }
+    // A later connection at the same address is a new one: its jobs send again.
+    FrameRecorder::clear();
+    void* procs = OVFramePluginCreateProcs(kMediator);
+    EXPECT_TRUE(ConnectionRegistry::handleFor(kMediator).sendBytesAsync("FlexTWCalibrationProgress", payload,
+                                                                         sizeof payload));
+    OVFramePluginDeleteProcs(kMediator, procs);
+    EXPECT_EQ(1u, FrameRecorder::messages().size());
 }
 
 TEST(PluginEntryPointsTest, WithoutARegistryEverythingIsDeclined)
