@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "CalibrationUtils.h"
 #include "CommonDoerDelegate.h"
+#include "ConnectionRegistry.h"
 #include "MonitorParameter.h"
 #include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
@@ -70,47 +72,11 @@ double clampLutValue(double v)
 bool isSwingSensor(int32_t id) { return id == 9 || id == 301; }
 bool isBuiltInSensor(int32_t id) { return id == 9 || id == 301 || id == 304 || id == 305; }
 
-int32_t lutChannel(int channel, int32_t preset)
+DxCtrlPresetMode presetModeNumbered(int32_t number)
 {
-    const int32_t base = channel == 0 ? 1 : channel == 1 ? 2 : 3;
-    return preset == 10 ? base + 4 : base;
-}
-
-// The white of the monitor's own front sensor, three readings averaged; zero on any failure.
-void measureWhiteWithFrontSensor(const std::string& serial, const std::string& product, CommonDoerDelegate* doer,
-                                 colour* out)
-{
-    void* hid = nullptr;
-    void* device = nullptr;
-    bool ok = DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid) >= 0
-        && MDOpenWithHIDHandle(hid, &device) == MD_OK && device;
-    ok = ok && doer && doer->setupHardwarePatch(serial, product, device, false);
-    double X = 0, Y = 0, Z = 0;
-    if (ok) {
-        colour white{};
-        white.red = white.green = white.blue = 1.0;
-        doer->showColorPatch(white);
-        if (MDHasArm(device))
-            MDTakeOutArm(device);
-        for (int n = 0; n < 3 && ok; ++n) {
-            colour reading{};
-            ok = MDMeasureXYZ(device, &reading) >= 0 && !overflows(reading);
-            X += reading.X;
-            Y += reading.Y;
-            Z += reading.Z;
-        }
-    }
-    out->X = out->Y = out->Z = 0;
-    if (ok && X >= 0 && Y >= 0 && Z >= 0) {
-        out->X = X / 3.0;
-        out->Y = Y / 3.0;
-        out->Z = Z / 3.0;
-    }
-    if (device) {
-        if (MDHasArm(device))
-            MDTakeInArm(device);
-        MDClose(&device);
-    }
+    DxCtrlPresetMode mode{};
+    mode.number = number;
+    return mode;
 }
 
 } // namespace
@@ -125,6 +91,7 @@ bool MeasurementProc::start(const Request& request)
     if (active_)
         return false;
     request_ = request;
+    connection_ = ConnectionRegistry::handleFor(request.mediator);
     recalibrationWhite_ = colour{};
     // A cancel that arrived after the last run had finished is not meant for this one.
     measurer_.clearCancel();
@@ -245,8 +212,7 @@ void MeasurementProc::sendComplete(int result)
             out.writeInt(lighting);
         }
     }
-    OVFrameFlexMediatorSendBytesAsync(request_.mediator, "FlexTWMeasurementComplete", out.data(),
-                                      static_cast<unsigned>(out.size()));
+    connection_.sendBytesAsync("FlexTWMeasurementComplete", out.data(), static_cast<unsigned>(out.size()));
 }
 
 void MeasurementProc::resetSixColors()
@@ -446,7 +412,9 @@ int MeasurementProc::measureXYZ(colour patch, colour* result)
 
 int MeasurementProc::measureWhiteWithIFS(colour* out)
 {
-    measureWhiteWithFrontSensor(request_.serial, request_.product, doer_.get(), out);
+    // A front-sensor white that could not be measured is reported as 0, 0, 0 and the measurement
+    // goes on: the code is left aside on purpose, the white alone carries the outcome.
+    MeasureWhiteWithIFS(request_.serial, request_.product, doer_.get(), out);
     return 0;
 }
 
@@ -524,22 +492,24 @@ void MeasurementProc::getIsRecalcLStarLUT(bool* r, bool* g, bool* b)
 
 int MeasurementProc::getLut(int channel, double (*lut)[256])
 {
-    const int32_t preset = presetMode();
     std::memset(*lut, 0, sizeof(*lut));
-    return monitorCall(DxCtrlGetLUT(request_.serial.c_str(), request_.product.c_str(), lutChannel(channel, preset),
-                                    *lut, nullptr));
+    double* tables[3] = {nullptr, nullptr, nullptr};
+    tables[channel == 0 ? 0 : channel == 1 ? 1 : 2] = *lut;
+    return GetCurrentLut(request_.serial, request_.product, presetModeNumbered(presetMode()), tables[0], tables[1],
+                         tables[2]);
 }
 
 int MeasurementProc::getLut(double (*r)[1024], double (*g)[1024], double (*b)[1024])
 {
-    return monitorCall(DxCtrlGetLUT10bit(request_.serial.c_str(), request_.product.c_str(), *r, *g, *b));
+    return GetCurrentLut(request_.serial, request_.product, *r, *g, *b);
 }
 
 int MeasurementProc::setLut(int channel, double (*lut)[256])
 {
-    const int32_t preset = presetMode();
-    return monitorCall(DxCtrlSetLUT(request_.serial.c_str(), request_.product.c_str(), lutChannel(channel, preset),
-                                    *lut, nullptr));
+    // The tables written are the ones read: channels 1, 2, 3, or 5, 6, 7 in preset mode 10.
+    const int32_t base = channel == 0 ? 1 : channel == 1 ? 2 : 3;
+    const int32_t table = presetMode() == 10 ? base + 4 : base;
+    return monitorCall(DxCtrlSetLUT(request_.serial.c_str(), request_.product.c_str(), table, *lut, nullptr));
 }
 
 int MeasurementProc::setLut(int channel, double (*lut)[1024])
@@ -594,8 +564,7 @@ void MeasurementProc::progress(vora::MeasurementProgressPhase phase)
     out.writeInt(static_cast<int32_t>(phase));
     out.writeInt(kDone[row][column]);
     out.writeInt(total);
-    OVFrameFlexMediatorSendBytesAsync(request_.mediator, "FlexTWMeasurementProgress", out.data(),
-                                      static_cast<unsigned>(out.size()));
+    connection_.sendBytesAsync("FlexTWMeasurementProgress", out.data(), static_cast<unsigned>(out.size()));
 }
 
 bool MeasurementProc::isJETISensor()

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "CalibrationParams.h"
+#include "ConnectionHandle.h"
 #include "MonitorMeasurementDelegateInterface.h"
 #include "MonitorMeasurer.h"
 #include "huecalc/ColourRecords.h"
@@ -16,20 +18,10 @@ class CommonDoerDelegate;
 
 class MeasurementProc : public vora::ThreadDelegateInterface, public vora::MonitorMeasurementDelegateInterface {
 public:
-    // The sensor block of a request.
-    struct SensorParams {
-        void* handle = nullptr;
-        int32_t correctionType = 0;
-        int32_t correlationID = 0;
-        bool useCorrelationMatrix = false;
-        int32_t correlationMatrixID = 0;
-        int32_t exCorrectionIndex = 0;
-    };
-
     // One request of the front end, as it arrives.
     struct Request {
         void* mediator = nullptr;
-        SensorParams sensor;
+        ::SensorParams sensor;
         std::string serial, product;
         int32_t toneCurve[3] = {0, 0, 0}; // R, G, B; 1 = CIE L*
         int32_t policy = 0;
@@ -85,6 +77,8 @@ private:
     int recalcSwingSensor();
 
     Request request_;
+    // The run's way back to the connection that asked for it; it drops what is sent after that ended.
+    ConnectionHandle connection_;
     bool blackInsertionStored_ = false;
     int32_t blackInsertion_ = 0;
     int32_t hue_[6] = {}, saturation_[6] = {}, lightness_[6] = {};

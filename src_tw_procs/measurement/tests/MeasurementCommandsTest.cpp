@@ -1,5 +1,7 @@
 #include "MeasurementWorld.h"
 
+#include "ConnectionRegistry.h"
+
 #include <gtest/gtest.h>
 
 TEST_F(Measurement, NativeWindowRunReportsWhatTheSensorReads)
@@ -279,4 +281,25 @@ TEST_F(HeldMeasurement, CancelStopsTheRunAndPutsTheMonitorBack)
     FrameRecorder::clear();
     run(args);
     EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+}
+
+TEST_F(HeldMeasurement, AConnectionThatEndedGetsNothingMore)
+{
+    Args args;
+    start(args);
+    waitHeld();
+    // The frame releases the connection's contexts while the run goes on.
+    ConnectionRegistry::connectionEnded(kMediator);
+    FrameRecorder::clear();
+    release();
+    end();
+    for (const auto& m : FrameRecorder::messages())
+        EXPECT_NE(m.kind, FrameRecorder::BytesAsync) << m.name << " sent after the connection ended";
+
+    // A new connection at the same address is a connection of its own.
+    FrameRecorder::setSyncAnswer(nullptr);
+    FrameRecorder::clear();
+    run(args);
+    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+    EXPECT_FALSE(progress().empty());
 }

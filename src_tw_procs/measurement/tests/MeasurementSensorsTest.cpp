@@ -85,6 +85,20 @@ protected:
         return all.empty() ? Completion{} : parse(all[0], pqr, lightness);
     }
 
+    // The monitor's own front sensor, known to the frame as `name`; closed with the fixture.
+    void* openFrontSensor(const std::string& name)
+    {
+        void* hid = nullptr;
+        void* builtIn = nullptr;
+        EXPECT_GE(DxCtrlGetHIDHandle(kFrontS, kFrontP, &hid), 0);
+        if (MDOpenWithHIDHandle(hid, &builtIn) != MD_OK)
+            return nullptr;
+        opened_.push_back(builtIn);
+        names_.push_back(name);
+        FrameRecorder::setColorSensorHandle(name, builtIn);
+        return builtIn;
+    }
+
     void setMatrix(const double m[9]) { ASSERT_EQ(TWMonitorSetMatrix(kFrontS, kFrontP, m), 0); }
     void expectMatrix(const double want[9])
     {
@@ -296,13 +310,7 @@ TEST_F(MeasurementSensors, TenBitPatchesRecalculateTheTenBitLStarTables)
     int32_t depth = 0;
     ASSERT_EQ(DxCtrlGetColorPatchBitDepth(kFrontS, kFrontP, &depth), 0);
     ASSERT_EQ(depth, 10);
-    void* hid = nullptr;
-    void* builtIn = nullptr;
-    ASSERT_GE(DxCtrlGetHIDHandle(kFrontS, kFrontP, &hid), 0);
-    ASSERT_EQ(MDOpenWithHIDHandle(hid, &builtIn), MD_OK);
-    opened_.push_back(builtIn);
-    names_.push_back("front");
-    FrameRecorder::setColorSensorHandle("front", builtIn);
+    ASSERT_NE(openFrontSensor("front"), nullptr);
     std::vector<double> before(3 * 1024);
     ASSERT_EQ(DxCtrlGetLUT10bit(kFrontS, kFrontP, &before[0], &before[1024], &before[2048]), 0);
     startJournal();
@@ -360,4 +368,37 @@ TEST_F(Measurement, TableValuesBeyondTheFixedPointAreHeldToTheirRange)
     EXPECT_DOUBLE_EQ(done.luts[0][254], 1.000962243);
     for (int i = 0; i < 254; ++i)
         EXPECT_NEAR(done.luts[0][i], lut[i], 1e-9) << i;
+}
+
+TEST_F(MeasurementSensors, PQRWhiteIsTheFrontSensorsOrZeroWhenItCannotBeMeasured)
+{
+    ASSERT_NE(openFrontSensor("front"), nullptr);
+    struct Case {
+        const char* what;
+        Args args;
+        bool frontSensor;
+    } cases[] = {
+        {"monitor with a front sensor", onFront("front"), true},
+        {"monitor without one", Args(), false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRecorder::clear();
+        c.args.pqr = 1;
+        run(c.args);
+        const bool lightness = DxCtrlSupported6ColorsLightness(c.args.serial.c_str(), c.args.product.c_str());
+        const Completion done = only(true, lightness);
+        // Without the front sensor's white the measurement still completes.
+        ASSERT_EQ(done.result, 0);
+        EXPECT_EQ(done.left, 0u);
+        if (!c.frontSensor) {
+            for (double v : done.pqr)
+                EXPECT_EQ(v, 0.0);
+            continue;
+        }
+        const auto want =
+            world_->sensor(std::string("B") + kFrontS)->read(world_->pipeline(kFrontS)->evaluate({1, 1, 1}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(done.pqr[i], want[i] / 10000.0, 0.02 * want[i] / 10000.0 + 1e-6) << "component " << i;
+    }
 }
