@@ -1,6 +1,7 @@
 #include "GamutUpdateProc.h"
 
 #include "CommonDoerDelegate.h"
+#include "ConnectionRegistry.h"
 #include "GamutUpdater.h"
 #include "MCHCalibrator.h"
 #include "TWMonitorUtils.h"
@@ -53,6 +54,7 @@ bool GamutUpdateProc::begin(const GamutUpdateArgs& args)
     if (active_)
         return false;
     args_ = args;
+    connection_ = ConnectionRegistry::handleFor(mediator_);
     init();
     finished_ = false;
     if (!thread_.begin(this)) {
@@ -170,8 +172,7 @@ void GamutUpdateProc::sendComplete(int32_t result, const PrimaryColours& primari
             out.writeDouble(c->Z, 6);
         }
     }
-    OVFrameFlexMediatorSendBytesAsync(mediator_, "FlexTWGamutUpdateComplete", out.data(),
-                                      static_cast<unsigned>(out.size()));
+    connection_.sendBytesAsync("FlexTWGamutUpdateComplete", out.data(), static_cast<unsigned>(out.size()));
 }
 
 bool GamutUpdateProc::completeGamutUpdate()

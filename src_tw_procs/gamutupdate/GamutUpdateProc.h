@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ConnectionHandle.h"
 #include "GamutUpdateArgs.h"
 #include "MCHDefaultCalibratorDelegate.h"
 #include "huecalc/ColourRecords.h"
@@ -51,6 +52,8 @@ private:
                       const colour& builtInWhite);
 
     void* mediator_;
+    // The connection of the run's begin; it drops what is sent after that ended.
+    ConnectionHandle connection_;
     GamutUpdateArgs args_;
     bool qz_ = false;
     std::unique_ptr<CommonDoerDelegate> doer_;

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "ConnectionRegistry.h"
 #include "FlexTWGamutUpdateRollback.h"
 #include "GamutUpdateJobs.h"
 #include "GamutUpdateProc.h"
@@ -342,6 +343,33 @@ TEST_F(GamutCommands, AnotherConnectionCannotTouchAJob)
     EXPECT_TRUE(completions(kOtherMediator).empty());
     cleanup(handle, 1);
     EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
+}
+
+TEST_F(GamutCommands, AConnectionThatEndedGetsNothingMore)
+{
+    useSoftwarePatch();
+    const int32_t handle = setup();
+    // The frame releases the connection's contexts while the update shows its first patch.
+    bool first = true;
+    onPatchRequest = [&](const FrameRecorder::Message&) {
+        if (!first)
+            return;
+        first = false;
+        ConnectionRegistry::connectionEnded(kMediator);
+    };
+    begin(handle, beginFor(kRK120));
+    end(handle);
+    ASSERT_FALSE(first) << "the update reached its first patch";
+    EXPECT_TRUE(completions().empty());
+    cleanup(handle, 1);
+
+    // A new connection at the same address is a connection of its own.
+    onPatchRequest = nullptr;
+    FrameRecorder::clear();
+    const int32_t next = run(beginFor(kRK120));
+    ASSERT_EQ(completions().size(), 1u);
+    EXPECT_EQ(completions()[0].result, 0);
+    cleanup(next, 1);
 }
 
 TEST_F(GamutCommands, UnknownHandlesHaveNoEffect)
