@@ -199,8 +199,8 @@ int CalibrationThread::proc()
 
     char deviceName[256] = {0};
     OVFrameScreenGetDeviceName(displayId_.c_str(), deviceName);
-    // The patch delegate asks the front end directly; it gets no mediator of a connection that has ended.
-    doer_ = std::make_unique<CommonDoerDelegate>(connection_.mediator());
+    // The patch delegate asks the front end through the run's handle: nothing once the connection has ended.
+    doer_ = std::make_unique<CommonDoerDelegate>(connection_);
     doer_->setScreenName(deviceName);
     doer_->setupHardwarePatch(serial_, product_, sensor_.handle, true);
     if (!library)

@@ -13,6 +13,20 @@ bool ConnectionHandle::sendBytesAsync(const char* name, const unsigned char* byt
     return OVFrameFlexMediatorSendBytesAsync(state_->mediator, name, bytes, length) != 0;
 }
 
+bool ConnectionHandle::sendBytes(const char* name, const unsigned char* bytes, unsigned length) const
+{
+    void* mediator = nullptr;
+    {
+        if (!state_)
+            return false;
+        std::lock_guard<std::mutex> guard(state_->lock);
+        if (state_->ended)
+            return false;
+        mediator = state_->mediator;
+    }
+    return OVFrameFlexMediatorSendBytes(mediator, name, bytes, length) == 1;
+}
+
 bool ConnectionHandle::ended() const
 {
     if (!state_)

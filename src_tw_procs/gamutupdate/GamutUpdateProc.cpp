@@ -72,7 +72,7 @@ void GamutUpdateProc::init()
     colorPatchSaved = false;
     syncPending = true;
     qz_ = TWProcsConfig::Inst()->getIsQZ();
-    doer_ = std::make_unique<CommonDoerDelegate>(mediator_);
+    doer_ = std::make_unique<CommonDoerDelegate>(connection_);
     const char* s = args_.serial.c_str();
     const char* p = args_.product.c_str();
     if (!libraryRun()) {

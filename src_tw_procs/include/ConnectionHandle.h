@@ -13,8 +13,12 @@ public:
     // The bytes message without waiting, unless the connection has ended (then false, nothing sent).
     // The check and the send are one step: the connection cannot end half-way through.
     bool sendBytesAsync(const char* name, const unsigned char* bytes, unsigned length) const;
+    // The synchronous request: true once the front end has answered; false, nothing sent, once the
+    // connection has ended. The wait for the answer is not under the lock, so ending a connection never
+    // waits on its front end; a request already with the frame when it ends is the frame's to fail.
+    bool sendBytes(const char* name, const unsigned char* bytes, unsigned length) const;
     bool ended() const;
-    // For what needs the raw pointer on the same terms (the patch delegate); null without one.
+    // The raw pointer on the same terms, for a look that sends nothing; null without one.
     void* mediator() const;
 
     // Shared by every handle on one connection; only the registry knows what is inside.

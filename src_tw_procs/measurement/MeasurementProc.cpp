@@ -129,7 +129,7 @@ int MeasurementProc::proc()
     if (DxCtrlSupportedColorDisable(s, p))
         DxCtrlSetColorDisable(s, p, 0);
 
-    doer_ = std::make_unique<CommonDoerDelegate>(request_.mediator);
+    doer_ = std::make_unique<CommonDoerDelegate>(connection_);
     char name[256] = {0};
     if (OVFrameScreenGetDeviceName(request_.screenId.c_str(), name))
         doer_->setScreenName(name);

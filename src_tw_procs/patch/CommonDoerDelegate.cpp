@@ -1,14 +1,15 @@
 #include "CommonDoerDelegate.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "ConnectionRegistry.h"
 #include "TWMonitorUtils.h"
 #include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
 #include "appkit/WindowServer.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
-#include "ovframe/OVFrame.h"
 #include "sim/SimClock.h"
 #include "vora/FlexByteArray.h"
 #include "vora/LexicalCast.h"
@@ -29,7 +30,9 @@ bool isBuiltInSensor(MDDeviceID id) { return id == 301 || id == 303 || id == 304
 
 } // namespace
 
-CommonDoerDelegate::CommonDoerDelegate(void* mediator) : mediator_(mediator) {}
+CommonDoerDelegate::CommonDoerDelegate(ConnectionHandle connection) : connection_(std::move(connection)) {}
+
+CommonDoerDelegate::CommonDoerDelegate(void* mediator) : CommonDoerDelegate(ConnectionRegistry::handleFor(mediator)) {}
 
 // Leaves the monitor and the screen as they are: a job hides its last patch itself.
 CommonDoerDelegate::~CommonDoerDelegate() = default;
@@ -103,7 +106,7 @@ unsigned int CommonDoerDelegate::displayIdentifier() const
 
 bool CommonDoerDelegate::request(const char* name, const unsigned char* bytes, unsigned length)
 {
-    return OVFrameFlexMediatorSendBytes(mediator_, name, bytes, length) == 1;
+    return connection_.sendBytes(name, bytes, length);
 }
 
 bool CommonDoerDelegate::showColorPatch(const colour& patch)
@@ -155,7 +158,7 @@ void CommonDoerDelegate::progress(unsigned int step, unsigned int steps)
     vora::FlexByteArray body;
     body.writeInt(static_cast<int>(step));
     body.writeInt(static_cast<int>(steps));
-    OVFrameFlexMediatorSendBytesAsync(mediator_, "FlexTWProgress", body.data(), static_cast<unsigned>(body.size()));
+    connection_.sendBytesAsync("FlexTWProgress", body.data(), static_cast<unsigned>(body.size()));
 }
 
 void CommonDoerDelegate::initMonitorStateForStdCal(const std::string& serial, const std::string& product,

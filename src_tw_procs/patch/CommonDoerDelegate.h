@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "ConnectionHandle.h"
 #include "huecalc/ColourRecords.h"
 
 // One of three ways to show a patch: the monitor's own hardware patch, the plug-in's native
 // window, or a synchronous request to the front end. Belongs to one job, called on its thread.
+// Requests and progress go through the job's connection handle: once the connection has ended a
+// request fails and progress is dropped, the frame's mediator untouched.
 class CommonDoerDelegate {
 public:
+    explicit CommonDoerDelegate(ConnectionHandle connection);
+    // On the current connection of this mediator.
     explicit CommonDoerDelegate(void* mediator);
     virtual ~CommonDoerDelegate();
 
@@ -33,14 +38,14 @@ public:
     PatchRect patchRect() const { return rect_; }
 
 protected:
-    void* mediator() const { return mediator_; }
+    void* mediator() const { return connection_.mediator(); }
 
 private:
     // A synchronous request; false when the front end could not answer (gone, or never reached).
     bool request(const char* name, const unsigned char* bytes, unsigned length);
     unsigned int displayIdentifier() const;
 
-    void* mediator_;
+    ConnectionHandle connection_;
     bool hardware_ = false;
     std::string serial_, product_;
     PatchRect rect_;

@@ -324,8 +324,11 @@ TEST_F(CalJob, AConnectionThatEndedGetsNothingMore)
         endCalibration();
         FrameRecorder::setSyncAnswer(nullptr);
     }
-    for (const auto& m : FrameRecorder::messages())
+    // Neither the job's messages nor its patch delegate's requests reach the frame.
+    for (const auto& m : FrameRecorder::messages()) {
         EXPECT_NE(m.kind, FrameRecorder::BytesAsync) << m.name << " sent after the connection ended";
+        EXPECT_NE(m.kind, FrameRecorder::BytesSync) << m.name << " requested after the connection ended";
+    }
     EXPECT_TRUE(sent("FlexTWCalibrationComplete").empty());
 
     // A new connection at the same address is a connection of its own.

@@ -350,16 +350,22 @@ TEST_F(GamutCommands, AConnectionThatEndedGetsNothingMore)
     useSoftwarePatch();
     const int32_t handle = setup();
     // The frame releases the connection's contexts while the update shows its first patch.
+    size_t before = 0;
     bool first = true;
     onPatchRequest = [&](const FrameRecorder::Message&) {
         if (!first)
             return;
         first = false;
         ConnectionRegistry::connectionEnded(kMediator);
+        before = FrameRecorder::messages().size();
     };
     begin(handle, beginFor(kRK120));
     end(handle);
     ASSERT_FALSE(first) << "the update reached its first patch";
+    // Neither progress nor another patch request nor the completion reaches the frame.
+    const auto messages = FrameRecorder::messages();
+    for (size_t i = before; i < messages.size(); ++i)
+        ADD_FAILURE() << messages[i].name << " sent after the connection ended";
     EXPECT_TRUE(completions().empty());
     cleanup(handle, 1);
 

@@ -293,8 +293,9 @@ TEST_F(HeldMeasurement, AConnectionThatEndedGetsNothingMore)
     FrameRecorder::clear();
     release();
     end();
+    // Neither progress, nor a patch request, nor the completion reaches the frame.
     for (const auto& m : FrameRecorder::messages())
-        EXPECT_NE(m.kind, FrameRecorder::BytesAsync) << m.name << " sent after the connection ended";
+        ADD_FAILURE() << m.name << " sent after the connection ended";
 
     // A new connection at the same address is a connection of its own.
     FrameRecorder::setSyncAnswer(nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CommonDoerDelegate.h"
+#include "ConnectionRegistry.h"
 #include "FrameRecorder.h"
 #include "PatchWorld.h"
 #include "TWPatchWindows.h"
@@ -246,6 +247,32 @@ TEST_F(Delegate, UnansweredFrontEndRequestFails)
     FrameRecorder::setSyncAnswer([](const FrameRecorder::Message&) { return 0; });
     EXPECT_FALSE(delegate_.showColorPatch(rgb(1, 1, 1)));
     EXPECT_FALSE(delegate_.hideColorPatch(false));
+}
+
+TEST_F(Delegate, AfterTheConnectionEndedRequestsFailAndNothingIsSent)
+{
+    twqz_test::ScopedEnv olderSystem("TWQZ_SYSTEM_VERSION", "0x1075");
+    void* const gone = reinterpret_cast<void*>(0x4545);
+    // The job's delegate on its handle, and one made from the raw mediator: both are checked.
+    CommonDoerDelegate onHandle(ConnectionRegistry::handleFor(gone));
+    CommonDoerDelegate onMediator(gone);
+    ASSERT_TRUE(onHandle.showColorPatch(rgb(1, 1, 1)));
+    ASSERT_TRUE(onMediator.showColorPatch(rgb(1, 1, 1)));
+    ConnectionRegistry::connectionEnded(gone);
+    FrameRecorder::clear();
+    for (CommonDoerDelegate* d : {&onHandle, &onMediator}) {
+        EXPECT_FALSE(d->showColorPatch(rgb(0.5, 0.5, 0.5)));
+        EXPECT_FALSE(d->hideColorPatch(false));
+        d->progress(1, 2);
+    }
+    EXPECT_TRUE(FrameRecorder::messages().empty());
+
+    // A delegate of a later connection at the same address asks again.
+    CommonDoerDelegate next(gone);
+    EXPECT_TRUE(next.showColorPatch(rgb(1, 1, 1)));
+    ASSERT_EQ(FrameRecorder::messages().size(), 1u);
+    EXPECT_EQ(FrameRecorder::messages()[0].mediator, gone);
+    ConnectionRegistry::connectionEnded(gone);
 }
 
 TEST_F(Delegate, StandardModeStateWithPresetThree)
