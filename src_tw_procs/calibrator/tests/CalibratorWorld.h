@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,16 +18,15 @@
 #include "FrameRecorder.h"
 #include "MonitorCalibrator.h"
 #include "MonitorCalibratorDelegateInterface.h"
+#include "ProcsSimWorld.h"
+#include "ProcsTestConfig.h"
 #include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
 #include "appkit/WindowServer.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
 #include "meterhub/MeterHub.h"
-#include "sim/Hooks.h"
-#include "sim/SimClock.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
 namespace calibrator_test {
@@ -86,16 +83,15 @@ inline std::string worldXml(const std::string& serial, const std::string& produc
                  "<tone red=\"2.10\" green=\"2.35\" blue=\"2.60\"/>", "<luminance steps=\"0 1000\" cd=\"35 420\"/>",
                  "<black cd=\"0.15\"/>");
     // One monitor on display 1 under the reference sensor; display 2 stays dark.
-    xml += "</models>\n<displays>\n"
-           "<display id=\"1\" x=\"0\" y=\"0\" width=\"1920\" height=\"1200\" gammaSize=\"1024\" main=\"1\"/>\n"
-           "<display id=\"2\" x=\"1920\" y=\"0\" width=\"1920\" height=\"1200\" gammaSize=\"1024\"/>\n"
-           "</displays>\n<monitors>\n";
+    xml += "</models>\n<displays>\n" + procs_test::ProcsSimWorld::display(1, 0, 1920, 1200, true)
+        + procs_test::ProcsSimWorld::display(2, 1920, 1920, 1200) + "</displays>\n<monitors>\n";
     xml += std::string("<monitor serial=\"") + serial + "\" product=\"" + product + "\" display=\"1\" plugged=\"1\"/>\n";
     xml += "</monitors>\n<sensors>\n";
     const std::string noise = options.noise ? "0.0005" : "0";
-    xml += "<sensor serial=\"SIM000001\" name=\"Reference Colorimeter\" device=\"1\" display=\"1\" plugged=\"1\""
-           " mismatch=\"1.002 0.001 0 0 0.999 0.001 0 0.002 1.003\" noiseRelative=\""
-        + noise + "\" noiseAbsolute=\"" + noise + "\"/>\n";
+    xml += procs_test::ProcsSimWorld::referenceSensor(
+        1, "Reference Colorimeter",
+        "mismatch=\"1.002 0.001 0 0 0.999 0.001 0 0.002 1.003\" noiseRelative=\"" + noise + "\" noiseAbsolute=\""
+            + noise + "\"");
     xml += "</sensors>\n</world>\n";
     return xml;
 }
@@ -248,19 +244,13 @@ public:
     explicit CalibratorWorld(const std::string& serial, const WorldOptions& options = WorldOptions())
     {
         const std::string product = serial == kStableS ? kStableP : serial == kUnstableS ? kUnstableP : kWideP;
-        const std::string folder = dir_.path() + "/sim";
-        twqz::sim::World::install(folder, worldXml(serial, product, options));
-        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-        dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
-        resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
-        world_ = twqz::sim::World::current();
+        sim_.setEnvs({{"TWQZ_COMMON_DATA_DIR", dir_.path() + "/data"}, {"TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES}});
+        world_ = sim_.install(worldXml(serial, product, options));
         windows_ = twqz::appkit::WindowServer::current();
-        DxCtrlRelease();
-        DxCtrlFind(nullptr, 0);
-        configure();
+        procs_test::ProcsTestConfig::write(dir_.path() + "/measure.log", false);
         if (MDOpen(1, &sensor_) != MD_OK)
             sensor_ = nullptr;
-        world_->clock().clearWaits();
+        sim_.takeWaits();
         FrameRecorder::clear();
     }
     ~CalibratorWorld()
@@ -271,51 +261,20 @@ public:
         if (sensor_)
             MDClose(&sensor_);
         TWProcsConfig::Inst()->release();
-        DxCtrlRelease();
     }
 
     void* sensor() { return sensor_; }
 
-    void startJournal()
-    {
-        world_->setJournal(true);
-        world_->hooks().clearJournal();
-    }
-    // Function names of the journal, oldest first.
-    std::vector<std::string> journalFunctions()
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : world_->hooks().journal()) {
-            std::vector<std::string> f;
-            size_t start = 0;
-            for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-                f.push_back(line.substr(start, tab - start));
-            f.push_back(line.substr(start));
-            if (f.size() >= 4)
-                out.push_back(f[2] + " " + f[3]);
-            else if (f.size() >= 3)
-                out.push_back(f[2]);
-        }
-        return out;
-    }
+    // The journal of the world's calls.
+    procs_test::SimJournal journal() const { return sim_.journal(); }
+    // The clock's waits since the world was made (or the last call).
+    std::vector<double> takeWaits() { return sim_.takeWaits(); }
 
     twqz::sim::World& world() { return *world_; }
 
 private:
-    void configure()
-    {
-        const std::string folder = TWProcsConfig::configurationDirectory();
-        const std::string mkdir = "mkdir -p '" + folder + "'";
-        if (std::system(mkdir.c_str()) != 0)
-            return;
-        std::ofstream(folder + "/config_twcore.xml") << "<config><measureLog>" << dir_.path()
-                                                     << "/measure.log</measureLog><useSoftwarePatch>false"
-                                                        "</useSoftwarePatch></config>";
-        TWProcsConfig::Inst()->load();
-    }
-
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_;
+    procs_test::ProcsSimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::shared_ptr<twqz::appkit::WindowServer> windows_;
     void* sensor_ = nullptr;

@@ -18,10 +18,10 @@ TEST_P(Convergence, FreshMeasurementMeetsTheTarget)
     target.blackLevel = c.blackLevel;
     const vora::CPCalibrationThreshold threshold = defaultThreshold();
     vora::MonitorCalibrator engine;
-    world.startJournal();
+    world.journal().start();
     const int32_t code = engine.calibrate(c.serial, c.product, target, threshold, &delegate);
     if (code != 0) {
-        const auto calls = world.journalFunctions();
+        const auto calls = world.journal().withArgs();
         for (size_t i = calls.size() > 12 ? calls.size() - 12 : 0; i < calls.size(); ++i)
             std::printf("  %s\n", calls[i].c_str());
     }

@@ -54,34 +54,6 @@ struct Rig {
     ExposedCalibrator engine;
 };
 
-// The journal holds these calls in this order (others between); each entry is a function name,
-// optionally followed by a space and the end of its arguments.
-void expectInOrder(const std::vector<std::string>& calls, const std::vector<std::string>& expected)
-{
-    size_t at = 0;
-    for (const std::string& e : expected) {
-        const size_t space = e.find(' ');
-        const std::string function = e.substr(0, space);
-        const std::string tail = space == std::string::npos ? "" : e.substr(space);
-        bool found = false;
-        for (; at < calls.size() && !found; ++at) {
-            const std::string& c = calls[at];
-            found = c.compare(0, function.size() + 1, function + " ") == 0 || c == function;
-            if (found && !tail.empty())
-                found = c.size() >= tail.size() && c.compare(c.size() - tail.size(), tail.size(), tail) == 0;
-        }
-        ASSERT_TRUE(found) << "\"" << e << "\" missing or out of order";
-    }
-}
-
-int countOf(const std::vector<std::string>& calls, const std::string& prefix)
-{
-    int n = 0;
-    for (const std::string& c : calls)
-        n += c.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-    return n;
-}
-
 struct PhaseCase {
     const char* name;
     const char* serial;
@@ -128,18 +100,19 @@ TEST(MonitorCalibratorSequence, MonitorCallsFollowTheSequence)
 {
     Rig run(kStableS);
     DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
-    run.world.startJournal();
+    run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
-    const std::vector<std::string> calls = run.world.journalFunctions();
-    expectInOrder(calls, {"DxCtrlReset 3", "wait 1000", "DxCtrlGetBlackInsertion", "DxCtrlSetBlackInsertion 0",
-                          "DxCtrlSetPresetMode 7", "wait 500", "DxCtrlReset 1", "DxCtrlSetBrightnessForPercentage 1",
-                          "DxCtrlSetContrastForPercentage 1", "DxCtrlSetColorMatrix", "DxCtrlSetLUT",
-                          // position check, native colours, then the initial gains
-                          "MDMeasureXYZ", "MDMeasureXYZ", "DxCtrlSetColorMatrix", "DxCtrlSetRedHue2",
-                          "DxCtrlSetYellowSaturation2", "DxCtrlGetUsageTime", "DxCtrlSetSelfIndex 7 0",
-                          "DxCtrlSetBlackInsertion 1"});
+    const procs_test::SimJournal journal = run.world.journal();
+    EXPECT_TRUE(journal.inOrder({"DxCtrlReset 3", "wait 1000", "DxCtrlGetBlackInsertion", "DxCtrlSetBlackInsertion 0",
+                                 "DxCtrlSetPresetMode 7", "wait 500", "DxCtrlReset 1",
+                                 "DxCtrlSetBrightnessForPercentage 1", "DxCtrlSetContrastForPercentage 1",
+                                 "DxCtrlSetColorMatrix", "DxCtrlSetLUT",
+                                 // position check, native colours, then the initial gains
+                                 "MDMeasureXYZ", "MDMeasureXYZ", "DxCtrlSetColorMatrix", "DxCtrlSetRedHue2",
+                                 "DxCtrlSetYellowSaturation2", "DxCtrlGetUsageTime", "DxCtrlSetSelfIndex 7 0",
+                                 "DxCtrlSetBlackInsertion 1"}));
     EXPECT_EQ(run.blackInsertion(), 1) << "black insertion is back";
-    EXPECT_EQ(countOf(calls, "DxCtrlSetCalibrationExecutionTime"), 0)
+    EXPECT_EQ(journal.functions("DxCtrlSetCalibrationExecutionTime").size(), 0u)
         << "a monitor that keeps no execution time is not written one";
 
     const vora::CPCalibrationResultData result = run.engine.getCalibrationResultData();
@@ -163,14 +136,13 @@ TEST(MonitorCalibratorSequence, SensorOffTheScreenEndsBeforeAnyAdjustment)
     Rig run(kStableS);
     DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
     run.world.world().placeSensor("SIM000001", 2, -1, -1);
-    run.world.startJournal();
+    run.world.journal().start();
     EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), 0x80000003u);
     EXPECT_EQ(run.delegate.phases, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(run.delegate.shown.size(), 2u) << "black and white only";
     EXPECT_EQ(run.delegate.resets, 1);
     EXPECT_EQ(run.blackInsertion(), 1);
-    const std::vector<std::string> calls = run.world.journalFunctions();
-    EXPECT_EQ(countOf(calls, "DxCtrlSetColorMatrix"), 1) << "only the preparation's identity";
+    EXPECT_EQ(run.world.journal().functions("DxCtrlSetColorMatrix").size(), 1u) << "only the preparation's identity";
 }
 
 struct CancelCase {
@@ -267,11 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MonitorCalibratorSequence, NoDelegateTouchesNothing)
 {
     Rig run(kStableS);
-    run.world.startJournal();
+    run.world.journal().start();
     EXPECT_EQ(static_cast<uint32_t>(run.engine.calibrate(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(),
                                                          nullptr)),
               0x80000005u);
-    EXPECT_EQ(countOf(run.world.journalFunctions(), "DxCtrl"), 0);
+    EXPECT_TRUE(run.world.journal().functions("DxCtrl").empty());
 }
 
 struct CurveCase {
@@ -301,11 +273,11 @@ TEST_P(Curves, TargetCurvesAreCheckedBeforeAnything)
     if (c.accepted) {
         EXPECT_NO_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate));
     } else {
-        run.world.startJournal();
+        run.world.journal().start();
         EXPECT_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate),
                      dxerror_exception);
         EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), 0x80000001u);
-        EXPECT_EQ(countOf(run.world.journalFunctions(), "DxCtrl"), 0);
+        EXPECT_TRUE(run.world.journal().functions("DxCtrl").empty());
         EXPECT_TRUE(run.delegate.shown.empty());
     }
 }
@@ -323,13 +295,17 @@ TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
 {
     Rig run(kStableS);
     run.delegate.jeti = true;
-    run.world.startJournal();
+    run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
     EXPECT_EQ(run.delegate.syncs, 1);
-    const std::vector<std::string> calls = run.world.journalFunctions();
-    expectInOrder(calls, {"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ", "DxCtrlSetBrightnessForPercentage 0.9",
-                          "wait 500", "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"});
-    EXPECT_EQ(countOf(calls, "DxCtrlSetBrightnessForPercentage 30000001 RK101 0.9"), 1);
+    const procs_test::SimJournal journal = run.world.journal();
+    EXPECT_TRUE(journal.inOrder({"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ",
+                                 "DxCtrlSetBrightnessForPercentage 0.9", "wait 500",
+                                 "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"}));
+    const std::vector<std::string> dimmed = journal.argsOf("DxCtrlSetBrightnessForPercentage");
+    EXPECT_EQ(std::count_if(dimmed.begin(), dimmed.end(),
+                            [](const std::string& a) { return a.compare(0, 18, "30000001 RK101 0.9") == 0; }),
+              1);
 }
 
 TEST(MonitorCalibratorSequence, ColourModeMonitorsCalibrateInTheEditionWithoutPresetModes)
@@ -348,14 +324,15 @@ TEST(MonitorCalibratorSequence, ColourModeMonitorsCalibrateInTheEditionWithoutPr
         options.colourModes = true;
         Rig run(kStableS, options);
         EditionFlag edition(c.qz);
-        run.world.startJournal();
+        run.world.journal().start();
         vora::CPCalibrationTarget target = makeTarget(kPlain);
         target.policy = 0;
         EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), c.expected) << c.qz;
-        const std::vector<std::string> calls = run.world.journalFunctions();
-        EXPECT_EQ(countOf(calls, "DxCtrlSetPresetMode"), c.presetWrites) << c.qz;
-        if (c.qz)
-            expectInOrder(calls, {"DxCtrlGetUsageTime", "DxCtrlGetMode", "DxCtrlSetSelfTargetIndex"});
+        const procs_test::SimJournal journal = run.world.journal();
+        EXPECT_EQ(journal.functions("DxCtrlSetPresetMode").size(), static_cast<size_t>(c.presetWrites)) << c.qz;
+        if (c.qz) {
+            EXPECT_TRUE(journal.inOrder({"DxCtrlGetUsageTime", "DxCtrlGetMode", "DxCtrlSetSelfTargetIndex"}));
+        }
     }
 }
 
@@ -381,9 +358,9 @@ TEST(MonitorCalibratorSequence, UnstablePanelAtMaximumWithoutContrastControl)
     Rig run(kUnstableS, options);
     vora::CPCalibrationTarget target = makeTarget(kPlain);
     target.brightnessType = 0;
-    run.world.startJournal();
+    run.world.journal().start();
     EXPECT_EQ(run.calibrate(target), 0);
-    EXPECT_EQ(countOf(run.world.journalFunctions(), "DxCtrlSetContrast"), 0);
+    EXPECT_TRUE(run.world.journal().functions("DxCtrlSetContrast").empty());
     EXPECT_EQ(run.engine.getCalibrationResultData().contrastStep, -1);
 }
 
@@ -437,12 +414,10 @@ TEST(MonitorCalibratorSteps, UnstablePanelRaisesInStepsOfTen)
     Rig run(kUnstableS);
     // 25 + 0.2 x 335 = 92 cd/m2 at step 200, below the 120 asked for.
     ASSERT_GE(DxCtrlSetBrightnessForStep(kUnstableS, kUnstableP, 200), 0);
-    run.world.startJournal();
+    run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
-    std::vector<std::string> raised;
-    for (const std::string& c : run.world.journalFunctions())
-        if (c.compare(0, 26, "DxCtrlSetBrightnessForStep") == 0)
-            raised.push_back(c.substr(c.rfind(' ') + 1));
+    // The step after the monitor's serial and product.
+    const std::vector<std::string> raised = run.world.journal().argsOf("DxCtrlSetBrightnessForStep", 2);
     ASSERT_GE(raised.size(), 9u);
     const std::vector<std::string> first(raised.begin(), raised.begin() + 9);
     EXPECT_EQ(first, (std::vector<std::string>{"210", "220", "230", "240", "250", "260", "270", "280", "290"}));
@@ -453,7 +428,7 @@ TEST(MonitorCalibratorSteps, StablePanelSearchStartsAtFullThenLowest)
     Rig run(kStableS);
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
     std::vector<double> waits;
-    for (double w : run.world.world().clock().waits())
+    for (double w : run.world.takeWaits())
         if (w != 0) // the readings' own time, 0 in this world
             waits.push_back(w);
     auto at = std::find(waits.begin(), waits.end(), 7000.0);
@@ -526,16 +501,16 @@ TEST(MonitorCalibratorSteps, WhiteGainsAtMaximumBrightnessLeaveTheBrightness)
     vora::CPCalibrationTarget target = makeTarget(kPlain);
     target.brightnessType = 0;
     target.policy = 0;
-    run.world.startJournal();
+    run.world.journal().start();
     size_t begin = 0, end = 0;
     run.delegate.onProgress = [&](vora::CalibrationProgressPhase phase, const colour&) {
         if (phase == vora::CalibrationPhaseWhiteBegin)
-            begin = run.world.journalFunctions().size();
+            begin = run.world.journal().calls().size();
         if (phase == vora::CalibrationPhaseWhiteEnd)
-            end = run.world.journalFunctions().size();
+            end = run.world.journal().calls().size();
     };
     ASSERT_EQ(run.calibrate(target), 0);
-    const std::vector<std::string> calls = run.world.journalFunctions();
+    const std::vector<std::string> calls = run.world.journal().functions();
     ASSERT_LT(begin, end);
     int gains = 0, brightness = 0;
     for (size_t i = begin; i < end; ++i) {
