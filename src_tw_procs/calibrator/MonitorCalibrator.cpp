@@ -468,6 +468,11 @@ colour MonitorCalibrator::measure()
     return c;
 }
 
+MonitorCalibrator::PatchReader MonitorCalibrator::plainReader()
+{
+    return [this](const colour&) { return measure(); };
+}
+
 colour MonitorCalibrator::measureColorPatch(colour patch)
 {
     currentPatch = patch;

@@ -200,6 +200,11 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
 
 void MonitorCalibrator::adjustGain()
 {
+    adjustGainWith(plainReader());
+}
+
+void MonitorCalibrator::adjustGainWith(const PatchReader& read)
+{
     reportPhase(CalibrationPhaseWhiteBegin);
     InitializeOscillationHistoryData();
     double d[9] = {};
@@ -210,7 +215,7 @@ void MonitorCalibrator::adjustGain()
         if (i % 10 == 0)
             showColorPatch(white);
         checkCancel();
-        const colour m = measure();
+        const colour m = read(white);
         calibratedWhite = m;
         result.whiteAfterAdjustment = m;
         reportProgress(CalibrationPhaseNone, white, m);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,13 @@ protected:
     // The delegate's progress report; its answer is not used.
     void reportProgress(CalibrationProgressPhase phase, const colour& patch, const colour& measured);
     void reportPhase(CalibrationProgressPhase phase);
+
+    // ---- Step bodies shared with the built-in-sensor engines, which read a patch their own way ----
+    // One reading of the patch the step has just shown.
+    typedef std::function<colour(const colour& shown)> PatchReader;
+    // This engine's reading: measure(), which knows the shown patch itself.
+    PatchReader plainReader();
+    void adjustGainWith(const PatchReader& read);
 
     // ---- Monitor services (a monitor failure raises twerror_exception 0x80000001 unless noted) ----
     uint16_t getDirectMatrixIndex();

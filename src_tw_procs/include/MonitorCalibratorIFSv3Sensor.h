@@ -60,6 +60,8 @@ protected:
     colour correlationTarget;
 
 private:
+    // measure(patch) for the shared step bodies.
+    PatchReader patchReader();
     // Step counts of the black grids when the target has no red curve of its own.
     unsigned tableSize() const;
 };

@@ -131,6 +131,11 @@ colour MonitorCalibratorIFSv3Sensor::measure(colour patch)
     return result;
 }
 
+MonitorCalibrator::PatchReader MonitorCalibratorIFSv3Sensor::patchReader()
+{
+    return [this](const colour& shown) { return measure(shown); };
+}
+
 colour MonitorCalibratorIFSv3Sensor::measureColorPatch(colour patch)
 {
     showColorPatch(patch);
@@ -226,51 +231,7 @@ bool MonitorCalibratorIFSv3Sensor::adjustBrightnessForUnstablePanelHelper(Bright
 
 void MonitorCalibratorIFSv3Sensor::adjustGain()
 {
-    const colour white = whitePatch();
-    reportPhase(CalibrationPhaseWhiteBegin);
-    InitializeOscillationHistoryData();
-    double start[9] = {0};
-    getDirectMatrix().copyToArray(start, 9);
-    double gR = start[0], gG = start[4], gB = start[8];
-    for (int i = 0; i < 100; ++i) {
-        if (i % 10 == 0)
-            showColorPatch(white);
-        checkCancel();
-        const colour m = measure(white);
-        calibratedWhite = m;
-        result.whiteAfterAdjustment = m;
-        reportProgress(CalibrationPhaseNone, white, m);
-
-        const colour aim = getTargetWhiteXYZ(m.Y);
-        short raw[9] = {0};
-        getDirectMatrixDirect(&raw);
-        const long brightness = getBrightness();
-        if (GainCalibrationOscillationCheck(aim, m, brightness, &raw)) {
-            setDirectMatrixDirect(&raw);
-            break;
-        }
-        signed char direction = 0;
-        if (GainCalibration(aim, m, nativeRed, nativeGreen, nativeBlue, nativeWhite, threshold.whiteDeltaE, &gR, &gG,
-                            &gB, &direction))
-            break;
-        setDirectMatrix(diagonal3(gR, gG, gB));
-        twqz::sim::wait(500);
-        if (direction > 0 && target.brightnessType != 1) {
-            if (getBrightness() != getMaxBrightness()) {
-                setBrightness(getBrightness() + 1);
-                twqz::sim::wait(500);
-            }
-        } else if (direction < 0 && target.brightnessType != 0) {
-            if (getBrightness() != getMinBrightness()) {
-                setBrightness(getBrightness() - 1);
-                twqz::sim::wait(500);
-            }
-        }
-    }
-    updateBrightnessResult();
-    updateGainResult();
-    reportPhase(CalibrationPhaseWhiteEnd);
-    checkCancel();
+    adjustGainWith(patchReader());
 }
 
 unsigned MonitorCalibratorIFSv3Sensor::tableSize() const
