@@ -70,6 +70,11 @@ void MonitorCalibrator::adjustBrightness()
 
 void MonitorCalibrator::adjustBrightnessForStablePanel()
 {
+    adjustBrightnessForStablePanelWith(plainReader());
+}
+
+void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& read)
+{
     reportPhase(CalibrationPhaseBrightnessBegin);
     const colour white = patchOf(1, 1, 1);
     showColorPatch(white);
@@ -81,7 +86,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanel()
         std::vector<ABrightnessRecord> history{{1.0, w.Y}};
         setBrightnessRatio(0.0);
         twqz::sim::wait(7000);
-        colour m = measure();
+        colour m = read(white);
         reportProgress(CalibrationPhaseNone, currentPatch, m);
         double previous = 0.0;
         double next = 0.0;
@@ -90,7 +95,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanel()
                 break;
             setBrightnessRatio(next);
             twqz::sim::wait(std::trunc((std::cbrt(std::fabs(previous - next)) * 6.0 + 1.0) * 1000.0));
-            m = measure();
+            m = read(white);
             reportProgress(CalibrationPhaseNone, currentPatch, m);
             previous = next;
         }

@@ -102,6 +102,7 @@ protected:
     typedef std::function<colour(const colour& shown)> PatchReader;
     // This engine's reading: measure(), which knows the shown patch itself.
     PatchReader plainReader();
+    void adjustBrightnessForStablePanelWith(const PatchReader& read);
     void adjustGainWith(const PatchReader& read);
 
     // ---- Monitor services (a monitor failure raises twerror_exception 0x80000001 unless noted) ----

@@ -179,46 +179,7 @@ void MonitorCalibratorIFSv3Sensor::measurePrimaryColors(colour* red, colour* gre
 
 void MonitorCalibratorIFSv3Sensor::adjustBrightnessForStablePanel()
 {
-    const colour white = whitePatch();
-    reportPhase(CalibrationPhaseBrightnessBegin);
-    showColorPatch(white);
-    switch (target.brightnessType) {
-    case 2: {
-        setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
-        const colour top = measureColorPatch(white); // reports its reading itself
-        std::vector<ABrightnessRecord> history{{1.0, top.Y}};
-        setBrightnessRatio(0.0);
-        twqz::sim::wait(7000);
-        colour m = measure(white);
-        reportProgress(CalibrationPhaseNone, white, m);
-        double previous = 0.0;
-        for (int round = 0; round < 20; ++round) {
-            double next = previous;
-            if (BrightnessCalibration(target.brightness, m.Y, threshold.brightnessTolerance, history, &next))
-                break;
-            setBrightnessRatio(next);
-            twqz::sim::wait(brightnessSettleMs(previous - next, 6.0));
-            m = measure(white);
-            reportProgress(CalibrationPhaseNone, white, m);
-            previous = next;
-        }
-        break;
-    }
-    case 1:
-        setBrightnessRatio(0.0);
-        twqz::sim::wait(6000);
-        break;
-    case 0:
-        setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
-        break;
-    default:
-        throw twerror_exception(kUnknownBrightnessType);
-    }
-    updateBrightnessResult();
-    reportPhase(CalibrationPhaseBrightnessEnd);
-    checkCancel();
+    adjustBrightnessForStablePanelWith(patchReader());
 }
 
 bool MonitorCalibratorIFSv3Sensor::adjustBrightnessForUnstablePanelHelper(BrightnessSetter setter,
