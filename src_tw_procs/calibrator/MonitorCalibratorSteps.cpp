@@ -389,6 +389,11 @@ void MonitorCalibrator::adjustGamutClippingOn()
 
 void MonitorCalibrator::adjustGamutClippingOff()
 {
+    adjustGamutClippingOffWith(1, plainReader());
+}
+
+void MonitorCalibrator::adjustGamutClippingOffWith(int passes, const PatchReader& read)
+{
     if (!allPrimariesSet(target)) {
         gamutMatrix = identity3();
         updateGamutResult();
@@ -399,22 +404,24 @@ void MonitorCalibrator::adjustGamutClippingOff()
     matrixtmp<double> G = identity3();
     const matrixtmp<double> D0 = getDirectMatrix();
     const colour* goals[3] = {&target.red, &target.green, &target.blue};
-    for (int p = 0; p < 3; ++p) {
-        const colour patch = patchOf(p == 0 ? 1 : 0, p == 1 ? 1 : 0, p == 2 ? 1 : 0);
-        showColorPatch(patch);
-        const colour t = RecalcTargetxy(*goals[p], calibratedRed, calibratedGreen, calibratedBlue);
-        for (int round = 0; round < 10; ++round) {
-            const colour m = measure();
-            reportProgress(CalibrationPhaseNone, patch, m);
-            colour goal{};
-            goal.Y = m.Y;
-            goal.x = t.x;
-            goal.y = t.y;
-            Colour_Yxy2XZ(&goal);
-            if (GamutCalibration(goal, m, calibratedRed, calibratedGreen, calibratedBlue, calibratedWhite,
-                                 threshold.gamutDeltaE, p, &G))
-                break;
-            setDirectMatrix(D0 * G);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int p = 0; p < 3; ++p) {
+            const colour patch = patchOf(p == 0 ? 1 : 0, p == 1 ? 1 : 0, p == 2 ? 1 : 0);
+            showColorPatch(patch);
+            const colour t = RecalcTargetxy(*goals[p], calibratedRed, calibratedGreen, calibratedBlue);
+            for (int round = 0; round < 10; ++round) {
+                const colour m = read(patch);
+                reportProgress(CalibrationPhaseNone, patch, m);
+                colour goal{};
+                goal.Y = m.Y;
+                goal.x = t.x;
+                goal.y = t.y;
+                Colour_Yxy2XZ(&goal);
+                if (GamutCalibration(goal, m, calibratedRed, calibratedGreen, calibratedBlue, calibratedWhite,
+                                     threshold.gamutDeltaE, p, &G))
+                    break;
+                setDirectMatrix(D0 * G);
+            }
         }
     }
     gamutMatrix = G;

@@ -104,6 +104,8 @@ protected:
     PatchReader plainReader();
     void adjustBrightnessForStablePanelWith(const PatchReader& read);
     void adjustGainWith(const PatchReader& read);
+    // Each pass refines the three primaries in turn, a later one after the other two have moved.
+    void adjustGamutClippingOffWith(int passes, const PatchReader& read);
 
     // ---- Monitor services (a monitor failure raises twerror_exception 0x80000001 unless noted) ----
     uint16_t getDirectMatrixIndex();

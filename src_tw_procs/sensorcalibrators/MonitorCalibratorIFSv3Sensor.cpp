@@ -266,40 +266,8 @@ void MonitorCalibratorIFSv3Sensor::adjustBlackBalance()
 
 void MonitorCalibratorIFSv3Sensor::adjustGamutClippingOff()
 {
-    if (keepsNativeGamut(target)) {
-        gamutMatrix = Colour_IdentityMatrix();
-        updateGamutResult();
-        return;
-    }
-    reportPhase(CalibrationPhaseGamutBegin);
-    measurePrimaryColors(&calibratedRed, &calibratedGreen, &calibratedBlue, nullptr, nullptr);
-    matrixtmp<double> m = Colour_IdentityMatrix();
-    const matrixtmp<double> direct = getDirectMatrix();
-    const colour* aims[3] = {&target.red, &target.green, &target.blue};
     // Twice: each primary is refined again after the other two have moved.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int column = 0; column < 3; ++column) {
-            const colour patch = primaryPatch(column);
-            showColorPatch(patch);
-            const colour t = RecalcTargetxy(*aims[column], calibratedRed, calibratedGreen, calibratedBlue);
-            for (int round = 0; round < 10; ++round) {
-                const colour measured = measure(patch);
-                reportProgress(CalibrationPhaseNone, patch, measured);
-                colour aim{};
-                aim.Y = measured.Y;
-                aim.x = t.x;
-                aim.y = t.y;
-                Colour_Yxy2XZ(&aim);
-                if (GamutCalibration(aim, measured, calibratedRed, calibratedGreen, calibratedBlue, calibratedWhite,
-                                     threshold.gamutDeltaE, column, &m))
-                    break;
-                setDirectMatrix(direct * m);
-            }
-        }
-    }
-    gamutMatrix = m;
-    reportPhase(CalibrationPhaseGamutEnd);
-    updateGamutResult();
+    adjustGamutClippingOffWith(2, patchReader());
 }
 
 } // namespace vora
