@@ -268,7 +268,17 @@ void MonitorCalibrator::adjustBlack()
     checkCancel();
 }
 
+MonitorCalibrator::BlackSteps MonitorCalibrator::plainBlackSteps()
+{
+    return [](size_t tableSize) { return BlackLevelStepsForTableSize(static_cast<unsigned>(tableSize)); };
+}
+
 void MonitorCalibrator::adjustBlackLevel()
+{
+    adjustBlackLevelWith(plainBlackSteps(), plainReader());
+}
+
+void MonitorCalibrator::adjustBlackLevelWith(const BlackSteps& blackSteps, const PatchReader& read)
 {
     reportPhase(CalibrationPhaseBlackLevelBegin);
     const std::vector<double> base = blackBaseCurve(target);
@@ -276,15 +286,15 @@ void MonitorCalibrator::adjustBlackLevel()
     showColorPatch(black);
     double offset = 0.0;
     if (target.blackType == 0) {
-        const colour m = measure();
+        const colour m = read(black);
         calibratedBlack = m;
         reportProgress(CalibrationPhaseNone, black, m);
     } else {
         // Levels are counted on the tables the run writes; a curve given by its type alone
         // (L*, a gamma value) still runs on 256-entry tables.
-        const unsigned steps = BlackLevelStepsForTableSize(static_cast<unsigned>(base.size()));
+        const unsigned steps = blackSteps(base.size());
         for (int round = 0; round < 50; ++round) {
-            const colour m = measure();
+            const colour m = read(black);
             calibratedBlack = m;
             reportProgress(CalibrationPhaseNone, black, m);
             if (BlackLevelCalibration(target.blackLevel, m.Y, calibratedWhite.Y, threshold.blackLevelTolerance, steps,
@@ -300,17 +310,23 @@ void MonitorCalibrator::adjustBlackLevel()
 
 void MonitorCalibrator::adjustBlackBalance()
 {
+    const double level = (target.blackType == 1 || target.blackType == 2) ? target.blackLevel : 0.0;
+    adjustBlackBalanceWith(level, plainBlackSteps(), plainReader());
+}
+
+void MonitorCalibrator::adjustBlackBalanceWith(double level, const BlackSteps& blackSteps, const PatchReader& read)
+{
     reportPhase(CalibrationPhaseBlackBalanceBegin);
     const std::vector<double> base = blackBaseCurve(target);
     measurePrimaryColors(&calibratedRed, &calibratedGreen, &calibratedBlue, &calibratedWhite, &calibratedBlack);
     const colour& chroma = target.blackType == 2 ? target.black : target.white;
-    const double level = (target.blackType == 1 || target.blackType == 2) ? target.blackLevel : 0.0;
     const colour goal = RecalcTargetBlackXYZ(chroma.x, chroma.y, level, calibratedRed, calibratedGreen,
                                              calibratedBlue, calibratedBlack);
-    const unsigned steps = BlackLevelStepsForTableSize(static_cast<unsigned>(base.size()));
+    const unsigned steps = blackSteps(base.size());
+    const colour black = patchOf(0, 0, 0);
     double r = 0.0, g = 0.0, b = 0.0;
     for (int round = 0; round < 10; ++round) {
-        const colour m = measure();
+        const colour m = read(black);
         calibratedBlack = m;
         reportProgress(CalibrationPhaseNone, currentPatch, m);
         if (BlackBalanceCalibration(goal, m, calibratedRed, calibratedGreen, calibratedBlue, calibratedWhite,

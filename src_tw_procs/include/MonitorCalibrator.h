@@ -104,6 +104,13 @@ protected:
     PatchReader plainReader();
     void adjustBrightnessForStablePanelWith(const PatchReader& read);
     void adjustGainWith(const PatchReader& read);
+    // The step count of a black step's grid on tables of `tableSize` values, asked only once the step needs it.
+    typedef std::function<unsigned(size_t tableSize)> BlackSteps;
+    // This engine's grid: one step fewer than the tables have values (only 256 or 1024 are taken).
+    static BlackSteps plainBlackSteps();
+    void adjustBlackLevelWith(const BlackSteps& steps, const PatchReader& read);
+    // level: the luminance the balanced black aims at.
+    void adjustBlackBalanceWith(double level, const BlackSteps& steps, const PatchReader& read);
     // Each pass refines the three primaries in turn, a later one after the other two have moved.
     void adjustGamutClippingOffWith(int passes, const PatchReader& read);
 

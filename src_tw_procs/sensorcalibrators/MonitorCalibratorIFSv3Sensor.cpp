@@ -209,59 +209,14 @@ unsigned MonitorCalibratorIFSv3Sensor::tableSize() const
 
 void MonitorCalibratorIFSv3Sensor::adjustBlackLevel()
 {
-    reportPhase(CalibrationPhaseBlackLevelBegin);
-    const std::vector<double> curve = gamma22Curve(target.gammaTypeG != 0 ? 256 : target.trcR.size());
-    const colour black = blackPatch();
-    double offset = 0.0;
-    showColorPatch(black);
-    if (target.blackType == 0) {
-        calibratedBlack = measure(black);
-        reportProgress(CalibrationPhaseNone, black, calibratedBlack);
-    } else {
-        const unsigned steps = tableSize() - 1;
-        for (int round = 0; round < 50; ++round) {
-            calibratedBlack = measure(black);
-            reportProgress(CalibrationPhaseNone, black, calibratedBlack);
-            if (BlackLevelCalibration(target.blackLevel, calibratedBlack.Y, calibratedWhite.Y,
-                                      threshold.blackLevelTolerance, steps, &offset))
-                break;
-            std::vector<double> lut;
-            CalcLUTWithOffsetAndTRC(offset, curve, lut);
-            setLut(lut, lut, lut);
-        }
-    }
-    setTargetTRCWithOffset(offset, offset, offset);
-    reportPhase(CalibrationPhaseBlackLevelEnd);
+    adjustBlackLevelWith([this](size_t) { return tableSize() - 1; }, patchReader());
 }
 
 void MonitorCalibratorIFSv3Sensor::adjustBlackBalance()
 {
-    reportPhase(CalibrationPhaseBlackBalanceBegin);
-    const std::vector<double> curve = gamma22Curve(target.gammaTypeG != 0 ? 256 : target.trcR.size());
-    measurePrimaryColors(&calibratedRed, &calibratedGreen, &calibratedBlue, &calibratedWhite, &calibratedBlack);
-    const colour& chroma = target.blackType == 2 ? target.black : target.white;
     const double minimumY = target.blackType == 0 ? 0.0 : target.blackLevel;
-    const colour aim = RecalcTargetBlackXYZ(chroma.x, chroma.y, minimumY, calibratedRed, calibratedGreen,
-                                            calibratedBlue, calibratedBlack);
     // The front sensor's grid has as many levels as the curve has values.
-    const unsigned steps = tableSize();
-    const bool quantise = target.policy == 0;
-    const colour black = blackPatch();
-    double r = 0.0, g = 0.0, b = 0.0;
-    for (int round = 0; round < 10; ++round) {
-        calibratedBlack = measure(black);
-        reportProgress(CalibrationPhaseNone, black, calibratedBlack);
-        if (BlackBalanceCalibration(aim, calibratedBlack, calibratedRed, calibratedGreen, calibratedBlue,
-                                    calibratedWhite, threshold.blackBalanceDeltaE, quantise, steps, &r, &g, &b))
-            break;
-        std::vector<double> lutR, lutG, lutB;
-        CalcLUTWithOffsetAndTRC(r, curve, lutR);
-        CalcLUTWithOffsetAndTRC(g, curve, lutG);
-        CalcLUTWithOffsetAndTRC(b, curve, lutB);
-        setLut(lutR, lutG, lutB);
-    }
-    setTargetTRCWithOffset(r, g, b);
-    reportPhase(CalibrationPhaseBlackBalanceEnd);
+    adjustBlackBalanceWith(minimumY, [this](size_t) { return tableSize(); }, patchReader());
 }
 
 void MonitorCalibratorIFSv3Sensor::adjustGamutClippingOff()
