@@ -31,10 +31,10 @@ bool acceptableCurve(int32_t gammaType, const std::vector<double>& curve)
     return gammaType != CPTargetGammaCurve || curve.size() == 256 || curve.size() == 1024;
 }
 
-// The mean of the three readings of a white or black (X, Y, Z, x, y); the rest as first read.
-colour meanOf(const colour& a, const colour& b, const colour& c)
+// The mean of the three readings of a white or black (X, Y, Z, x, y); the rest as in `rest`.
+colour meanOf(const colour& rest, const colour& a, const colour& b, const colour& c)
 {
-    colour m = a;
+    colour m = rest;
     m.X = (a.X + b.X + c.X) / 3.0;
     m.Y = (a.Y + b.Y + c.Y) / 3.0;
     m.Z = (a.Z + b.Z + c.Z) / 3.0;
@@ -500,6 +500,12 @@ colour MonitorCalibrator::measureColorPatch(colour patch)
 void MonitorCalibrator::measurePrimaryColors(colour* red, colour* green, colour* blue, colour* white,
                                              colour* black)
 {
+    measurePrimaryColorsWith(red, green, blue, white, black, plainReader(), false);
+}
+
+void MonitorCalibrator::measurePrimaryColorsWith(colour* red, colour* green, colour* blue, colour* white,
+                                                 colour* black, const PatchReader& read, bool keepOtherFields)
+{
     if (red) {
         *red = measureColorPatch(patchOf(1, 0, 0));
         checkCancel();
@@ -512,20 +518,20 @@ void MonitorCalibrator::measurePrimaryColors(colour* red, colour* green, colour*
         *blue = measureColorPatch(patchOf(0, 0, 1));
         checkCancel();
     }
-    auto threeTimes = [this](const colour& patch) {
+    auto threeTimes = [this, &read, keepOtherFields](const colour& patch, colour* out) {
         const colour a = measureColorPatch(patch);
-        const colour b = measure();
+        const colour b = read(patch);
         reportProgress(CalibrationPhaseNone, patch, b);
-        const colour c = measure();
+        const colour c = read(patch);
         reportProgress(CalibrationPhaseNone, patch, c);
-        return meanOf(a, b, c);
+        *out = meanOf(keepOtherFields ? *out : a, a, b, c);
     };
     if (white) {
-        *white = threeTimes(patchOf(1, 1, 1));
+        threeTimes(patchOf(1, 1, 1), white);
         checkCancel();
     }
     if (black) {
-        *black = threeTimes(patchOf(0, 0, 0));
+        threeTimes(patchOf(0, 0, 0), black);
         checkCancel();
     }
 }

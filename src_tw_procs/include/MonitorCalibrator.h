@@ -111,6 +111,11 @@ protected:
     void adjustBlackLevelWith(const BlackSteps& steps, const PatchReader& read);
     // level: the luminance the balanced black aims at.
     void adjustBlackBalanceWith(double level, const BlackSteps& steps, const PatchReader& read);
+    // The primaries once each, white and black three times averaged (`read` takes the second and third
+    // readings). keepOtherFields: an average changes only X, Y, Z, x and y of its output; else the
+    // output's other fields are the first reading's.
+    void measurePrimaryColorsWith(colour* red, colour* green, colour* blue, colour* white, colour* black,
+                                  const PatchReader& read, bool keepOtherFields);
     // Each pass refines the three primaries in turn, a later one after the other two have moved.
     void adjustGamutClippingOffWith(int passes, const PatchReader& read);
 

@@ -147,34 +147,8 @@ colour MonitorCalibratorIFSv3Sensor::measureColorPatch(colour patch)
 void MonitorCalibratorIFSv3Sensor::measurePrimaryColors(colour* red, colour* green, colour* blue, colour* white,
                                                         colour* black)
 {
-    colour* primaries[3] = {red, green, blue};
-    for (int i = 0; i < 3; ++i) {
-        if (!primaries[i])
-            continue;
-        *primaries[i] = measureColorPatch(primaryPatch(i));
-        checkCancel();
-    }
-    // Three readings averaged; only the measured fields of the output change.
-    auto threeTimes = [this](const colour& patch, colour* out) {
-        const colour m1 = measureColorPatch(patch);
-        const colour m2 = measure(patch);
-        reportProgress(CalibrationPhaseNone, patch, m2);
-        const colour m3 = measure(patch);
-        reportProgress(CalibrationPhaseNone, patch, m3);
-        out->X = (m1.X + m2.X + m3.X) / 3.0;
-        out->Y = (m1.Y + m2.Y + m3.Y) / 3.0;
-        out->Z = (m1.Z + m2.Z + m3.Z) / 3.0;
-        out->x = (m1.x + m2.x + m3.x) / 3.0;
-        out->y = (m1.y + m2.y + m3.y) / 3.0;
-    };
-    if (white) {
-        threeTimes(whitePatch(), white);
-        checkCancel();
-    }
-    if (black) {
-        threeTimes(blackPatch(), black);
-        checkCancel();
-    }
+    // Only the measured fields of an averaged white or black change.
+    measurePrimaryColorsWith(red, green, blue, white, black, patchReader(), true);
 }
 
 void MonitorCalibratorIFSv3Sensor::adjustBrightnessForStablePanel()
