@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "ABrightnessCalibration.h"
-#include "AGamutCalibration.h"
 #include "MonitorLocks.h"
 #include "SensorEngineSupport.h"
 #include "TWMonitorUtils.h"
-#include "colour_utils.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "huecalc/huecalc.h"

@@ -1,18 +1,9 @@
 #include "MonitorCalibratorIFSv3Sensor.h"
 
-#include <cmath>
 #include <vector>
 
-#include "ABrightnessCalibration.h"
-#include "ACalibrationUtil.h"
-#include "AGainCalibration.h"
-#include "AGamutCalibration.h"
-#include "ALUTCalibration.h"
 #include "SensorEngineSupport.h"
-#include "colour_utils.h"
 #include "dxerror_exception.h"
-#include "huecalc/huecalc.h"
-#include "sim/SimClock.h"
 #include "twerror_exception.h"
 
 namespace vora {
