@@ -94,7 +94,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
             if (BrightnessCalibration(target.brightness, m.Y, threshold.brightnessTolerance, history, &next))
                 break;
             setBrightnessRatio(next);
-            twqz::sim::wait(std::trunc((std::cbrt(std::fabs(previous - next)) * 6.0 + 1.0) * 1000.0));
+            twqz::sim::wait(brightnessSettleMs(previous - next, 6.0));
             m = read(white);
             reportProgress(CalibrationPhaseNone, currentPatch, m);
             previous = next;
@@ -136,6 +136,16 @@ void MonitorCalibrator::adjustBrightnessForUnstablePanel()
     default:
         throw twerror_exception(kUnknownBrightnessType);
     }
+    finishBrightnessForUnstablePanel();
+}
+
+double MonitorCalibrator::brightnessSettleMs(double step, double k)
+{
+    return std::trunc((k * std::cbrt(std::fabs(step)) + 1.0) * 1000.0);
+}
+
+void MonitorCalibrator::finishBrightnessForUnstablePanel()
+{
     if (TWMonitorNeedsFlatfieldTCUpdate(serial, product))
         MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
                                                                                     6000);

@@ -103,6 +103,12 @@ protected:
     // This engine's reading: measure(), which knows the shown patch itself.
     PatchReader plainReader();
     void adjustBrightnessForStablePanelWith(const PatchReader& read);
+    // The settle wait of a brightness search after moving its scale by `step`:
+    // trunc((k * |step|^(1/3) + 1) s) in whole milliseconds.
+    static double brightnessSettleMs(double step, double k);
+    // The end of the unstable-panel brightness step: temperature compensation back on where the
+    // panel needs it, the results, the end phase.
+    void finishBrightnessForUnstablePanel();
     void adjustGainWith(const PatchReader& read);
     // The step count of a black step's grid on tables of `tableSize` values, asked only once the step needs it.
     typedef std::function<unsigned(size_t tableSize)> BlackSteps;

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "ABrightnessCalibration.h"
-#include "MonitorLocks.h"
 #include "SensorEngineSupport.h"
-#include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
@@ -283,12 +281,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         throw twerror_exception(kUnknownBrightnessType);
     }
     correlationTarget = correlationWhite;
-    if (TWMonitorNeedsFlatfieldTCUpdate(serial, product))
-        MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
-                                                                                    6000);
-    updateBrightnessResult();
-    reportPhase(CalibrationPhaseBrightnessEnd);
-    checkCancel();
+    finishBrightnessForUnstablePanel();
 }
 
 void MonitorCalibratorG2Sensor::adjustGamutClippingOff()

@@ -1,7 +1,6 @@
-// Small helpers the built-in-sensor engines share: codes, patches and the settle wait.
+// Small helpers the built-in-sensor engines share: codes and patches.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "huecalc/ColourRecords.h"
@@ -40,13 +39,6 @@ inline colour whitePatch()
 inline colour blackPatch()
 {
     return patchOf(0, 0, 0);
-}
-
-// The settle wait of the brightness search after moving the ratio by `step`:
-// trunc((k * |step|^(1/3) + 1) s) in whole milliseconds.
-inline double brightnessSettleMs(double step, double k)
-{
-    return std::trunc((k * std::cbrt(std::fabs(step)) + 1.0) * 1000.0);
 }
 
 } // namespace sensor_engine
