@@ -130,7 +130,11 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
                                  const std::string& product, const vora::CPCalibrationTarget& target,
                                  const vora::CPCalibrationThreshold& threshold, const std::string& displayId)
 {
+    // Never waits for an end in progress: that end is joining the worker itself.
+    std::unique_lock<std::mutex> ending(endLock_, std::try_to_lock);
     std::lock_guard<std::mutex> guard(lock_);
+    if (ending.owns_lock())
+        reclaimAbandonedLocked();
     const int32_t loaded = loadLocked(mediator, sensor, serial, product, target, threshold, displayId);
     if (loaded != 0)
         return loaded;
@@ -142,6 +146,18 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
     }
     active_ = true;
     return 0;
+}
+
+void CalibrationThread::reclaimAbandonedLocked()
+{
+    // A run that finished after its connection ended (or whose connection ended after it finished)
+    // will never be sent its end: without this join every later connection would be refused.
+    if (!active_ || stage_ != Stage::Idle || !connection_.ended())
+        return;
+    // The worker's last step was setting Idle under this lock; it never takes it again, so the join is
+    // immediate. From the worker itself the join is refused and the run stays active.
+    if (thread_.end())
+        active_ = false;
 }
 
 void CalibrationThread::cancel()

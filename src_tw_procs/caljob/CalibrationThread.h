@@ -39,7 +39,8 @@ public:
     ~CalibrationThread() override;
 
     // Copies the request and starts the worker: 0; kBusy (nothing changed) before the last run was
-    // ended; 0x80000001 for a target the job cannot calibrate towards; 0x80000000 without a worker.
+    // ended, unless that run has finished and its connection has ended (then it is joined here);
+    // 0x80000001 for a target the job cannot calibrate towards; 0x80000000 without a worker.
     int32_t begin(void* mediator, const SensorParams& sensor, const std::string& serial, const std::string& product,
                   const vora::CPCalibrationTarget& target, const vora::CPCalibrationThreshold& threshold,
                   const std::string& displayId);
@@ -99,6 +100,8 @@ private:
     int32_t loadLocked(void* mediator, const SensorParams& sensor, const std::string& serial,
                        const std::string& product, const vora::CPCalibrationTarget& target,
                        const vora::CPCalibrationThreshold& threshold, const std::string& displayId);
+    // Joins a finished run whose connection has ended; under lock_ and endLock_.
+    void reclaimAbandonedLocked();
     int32_t deviceID() const;
     bool usesLibrary() const;
     // Steps 8 and 9 of a run: the engine, then its result record, native colours and correlation target.

@@ -88,6 +88,11 @@ MeasurementProc::~MeasurementProc() = default;
 bool MeasurementProc::start(const Request& request)
 {
     std::lock_guard<std::mutex> guard(lock_);
+    // A run that finished after its connection ended (or whose connection ended after it finished)
+    // will never be sent its end: joined here, or every later connection would be refused. A worker
+    // that has finished only returns, so the join is immediate.
+    if (active_ && finished_ && connection_.ended() && thread_.end())
+        active_ = false;
     if (active_)
         return false;
     request_ = request;
@@ -95,6 +100,7 @@ bool MeasurementProc::start(const Request& request)
     recalibrationWhite_ = colour{};
     // A cancel that arrived after the last run had finished is not meant for this one.
     measurer_.clearCancel();
+    finished_ = false;
     if (!thread_.begin(this))
         return false;
     active_ = true;
@@ -150,6 +156,7 @@ int MeasurementProc::proc()
     sendComplete(result);
     doer_->hideColorPatch(true);
     doer_.reset();
+    finished_ = true;
     return 0;
 }
 

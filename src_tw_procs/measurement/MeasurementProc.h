@@ -1,6 +1,7 @@
 // The process's measurement job: the worker thread's body and the measurement sequence's monitor and sensor side.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,8 @@ public:
     MeasurementProc();
     ~MeasurementProc() override;
 
-    // Takes the request and starts the worker; false (nothing changed) while a run has not been ended.
+    // Takes the request and starts the worker; false (nothing changed) while a run has not been ended,
+    // unless that run has finished and its connection has ended (then it is joined here).
     bool start(const Request& request);
     // Joins the worker; a run not started is nothing to end.
     void end();
@@ -88,6 +90,8 @@ private:
 
     std::mutex lock_;
     bool active_ = false; // from start() until end()
+    // Set by the worker as its last step; not under lock_, which end() holds while it joins.
+    std::atomic<bool> finished_{false};
     vora::Thread thread_;
 };
 

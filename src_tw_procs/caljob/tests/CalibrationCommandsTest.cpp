@@ -10,6 +10,7 @@
 #include "dxc/DxCtrl.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
+#include "twqz_test/ThreadGuard.h"
 
 namespace {
 
@@ -338,6 +339,79 @@ TEST_F(CalJob, AConnectionThatEndedGetsNothingMore)
     endCalibration();
     EXPECT_EQ(completionResults(), std::vector<int32_t>{0});
     EXPECT_EQ(sent("FlexTWCalibrationComplete").at(0).mediator, gone);
+}
+
+TEST_F(CalJob, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextStart)
+{
+    struct Case {
+        const char* name;
+        bool finished;        // the first run came to its end before the second request
+        bool connectionEnded; // the first run's connection ended before the second request
+        int32_t reply;        // to the second request, from another connection
+    };
+    const Case cases[] = {
+        {"running, its connection alive", false, false, kBusy},
+        {"running, its connection ended", false, true, kBusy},
+        {"finished, its connection alive", true, false, kBusy},
+        {"finished, its connection ended", true, true, 0},
+    };
+    // The results of the completions that reached this connection.
+    auto completionsTo = [&](void* mediator) {
+        std::vector<int32_t> out;
+        for (const auto& m : sent("FlexTWCalibrationComplete"))
+            if (m.mediator == mediator) {
+                vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+                out.push_back(b.readInt());
+            }
+        return out;
+    };
+    // Patches go to the front end, which holds a running worker in the engine's first patch.
+    twqz_test::ScopedEnv version("TWQZ_SYSTEM_VERSION", "1");
+    configure(true);
+    // What a run that was let start comes to here (this front end shows no patch the sensor sees).
+    const int32_t ran = run(CalRequest()).result;
+    ASSERT_NE(ran, kBusy);
+    uintptr_t address = 0x7100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* const first = reinterpret_cast<void*>(address++);
+        void* const second = reinterpret_cast<void*>(address++);
+        Gate gate;
+        int shows = 0;
+        FrameRecorder::setSyncAnswer([&](const FrameRecorder::Message& m) {
+            if (!c.finished && m.name == "FlexTWShowColorPatch" && ++shows == 2)
+                gate.hold();
+            return 1;
+        });
+        FrameRecorder::clear();
+        const std::size_t threads = twqz_test::threadCount();
+        doCalibration(CalRequest(), first);
+        if (c.finished)
+            ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the first run never finished";
+        else
+            gate.waitHeld();
+        if (c.connectionEnded)
+            ConnectionRegistry::connectionEnded(first);
+        FrameRecorder::clear();
+        doCalibration(CalRequest(), second);
+        EXPECT_EQ(startReplies(), std::vector<int32_t>{c.reply});
+        gate.release();
+        endCalibration();
+        FrameRecorder::setSyncAnswer(nullptr);
+        if (c.reply == 0) {
+            EXPECT_EQ(completionsTo(second), std::vector<int32_t>{ran}) << "the second request ran";
+            continue;
+        }
+        EXPECT_TRUE(completionsTo(second).empty()) << "the refused request started nothing";
+        // After the second request, only a run still going on a live connection reports to it.
+        EXPECT_EQ(completionsTo(first).size(), c.connectionEnded || c.finished ? 0u : 1u);
+        // The end command still frees the job.
+        FrameRecorder::clear();
+        doCalibration(CalRequest(), second);
+        endCalibration();
+        EXPECT_EQ(startReplies(), std::vector<int32_t>{0});
+        EXPECT_EQ(completionsTo(second), std::vector<int32_t>{ran});
+    }
 }
 
 TEST_F(CalJob, BackLightAndSelfCorrectionState)

@@ -1,6 +1,8 @@
 #include "MeasurementWorld.h"
 
 #include "ConnectionRegistry.h"
+#include "MeasurementProc.h"
+#include "twqz_test/ThreadGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -303,4 +305,75 @@ TEST_F(HeldMeasurement, AConnectionThatEndedGetsNothingMore)
     run(args);
     EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
     EXPECT_FALSE(progress().empty());
+}
+
+TEST_F(HeldMeasurement, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextStart)
+{
+    struct Case {
+        const char* name;
+        bool finished;        // the first run came to its end before the second request
+        bool connectionEnded; // the first run's connection ended before the second request
+        bool refused;         // the second request, from another connection, is answered busy
+    };
+    const Case cases[] = {
+        {"running, its connection alive", false, false, true},
+        {"running, its connection ended", false, true, true},
+        {"finished, its connection alive", true, false, true},
+        {"finished, its connection ended", true, true, false},
+    };
+    const uint32_t kNoScreen = 0x80000003u; // what a run comes to when this front end shows nothing
+    auto request = [](void* mediator) {
+        const auto bytes = Args().bytes();
+        FlexTWDoMeasurement()(mediator, bytes.data(), bytes.size());
+    };
+    // The results of the completions that reached this connection.
+    auto completionsTo = [](void* mediator) {
+        std::vector<uint32_t> out;
+        for (const auto& m : FrameRecorder::messages())
+            if (m.name == "FlexTWMeasurementComplete" && m.mediator == mediator) {
+                vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+                out.push_back(static_cast<uint32_t>(b.readInt()));
+            }
+        return out;
+    };
+    // The front end holds the run's first patch, or lets every run through.
+    auto holdNextRun = [this](bool hold) {
+        entered_ = std::promise<void>();
+        release_ = std::promise<void>();
+        held_ = !hold;
+        released_ = !hold;
+    };
+    uintptr_t address = 0x7100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* const first = reinterpret_cast<void*>(address++);
+        void* const second = reinterpret_cast<void*>(address++);
+        holdNextRun(!c.finished);
+        FrameRecorder::clear();
+        const std::size_t threads = twqz_test::threadCount();
+        request(first);
+        if (c.finished)
+            ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the first run never finished";
+        else
+            waitHeld();
+        if (c.connectionEnded)
+            ConnectionRegistry::connectionEnded(first);
+        FrameRecorder::clear();
+        request(second);
+        if (!c.finished)
+            release();
+        end();
+        if (!c.refused) {
+            EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{kNoScreen}) << "the second request ran";
+            continue;
+        }
+        EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{MeasurementProc::kBusy});
+        // After the second request, only a run still going on a live connection reports to it.
+        EXPECT_EQ(completionsTo(first).size(), c.connectionEnded || c.finished ? 0u : 1u);
+        // The end command still frees the job.
+        FrameRecorder::clear();
+        request(second);
+        end();
+        EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{kNoScreen});
+    }
 }
