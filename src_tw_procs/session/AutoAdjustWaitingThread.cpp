@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "ConnectionRegistry.h"
 #include "dxc/DxCtrl.h"
-#include "ovframe/OVFrame.h"
 #include "sim/SimClock.h"
 
-AutoAdjustWaitingThread::AutoAdjustWaitingThread() : mediator(nullptr), kind(0) {}
+AutoAdjustWaitingThread::AutoAdjustWaitingThread() : kind(0) {}
 
 AutoAdjustWaitingThread::~AutoAdjustWaitingThread() { thread.end(); }
 
@@ -20,7 +20,7 @@ void AutoAdjustWaitingThread::restart(void* m, int k, const std::string& s, cons
 {
     std::lock_guard<std::mutex> guard(restartLock_);
     thread.end();
-    mediator = m;
+    connection = ConnectionRegistry::handleFor(m);
     kind = k;
     serial = s;
     product = p;
@@ -44,7 +44,6 @@ int AutoAdjustWaitingThread::proc()
         if (state == 0)
             break;
     }
-    OVFrameFlexMediatorSendBytesAsync(mediator, kind == 1 ? "FlexTWFinishAutoAdjustRange" : "FlexTWFinishAutoAdjustSize",
-                                      nullptr, 0);
+    connection.sendBytesAsync(kind == 1 ? "FlexTWFinishAutoAdjustRange" : "FlexTWFinishAutoAdjustSize", nullptr, 0);
     return 0;
 }

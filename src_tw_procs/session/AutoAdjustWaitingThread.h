@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "ConnectionHandle.h"
 #include "vora/Thread.h"
 #include "vora/ThreadDelegateInterface.h"
 
@@ -29,7 +30,8 @@ public:
     int proc() override;
 
 private:
-    void* mediator;
+    // The connection that started the wait: its finish event is dropped once that connection ended.
+    ConnectionHandle connection;
     int kind;
     std::string serial;
     std::string product;

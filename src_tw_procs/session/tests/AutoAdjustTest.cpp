@@ -4,8 +4,11 @@
 #include <thread>
 
 #include "AutoAdjustWaitingThread.h"
+#include "ConnectionRegistry.h"
 #include "FlexTWDoAutoAdjustRange.h"
 #include "FlexTWDoAutoAdjustSize.h"
+#include "sim/FileLock.h"
+#include "sim/World.h"
 
 namespace {
 
@@ -138,4 +141,25 @@ TEST_F(AutoAdjustTest, TwoConnectionsAtOnceEachGetOneResultAndOneFinish)
               (std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult", "FlexTWFinishAutoAdjustSize"}));
     EXPECT_EQ(names(sentTo(connB)),
               (std::vector<std::string>{"FlexTWDoAutoAdjustRangeResult", "FlexTWFinishAutoAdjustRange"}));
+}
+
+TEST_F(AutoAdjustTest, AConnectionThatEndedGetsNoFinish)
+{
+    vora::FlexByteArray a = adjustArgs(kFullS, kFullP, 0);
+    FlexTWDoAutoAdjustSize h;
+    {
+        // The world's lock holds the wait in its first poll until the connection has ended.
+        twqz::sim::FileLock world(twqz::sim::World::current()->lockPath());
+        EXPECT_FALSE(h(connA, a.data(), a.size()));
+        ConnectionRegistry::connectionEnded(connA);
+    }
+    AutoAdjustWaitingThread::instance().finish();
+    EXPECT_EQ(names(sentTo(connA)), std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult"});
+
+    // A new connection at the same address is a connection of its own.
+    FrameRecorder::clear();
+    EXPECT_FALSE(h(connA, a.data(), a.size()));
+    AutoAdjustWaitingThread::instance().finish();
+    EXPECT_EQ(names(sentTo(connA)),
+              (std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult", "FlexTWFinishAutoAdjustSize"}));
 }
