@@ -114,7 +114,6 @@ int32_t CalibrationThread::loadLocked(void* mediator, const SensorParams& sensor
         return code(kBusy);
     if (!validTarget(target))
         return code(kMonitorFailure);
-    mediator_ = mediator;
     connection_ = ConnectionRegistry::handleFor(mediator);
     sensor_ = sensor;
     serial_ = serial;

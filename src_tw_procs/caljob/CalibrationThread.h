@@ -122,7 +122,6 @@ private:
     int32_t currentPhase_ = 0;
     vora::CPCalibrationTarget target_;
     vora::CPCalibrationThreshold threshold_;
-    void* mediator_ = nullptr;
     // What the job's own messages go through: nothing reaches a connection that has ended.
     ConnectionHandle connection_;
     std::unique_ptr<CommonDoerDelegate> doer_;
