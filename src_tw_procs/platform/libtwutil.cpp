@@ -313,32 +313,36 @@ bool applyModeText(const std::string& mode, mode_t current, bool directory, mode
     return true;
 }
 
-PermissionResult setFilePermission(const std::string& path, const std::string& mode,
-                                   const std::vector<std::string>& folders)
+std::string resolvedInsideFolders(const std::string& path, const std::vector<std::string>& folders)
 {
     if (path.empty() || path[0] != '/')
-        return PermissionRefusedPath;
+        return "";
     char resolvedBuf[PATH_MAX];
     if (!::realpath(path.c_str(), resolvedBuf))
-        return PermissionRefusedPath;
+        return "";
     const std::string resolved(resolvedBuf);
     // A symbolic link anywhere on the way makes the two differ.
     std::string lexical = fs::path(path).lexically_normal().string();
     while (lexical.size() > 1 && lexical.back() == '/')
         lexical.pop_back();
     if (lexical != resolved)
-        return PermissionRefusedPath;
-
-    bool inside = false;
+        return "";
     for (const std::string& folder : folders) {
         char folderBuf[PATH_MAX];
         if (folder.empty() || !::realpath(folder.c_str(), folderBuf))
             continue;
         const std::string f(folderBuf);
         if (resolved.size() > f.size() + 1 && resolved.compare(0, f.size() + 1, f + "/") == 0)
-            inside = true;
+            return resolved;
     }
-    if (!inside)
+    return "";
+}
+
+PermissionResult setFilePermission(const std::string& path, const std::string& mode,
+                                   const std::vector<std::string>& folders)
+{
+    const std::string resolved = resolvedInsideFolders(path, folders);
+    if (resolved.empty())
         return PermissionRefusedPath;
 
     // Change the very file checked: no link may have been put there since.

@@ -68,6 +68,9 @@ enum PermissionResult {
 // The permission bits mode gives a file whose bits are now current, as chmod
 // reads it (octal, or symbolic like "a+rw,g-x"); false for an unreadable mode.
 bool applyModeText(const std::string& mode, mode_t current, bool directory, mode_t& out);
+// The resolved path of an absolute path that lies strictly inside one of folders,
+// with no symbolic link on the way; "" otherwise.
+std::string resolvedInsideFolders(const std::string& path, const std::vector<std::string>& folders);
 // Changes the bits of a file inside one of folders (resolved, no symbolic
 // link on the way); never adds setuid, setgid or world-write.
 PermissionResult setFilePermission(const std::string& path, const std::string& mode,

@@ -92,28 +92,8 @@ std::vector<std::string> OpenableDocumentFolders()
 bool OpenDocumentInFolders(const std::string& path, const std::vector<std::string>& folders)
 {
     namespace fs = std::filesystem;
-    if (path.empty() || path[0] != '/')
-        return false;
-    char resolvedBuf[PATH_MAX];
-    if (!::realpath(path.c_str(), resolvedBuf))
-        return false;
-    const std::string resolved(resolvedBuf);
-    // A symbolic link anywhere on the way makes the two differ.
-    std::string lexical = fs::path(path).lexically_normal().string();
-    while (lexical.size() > 1 && lexical.back() == '/')
-        lexical.pop_back();
-    if (lexical != resolved)
-        return false;
-    bool inside = false;
-    for (const std::string& folder : folders) {
-        char folderBuf[PATH_MAX];
-        if (folder.empty() || !::realpath(folder.c_str(), folderBuf))
-            continue;
-        const std::string f(folderBuf);
-        if (resolved.size() > f.size() + 1 && resolved.compare(0, f.size() + 1, f + "/") == 0)
-            inside = true;
-    }
-    if (!inside)
+    const std::string resolved = twutil::resolvedInsideFolders(path, folders);
+    if (resolved.empty())
         return false;
     // A document, never something the opener would run.
     struct stat st;
