@@ -18,6 +18,22 @@ bool AgentShowsTargetPresetMode(const std::string& serial, const std::string& pr
 // neither the target's nor the switch's result decides anything. Gives the target.
 DxCtrlPresetMode AgentSwitchToTargetPresetMode(const std::string& serial, const std::string& product);
 
+// How many of the monitor's self-calibration indices in preset mode `mode` hold an active target,
+// read with `get` (one of the monitor's target reads) after selecting each index.
+template <typename Target>
+int AgentCountActiveTargets(const char* s, const char* p, const DxCtrlPresetMode& mode, int indices,
+                            int32_t (*get)(const char*, const char*, Target*))
+{
+    int active = 0;
+    for (int i = 0; i < indices; ++i) {
+        Target stored{};
+        DxCtrlSetSelfIndex(s, p, mode, i);
+        if (get(s, p, &stored) >= 0 && stored.active)
+            ++active;
+    }
+    return active;
+}
+
 // The EOTF name of the monitor's current colour mode: false when the check cannot be made.
 bool getCurrentColorModeInfoForCheckSignal(const std::string& serial, const std::string& product,
                                            const std::string& requestedName, bool& byGammaIndex, bool& showsTarget,

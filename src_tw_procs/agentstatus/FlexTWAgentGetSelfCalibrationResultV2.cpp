@@ -22,14 +22,7 @@ bool FlexTWAgentGetSelfCalibrationResultV2::operator()(void* mediator, const uns
         reply.writeString(product);
 
         const int indices = DxCtrlGetSelfIndexCount(s, p);
-        int enabled = 0;
-        for (int i = 0; i < indices; ++i) {
-            DxCtrlSelfCalibrationTargetV3 stored{};
-            DxCtrlSetSelfIndex(s, p, target, i);
-            if (DxCtrlGetSelfCalibrationTargetV3(s, p, &stored) >= 0 && stored.active)
-                ++enabled;
-        }
-        reply.writeInt(enabled);
+        reply.writeInt(AgentCountActiveTargets(s, p, target, indices, &DxCtrlGetSelfCalibrationTargetV3));
 
         for (int i = 0; i < indices; ++i) {
             DxCtrlSelfCalibrationResultV4 result{};

@@ -29,14 +29,7 @@ bool FlexTWAgentGetSelfCorrectionResult::operator()(void* mediator, const unsign
         reply.writeString(product);
 
         const int indices = DxCtrlGetSelfIndexCount(s, p);
-        int enabled = 0;
-        for (int i = 0; i < indices; ++i) {
-            DxCtrlSelfCorrectionTarget stored{};
-            DxCtrlSetSelfIndex(s, p, target, i);
-            if (DxCtrlGetSelfCorrectionTarget(s, p, &stored) >= 0 && stored.active)
-                ++enabled;
-        }
-        reply.writeInt(enabled);
+        reply.writeInt(AgentCountActiveTargets(s, p, target, indices, &DxCtrlGetSelfCorrectionTarget));
 
         for (int i = 0; i < indices; ++i) {
             DxCtrlSelfCorrectionResult result{};
