@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CalibratorCases.h"
+#include "sim/SimClock.h"
 
 using namespace calibrator_test;
 
