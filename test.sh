@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (benchmarks built, so they keep compiling, not run),
-# and runs every test through CTest.
+# and runs every test through CTest. Unformatted code fails first (scripts/check-format.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
+"$top/scripts/check-format.sh"
 "$top/scripts/build.sh" "$top/build-asan" -DTWQZ_SANITIZE=ON -DTWQZ_BENCH=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

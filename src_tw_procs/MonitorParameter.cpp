@@ -15,17 +15,15 @@ const unsigned long kLutEntryBytes = 3 * 8;
 const double kIdentityTolerance = 1e-5;
 
 // The fourteen integers of item 7, in byte-form order.
-int32_t MonitorParameter::* const kHlgHueSaturation[] = {
-    &MonitorParameter::hlgSystemGamma, &MonitorParameter::hlgClipping,
-    &MonitorParameter::redHue,         &MonitorParameter::redSaturation,
-    &MonitorParameter::greenHue,       &MonitorParameter::greenSaturation,
-    &MonitorParameter::blueHue,        &MonitorParameter::blueSaturation,
-    &MonitorParameter::cyanHue,        &MonitorParameter::cyanSaturation,
-    &MonitorParameter::magentaHue,     &MonitorParameter::magentaSaturation,
+int32_t MonitorParameter::*const kHlgHueSaturation[] = {
+    &MonitorParameter::hlgSystemGamma, &MonitorParameter::hlgClipping,      &MonitorParameter::redHue,
+    &MonitorParameter::redSaturation,  &MonitorParameter::greenHue,         &MonitorParameter::greenSaturation,
+    &MonitorParameter::blueHue,        &MonitorParameter::blueSaturation,   &MonitorParameter::cyanHue,
+    &MonitorParameter::cyanSaturation, &MonitorParameter::magentaHue,       &MonitorParameter::magentaSaturation,
     &MonitorParameter::yellowHue,      &MonitorParameter::yellowSaturation,
 };
 
-int32_t MonitorParameter::* const kLightness[] = {
+int32_t MonitorParameter::*const kLightness[] = {
     &MonitorParameter::redLightness,  &MonitorParameter::greenLightness,   &MonitorParameter::blueLightness,
     &MonitorParameter::cyanLightness, &MonitorParameter::magentaLightness, &MonitorParameter::yellowLightness,
 };
@@ -33,11 +31,11 @@ int32_t MonitorParameter::* const kLightness[] = {
 } // namespace
 
 MonitorParameter::MonitorParameter()
-    : version(3), brightness(0), contrast(0), hlgSystemGammaEnable(false), hlgSystemGamma(0), hlgClipping(0),
-      redHue(0), redSaturation(0), greenHue(0), greenSaturation(0), blueHue(0), blueSaturation(0), cyanHue(0),
-      cyanSaturation(0), magentaHue(0), magentaSaturation(0), yellowHue(0), yellowSaturation(0), redGain(0),
-      greenGain(0), blueGain(0), emulationMatrix{}, redLightness(0), greenLightness(0), blueLightness(0),
-      cyanLightness(0), magentaLightness(0), yellowLightness(0)
+    : version(3), brightness(0), contrast(0), hlgSystemGammaEnable(false), hlgSystemGamma(0), hlgClipping(0), redHue(0),
+      redSaturation(0), greenHue(0), greenSaturation(0), blueHue(0), blueSaturation(0), cyanHue(0), cyanSaturation(0),
+      magentaHue(0), magentaSaturation(0), yellowHue(0), yellowSaturation(0), redGain(0), greenGain(0),
+      blueGain(0), emulationMatrix{}, redLightness(0), greenLightness(0), blueLightness(0), cyanLightness(0),
+      magentaLightness(0), yellowLightness(0)
 {
 }
 

@@ -1,59 +1,6 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
-#include "FlexTWGamutUpdateBeginUpdate.h"
-#include "FlexTWGamutUpdateCancelUpdate.h"
-#include "FlexTWGamutUpdateCleanup.h"
-#include "FlexTWGamutUpdateEndUpdate.h"
-#include "FlexTWGamutUpdateRollback.h"
-#include "FlexTWGamutUpdateSetup.h"
-#include "FlexTWDoMeasurement.h"
-#include "FlexTWDoCalibration.h"
-#include "FlexTWCalibrationEnd.h"
-#include "FlexTWCancelCalibration.h"
-#include "FlexTWGetBackLightAndSelfCorrectionState.h"
-#include "FlexTWMeasurementEnd.h"
-#include "FlexTWCancelMeasurement.h"
-#include "FlexTWApplyMeasurementCorrection.h"
-#include "FlexTWCheckMirroring.h"
-#include "FlexTWCheckUniversalAccessSetting.h"
-#include "FlexTWChecki1ProfilerApplicationIsRunning.h"
-#include "FlexTWColorReset.h"
-#include "FlexTWColorSensorGet10DegCorrectedXYZ.h"
-#include "FlexTWCreateTestPattern.h"
-#include "FlexTWDIGetDeviceNotificationSupport.h"
-#include "FlexTWDIGetDisplayConstitution.h"
-#include "FlexTWDIGetWindowsVersion.h"
-#include "FlexTWGetExCorrectionTable.h"
-#include "FlexTWGetPbyPScreenBounds.h"
-#include "FlexTWGetScreenInfo.h"
-#include "FlexTWGetWcsCalibrationState.h"
-#include "FlexTWHideSystemUI.h"
-#include "FlexTWInitProfileForColorPatch.h"
-#include "FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication.h"
-#include "FlexTWOpenFileUsingDefaultApplication.h"
-#include "FlexTWOpenUniversalAccessPreferencePanel.h"
-#include "FlexTWReleaseTestPattern.h"
-#include "FlexTWRestoreProfileForColorPatch.h"
-#include "FlexTWScreenSetLinerVideoCardGamma.h"
-#include "FlexTWSetLoginItem.h"
-#include "FlexTWTerminateExistedCore.h"
-#include "FlexTWTerminateTW5Agent.h"
-#include "FlexTWGetCALData.h"
-#include "FlexTWGetCALDataHashValuebyRecordIndex.h"
-#include "FlexTWGetCALDatabyRecordIndex.h"
-#include "FlexTWGetSelfCalibrationDetailResult.h"
-#include "FlexTWGetSelfCalibrationDetailResultV2.h"
-#include "FlexTWGetSelfCalibrationDetailResultV5.h"
-#include "FlexTWGetSignalInformation.h"
-#include "FlexTWSetCALData.h"
-#include "FlexTWSetCALDatabyRecordIndex.h"
-#include "FlexTWGetICCProfileData.h"
-#include "FlexTWGetICCProfileDesc.h"
-#include "FlexTWGetICCProfiles.h"
-#include "FlexTWGetCMMs.h"
-#include "FlexTWCreateAndApplyProfile.h"
-#include "FlexTWRemoveProfile.h"
 #include "FlexTWAgentCheckElapsedTime.h"
 #include "FlexTWAgentCheckICCProfile.h"
 #include "FlexTWAgentCheckSignalMatching.h"
@@ -62,23 +9,76 @@
 #include "FlexTWAgentGetSelfCalibrationResultV2.h"
 #include "FlexTWAgentGetSelfCalibrationResultV5.h"
 #include "FlexTWAgentGetSelfCorrectionResult.h"
+#include "FlexTWApplyMeasurementCorrection.h"
+#include "FlexTWApplyTarget.h"
+#include "FlexTWCalibrationEnd.h"
+#include "FlexTWCancelCalibration.h"
+#include "FlexTWCancelMeasurement.h"
+#include "FlexTWCheckMirroring.h"
+#include "FlexTWCheckUniversalAccessSetting.h"
+#include "FlexTWChecki1ProfilerApplicationIsRunning.h"
 #include "FlexTWCleanup.h"
 #include "FlexTWCleanupMain.h"
-#include "FlexTWFinishMain.h"
-#include "FlexTWSetupMain.h"
-#include "FlexTWApplyTarget.h"
+#include "FlexTWColorReset.h"
+#include "FlexTWColorSensorGet10DegCorrectedXYZ.h"
+#include "FlexTWCreateAndApplyProfile.h"
+#include "FlexTWCreateTestPattern.h"
+#include "FlexTWDIGetDeviceNotificationSupport.h"
+#include "FlexTWDIGetDisplayConstitution.h"
+#include "FlexTWDIGetWindowsVersion.h"
 #include "FlexTWDoAutoAdjustRange.h"
 #include "FlexTWDoAutoAdjustSize.h"
+#include "FlexTWDoCalibration.h"
+#include "FlexTWDoMeasurement.h"
+#include "FlexTWFinishMain.h"
+#include "FlexTWGamutUpdateBeginUpdate.h"
+#include "FlexTWGamutUpdateCancelUpdate.h"
+#include "FlexTWGamutUpdateCleanup.h"
+#include "FlexTWGamutUpdateEndUpdate.h"
+#include "FlexTWGamutUpdateRollback.h"
+#include "FlexTWGamutUpdateSetup.h"
 #include "FlexTWGetAgentSelfCorrelationData.h"
 #include "FlexTWGetAgentSelfCorrelationMatrixData.h"
+#include "FlexTWGetBackLightAndSelfCorrectionState.h"
+#include "FlexTWGetCALData.h"
+#include "FlexTWGetCALDataHashValuebyRecordIndex.h"
+#include "FlexTWGetCALDatabyRecordIndex.h"
+#include "FlexTWGetCMMs.h"
+#include "FlexTWGetExCorrectionTable.h"
+#include "FlexTWGetICCProfileData.h"
+#include "FlexTWGetICCProfileDesc.h"
+#include "FlexTWGetICCProfiles.h"
 #include "FlexTWGetMonitorCapEx.h"
+#include "FlexTWGetPbyPScreenBounds.h"
+#include "FlexTWGetScreenInfo.h"
 #include "FlexTWGetSelfCalibrateColorMode.h"
+#include "FlexTWGetSelfCalibrationDetailResult.h"
+#include "FlexTWGetSelfCalibrationDetailResultV2.h"
+#include "FlexTWGetSelfCalibrationDetailResultV5.h"
+#include "FlexTWGetSignalInformation.h"
+#include "FlexTWGetWcsCalibrationState.h"
 #include "FlexTWHeartbeat.h"
+#include "FlexTWHideSystemUI.h"
+#include "FlexTWInitProfileForColorPatch.h"
+#include "FlexTWMeasurementEnd.h"
 #include "FlexTWNotifyAppStatus.h"
+#include "FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication.h"
+#include "FlexTWOpenFileUsingDefaultApplication.h"
+#include "FlexTWOpenUniversalAccessPreferencePanel.h"
+#include "FlexTWReleaseTestPattern.h"
+#include "FlexTWRemoveProfile.h"
+#include "FlexTWRestoreProfileForColorPatch.h"
+#include "FlexTWScreenSetLinerVideoCardGamma.h"
+#include "FlexTWSetCALData.h"
+#include "FlexTWSetCALDatabyRecordIndex.h"
 #include "FlexTWSetFilePermission.h"
+#include "FlexTWSetLoginItem.h"
 #include "FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
 #include "FlexTWSetup.h"
+#include "FlexTWSetupMain.h"
 #include "FlexTWStopSelfCalibration.h"
+#include "FlexTWTerminateExistedCore.h"
+#include "FlexTWTerminateTW5Agent.h"
 
 // Every "FlexTW" command, in registration order. A command still served by
 // DeclineProc gets its own handler by naming that class in its line.
@@ -96,193 +96,195 @@ ProcInterface* make()
 const std::vector<TWProcs::Command>& TWProcs::commands()
 {
     static const std::vector<Command> table = {
-    // 1-2: analog auto-adjust
-    {"FlexTWDoAutoAdjustSize", TWProcs::Bytes, make<FlexTWDoAutoAdjustSize>},
-    {"FlexTWDoAutoAdjustRange", TWProcs::Bytes, make<FlexTWDoAutoAdjustRange>},
-    // 3-8: session set-up and application
-    {"FlexTWStopSelfCalibration", TWProcs::Bytes, make<FlexTWStopSelfCalibration>},
-    {"FlexTWGetMonitorCapEx", TWProcs::Bytes, make<FlexTWGetMonitorCapEx>},
-    {"FlexTWSetup", TWProcs::Bytes, make<FlexTWSetup>},
-    {"FlexTWCleanup", TWProcs::Bytes, make<FlexTWCleanup>},
-    {"FlexTWNotifyAppStatus", TWProcs::Bytes, make<FlexTWNotifyAppStatus>},
-    {"FlexTWSetFilePermission", TWProcs::Bytes, make<FlexTWSetFilePermission>},
-    // 9-18: calibration targets, ICC profiles and agent checks
-    {"FlexTWAgentCheckVideoCardGammaIsLiner", TWProcs::Bytes, make<FlexTWAgentCheckVideoCardGammaIsLiner>},
-    {"FlexTWAgentCheckElapsedTime", TWProcs::Bytes, make<FlexTWAgentCheckElapsedTime>},
-    {"FlexTWAgentCheckICCProfile", TWProcs::Bytes, make<FlexTWAgentCheckICCProfile>},
-    {"FlexTWAgentCheckSignalMatching", TWProcs::Bytes, make<FlexTWAgentCheckSignalMatching>},
-    {"FlexTWAgentGetSelfCalibrationResult", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResult>},
-    {"FlexTWAgentGetSelfCalibrationResultV2", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResultV2>},
-    {"FlexTWAgentGetSelfCalibrationResultV5", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResultV5>},
-    {"FlexTWAgentGetSelfCorrectionResult", TWProcs::Bytes, make<FlexTWAgentGetSelfCorrectionResult>},
-    {"FlexTWGetAgentSelfCorrelationData", TWProcs::Bytes, make<FlexTWGetAgentSelfCorrelationData>},
-    {"FlexTWGetAgentSelfCorrelationMatrixData", TWProcs::Bytes, make<FlexTWGetAgentSelfCorrelationMatrixData>},
-    // 19-20: monitor locks, heartbeat and input port
-    {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<FlexTWGetSelfCalibrateColorMode>},
-    {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes, make<FlexTWSetSelfCalibrationColorModeByCurrentInput>},
-    // 21-33: calibration targets, ICC profiles and agent checks
-    {"FlexTWApplyTarget", TWProcs::Bytes, make<FlexTWApplyTarget>},
-    {"FlexTWSetupMain", TWProcs::Bytes, make<FlexTWSetupMain>},
-    {"FlexTWCleanupMain", TWProcs::Bytes, make<FlexTWCleanupMain>},
-    {"FlexTWFinishMain", TWProcs::Bytes, make<FlexTWFinishMain>},
-    {"FlexTWGetSelfCalibrationDetailResult", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResult>},
-    {"FlexTWGetSelfCalibrationDetailResultV2", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV2>},
-    {"FlexTWGetSelfCalibrationDetailResultV5", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV5>},
-    {"FlexTWGetCALData", TWProcs::Bytes, make<FlexTWGetCALData>},
-    {"FlexTWSetCALData", TWProcs::Bytes, make<FlexTWSetCALData>},
-    {"FlexTWGetSignalInformation", TWProcs::Bytes, make<FlexTWGetSignalInformation>},
-    {"FlexTWGetCALDataHashValuebyRecordIndex", TWProcs::Bytes, make<FlexTWGetCALDataHashValuebyRecordIndex>},
-    {"FlexTWGetCALDatabyRecordIndex", TWProcs::Bytes, make<FlexTWGetCALDatabyRecordIndex>},
-    {"FlexTWSetCALDatabyRecordIndex", TWProcs::Bytes, make<FlexTWSetCALDatabyRecordIndex>},
-    // 34: monitor locks, heartbeat and input port
-    {"FlexTWHeartbeat", TWProcs::Bytes, make<FlexTWHeartbeat>},
-    // 35-40: calibration targets, ICC profiles and agent checks
-    {"FlexTWGetICCProfileData", TWProcs::Strings, make<FlexTWGetICCProfileData>},
-    {"FlexTWGetICCProfileDesc", TWProcs::Bytes, make<FlexTWGetICCProfileDesc>},
-    {"FlexTWGetICCProfiles", TWProcs::Bytes, make<FlexTWGetICCProfiles>},
-    {"FlexTWGetCMMs", TWProcs::Bytes, make<FlexTWGetCMMs>},
-    {"FlexTWCreateAndApplyProfile", TWProcs::Bytes, make<FlexTWCreateAndApplyProfile>},
-    {"FlexTWRemoveProfile", TWProcs::Bytes, make<FlexTWRemoveProfile>},
-    // 41-47: validation, correlation and emulation
-    {"FlexTWCorrelationSetup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCorrelationCleanup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCorrelationBegin", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCorrelationEnd", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCorrelationCancel", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCorrelationSaveData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWCorrelationResume", TWProcs::Bytes, make<DeclineProc>},
-    // 48-51: monitor calibration, measurement and gamut update
-    {"FlexTWDoCalibration", TWProcs::Bytes, make<FlexTWDoCalibration>},
-    {"FlexTWCalibrationEnd", TWProcs::Bytes, make<FlexTWCalibrationEnd>},
-    {"FlexTWCancelCalibration", TWProcs::Bytes, make<FlexTWCancelCalibration>},
-    {"FlexTWGetBackLightAndSelfCorrectionState", TWProcs::Bytes, make<FlexTWGetBackLightAndSelfCorrectionState>},
-    // 52-63: validation, correlation and emulation
-    {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationSetup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationInitialize", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationSetupViewer", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationCleanupViewer", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationPreparePatch", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWValidationCleanup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWGetLimitedRange", TWProcs::Bytes, make<DeclineProc>},
-    // 64-72: monitor calibration, measurement and gamut update
-    {"FlexTWDoMeasurement", TWProcs::Bytes, make<FlexTWDoMeasurement>},
-    {"FlexTWMeasurementEnd", TWProcs::Bytes, make<FlexTWMeasurementEnd>},
-    {"FlexTWCancelMeasurement", TWProcs::Bytes, make<FlexTWCancelMeasurement>},
-    {"FlexTWGamutUpdateSetup", TWProcs::Bytes, make<FlexTWGamutUpdateSetup>},
-    {"FlexTWGamutUpdateBeginUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateBeginUpdate>},
-    {"FlexTWGamutUpdateEndUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateEndUpdate>},
-    {"FlexTWGamutUpdateCancelUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateCancelUpdate>},
-    {"FlexTWGamutUpdateCleanup", TWProcs::Bytes, make<FlexTWGamutUpdateCleanup>},
-    {"FlexTWGamutUpdateRollback", TWProcs::Bytes, make<FlexTWGamutUpdateRollback>},
-    // 73-101: validation, correlation and emulation
-    {"FlexTWProfEmu3DBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWProfEmu3DCancelCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWProfEmu3DCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWProfEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWProfEmu3DReset", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWLightBoothGetDeviceList", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWLightBoothSetup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWLightBoothBeginAdjustment", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWLightBoothEndAdjustment", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWLightBoothCancelAdjustment", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWLightBoothCleanup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationMeasureSetup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationMeasureCleanup", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationMeasureProgress", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationMeasureComplete", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationMeasureCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationGetColorPatches", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationCreateProfile", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWMediaEmulationEstimate3DLUT", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DProfileBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DProfileCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DDeviceBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DDeviceCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DFilmCheck3DLUTFile", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DFilmBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DFilmCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
-    // 102-103: monitor settings
-    {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
-    // 104-124: utilities
-    {"FlexTWGetScreenInfo", TWProcs::Bytes, make<FlexTWGetScreenInfo>},
-    {"FlexTWScreenSetLinerVideoCardGamma", TWProcs::Bytes, make<FlexTWScreenSetLinerVideoCardGamma>},
-    {"FlexTWColorSensorGet10DegCorrectedXYZ", TWProcs::Bytes, make<FlexTWColorSensorGet10DegCorrectedXYZ>},
-    {"FlexTWApplyMeasurementCorrection", TWProcs::Bytes, make<FlexTWApplyMeasurementCorrection>},
-    {"FlexTWCheckUniversalAccessSetting", TWProcs::Bytes, make<FlexTWCheckUniversalAccessSetting>},
-    {"FlexTWOpenUniversalAccessPreferencePanel", TWProcs::Bytes, make<FlexTWOpenUniversalAccessPreferencePanel>},
-    {"FlexTWCheckMirroring", TWProcs::Bytes, make<FlexTWCheckMirroring>},
-    {"FlexTWGetWcsCalibrationState", TWProcs::Bytes, make<FlexTWGetWcsCalibrationState>},
-    {"FlexTWTerminateTW5Agent", TWProcs::Bytes, make<FlexTWTerminateTW5Agent>},
-    {"FlexTWOpenFileUsingDefaultApplication", TWProcs::Bytes, make<FlexTWOpenFileUsingDefaultApplication>},
-    {"FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", TWProcs::Bytes, make<FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication>},
-    {"FlexTWInitProfileForColorPatch", TWProcs::Bytes, make<FlexTWInitProfileForColorPatch>},
-    {"FlexTWRestoreProfileForColorPatch", TWProcs::Bytes, make<FlexTWRestoreProfileForColorPatch>},
-    {"FlexTWChecki1ProfilerApplicationIsRunning", TWProcs::Bytes, make<FlexTWChecki1ProfilerApplicationIsRunning>},
-    {"FlexTWSetLoginItem", TWProcs::Bytes, make<FlexTWSetLoginItem>},
-    {"FlexTWCreateTestPattern", TWProcs::Bytes, make<FlexTWCreateTestPattern>},
-    {"FlexTWReleaseTestPattern", TWProcs::Bytes, make<FlexTWReleaseTestPattern>},
-    {"FlexTWGetExCorrectionTable", TWProcs::Bytes, make<FlexTWGetExCorrectionTable>},
-    {"FlexTWGetPbyPScreenBounds", TWProcs::Bytes, make<FlexTWGetPbyPScreenBounds>},
-    {"FlexTWTerminateExistedCore", TWProcs::Bytes, make<FlexTWTerminateExistedCore>},
-    {"FlexTWColorReset", TWProcs::Bytes, make<FlexTWColorReset>},
-    // 125-155: monitor settings
-    {"FlexTWDIOpenMainWindow", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDICloseMainWindow", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIResetStandardModeResult", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetCalModeForCurrentSignal", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetColorModeName", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetColorModeType", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetMonitorConfiguration", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetBrightnessValue", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetWhitePointValue", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetGammaValue", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetHLGSystemGammaValue", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetHLGSystemGammaClippingValue", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetGamutValue", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetGamutClipping", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetStatusOfNetworkSetting", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISupportFirmware", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIApplyEmulationData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISaveEmulationData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIResetEmulationData", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDISetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetCorrelationInfo", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetRangeExtensionEnable", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetKeyLockState", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetSystemChromaticity", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIInitializeWizard", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDICompleteWizard", TWProcs::Bytes, make<DeclineProc>},
-    // 156-162: network agent bridge
-    {"FlexTWDIRunRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIPauseRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIResumeRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIExitRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWSaveNetworkSettingFiles", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDILockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIUnlockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
-    // 163-165: monitor settings
-    {"FlexTWDIGetWhitePointIndexList", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<DeclineProc>},
-    {"FlexTWDIGetGamutIndexList", TWProcs::Bytes, make<DeclineProc>},
-    // 166-169: utilities
-    {"FlexTWHideSystemUI", TWProcs::Bytes, make<FlexTWHideSystemUI>},
-    {"FlexTWDIGetDeviceNotificationSupport", TWProcs::Bytes, make<FlexTWDIGetDeviceNotificationSupport>},
-    {"FlexTWDIGetWindowsVersion", TWProcs::Bytes, make<FlexTWDIGetWindowsVersion>},
-    {"FlexTWDIGetDisplayConstitution", TWProcs::Bytes, make<FlexTWDIGetDisplayConstitution>},
+        // 1-2: analog auto-adjust
+        {"FlexTWDoAutoAdjustSize", TWProcs::Bytes, make<FlexTWDoAutoAdjustSize>},
+        {"FlexTWDoAutoAdjustRange", TWProcs::Bytes, make<FlexTWDoAutoAdjustRange>},
+        // 3-8: session set-up and application
+        {"FlexTWStopSelfCalibration", TWProcs::Bytes, make<FlexTWStopSelfCalibration>},
+        {"FlexTWGetMonitorCapEx", TWProcs::Bytes, make<FlexTWGetMonitorCapEx>},
+        {"FlexTWSetup", TWProcs::Bytes, make<FlexTWSetup>},
+        {"FlexTWCleanup", TWProcs::Bytes, make<FlexTWCleanup>},
+        {"FlexTWNotifyAppStatus", TWProcs::Bytes, make<FlexTWNotifyAppStatus>},
+        {"FlexTWSetFilePermission", TWProcs::Bytes, make<FlexTWSetFilePermission>},
+        // 9-18: calibration targets, ICC profiles and agent checks
+        {"FlexTWAgentCheckVideoCardGammaIsLiner", TWProcs::Bytes, make<FlexTWAgentCheckVideoCardGammaIsLiner>},
+        {"FlexTWAgentCheckElapsedTime", TWProcs::Bytes, make<FlexTWAgentCheckElapsedTime>},
+        {"FlexTWAgentCheckICCProfile", TWProcs::Bytes, make<FlexTWAgentCheckICCProfile>},
+        {"FlexTWAgentCheckSignalMatching", TWProcs::Bytes, make<FlexTWAgentCheckSignalMatching>},
+        {"FlexTWAgentGetSelfCalibrationResult", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResult>},
+        {"FlexTWAgentGetSelfCalibrationResultV2", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResultV2>},
+        {"FlexTWAgentGetSelfCalibrationResultV5", TWProcs::Bytes, make<FlexTWAgentGetSelfCalibrationResultV5>},
+        {"FlexTWAgentGetSelfCorrectionResult", TWProcs::Bytes, make<FlexTWAgentGetSelfCorrectionResult>},
+        {"FlexTWGetAgentSelfCorrelationData", TWProcs::Bytes, make<FlexTWGetAgentSelfCorrelationData>},
+        {"FlexTWGetAgentSelfCorrelationMatrixData", TWProcs::Bytes, make<FlexTWGetAgentSelfCorrelationMatrixData>},
+        // 19-20: monitor locks, heartbeat and input port
+        {"FlexTWGetSelfCalibrateColorMode", TWProcs::Bytes, make<FlexTWGetSelfCalibrateColorMode>},
+        {"FlexTWSetSelfCalibrationColorModeByCurrentInput", TWProcs::Bytes,
+         make<FlexTWSetSelfCalibrationColorModeByCurrentInput>},
+        // 21-33: calibration targets, ICC profiles and agent checks
+        {"FlexTWApplyTarget", TWProcs::Bytes, make<FlexTWApplyTarget>},
+        {"FlexTWSetupMain", TWProcs::Bytes, make<FlexTWSetupMain>},
+        {"FlexTWCleanupMain", TWProcs::Bytes, make<FlexTWCleanupMain>},
+        {"FlexTWFinishMain", TWProcs::Bytes, make<FlexTWFinishMain>},
+        {"FlexTWGetSelfCalibrationDetailResult", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResult>},
+        {"FlexTWGetSelfCalibrationDetailResultV2", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV2>},
+        {"FlexTWGetSelfCalibrationDetailResultV5", TWProcs::Bytes, make<FlexTWGetSelfCalibrationDetailResultV5>},
+        {"FlexTWGetCALData", TWProcs::Bytes, make<FlexTWGetCALData>},
+        {"FlexTWSetCALData", TWProcs::Bytes, make<FlexTWSetCALData>},
+        {"FlexTWGetSignalInformation", TWProcs::Bytes, make<FlexTWGetSignalInformation>},
+        {"FlexTWGetCALDataHashValuebyRecordIndex", TWProcs::Bytes, make<FlexTWGetCALDataHashValuebyRecordIndex>},
+        {"FlexTWGetCALDatabyRecordIndex", TWProcs::Bytes, make<FlexTWGetCALDatabyRecordIndex>},
+        {"FlexTWSetCALDatabyRecordIndex", TWProcs::Bytes, make<FlexTWSetCALDatabyRecordIndex>},
+        // 34: monitor locks, heartbeat and input port
+        {"FlexTWHeartbeat", TWProcs::Bytes, make<FlexTWHeartbeat>},
+        // 35-40: calibration targets, ICC profiles and agent checks
+        {"FlexTWGetICCProfileData", TWProcs::Strings, make<FlexTWGetICCProfileData>},
+        {"FlexTWGetICCProfileDesc", TWProcs::Bytes, make<FlexTWGetICCProfileDesc>},
+        {"FlexTWGetICCProfiles", TWProcs::Bytes, make<FlexTWGetICCProfiles>},
+        {"FlexTWGetCMMs", TWProcs::Bytes, make<FlexTWGetCMMs>},
+        {"FlexTWCreateAndApplyProfile", TWProcs::Bytes, make<FlexTWCreateAndApplyProfile>},
+        {"FlexTWRemoveProfile", TWProcs::Bytes, make<FlexTWRemoveProfile>},
+        // 41-47: validation, correlation and emulation
+        {"FlexTWCorrelationSetup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationCleanup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationBegin", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationEnd", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationCancel", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationSaveData", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationResume", TWProcs::Bytes, make<DeclineProc>},
+        // 48-51: monitor calibration, measurement and gamut update
+        {"FlexTWDoCalibration", TWProcs::Bytes, make<FlexTWDoCalibration>},
+        {"FlexTWCalibrationEnd", TWProcs::Bytes, make<FlexTWCalibrationEnd>},
+        {"FlexTWCancelCalibration", TWProcs::Bytes, make<FlexTWCancelCalibration>},
+        {"FlexTWGetBackLightAndSelfCorrectionState", TWProcs::Bytes, make<FlexTWGetBackLightAndSelfCorrectionState>},
+        // 52-63: validation, correlation and emulation
+        {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationSetup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationInitialize", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationSetupViewer", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationCleanupViewer", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationPreparePatch", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationCleanup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWGetLimitedRange", TWProcs::Bytes, make<DeclineProc>},
+        // 64-72: monitor calibration, measurement and gamut update
+        {"FlexTWDoMeasurement", TWProcs::Bytes, make<FlexTWDoMeasurement>},
+        {"FlexTWMeasurementEnd", TWProcs::Bytes, make<FlexTWMeasurementEnd>},
+        {"FlexTWCancelMeasurement", TWProcs::Bytes, make<FlexTWCancelMeasurement>},
+        {"FlexTWGamutUpdateSetup", TWProcs::Bytes, make<FlexTWGamutUpdateSetup>},
+        {"FlexTWGamutUpdateBeginUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateBeginUpdate>},
+        {"FlexTWGamutUpdateEndUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateEndUpdate>},
+        {"FlexTWGamutUpdateCancelUpdate", TWProcs::Bytes, make<FlexTWGamutUpdateCancelUpdate>},
+        {"FlexTWGamutUpdateCleanup", TWProcs::Bytes, make<FlexTWGamutUpdateCleanup>},
+        {"FlexTWGamutUpdateRollback", TWProcs::Bytes, make<FlexTWGamutUpdateRollback>},
+        // 73-101: validation, correlation and emulation
+        {"FlexTWProfEmu3DBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWProfEmu3DCancelCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWProfEmu3DCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWProfEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWProfEmu3DReset", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothGetDeviceList", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothSetup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothBeginAdjustment", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothEndAdjustment", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothCancelAdjustment", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothCleanup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationMeasureSetup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationMeasureCleanup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationMeasureProgress", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationMeasureComplete", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationMeasureCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationGetColorPatches", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationCreateProfile", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationEstimate3DLUT", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DProfileBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DProfileCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DDeviceBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DDeviceCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DFilmCheck3DLUTFile", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DFilmBeginCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DFilmCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
+        // 102-103: monitor settings
+        {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
+        // 104-124: utilities
+        {"FlexTWGetScreenInfo", TWProcs::Bytes, make<FlexTWGetScreenInfo>},
+        {"FlexTWScreenSetLinerVideoCardGamma", TWProcs::Bytes, make<FlexTWScreenSetLinerVideoCardGamma>},
+        {"FlexTWColorSensorGet10DegCorrectedXYZ", TWProcs::Bytes, make<FlexTWColorSensorGet10DegCorrectedXYZ>},
+        {"FlexTWApplyMeasurementCorrection", TWProcs::Bytes, make<FlexTWApplyMeasurementCorrection>},
+        {"FlexTWCheckUniversalAccessSetting", TWProcs::Bytes, make<FlexTWCheckUniversalAccessSetting>},
+        {"FlexTWOpenUniversalAccessPreferencePanel", TWProcs::Bytes, make<FlexTWOpenUniversalAccessPreferencePanel>},
+        {"FlexTWCheckMirroring", TWProcs::Bytes, make<FlexTWCheckMirroring>},
+        {"FlexTWGetWcsCalibrationState", TWProcs::Bytes, make<FlexTWGetWcsCalibrationState>},
+        {"FlexTWTerminateTW5Agent", TWProcs::Bytes, make<FlexTWTerminateTW5Agent>},
+        {"FlexTWOpenFileUsingDefaultApplication", TWProcs::Bytes, make<FlexTWOpenFileUsingDefaultApplication>},
+        {"FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", TWProcs::Bytes,
+         make<FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication>},
+        {"FlexTWInitProfileForColorPatch", TWProcs::Bytes, make<FlexTWInitProfileForColorPatch>},
+        {"FlexTWRestoreProfileForColorPatch", TWProcs::Bytes, make<FlexTWRestoreProfileForColorPatch>},
+        {"FlexTWChecki1ProfilerApplicationIsRunning", TWProcs::Bytes, make<FlexTWChecki1ProfilerApplicationIsRunning>},
+        {"FlexTWSetLoginItem", TWProcs::Bytes, make<FlexTWSetLoginItem>},
+        {"FlexTWCreateTestPattern", TWProcs::Bytes, make<FlexTWCreateTestPattern>},
+        {"FlexTWReleaseTestPattern", TWProcs::Bytes, make<FlexTWReleaseTestPattern>},
+        {"FlexTWGetExCorrectionTable", TWProcs::Bytes, make<FlexTWGetExCorrectionTable>},
+        {"FlexTWGetPbyPScreenBounds", TWProcs::Bytes, make<FlexTWGetPbyPScreenBounds>},
+        {"FlexTWTerminateExistedCore", TWProcs::Bytes, make<FlexTWTerminateExistedCore>},
+        {"FlexTWColorReset", TWProcs::Bytes, make<FlexTWColorReset>},
+        // 125-155: monitor settings
+        {"FlexTWDIOpenMainWindow", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDICloseMainWindow", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIResetStandardModeResult", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetCalModeForCurrentSignal", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetColorModeName", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetColorModeType", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetMonitorConfiguration", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetBrightnessValue", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetWhitePointValue", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetGammaValue", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetHLGSystemGammaValue", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetHLGSystemGammaClippingValue", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetGamutValue", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetGamutClipping", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetStatusOfNetworkSetting", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISupportFirmware", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIApplyEmulationData", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISaveEmulationData", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIResetEmulationData", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDISetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetCorrelationInfo", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetRangeExtensionEnable", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetKeyLockState", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetSystemChromaticity", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIInitializeWizard", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDICompleteWizard", TWProcs::Bytes, make<DeclineProc>},
+        // 156-162: network agent bridge
+        {"FlexTWDIRunRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIPauseRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIResumeRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIExitRizAzoru", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWSaveNetworkSettingFiles", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDILockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIUnlockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
+        // 163-165: monitor settings
+        {"FlexTWDIGetWhitePointIndexList", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetGamutIndexList", TWProcs::Bytes, make<DeclineProc>},
+        // 166-169: utilities
+        {"FlexTWHideSystemUI", TWProcs::Bytes, make<FlexTWHideSystemUI>},
+        {"FlexTWDIGetDeviceNotificationSupport", TWProcs::Bytes, make<FlexTWDIGetDeviceNotificationSupport>},
+        {"FlexTWDIGetWindowsVersion", TWProcs::Bytes, make<FlexTWDIGetWindowsVersion>},
+        {"FlexTWDIGetDisplayConstitution", TWProcs::Bytes, make<FlexTWDIGetDisplayConstitution>},
     };
     return table;
 }

@@ -72,19 +72,19 @@ void TWProcsConfig::measureLogRGB(const colour& patch, const colour& measured)
 {
     // The records are packed: copy members out rather than bind references to them.
     const double X = measured.X, Y = measured.Y, Z = measured.Z, x = measured.x, y = measured.y;
-    std::string text = (boost::format("%1%\t%2%\t%3%\t%4%\t%5%\t%6%\t%7%\t%8%") % scaled(patch.red, 255)
-                        % scaled(patch.green, 255) % scaled(patch.blue, 255) % X % Y % Z % x % y)
-                               .str();
+    std::string text = (boost::format("%1%\t%2%\t%3%\t%4%\t%5%\t%6%\t%7%\t%8%") % scaled(patch.red, 255) %
+                        scaled(patch.green, 255) % scaled(patch.blue, 255) % X % Y % Z % x % y)
+                           .str();
     measureLog("Measure RGB", text);
 }
 
 void TWProcsConfig::measureLogCMYK(const colour& patch, const colour& measured)
 {
     const double X = measured.X, Y = measured.Y, Z = measured.Z, x = measured.x, y = measured.y;
-    std::string text = (boost::format("%1%\t%2%\t%3%\t%4%\t%5%\t%6%\t%7%\t%8%\t%9%") % scaled(patch.cyan, 100)
-                        % scaled(patch.magenta, 100) % scaled(patch.yellow, 100) % scaled(patch.black, 100) % X % Y
-                        % Z % x % y)
-                               .str();
+    std::string text =
+        (boost::format("%1%\t%2%\t%3%\t%4%\t%5%\t%6%\t%7%\t%8%\t%9%") % scaled(patch.cyan, 100) %
+         scaled(patch.magenta, 100) % scaled(patch.yellow, 100) % scaled(patch.black, 100) % X % Y % Z % x % y)
+            .str();
     measureLog("Measure CMYK", text);
 }
 

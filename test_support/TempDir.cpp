@@ -7,7 +7,8 @@
 
 namespace twqz_test {
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/twqz-test-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -17,7 +18,8 @@ TempDir::TempDir() {
     path_ = buf.data();
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -12,18 +12,19 @@ class StrayThreadListener : public testing::EmptyTestEventListener {
 
     void OnTestStart(const testing::TestInfo&) override { before_ = twqz_test::threadCount(); }
 
-    void OnTestEnd(const testing::TestInfo& info) override {
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
         std::size_t after = twqz_test::waitForThreadCount(before_);
         if (after > before_) {
-            ADD_FAILURE_AT(info.file(), info.line())
-                << "test left " << (after - before_) << " thread(s) running";
+            ADD_FAILURE_AT(info.file(), info.line()) << "test left " << (after - before_) << " thread(s) running";
         }
     }
 };
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new StrayThreadListener);
     return RUN_ALL_TESTS();

@@ -6,7 +6,8 @@
 
 namespace twqz_test {
 
-std::size_t threadCount() {
+std::size_t threadCount()
+{
     std::size_t n = 0;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
@@ -15,7 +16,8 @@ std::size_t threadCount() {
     return n;
 }
 
-std::size_t waitForThreadCount(std::size_t expected, int timeoutMs) {
+std::size_t waitForThreadCount(std::size_t expected, int timeoutMs)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t n = threadCount();
     // A joined thread can linger in /proc for a moment after pthread_join returns.

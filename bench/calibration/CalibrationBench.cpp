@@ -11,10 +11,10 @@ using namespace calibrator_test;
 int main()
 {
     constexpr double kReadingMs = 500;
-    std::printf("%-26s %6s %8s %10s %10s %8s %8s %8s %8s %8s\n", "calibration", "result", "readings",
-                "sensor min", "total min", "white", "lum", "black", "primary", "gray");
-    std::printf("%-26s %6s %8s %10s %10s %8s %8s %8s %8s %8s\n", "", "", "", "", "", "dE2000", "cd/m2",
-                "cd/m2", "dE2000", "dE76");
+    std::printf("%-26s %6s %8s %10s %10s %8s %8s %8s %8s %8s\n", "calibration", "result", "readings", "sensor min",
+                "total min", "white", "lum", "black", "primary", "gray");
+    std::printf("%-26s %6s %8s %10s %10s %8s %8s %8s %8s %8s\n", "", "", "", "", "", "dE2000", "cd/m2", "cd/m2",
+                "dE2000", "dE76");
     int failures = 0;
     for (const Case& c : kCases) {
         WorldOptions options;

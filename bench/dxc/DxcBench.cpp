@@ -18,22 +18,26 @@ const char* kProduct = "RK122";
 // A private world folder for the whole run, removed after.
 struct BenchWorld {
     std::string folder = "/tmp/twqz-dxc-bench-" + std::to_string(::getpid());
-    BenchWorld() {
+    BenchWorld()
+    {
         ::setenv("TWQZ_SIM_DIR", folder.c_str(), 1);
         twqz::sim::World::current()->setTimeScale(0);
     }
-    ~BenchWorld() {
+    ~BenchWorld()
+    {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
 };
 
-BenchWorld& world() {
+BenchWorld& world()
+{
     static BenchWorld w;
     return w;
 }
 
-void BM_GetGain(benchmark::State& state) {
+void BM_GetGain(benchmark::State& state)
+{
     world();
     uint32_t gain = 0;
     for (auto _ : state) {
@@ -43,7 +47,8 @@ void BM_GetGain(benchmark::State& state) {
 }
 BENCHMARK(BM_GetGain);
 
-void BM_SetGain(benchmark::State& state) {
+void BM_SetGain(benchmark::State& state)
+{
     world();
     int32_t v = 0;
     for (auto _ : state)
@@ -51,7 +56,8 @@ void BM_SetGain(benchmark::State& state) {
 }
 BENCHMARK(BM_SetGain);
 
-void BM_SetLUT(benchmark::State& state) {
+void BM_SetLUT(benchmark::State& state)
+{
     world();
     std::vector<double> t(256);
     for (std::size_t i = 0; i < t.size(); ++i)
@@ -63,7 +69,8 @@ void BM_SetLUT(benchmark::State& state) {
 }
 BENCHMARK(BM_SetLUT);
 
-void BM_FindAndList(benchmark::State& state) {
+void BM_FindAndList(benchmark::State& state)
+{
     world();
     char serial[9], product[17];
     for (auto _ : state) {

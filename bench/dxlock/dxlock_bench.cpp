@@ -16,14 +16,16 @@ namespace {
 // A private shared folder for the whole run.
 class BenchFolder {
 public:
-    BenchFolder() {
+    BenchFolder()
+    {
         char tmpl[] = "/tmp/dxlock-bench-XXXXXX";
         if (!mkdtemp(tmpl))
             std::abort();
         path_ = tmpl;
         setenv(DXL_SHARED_DIR_ENV, path_.c_str(), 1);
     }
-    ~BenchFolder() {
+    ~BenchFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -32,12 +34,14 @@ private:
     std::string path_;
 };
 
-BenchFolder& folder() {
+BenchFolder& folder()
+{
     static BenchFolder f;
     return f;
 }
 
-void BM_ShortLockUnlock(benchmark::State& state) {
+void BM_ShortLockUnlock(benchmark::State& state)
+{
     folder();
     DXLInit();
     for (auto _ : state) {
@@ -52,12 +56,12 @@ void BM_ShortLockUnlock(benchmark::State& state) {
 }
 BENCHMARK(BM_ShortLockUnlock);
 
-void BM_OrderLockUnlock(benchmark::State& state) {
+void BM_OrderLockUnlock(benchmark::State& state)
+{
     folder();
     DXLInit();
     for (auto _ : state) {
-        if (DXLOrderLock("Tintwise", "S1", "P1") != DXL_OK ||
-            DXLOrderUnlock("Tintwise", "S1", "P1") != DXL_OK) {
+        if (DXLOrderLock("Tintwise", "S1", "P1") != DXL_OK || DXLOrderUnlock("Tintwise", "S1", "P1") != DXL_OK) {
             state.SkipWithError("lock failed");
             break;
         }
@@ -67,19 +71,20 @@ void BM_OrderLockUnlock(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderLockUnlock);
 
-bool orderPairs(int n) {
+bool orderPairs(int n)
+{
     DXLInit();
     bool ok = true;
     for (int i = 0; i < n && ok; ++i)
-        ok = DXLOrderLock("Tintwise", "S2", "P2") == DXL_OK &&
-             DXLOrderUnlock("Tintwise", "S2", "P2") == DXL_OK;
+        ok = DXLOrderLock("Tintwise", "S2", "P2") == DXL_OK && DXLOrderUnlock("Tintwise", "S2", "P2") == DXL_OK;
     DXLRelease();
     return ok;
 }
 
 // Four processes (this one and three children) each take and give back the
 // same order lock; the children start together when the parent opens the gate.
-void BM_OrderLockContended4Processes(benchmark::State& state) {
+void BM_OrderLockContended4Processes(benchmark::State& state)
+{
     folder();
     const int pairs = static_cast<int>(state.range(0));
     constexpr int kChildren = 3;

@@ -13,7 +13,8 @@
 
 namespace {
 
-vora::FlexByteArray thousandItems() {
+vora::FlexByteArray thousandItems()
+{
     vora::FlexByteArray a;
     a.writeString("FlexTWMeasureData");
     for (int i = 0; i < 1000; ++i) {
@@ -27,7 +28,8 @@ vora::FlexByteArray thousandItems() {
     return a;
 }
 
-void BM_CodecWrite1000Items(benchmark::State& state) {
+void BM_CodecWrite1000Items(benchmark::State& state)
+{
     for (auto _ : state) {
         vora::FlexByteArray a = thousandItems();
         benchmark::DoNotOptimize(a.data());
@@ -36,7 +38,8 @@ void BM_CodecWrite1000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_CodecWrite1000Items);
 
-void BM_CodecRead1000Items(benchmark::State& state) {
+void BM_CodecRead1000Items(benchmark::State& state)
+{
     const vora::FlexByteArray source = thousandItems();
     for (auto _ : state) {
         vora::FlexByteArray a = source;
@@ -65,7 +68,8 @@ public:
     void didDisconnect() override {}
 };
 
-void BM_FrameRoundTrip(benchmark::State& state) {
+void BM_FrameRoundTrip(benchmark::State& state)
+{
     Echo echo;
     vora::FlexConnection listener;
     unsigned short port = listener.bind(0);

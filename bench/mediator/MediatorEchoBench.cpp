@@ -39,7 +39,8 @@ int roundTripsPerConnection(int connections) { return std::max(2000, 64000 / con
 // The raw floor: one thread per connection that reads whatever arrives and writes it back.
 class RawEchoServer {
 public:
-    RawEchoServer() {
+    RawEchoServer()
+    {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -53,7 +54,8 @@ public:
         port_ = ntohs(address.sin_port);
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
-    ~RawEchoServer() {
+    ~RawEchoServer()
+    {
         ::shutdown(listener_, SHUT_RDWR);
         acceptor_.join();
         ::close(listener_);
@@ -63,7 +65,8 @@ public:
     unsigned short port() const { return port_; }
 
 private:
-    void acceptLoop() {
+    void acceptLoop()
+    {
         for (;;) {
             int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0)
@@ -93,7 +96,8 @@ private:
 // The server under test, in a private home so that its port file lands there.
 class FlexServer {
 public:
-    FlexServer() {
+    FlexServer()
+    {
         char pattern[] = "/tmp/mediator-bench-XXXXXX";
         home_ = ::mkdtemp(pattern);
         ::setenv("TWQZ_HOME", home_.c_str(), 1);
@@ -103,7 +107,8 @@ public:
         while (!manager_.getBoundPort())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~FlexServer() {
+    ~FlexServer()
+    {
         manager_.exit();
         std::system(("rm -rf '" + home_ + "'").c_str());
     }
@@ -124,7 +129,8 @@ struct Result {
 class StartLine {
 public:
     explicit StartLine(int count) : waiting_(count) {}
-    void arrive() {
+    void arrive()
+    {
         std::unique_lock<std::mutex> hold(mutex_);
         if (--waiting_ == 0) {
             started_ = Clock::now();
@@ -132,7 +138,8 @@ public:
         }
         go_.wait(hold, [this] { return waiting_ == 0; });
     }
-    Clock::time_point started() {
+    Clock::time_point started()
+    {
         std::lock_guard<std::mutex> hold(mutex_);
         return started_;
     }
@@ -145,7 +152,8 @@ private:
 };
 
 // One client: connect, handshake when asked, then round trips of one echo frame.
-bool clientRun(unsigned short port, bool handshake, int count, std::vector<double>& latenciesUs, StartLine& line) {
+bool clientRun(unsigned short port, bool handshake, int count, std::vector<double>& latenciesUs, StartLine& line)
+{
     vora::Socket socket;
     if (socket.connect("127.0.0.1", port) != 0) {
         line.arrive();
@@ -154,8 +162,8 @@ bool clientRun(unsigned short port, bool handshake, int count, std::vector<doubl
     vora::FlexFrameReader reader;
     vora::FlexFrame frame;
     if (handshake) {
-        socket.send(vora::FlexFrame::encodeStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier},
-                                                   1, false));
+        socket.send(vora::FlexFrame::encodeStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier}, 1,
+                                                   false));
         while (!reader.next(frame))
             reader.append(socket.receive(vora::Socket::kInfinite));
     }
@@ -176,14 +184,16 @@ bool clientRun(unsigned short port, bool handshake, int count, std::vector<doubl
     return true;
 }
 
-Result measure(unsigned short port, bool handshake, int connections) {
+Result measure(unsigned short port, bool handshake, int connections)
+{
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
     std::vector<std::thread> clients;
     std::atomic<int> failed{0};
     StartLine line(connections);
     for (int c = 0; c < connections; ++c)
         clients.emplace_back([&, c] {
-            if (!clientRun(port, handshake, roundTripsPerConnection(connections), latencies[static_cast<std::size_t>(c)], line))
+            if (!clientRun(port, handshake, roundTripsPerConnection(connections),
+                           latencies[static_cast<std::size_t>(c)], line))
                 ++failed;
         });
     for (std::thread& t : clients)
@@ -206,13 +216,15 @@ Result measure(unsigned short port, bool handshake, int connections) {
 std::mutex gRawLock;
 std::map<int, Result> gRaw;
 
-void report(benchmark::State& state, const Result& r) {
+void report(benchmark::State& state, const Result& r)
+{
     state.counters["round_trips_per_s"] = r.roundTripsPerSecond;
     state.counters["p50_us"] = r.p50Us;
     state.counters["p99_us"] = r.p99Us;
 }
 
-void BM_RawSocketEcho(benchmark::State& state) {
+void BM_RawSocketEcho(benchmark::State& state)
+{
     RawEchoServer server;
     const int connections = static_cast<int>(state.range(0));
     Result r;
@@ -223,7 +235,8 @@ void BM_RawSocketEcho(benchmark::State& state) {
     gRaw[connections] = r;
 }
 
-void BM_FlexEcho(benchmark::State& state) {
+void BM_FlexEcho(benchmark::State& state)
+{
     FlexServer server;
     const int connections = static_cast<int>(state.range(0));
     Result r;

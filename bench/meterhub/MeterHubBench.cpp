@@ -18,24 +18,28 @@ namespace {
 struct BenchWorld {
     std::string folder = "/tmp/twqz-meter-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++runs());
 
-    static int& runs() {
+    static int& runs()
+    {
         static int n = 0;
         return n;
     }
 
-    BenchWorld() {
+    BenchWorld()
+    {
         ::setenv("TWQZ_SIM_DIR", folder.c_str(), 1);
         auto w = twqz::sim::World::current();
         w->setTimeScale(0);
         w->display(1)->setBackground({0.5, 0.5, 0.5});
     }
-    ~BenchWorld() {
+    ~BenchWorld()
+    {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
 };
 
-void BM_MeasureXYZ(benchmark::State& state) {
+void BM_MeasureXYZ(benchmark::State& state)
+{
     BenchWorld w;
     void* h = nullptr;
     if (MDOpen(1, &h) != 0) {
@@ -51,13 +55,14 @@ void BM_MeasureXYZ(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureXYZ);
 
-void BM_LatestCorrelationID(benchmark::State& state) {
+void BM_LatestCorrelationID(benchmark::State& state)
+{
     BenchWorld w;
     MDOPTK2CorrelationData rec;
     std::memset(&rec, 0, sizeof rec);
     for (int i = 0; i < state.range(0); ++i)
-        MDAddOPTK2CorrelationDataEx(304, "B10000001", 1, "SIM000001", "RK122", std::to_string(i).c_str(), 0x0102,
-                                    rec, 0);
+        MDAddOPTK2CorrelationDataEx(304, "B10000001", 1, "SIM000001", "RK122", std::to_string(i).c_str(), 0x0102, rec,
+                                    0);
     for (auto _ : state) {
         unsigned id = 0;
         MDGetLatestCorrelationID(304, "B10000001", 1, "SIM000001", "RK122", "0", 0x0102, &id);

@@ -1,4 +1,5 @@
-// Writing a matrix/TRC display profile and a 33x33x33 grid profile, through ProfileKit and libvemu and through LittleCMS directly.
+// Writing a matrix/TRC display profile and a 33x33x33 grid profile, through ProfileKit and libvemu and through
+// LittleCMS directly.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,11 +17,13 @@ namespace {
 
 class ScratchFolder {
 public:
-    ScratchFolder() {
+    ScratchFolder()
+    {
         char name[] = "/tmp/profilekit-bench-XXXXXX";
         path_ = ::mkdtemp(name) ? name : "/tmp";
     }
-    ~ScratchFolder() {
+    ~ScratchFolder()
+    {
         ::unlink(file().c_str());
         ::rmdir(path_.c_str());
     }
@@ -30,15 +33,18 @@ private:
     std::string path_;
 };
 
-std::vector<double> gammaTable(int n, double g) {
+std::vector<double> gammaTable(int n, double g)
+{
     std::vector<double> t(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) t[static_cast<size_t>(i)] = std::pow(i / double(n - 1), g);
+    for (int i = 0; i < n; ++i)
+        t[static_cast<size_t>(i)] = std::pow(i / double(n - 1), g);
     return t;
 }
 
 const double kChad[9] = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905, -0.0170, -0.0092, 0.0150, 0.7521};
 
-void BM_ProfileKitMatrixTrcProfile(benchmark::State& state) {
+void BM_ProfileKitMatrixTrcProfile(benchmark::State& state)
+{
     ScratchFolder dir;
     const std::vector<double> table = gammaTable(1024, 2.2);
     const std::string path = dir.file();
@@ -69,25 +75,30 @@ void BM_ProfileKitMatrixTrcProfile(benchmark::State& state) {
         IccProfSetGreenTRCtagEntries(h, 1024, table.data());
         IccProfSetBlueTRCtagEntries(h, 1024, table.data());
         IccProfSetVCGTTagLiner(h);
-        if (IccProfSave(h, path.c_str()) != IccProfErrNone) state.SkipWithError("save failed");
+        if (IccProfSave(h, path.c_str()) != IccProfErrNone)
+            state.SkipWithError("save failed");
         IccProfClose(h);
     }
 }
 BENCHMARK(BM_ProfileKitMatrixTrcProfile);
 
-void writeMluc(cmsHPROFILE h, cmsTagSignature sig, bool twoLanguages) {
+void writeMluc(cmsHPROFILE h, cmsTagSignature sig, bool twoLanguages)
+{
     cmsMLU* m = cmsMLUalloc(nullptr, 2);
     cmsMLUsetWide(m, "en", "US", L"Display");
-    if (twoLanguages) cmsMLUsetWide(m, "ja", "JP", L"Display");
+    if (twoLanguages)
+        cmsMLUsetWide(m, "ja", "JP", L"Display");
     cmsWriteTag(h, sig, m);
     cmsMLUfree(m);
 }
 
-void BM_LittleCmsMatrixTrcProfile(benchmark::State& state) {
+void BM_LittleCmsMatrixTrcProfile(benchmark::State& state)
+{
     ScratchFolder dir;
     const std::vector<double> table = gammaTable(1024, 2.2);
     std::vector<cmsUInt16Number> t16;
-    for (double v : table) t16.push_back(cmsUInt16Number(std::lround(v * 65535)));
+    for (double v : table)
+        t16.push_back(cmsUInt16Number(std::lround(v * 65535)));
     const std::string path = dir.file();
     for (auto _ : state) {
         cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
@@ -100,8 +111,8 @@ void BM_LittleCmsMatrixTrcProfile(benchmark::State& state) {
         writeMluc(h, cmsSigCopyrightTag, false);
         writeMluc(h, cmsSigProfileDescriptionMLTag, true);
         cmsWriteTag(h, cmsSigChromaticAdaptationTag, kChad);
-        const cmsCIEXYZ w {0.9642, 1.0, 0.8249}, l {0, 120, 0}, r {0.4361, 0.2225, 0.0139}, g {0.3851, 0.7169, 0.0971},
-            b {0.1431, 0.0606, 0.7141};
+        const cmsCIEXYZ w{0.9642, 1.0, 0.8249}, l{0, 120, 0}, r{0.4361, 0.2225, 0.0139}, g{0.3851, 0.7169, 0.0971},
+            b{0.1431, 0.0606, 0.7141};
         cmsWriteTag(h, cmsSigMediaWhitePointTag, &w);
         cmsWriteTag(h, cmsSigLuminanceTag, &l);
         cmsWriteTag(h, cmsSigRedColorantTag, &r);
@@ -116,13 +127,15 @@ void BM_LittleCmsMatrixTrcProfile(benchmark::State& state) {
         cmsWriteTag(h, cmsSigVcgtTag, vcgt);
         cmsFreeToneCurve(lin);
         cmsFreeToneCurve(c);
-        if (!cmsSaveProfileToFile(h, path.c_str())) state.SkipWithError("save failed");
+        if (!cmsSaveProfileToFile(h, path.c_str()))
+            state.SkipWithError("save failed");
         cmsCloseProfile(h);
     }
 }
 BENCHMARK(BM_LittleCmsMatrixTrcProfile);
 
-std::vector<XYZColour> gridMeasurements() {
+std::vector<XYZColour> gridMeasurements()
+{
     const int grid[3] = {33, 33, 33};
     int count = 0;
     LIBVEMU_DevEmu_GetNumPatch(grid, 0, &count);
@@ -137,7 +150,8 @@ std::vector<XYZColour> gridMeasurements() {
     return xyz;
 }
 
-void BM_VemuGridProfile(benchmark::State& state) {
+void BM_VemuGridProfile(benchmark::State& state)
+{
     ScratchFolder dir;
     const std::vector<XYZColour> xyz = gridMeasurements();
     const int grid[3] = {33, 33, 33};
@@ -152,14 +166,16 @@ void BM_VemuGridProfile(benchmark::State& state) {
         IccProfSetWTPTtag(h, 0.9642, 1.0, 0.8249);
         LIBVEMU_DevEmu_AppendLUTBaseTag(h, grid, grid, nullptr, grid, xyz.data(), 35937);
         LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, grid, xyz.data(), 35937, nullptr, 0);
-        if (IccProfSave(h, path.c_str()) != IccProfErrNone) state.SkipWithError("save failed");
+        if (IccProfSave(h, path.c_str()) != IccProfErrNone)
+            state.SkipWithError("save failed");
         IccProfClose(h);
     }
 }
 BENCHMARK(BM_VemuGridProfile)->Unit(benchmark::kMillisecond);
 
 // LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only.
-void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state) {
+void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state)
+{
     ScratchFolder dir;
     const std::vector<XYZColour> xyz = gridMeasurements();
     std::vector<cmsUInt16Number> table;
@@ -183,7 +199,8 @@ void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state) {
         cmsWriteTag(h, cmsSigAToB0Tag, lut);
         cmsPipelineFree(lut);
         cmsFreeToneCurve(id);
-        if (!cmsSaveProfileToFile(h, path.c_str())) state.SkipWithError("save failed");
+        if (!cmsSaveProfileToFile(h, path.c_str()))
+            state.SkipWithError("save failed");
         cmsCloseProfile(h);
     }
 }

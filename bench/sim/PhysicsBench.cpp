@@ -17,7 +17,8 @@ struct BenchWorld {
     std::string folder;
     std::unique_ptr<World> world;
 
-    BenchWorld() {
+    BenchWorld()
+    {
         folder = "/tmp/twqz-sim-bench-" + std::to_string(::getpid());
         world = std::make_unique<World>(folder);
         world->setTimeScale(0);
@@ -28,14 +29,16 @@ struct BenchWorld {
         m->set("Gain", {1000, 990, 1010});
         world->display(2)->setBackground({0.4, 0.5, 0.6});
     }
-    ~BenchWorld() {
+    ~BenchWorld()
+    {
         world.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
 };
 
-void BM_PipelineEvaluate(benchmark::State& state) {
+void BM_PipelineEvaluate(benchmark::State& state)
+{
     BenchWorld w;
     auto p = w.world->pipeline("10000001");
     Vec3 s{0.1, 0.2, 0.3};
@@ -46,14 +49,16 @@ void BM_PipelineEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineEvaluate);
 
-void BM_DisplayXYZ(benchmark::State& state) {
+void BM_DisplayXYZ(benchmark::State& state)
+{
     BenchWorld w;
     for (auto _ : state)
         benchmark::DoNotOptimize(w.world->displayXYZ(2, 1000, 1000));
 }
 BENCHMARK(BM_DisplayXYZ)->Unit(benchmark::kMicrosecond);
 
-void BM_SensorMeasure(benchmark::State& state) {
+void BM_SensorMeasure(benchmark::State& state)
+{
     BenchWorld w;
     auto s = w.world->sensor("B10000001");
     for (auto _ : state)

@@ -14,7 +14,8 @@ namespace {
 std::vector<unsigned int> ramp(std::size_t count, unsigned int top)
 {
     std::vector<unsigned int> values;
-    for (std::size_t i = 0; i < count; ++i) values.push_back(static_cast<unsigned int>(i * top / (count - 1)));
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(static_cast<unsigned int>(i * top / (count - 1)));
     return values;
 }
 
@@ -65,8 +66,11 @@ tw::CalibrationModeResultObject result(unsigned int index)
     p.BlueLUT = {ramp(1024, 998000000), true};
     p.emulationMatrix_x({0.9, 0.1, 0, 0, 1, 0, 0.05, -0.05, 1});
     tw::ProfileData& d = r.ProfileData.value;
-    d.MeasuredXYZ = {{{41240000, 21260000, 1930000}, {35760000, 71520000, 11920000}, {18050000, 7220000, 95050000},
-                      {95050000, 100000000, 108900000}, {10000, 11000, 12000}},
+    d.MeasuredXYZ = {{{41240000, 21260000, 1930000},
+                      {35760000, 71520000, 11920000},
+                      {18050000, 7220000, 95050000},
+                      {95050000, 100000000, 108900000},
+                      {10000, 11000, 12000}},
                      true};
     d.GreenTargetCurve = {{"Lut", 0, ramp(1024, 1000000)}, true};
     r.EmulationLUT = {{1, index, "Film"}, true};

@@ -4,7 +4,8 @@ namespace {
 
 // The argument strings as the plug-ins take them: null and 0 when there are none.
 struct ArgumentArray {
-    explicit ArgumentArray(const std::vector<std::string>& arguments) {
+    explicit ArgumentArray(const std::vector<std::string>& arguments)
+    {
         pointers.reserve(arguments.size());
         for (const auto& argument : arguments)
             pointers.push_back(argument.c_str());
@@ -18,7 +19,8 @@ struct ArgumentArray {
 
 CustomFlexMediatorDelegate::CustomFlexMediatorDelegate(vora::FlexMediator* mediator,
                                                        const std::vector<PluginDllData>& plugins)
-    : mediator_(mediator) {
+    : mediator_(mediator)
+{
     bindings_.reserve(plugins.size());
     for (const auto& plugin : plugins) {
         void* context = plugin.createProcs ? plugin.createProcs(mediator) : nullptr;
@@ -26,14 +28,16 @@ CustomFlexMediatorDelegate::CustomFlexMediatorDelegate(vora::FlexMediator* media
     }
 }
 
-CustomFlexMediatorDelegate::~CustomFlexMediatorDelegate() {
+CustomFlexMediatorDelegate::~CustomFlexMediatorDelegate()
+{
     for (const auto& binding : bindings_)
         if (binding.second.deleteProcs)
             binding.second.deleteProcs(mediator_, binding.first);
 }
 
 bool CustomFlexMediatorDelegate::willProc(const std::string& name, vora::FlexMediator* mediator,
-                                          const std::vector<std::string>& arguments) {
+                                          const std::vector<std::string>& arguments)
+{
     ArgumentArray argv(arguments);
     bool goOn = true;
     // Every plug-in is asked, whatever the ones before answered.
@@ -45,7 +49,8 @@ bool CustomFlexMediatorDelegate::willProc(const std::string& name, vora::FlexMed
 }
 
 bool CustomFlexMediatorDelegate::willProc(const char* name, vora::FlexMediator* mediator, const unsigned char* data,
-                                          unsigned long length) {
+                                          unsigned long length)
+{
     bool goOn = true;
     for (const auto& binding : bindings_)
         if (binding.second.willProcBytes &&
@@ -55,7 +60,8 @@ bool CustomFlexMediatorDelegate::willProc(const char* name, vora::FlexMediator* 
 }
 
 void CustomFlexMediatorDelegate::didProc(const std::string& name, vora::FlexMediator* mediator,
-                                         const std::vector<std::string>& arguments) {
+                                         const std::vector<std::string>& arguments)
+{
     ArgumentArray argv(arguments);
     for (const auto& binding : bindings_)
         if (binding.second.didProc)
@@ -63,7 +69,8 @@ void CustomFlexMediatorDelegate::didProc(const std::string& name, vora::FlexMedi
 }
 
 void CustomFlexMediatorDelegate::didProc(const char* name, vora::FlexMediator* mediator, const unsigned char* data,
-                                         unsigned long length) {
+                                         unsigned long length)
+{
     for (const auto& binding : bindings_)
         if (binding.second.didProcBytes)
             binding.second.didProcBytes(binding.first, mediator, name, length ? data : nullptr, length);

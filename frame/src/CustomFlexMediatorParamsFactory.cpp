@@ -3,13 +3,15 @@
 #include "CustomFlexMediatorDelegate.h"
 #include "PluginHost.h"
 
-vora::FlexMediatorDelegateInterface* CustomFlexMediatorParamsFactory::createDelegator(vora::FlexMediator* mediator) {
+vora::FlexMediatorDelegateInterface* CustomFlexMediatorParamsFactory::createDelegator(vora::FlexMediator* mediator)
+{
     if (closing_)
         return new CustomFlexMediatorDelegate(mediator, {});
     return new CustomFlexMediatorDelegate(mediator, GetPluginDlls());
 }
 
-CustomFlexMediatorParamsFactory* CustomFlexMediatorParamsFactory::DefaultFactory() {
+CustomFlexMediatorParamsFactory* CustomFlexMediatorParamsFactory::DefaultFactory()
+{
     static CustomFlexMediatorParamsFactory factory;
     return &factory;
 }

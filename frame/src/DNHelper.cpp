@@ -42,14 +42,16 @@ struct NotificationRemovedData {
 std::recursive_mutex g_lock;
 std::map<NotificationAddedData*, std::list<NotificationRemovedData*>> g_registerdNotifications;
 
-unsigned short readIdentifier(const UsbDevice& device, const char* usbKey, const char* hidKey) {
+unsigned short readIdentifier(const UsbDevice& device, const char* usbKey, const char* hidKey)
+{
     auto found = device.numbers.find(usbKey);
     if (found == device.numbers.end())
         found = device.numbers.find(hidKey);
     return found == device.numbers.end() ? 0 : static_cast<unsigned short>(found->second & 0xFFFF);
 }
 
-DNHelperDeviceData deviceData(unsigned short vendor, unsigned short product, const std::string& path) {
+DNHelperDeviceData deviceData(unsigned short vendor, unsigned short product, const std::string& path)
+{
     DNHelperDeviceData data;
     std::memset(&data, 0, sizeof data);
     data.vendorID = vendor;
@@ -58,7 +60,8 @@ DNHelperDeviceData deviceData(unsigned short vendor, unsigned short product, con
     return data;
 }
 
-void onTerminated(NotificationRemovedData* record, std::uint32_t message) {
+void onTerminated(NotificationRemovedData* record, std::uint32_t message)
+{
     if (message != UsbRegistry::kServiceIsTerminated)
         return;
     std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -81,15 +84,16 @@ void onTerminated(NotificationRemovedData* record, std::uint32_t message) {
         removed(data, context);
 }
 
-void watchDevice(NotificationAddedData* registration, const UsbDevice& device, bool arrival) {
+void watchDevice(NotificationAddedData* registration, const UsbDevice& device, bool arrival)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     auto entry = g_registerdNotifications.find(registration);
     if (entry == g_registerdNotifications.end())
         return;
     unsigned short vendor = readIdentifier(device, "idVendor", "VendorID");
     unsigned short product = readIdentifier(device, "idProduct", "ProductID");
-    auto* record = new NotificationRemovedData{registration->removed, registration->vendor, registration->product,
-                                               {}, registration->context, registration, 0};
+    auto* record = new NotificationRemovedData{
+        registration->removed, registration->vendor, registration->product, {}, registration->context, registration, 0};
     std::strncpy(record->path, device.path.c_str(), sizeof record->path - 1);
     record->interest = UsbRegistry::Inst().addInterestNotification(
         device.path, [record](std::uint32_t message) { onTerminated(record, message); });
@@ -102,7 +106,8 @@ void watchDevice(NotificationAddedData* registration, const UsbDevice& device, b
         registration->added(deviceData(vendor, product, device.path), registration->context);
 }
 
-void setKey(MatchingDictionary& matching, const char* key, int value) {
+void setKey(MatchingDictionary& matching, const char* key, int value)
+{
     if (value == ALLDEVICE_ID)
         matching.keys[key] = "*";
     else if (value != UNDEFINED_ID)
@@ -110,7 +115,8 @@ void setKey(MatchingDictionary& matching, const char* key, int value) {
 }
 
 void* registerNotification(DNHelperDeviceClass deviceClass, int vendor, int product, DNHelperDeviceCallback added,
-                           DNHelperDeviceCallback removed, void* context) {
+                           DNHelperDeviceCallback removed, void* context)
+{
     bool usb = deviceClass == DNHelperDeviceClassUSB;
     if (!usb && deviceClass != DNHelperDeviceClassHID)
         return nullptr;
@@ -124,8 +130,7 @@ void* registerNotification(DNHelperDeviceClass deviceClass, int vendor, int prod
     std::vector<UsbDevice> existing;
     try {
         registration->matching = UsbRegistry::Inst().addMatchingNotification(
-            matching, [registration](const UsbDevice& device) { watchDevice(registration, device, true); },
-            &existing);
+            matching, [registration](const UsbDevice& device) { watchDevice(registration, device, true); }, &existing);
     } catch (const std::exception& e) {
         // The device source cannot be watched: the platform refuses the notification.
         std::fprintf(stderr, "device notifications are not available: %s\n", e.what());
@@ -142,7 +147,8 @@ void* registerNotification(DNHelperDeviceClass deviceClass, int vendor, int prod
 }
 
 // A filter given through an unsigned 16-bit parameter keeps its meaning.
-int filterValue(unsigned short value) {
+int filterValue(unsigned short value)
+{
     short asSigned = static_cast<short>(value);
     return asSigned == ALLDEVICE_ID || asSigned == UNDEFINED_ID ? asSigned : value;
 }
@@ -152,23 +158,33 @@ int filterValue(unsigned short value) {
 int DNHelperSupportsDeviceNotification(void) { return 1; }
 
 void* DNHelperRegisterDeviceNotification(unsigned short vendor, unsigned short product, DNHelperDeviceCallback added,
-                                         DNHelperDeviceCallback removed, void* context) {
+                                         DNHelperDeviceCallback removed, void* context)
+{
     return registerNotification(DNHelperDeviceClassUSB, filterValue(vendor), filterValue(product), added, removed,
                                 context);
 }
 
 void* DNHelperRegisterDeviceNotificationWithClass(DNHelperDeviceClass deviceClass, DNHelperDeviceCallback added,
-                                                  DNHelperDeviceCallback removed, void* context) {
+                                                  DNHelperDeviceCallback removed, void* context)
+{
     return registerNotification(deviceClass, UNDEFINED_ID, UNDEFINED_ID, added, removed, context);
 }
 
-void* DNHelperRegisterDeviceNotificationAllDefinedDevices(DNHelperDeviceCallback added,
-                                                          DNHelperDeviceCallback removed, void* context) {
+void* DNHelperRegisterDeviceNotificationAllDefinedDevices(DNHelperDeviceCallback added, DNHelperDeviceCallback removed,
+                                                          void* context)
+{
     static const int kDevices[][2] = {
         {TWQZ_MAKER_USB_VENDOR, ALLDEVICE_ID},
-        {0x0971, 0x2000}, {0x0971, 0x2001}, {0x0971, 0x2003}, {0x0971, 0x2007},
-        {0x0765, 0xD094}, {0x0765, 0x5020},
-        {0x085C, 0x0200}, {0x085C, 0x0300}, {0x085C, 0x0400}, {0x085C, 0x0500},
+        {0x0971, 0x2000},
+        {0x0971, 0x2001},
+        {0x0971, 0x2003},
+        {0x0971, 0x2007},
+        {0x0765, 0xD094},
+        {0x0765, 0x5020},
+        {0x085C, 0x0200},
+        {0x085C, 0x0300},
+        {0x085C, 0x0400},
+        {0x085C, 0x0500},
     };
     auto* list = new std::vector<void*>;
     for (const auto& device : kDevices)
@@ -176,7 +192,8 @@ void* DNHelperRegisterDeviceNotificationAllDefinedDevices(DNHelperDeviceCallback
     return list;
 }
 
-void DNHelperUnregisterDeviceNotification(void* handle) {
+void DNHelperUnregisterDeviceNotification(void* handle)
+{
     if (!handle)
         return;
     std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -192,7 +209,8 @@ void DNHelperUnregisterDeviceNotification(void* handle) {
     g_registerdNotifications.erase(entry);
 }
 
-void DNHelperUnregisterDeviceNotificationAllDefinedDevices(void* list) {
+void DNHelperUnregisterDeviceNotificationAllDefinedDevices(void* list)
+{
     if (!list)
         return;
     auto* handles = static_cast<std::vector<void*>*>(list);
@@ -201,15 +219,13 @@ void DNHelperUnregisterDeviceNotificationAllDefinedDevices(void* list) {
     delete handles;
 }
 
-int DNHelperGetVORADeviceCategory(unsigned short product) {
+int DNHelperGetVORADeviceCategory(unsigned short product)
+{
     switch (product & 0xC000) {
-    case 0x4000:
-        return 1;
+    case 0x4000: return 1;
     case 0x8000:
-    case 0xC000:
-        return 0;
-    default:
-        return product == 2 ? 1 : product == 13 ? 2 : 0;
+    case 0xC000: return 0;
+    default: return product == 2 ? 1 : product == 13 ? 2 : 0;
     }
 }
 

@@ -22,10 +22,12 @@ void updateMonitor(int option) { vora::DeviceNotificationManager::Inst().updateM
 void updateColorSensor() { vora::DeviceNotificationManager::Inst().updateColorSensor(); }
 void updateScreen() { vora::DeviceNotificationManager::Inst().updateScreen(); }
 void setUseSettingFile(bool useFile) { vora::MonitorManager::Inst().setUseSettingFile(useFile); }
-void setCommunicationPath(const DxCtrlCommunicationPass* paths, int count) {
+void setCommunicationPath(const DxCtrlCommunicationPass* paths, int count)
+{
     vora::MonitorManager::Inst().setCommunicationPath(paths, count);
 }
-void* colorSensorHandle(unsigned long sensor) {
+void* colorSensorHandle(unsigned long sensor)
+{
     vora::ColorSensorManager::SensorPtr found = vora::ColorSensorManager::Inst().getColorSensor(sensor);
     return found ? found->getDeviceHandle() : nullptr;
 }

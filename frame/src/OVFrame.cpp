@@ -29,7 +29,8 @@ vora::CriticalSection g_systemProcLock;
 vora::FlexMediator* asMediator(void* mediator) { return static_cast<vora::FlexMediator*>(mediator); }
 
 // The strings of a C argument list; false when the list is unusable.
-bool argumentStrings(const char** argv, unsigned argc, std::vector<std::string>& out) {
+bool argumentStrings(const char** argv, unsigned argc, std::vector<std::string>& out)
+{
     if (argc && !argv)
         return false;
     out.reserve(argc);
@@ -42,7 +43,9 @@ bool argumentStrings(const char** argv, unsigned argc, std::vector<std::string>&
 }
 
 // Exceptions stop at the exported boundary: reported, and the call fails.
-template <typename F> bool guarded(const char* what, F f) {
+template <typename F>
+bool guarded(const char* what, F f)
+{
     try {
         f();
         return true;
@@ -56,7 +59,8 @@ template <typename F> bool guarded(const char* what, F f) {
 
 } // namespace
 
-bool OVFrameRun(bool threaded, unsigned short startPort) {
+bool OVFrameRun(bool threaded, unsigned short startPort)
+{
     bool running = false;
     guarded("starting the frame", [&] {
         LoadPlugins();
@@ -68,7 +72,8 @@ bool OVFrameRun(bool threaded, unsigned short startPort) {
     return running;
 }
 
-void OVFrameTerminate(void) {
+void OVFrameTerminate(void)
+{
     // Every connection's plug-in contexts go before the plug-ins do.
     CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(true);
     guarded("stopping the server", [] { g_flexMediatorManager.exit(); });
@@ -80,35 +85,49 @@ void OVFrameSystemProcLock() { g_systemProcLock.lock(); }
 void OVFrameSystemProcUnlock() { g_systemProcLock.unlock(); }
 bool OVFrameSystemProcTryLock() { return g_systemProcLock.tryLock(); }
 
-void OVFrameUpdateMonitor(int option) {
+void OVFrameUpdateMonitor(int option)
+{
     guarded("monitor update", [option] { frame_devices::updateMonitor(option); });
 }
 void OVFrameUpdateMonitorSetUseFile(bool useFile) { frame_devices::setUseSettingFile(useFile); }
-void OVFrameUpdateMonitorSetCommunicationPath(const DxCtrlCommunicationPass* paths, int count) {
+void OVFrameUpdateMonitorSetCommunicationPath(const DxCtrlCommunicationPass* paths, int count)
+{
     if (count < 0 || (count > 0 && !paths))
         return;
     frame_devices::setCommunicationPath(paths, count);
 }
-void OVFrameUpdateColorSensor(void) { guarded("colour-sensor update", [] { frame_devices::updateColorSensor(); }); }
-void OVFrameUpdateScreen(void) { guarded("screen update", [] { frame_devices::updateScreen(); }); }
+void OVFrameUpdateColorSensor(void)
+{
+    guarded("colour-sensor update", [] { frame_devices::updateColorSensor(); });
+}
+void OVFrameUpdateScreen(void)
+{
+    guarded("screen update", [] { frame_devices::updateScreen(); });
+}
 
-void OVFrameNotifySessionActivate(void) {
+void OVFrameNotifySessionActivate(void)
+{
     guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionActivate(); });
 }
-void OVFrameNotifySessionDeactivate(void) {
+void OVFrameNotifySessionDeactivate(void)
+{
     guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionDeactivate(); });
 }
-void OVFrameNotifySessionLock(void) {
+void OVFrameNotifySessionLock(void)
+{
     guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionLock(); });
 }
-void OVFrameNotifySessionUnlock(void) {
+void OVFrameNotifySessionUnlock(void)
+{
     guarded("session event", [] { vora::SystemNotificationManager::Inst().notifySessionUnlock(); });
 }
-void OVFrameNotifySystemTimeChange(void) {
+void OVFrameNotifySystemTimeChange(void)
+{
     guarded("clock event", [] { vora::SystemNotificationManager::Inst().notifySystemTimeChange(); });
 }
 
-int OVFrameFlexMediatorSendAsync(void* mediator, const char* name, const char** argv, unsigned argc) {
+int OVFrameFlexMediatorSendAsync(void* mediator, const char* name, const char** argv, unsigned argc)
+{
     std::vector<std::string> arguments;
     if (!mediator || !name || !argumentStrings(argv, argc, arguments))
         return 0;
@@ -121,7 +140,8 @@ int OVFrameFlexMediatorSendAsync(void* mediator, const char* name, const char** 
 }
 
 int OVFrameFlexMediatorSend(void* mediator, const char* name, const char** argv, unsigned argc, char* answer,
-                            unsigned answerSize) {
+                            unsigned answerSize)
+{
     std::vector<std::string> arguments;
     if (!mediator || !name || !answer || answerSize < 1 || !argumentStrings(argv, argc, arguments))
         return 0;
@@ -137,8 +157,8 @@ int OVFrameFlexMediatorSend(void* mediator, const char* name, const char** argv,
     return 1;
 }
 
-int OVFrameFlexMediatorSendBytesAsync(void* mediator, const char* name, const unsigned char* bytes,
-                                      unsigned length) {
+int OVFrameFlexMediatorSendBytesAsync(void* mediator, const char* name, const unsigned char* bytes, unsigned length)
+{
     if (!mediator || !name || (length && !bytes))
         return 0;
     try {
@@ -149,7 +169,8 @@ int OVFrameFlexMediatorSendBytesAsync(void* mediator, const char* name, const un
     return 1;
 }
 
-int OVFrameFlexMediatorSendBytes(void* mediator, const char* name, const unsigned char* bytes, unsigned length) {
+int OVFrameFlexMediatorSendBytes(void* mediator, const char* name, const unsigned char* bytes, unsigned length)
+{
     if (!mediator || !name || (length && !bytes))
         return 0;
     try {
@@ -159,7 +180,8 @@ int OVFrameFlexMediatorSendBytes(void* mediator, const char* name, const unsigne
     }
 }
 
-void* OVFrameColorSensorGetHandle(const char* sensorHandle) {
+void* OVFrameColorSensorGetHandle(const char* sensorHandle)
+{
     if (!sensorHandle || !*sensorHandle || *sensorHandle == '-' || *sensorHandle == '+')
         return nullptr;
     char* end = nullptr;

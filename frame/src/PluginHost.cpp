@@ -15,12 +15,14 @@ namespace {
 std::mutex g_pluginsLock;
 std::vector<PluginDllData> g_plugins;
 
-bool endsWith(const std::string& text, const std::string& end) {
+bool endsWith(const std::string& text, const std::string& end)
+{
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Code that others can change is not run.
-bool safeToLoad(const std::string& path, bool folder) {
+bool safeToLoad(const std::string& path, bool folder)
+{
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
         return false;
@@ -34,7 +36,11 @@ bool safeToLoad(const std::string& path, bool folder) {
     return true;
 }
 
-template <typename F> F entry(void* handle, const char* name) { return reinterpret_cast<F>(::dlsym(handle, name)); }
+template <typename F>
+F entry(void* handle, const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(handle, name));
+}
 
 } // namespace
 
@@ -42,7 +48,8 @@ std::string PluginFolder() { return vora::GetExecutableDirectory() + "/../plugin
 
 void LoadPlugins() { LoadPluginsFrom(PluginFolder()); }
 
-void LoadPluginsFrom(const std::string& folder) {
+void LoadPluginsFrom(const std::string& folder)
+{
     if (!safeToLoad(folder, true))
         return;
     std::vector<std::string> names;
@@ -81,7 +88,8 @@ void LoadPluginsFrom(const std::string& folder) {
     }
 }
 
-void ReleasePlugins() {
+void ReleasePlugins()
+{
     std::vector<PluginDllData> plugins;
     {
         std::lock_guard<std::mutex> hold(g_pluginsLock);
@@ -91,7 +99,8 @@ void ReleasePlugins() {
         ::dlclose(plugin.handle);
 }
 
-std::vector<PluginDllData> GetPluginDlls() {
+std::vector<PluginDllData> GetPluginDlls()
+{
     std::lock_guard<std::mutex> hold(g_pluginsLock);
     return g_plugins;
 }

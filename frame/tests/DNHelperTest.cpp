@@ -1,4 +1,5 @@
-// Device notifications over the registry: existing devices, arrivals per registration, removals, unregistering, categories.
+// Device notifications over the registry: existing devices, arrivals per registration, removals, unregistering,
+// categories.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,8 @@ using twqz::appkit::UsbRegistry;
 
 namespace {
 
-UsbDevice usb(const std::string& path, int vendor, int product) {
+UsbDevice usb(const std::string& path, int vendor, int product)
+{
     UsbDevice d;
     d.className = "IOUSBDevice";
     d.path = path;
@@ -29,11 +31,13 @@ struct Seen {
     std::vector<std::string> lines;
 };
 
-void added(DNHelperDeviceData d, void* context) {
+void added(DNHelperDeviceData d, void* context)
+{
     static_cast<Seen*>(context)->lines.push_back("added " + std::to_string(d.vendorID) + " " +
                                                  std::to_string(d.productID) + " " + d.path);
 }
-void removed(DNHelperDeviceData d, void* context) {
+void removed(DNHelperDeviceData d, void* context)
+{
     static_cast<Seen*>(context)->lines.push_back("removed " + std::to_string(d.vendorID) + " " +
                                                  std::to_string(d.productID) + " " + d.path);
 }
@@ -52,11 +56,13 @@ private:
 
 class DNHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         twqz::appkit::SystemEvents::Inst().setBackend(std::make_unique<QuietBackend>(start_));
         twqz::appkit::SystemEvents::Inst().attach();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         UsbRegistry::Inst().update({});
         twqz::appkit::SystemEvents::Inst().detach();
     }
@@ -69,26 +75,28 @@ protected:
 
 } // namespace
 
-TEST_F(DNHelperTest, ADevicePresentAtRegistrationGivesNoArrivalButItsRemoval) {
+TEST_F(DNHelperTest, ADevicePresentAtRegistrationGivesNoArrivalButItsRemoval)
+{
     void* handle = DNHelperRegisterDeviceNotification(0x2F1D, 0x4123, added, removed, &seen_);
     ASSERT_NE(handle, nullptr);
     EXPECT_TRUE(seen_.lines.empty());
     UsbRegistry::Inst().update({});
     UsbRegistry::Inst().update({monitor_});
-    EXPECT_EQ(seen_.lines, (std::vector<std::string>{"removed 12061 16675 IOService:/m1",
-                                                     "added 12061 16675 IOService:/m1"}));
+    EXPECT_EQ(seen_.lines,
+              (std::vector<std::string>{"removed 12061 16675 IOService:/m1", "added 12061 16675 IOService:/m1"}));
     DNHelperUnregisterDeviceNotification(handle);
 }
 
-TEST_F(DNHelperTest, ADeviceMatchingTwoRegistrationsArrivesOncePerRegistration) {
-    void* any = DNHelperRegisterDeviceNotification(0x0765, static_cast<unsigned short>(ALLDEVICE_ID), added, removed,
-                                                   &seen_);
+TEST_F(DNHelperTest, ADeviceMatchingTwoRegistrationsArrivesOncePerRegistration)
+{
+    void* any =
+        DNHelperRegisterDeviceNotification(0x0765, static_cast<unsigned short>(ALLDEVICE_ID), added, removed, &seen_);
     void* exact = DNHelperRegisterDeviceNotification(0x0765, 0x5020, added, removed, &seen_);
     void* other = DNHelperRegisterDeviceNotification(0x0765, 0x5021, added, removed, &seen_);
     void* hid = DNHelperRegisterDeviceNotificationWithClass(DNHelperDeviceClassHID, added, removed, &seen_);
     UsbRegistry::Inst().update({monitor_, sensor_});
-    EXPECT_EQ(seen_.lines, (std::vector<std::string>{"added 1893 20512 IOService:/s1",
-                                                     "added 1893 20512 IOService:/s1"}));
+    EXPECT_EQ(seen_.lines,
+              (std::vector<std::string>{"added 1893 20512 IOService:/s1", "added 1893 20512 IOService:/s1"}));
     for (void* h : {any, exact, other, hid})
         DNHelperUnregisterDeviceNotification(h);
     DNHelperUnregisterDeviceNotification(nullptr);
@@ -96,7 +104,8 @@ TEST_F(DNHelperTest, ADeviceMatchingTwoRegistrationsArrivesOncePerRegistration) 
     EXPECT_EQ(UsbRegistry::Inst().notificationCount(), 0u);
 }
 
-TEST_F(DNHelperTest, TheDefinedDevicesAreElevenRegistrationsAndUnregisteringStopsThemAll) {
+TEST_F(DNHelperTest, TheDefinedDevicesAreElevenRegistrationsAndUnregisteringStopsThemAll)
+{
     void* list = DNHelperRegisterDeviceNotificationAllDefinedDevices(added, removed, &seen_);
     ASSERT_NE(list, nullptr);
     auto* handles = static_cast<std::vector<void*>*>(list);
@@ -111,7 +120,8 @@ TEST_F(DNHelperTest, TheDefinedDevicesAreElevenRegistrationsAndUnregisteringStop
     EXPECT_EQ(UsbRegistry::Inst().notificationCount(), 0u);
 }
 
-TEST(DNHelperCategoryTest, ProductIdentifiersMapToCategories) {
+TEST(DNHelperCategoryTest, ProductIdentifiersMapToCategories)
+{
     struct Case {
         unsigned short product;
         int category;

@@ -3,7 +3,8 @@
 #include "ovframe/OVFrame.h"
 #include "ovframe/OVFramePlugin.h"
 
-int frameHeadersCompileAsC(void) {
+int frameHeadersCompileAsC(void)
+{
     DNHelperDeviceData device = {0, 0, {0}};
     DNHelperDeviceCallback callback = 0;
     return (int)sizeof device.path + (callback == 0) + ALLDEVICE_ID + UNDEFINED_ID;

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-inline std::vector<std::string> readJournal(const std::string& path) {
+inline std::vector<std::string> readJournal(const std::string& path)
+{
     std::vector<std::string> lines;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)

@@ -1,21 +1,23 @@
-// The screen functions: lookups over the simulated displays; padded serials, bounds room and profile waits over given lists.
+// The screen functions: lookups over the simulated displays; padded serials, bounds room and profile waits over given
+// lists.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ScreenQueries.h"
 #include "ovframe/OVFrame.h"
 #include "sim/DefaultWorld.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
-#include "ScreenQueries.h"
 #include "vora/ScreenManager.h"
 
 namespace {
 
 // The default world with virtual time, the second monitor renamed "00001234".
-std::string world() {
+std::string world()
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     auto replace = [&xml](const std::string& from, const std::string& to) {
         std::size_t at = xml.find(from);
@@ -29,7 +31,8 @@ std::string world() {
 
 class OVFrameScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         twqz::sim::World::install(dir_.file("sim"), world());
         vora::ScreenManager::Inst().detect();
         ASSERT_EQ(vora::ScreenManager::Inst().getScreens().size(), 2u);
@@ -46,15 +49,17 @@ protected:
 
 namespace {
 
-vora::Screen screen(int x, const std::string& serial) {
+vora::Screen screen(int x, const std::string& serial)
+{
     unsigned char edid[128] = {};
-    return vora::Screen(x, 0, 1000 + x, 800, 32, false, std::to_string(x), {std::to_string(x)}, 0, 0, edid, serial,
-                        "P", 1000, 800);
+    return vora::Screen(x, 0, 1000 + x, 800, 32, false, std::to_string(x), {std::to_string(x)}, 0, 0, edid, serial, "P",
+                        1000, 800);
 }
 
 } // namespace
 
-TEST(ScreenQueriesTest, BoundsBySerialCountPaddedMatchesAndRespectTheRoom) {
+TEST(ScreenQueriesTest, BoundsBySerialCountPaddedMatchesAndRespectTheRoom)
+{
     // "1234" and "00001234" are the same padded serial, whichever side is short.
     std::vector<vora::Screen> screens = {screen(0, "1234"), screen(10, "5678"), screen(20, "00001234")};
     for (const char* serial : {"1234", "00001234"}) {
@@ -84,7 +89,8 @@ TEST(ScreenQueriesTest, BoundsBySerialCountPaddedMatchesAndRespectTheRoom) {
     EXPECT_EQ(frame_screens::boundsWithSerial(screens, "1234", rects, &room), 0);
 }
 
-TEST_F(OVFrameScreensTest, SettingAProfileOnEveryMatchingScreenWaitsASecondBetweenThem) {
+TEST_F(OVFrameScreensTest, SettingAProfileOnEveryMatchingScreenWaitsASecondBetweenThem)
+{
     std::vector<vora::Screen> screens = {screen(0, "1234"), screen(10, "00001234"), screen(20, "1234")};
     twqz::sim::World::current()->clock().clearWaits();
     frame_screens::setProfileAllWithSerial(screens, "1234", "/nonexistent/profile.icc");
@@ -95,7 +101,8 @@ TEST_F(OVFrameScreensTest, SettingAProfileOnEveryMatchingScreenWaitsASecondBetwe
     EXPECT_TRUE(twqz::sim::World::current()->clock().waits().empty());
 }
 
-TEST_F(OVFrameScreensTest, LookupsByScreenIdAndByName) {
+TEST_F(OVFrameScreensTest, LookupsByScreenIdAndByName)
+{
     char text[256];
     EXPECT_EQ(OVFrameScreenGetDeviceName("1920x0", text), 1);
     EXPECT_STREQ(text, "2");

@@ -13,7 +13,8 @@ namespace {
 
 class OVFrameSendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         unsigned short port = listener_.bind(0, "127.0.0.1");
         ASSERT_NE(port, 0);
         peer_ = std::make_unique<vora_test::FlexTestPeer>(port);
@@ -29,7 +30,8 @@ protected:
 
 } // namespace
 
-TEST_F(OVFrameSendTest, AsynchronousMessagesInBothForms) {
+TEST_F(OVFrameSendTest, AsynchronousMessagesInBothForms)
+{
     const char* argv[] = {"one", "two"};
     EXPECT_EQ(OVFrameFlexMediatorSendAsync(mediator_.get(), "Hello", argv, 2), 1);
     EXPECT_EQ(OVFrameFlexMediatorSendAsync(mediator_.get(), "Empty", nullptr, 0), 1);
@@ -44,7 +46,8 @@ TEST_F(OVFrameSendTest, AsynchronousMessagesInBothForms) {
     EXPECT_EQ(message.bytesAvailable(), 2u);
 }
 
-TEST_F(OVFrameSendTest, ASynchronousAnswerLongerThanTheBufferIsCutAndTerminated) {
+TEST_F(OVFrameSendTest, ASynchronousAnswerLongerThanTheBufferIsCutAndTerminated)
+{
     char answer[6];
     std::memset(answer, 'x', sizeof answer);
     auto result = std::async(std::launch::async, [&] {
@@ -66,7 +69,8 @@ TEST_F(OVFrameSendTest, ASynchronousAnswerLongerThanTheBufferIsCutAndTerminated)
     EXPECT_EQ(bytes.get(), 1);
 }
 
-TEST_F(OVFrameSendTest, RefusedArgumentsSendNothing) {
+TEST_F(OVFrameSendTest, RefusedArgumentsSendNothing)
+{
     char answer[4];
     const char* withNull[] = {"a", nullptr};
     struct Case {
@@ -91,8 +95,9 @@ TEST_F(OVFrameSendTest, RefusedArgumentsSendNothing) {
     EXPECT_EQ(peer_->nextFrame().strings(), (std::vector<std::string>{"Marker"}));
 }
 
-TEST(OVFrameSensorTest, UnknownOrMalformedSensorHandlesGiveNull) {
-    for (const char* text : {static_cast<const char*>(nullptr), "", "abc", "12x", "-1", "99999999999999999999999",
-                             "987654"})
+TEST(OVFrameSensorTest, UnknownOrMalformedSensorHandlesGiveNull)
+{
+    for (const char* text :
+         {static_cast<const char*>(nullptr), "", "abc", "12x", "-1", "99999999999999999999999", "987654"})
         EXPECT_EQ(OVFrameColorSensorGetHandle(text), nullptr) << (text ? text : "null");
 }

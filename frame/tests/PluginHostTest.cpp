@@ -34,7 +34,8 @@ protected:
 
 } // namespace
 
-TEST_F(PluginHostTest, KeepsPluginsWithAnEntryPointInNameOrderAndSkipsTheRest) {
+TEST_F(PluginHostTest, KeepsPluginsWithAnEntryPointInNameOrderAndSkipsTheRest)
+{
     copy(TEST_PLUGIN_B, "20-b.so");
     copy(TEST_PLUGIN_A, "10-a.so");
     copy(TEST_PLUGIN_CREATE, "30-create.so");
@@ -57,7 +58,8 @@ TEST_F(PluginHostTest, KeepsPluginsWithAnEntryPointInNameOrderAndSkipsTheRest) {
     EXPECT_TRUE(GetPluginDlls().empty());
 }
 
-TEST_F(PluginHostTest, AFolderOthersCanWriteLoadsNothing) {
+TEST_F(PluginHostTest, AFolderOthersCanWriteLoadsNothing)
+{
     copy(TEST_PLUGIN_A, "a.so");
     fs::permissions(folder_, fs::perms::group_write, fs::perm_options::add);
     LoadPluginsFrom(folder_);
@@ -66,7 +68,8 @@ TEST_F(PluginHostTest, AFolderOthersCanWriteLoadsNothing) {
     EXPECT_TRUE(GetPluginDlls().empty());
 }
 
-TEST_F(PluginHostTest, EveryHookRunsInLoadOrderAroundACommandNobodyConsumes) {
+TEST_F(PluginHostTest, EveryHookRunsInLoadOrderAroundACommandNobodyConsumes)
+{
     copy(TEST_PLUGIN_A, "1.so");
     copy(TEST_PLUGIN_B, "2.so");
     LoadPluginsFrom(folder_);
@@ -78,30 +81,29 @@ TEST_F(PluginHostTest, EveryHookRunsInLoadOrderAroundACommandNobodyConsumes) {
         EXPECT_TRUE(delegate.willProc("Bytes", mediator_, data, 2));
         delegate.didProc("Bytes", mediator_, data, 2);
     }
-    EXPECT_EQ(journal(), (std::vector<std::string>{
-                             "A create ctx1", "B create ctx1",
-                             "A will ctx1 Version 2 x y", "B will ctx1 Version 2 x y",
-                             "A did ctx1 Version 2 x y", "B did ctx1 Version 2 x y",
-                             "A willBytes ctx1 Bytes 2", "B willBytes ctx1 Bytes 2",
-                             "A didBytes ctx1 Bytes 2", "B didBytes ctx1 Bytes 2",
-                             "A delete ctx1", "B delete ctx1"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"A create ctx1", "B create ctx1", "A will ctx1 Version 2 x y",
+                                                   "B will ctx1 Version 2 x y", "A did ctx1 Version 2 x y",
+                                                   "B did ctx1 Version 2 x y", "A willBytes ctx1 Bytes 2",
+                                                   "B willBytes ctx1 Bytes 2", "A didBytes ctx1 Bytes 2",
+                                                   "B didBytes ctx1 Bytes 2", "A delete ctx1", "B delete ctx1"}));
 }
 
-TEST_F(PluginHostTest, ACommandTheFirstConsumesStillReachesTheSecondsWillHook) {
+TEST_F(PluginHostTest, ACommandTheFirstConsumesStillReachesTheSecondsWillHook)
+{
     copy(TEST_PLUGIN_A, "1.so");
     copy(TEST_PLUGIN_B, "2.so");
     LoadPluginsFrom(folder_);
     CustomFlexMediatorDelegate delegate(mediator_, GetPluginDlls());
     EXPECT_FALSE(delegate.willProc(std::string("FlexEcho"), mediator_, {}));
     EXPECT_FALSE(delegate.willProc("FlexEcho", mediator_, nullptr, 0));
-    EXPECT_EQ(journal(), (std::vector<std::string>{"A create ctx1", "B create ctx1",
-                                                   "A will ctx1 FlexEcho 0 (no array)",
-                                                   "B will ctx1 FlexEcho 0 (no array)",
-                                                   "A willBytes ctx1 FlexEcho 0 (no data)",
-                                                   "B willBytes ctx1 FlexEcho 0 (no data)"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"A create ctx1", "B create ctx1", "A will ctx1 FlexEcho 0 (no array)",
+                                        "B will ctx1 FlexEcho 0 (no array)", "A willBytes ctx1 FlexEcho 0 (no data)",
+                                        "B willBytes ctx1 FlexEcho 0 (no data)"}));
 }
 
-TEST_F(PluginHostTest, APluginWithOnlyItsCreateEntryGetsAContextPerConnectionAndNoHook) {
+TEST_F(PluginHostTest, APluginWithOnlyItsCreateEntryGetsAContextPerConnectionAndNoHook)
+{
     copy(TEST_PLUGIN_CREATE, "c.so");
     LoadPluginsFrom(folder_);
     for (int connection = 0; connection < 2; ++connection) {

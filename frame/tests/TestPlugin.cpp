@@ -23,7 +23,8 @@ namespace {
 std::mutex g_lock;
 int g_contexts = 0;
 
-void journal(const std::string& line) {
+void journal(const std::string& line)
+{
     const char* path = std::getenv("TWQZ_TEST_PLUGIN_JOURNAL");
     if (!path)
         return;
@@ -36,7 +37,8 @@ void journal(const std::string& line) {
 
 [[maybe_unused]] std::string contextName(void* context) { return context ? static_cast<const char*>(context) : "null"; }
 
-[[maybe_unused]] std::string arguments(const char** argv, unsigned long argc) {
+[[maybe_unused]] std::string arguments(const char** argv, unsigned long argc)
+{
     std::string text = argv ? "" : " (no array)";
     for (unsigned long i = 0; argv && i < argc; ++i)
         text += std::string(" ") + argv[i];
@@ -45,7 +47,8 @@ void journal(const std::string& line) {
 
 } // namespace
 
-EXPORT void* OVFramePluginCreateProcs(void* /*mediator*/) {
+EXPORT void* OVFramePluginCreateProcs(void* /*mediator*/)
+{
     // A context is a name that tells connections apart in the journal; the
     // names live here, so a plug-in without a delete entry leaks nothing.
     static char names[256][16];
@@ -60,12 +63,11 @@ EXPORT void* OVFramePluginCreateProcs(void* /*mediator*/) {
 }
 
 #ifndef TEST_PLUGIN_CREATE_ONLY
-EXPORT void OVFramePluginDeleteProcs(void* /*mediator*/, void* context) {
-    journal("delete " + contextName(context));
-}
+EXPORT void OVFramePluginDeleteProcs(void* /*mediator*/, void* context) { journal("delete " + contextName(context)); }
 
 EXPORT bool OVFramePluginWillProc(void* context, void* mediator, const char* name, const char** argv,
-                                  unsigned long argc) {
+                                  unsigned long argc)
+{
     journal("will " + contextName(context) + " " + name + arguments(argv, argc));
     if (std::strcmp(name, TEST_PLUGIN_CONSUMES) != 0)
         return true;
@@ -75,7 +77,8 @@ EXPORT bool OVFramePluginWillProc(void* context, void* mediator, const char* nam
 }
 
 EXPORT bool OVFramePluginWillProcBytes(void* context, void* mediator, const char* name, const unsigned char* data,
-                                       unsigned long length) {
+                                       unsigned long length)
+{
     journal("willBytes " + contextName(context) + " " + name + " " + std::to_string(length) +
             (data ? "" : " (no data)"));
     if (std::strcmp(name, TEST_PLUGIN_CONSUMES) != 0)
@@ -86,12 +89,14 @@ EXPORT bool OVFramePluginWillProcBytes(void* context, void* mediator, const char
 }
 
 EXPORT void OVFramePluginDidProc(void* context, void* /*mediator*/, const char* name, const char** argv,
-                                 unsigned long argc) {
+                                 unsigned long argc)
+{
     journal("did " + contextName(context) + " " + name + arguments(argv, argc));
 }
 
 EXPORT void OVFramePluginDidProcBytes(void* context, void* /*mediator*/, const char* name,
-                                      const unsigned char* /*data*/, unsigned long length) {
+                                      const unsigned char* /*data*/, unsigned long length)
+{
     journal("didBytes " + contextName(context) + " " + name + " " + std::to_string(length));
 }
 #endif

@@ -24,12 +24,14 @@ struct PatchSlots {
     std::uint32_t display = 0;
 };
 
-PatchSlots& slots() {
+PatchSlots& slots()
+{
     static PatchSlots s;
     return s;
 }
 
-std::string temporaryFolder() {
+std::string temporaryFolder()
+{
     const char* t = std::getenv("TMPDIR");
     std::string folder = t && *t ? t : "/tmp";
     while (folder.size() > 1 && folder.back() == '/')
@@ -38,7 +40,8 @@ std::string temporaryFolder() {
 }
 
 // The running bundle's name (the program's, without a bundle) without its extension.
-std::string moduleName() {
+std::string moduleName()
+{
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0)
@@ -57,7 +60,8 @@ std::string moduleName() {
 std::string patchProfilePath() { return temporaryFolder() + "/" + moduleName() + "_tmp"; }
 
 // The main display's profile with a linear 'vcgt' tag at the patch path; null when that failed.
-std::unique_ptr<cs::ProfileRef> linearCopy(const cs::ProfileRef& main, const std::string& path) {
+std::unique_ptr<cs::ProfileRef> linearCopy(const cs::ProfileRef& main, const std::string& path)
+{
     std::error_code ec;
     fs::remove(path, ec);
     if (!fs::copy_file(main.location().path, path, ec) || ec)
@@ -71,7 +75,8 @@ std::unique_ptr<cs::ProfileRef> linearCopy(const cs::ProfileRef& main, const std
 
 } // namespace
 
-ErrorCode CMMInitProfileForColorPatch(const std::string& deviceId) {
+ErrorCode CMMInitProfileForColorPatch(const std::string& deviceId)
+{
     cmm::platformCall([&] {
         auto displays = twqz::displays::DisplayService::current();
         auto colorsync = cs::ColorSyncService::current();
@@ -95,7 +100,8 @@ ErrorCode CMMInitProfileForColorPatch(const std::string& deviceId) {
     return kErrorSuccess;
 }
 
-void CMMRestoreProfile() {
+void CMMRestoreProfile()
+{
     cmm::platformCall([&] {
         PatchSlots& s = slots();
         std::lock_guard<std::mutex> g(s.mutex);

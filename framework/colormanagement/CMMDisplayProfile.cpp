@@ -10,7 +10,8 @@ namespace cs = twqz::colorsync;
 
 namespace vora {
 
-ErrorCode CMMApplyProfile(const std::string& deviceId, const char* profilePath) {
+ErrorCode CMMApplyProfile(const std::string& deviceId, const char* profilePath)
+{
     ozk_screen* screen = ozk_dev_screen_create(cmm::displayOf(deviceId));
     if (!screen)
         return kErrorGeneral;
@@ -19,7 +20,8 @@ ErrorCode CMMApplyProfile(const std::string& deviceId, const char* profilePath) 
     return rc == OZK_OK ? kErrorSuccess : kErrorGeneral;
 }
 
-ErrorCode CMMGetCurrentAppliedProfilePath(const std::string& deviceId, char* buffer, unsigned long* size) {
+ErrorCode CMMGetCurrentAppliedProfilePath(const std::string& deviceId, char* buffer, unsigned long* size)
+{
     ozk_screen* screen = ozk_dev_screen_create(cmm::displayOf(deviceId));
     if (!screen)
         return kErrorGeneral;
@@ -28,21 +30,21 @@ ErrorCode CMMGetCurrentAppliedProfilePath(const std::string& deviceId, char* buf
     return rc == OZK_OK ? kErrorSuccess : kErrorGeneral;
 }
 
-ErrorCode CMMApplyProfileWithDeprecated(const std::string& deviceId, const char* profilePath) {
+ErrorCode CMMApplyProfileWithDeprecated(const std::string& deviceId, const char* profilePath)
+{
     if (!profilePath)
         return kErrorGeneral;
     return cmm::platformCall([&] {
         auto profile = cs::ProfileRef::open(profilePath);
         if (!profile)
             return kErrorGeneral;
-        return cs::ColorSyncService::current()->setDisplayProfile(cmm::displayOf(deviceId), *profile)
-                   ? kErrorSuccess
-                   : kErrorGeneral;
+        return cs::ColorSyncService::current()->setDisplayProfile(cmm::displayOf(deviceId), *profile) ? kErrorSuccess
+                                                                                                      : kErrorGeneral;
     });
 }
 
-ErrorCode CMMGetCurrentAppliedProfilePathWithDeprecated(const std::string& deviceId, char* buffer,
-                                                        unsigned long* size) {
+ErrorCode CMMGetCurrentAppliedProfilePathWithDeprecated(const std::string& deviceId, char* buffer, unsigned long* size)
+{
     // A buffer comes with its size, and room for at least the terminator.
     if (buffer && (!size || *size == 0))
         return kErrorGeneral;

@@ -15,32 +15,33 @@ namespace vora {
 
 namespace {
 
-std::string pathOf(const cs::ProfileLocation& l) {
+std::string pathOf(const cs::ProfileLocation& l)
+{
     switch (l.kind) {
-    case cs::ProfileLocation::Kind::FileSpec:
-        return l.path.size() <= 1023 ? l.path : std::string();
-    case cs::ProfileLocation::Kind::Path:
-        return l.path;
-    default:
-        return {};
+    case cs::ProfileLocation::Kind::FileSpec: return l.path.size() <= 1023 ? l.path : std::string();
+    case cs::ProfileLocation::Kind::Path: return l.path;
+    default: return {};
     }
 }
 
 // The folder resolved, or empty when it does not exist.
-std::string resolved(const std::string& folder) {
+std::string resolved(const std::string& folder)
+{
     std::error_code ec;
     fs::path p = fs::canonical(folder, ec);
     return ec ? std::string() : p.string();
 }
 
-bool inside(const std::string& folder, const std::string& path) {
+bool inside(const std::string& folder, const std::string& path)
+{
     return !folder.empty() && path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
            path[folder.size()] == '/';
 }
 
 } // namespace
 
-unsigned CMMGetProfileCount() {
+unsigned CMMGetProfileCount()
+{
     try {
         return static_cast<unsigned>(cs::ColorSyncService::current()->profiles().size());
     } catch (const cs::ColorSyncError&) {
@@ -48,7 +49,8 @@ unsigned CMMGetProfileCount() {
     }
 }
 
-unsigned CMMGetProfilePaths(CMMProfilePath* out, unsigned max) {
+unsigned CMMGetProfilePaths(CMMProfilePath* out, unsigned max)
+{
     if (!out)
         return 0;
     std::vector<cs::ProfileLocation> list;
@@ -70,11 +72,10 @@ unsigned CMMGetProfilePaths(CMMProfilePath* out, unsigned max) {
     return filled;
 }
 
-unsigned CMMGetCMMCount() {
-    return static_cast<unsigned>(cs::ColorSyncService::current()->modules().size());
-}
+unsigned CMMGetCMMCount() { return static_cast<unsigned>(cs::ColorSyncService::current()->modules().size()); }
 
-ErrorCode CMMGetCMMs(CMMCMMInfo* out, unsigned max) {
+ErrorCode CMMGetCMMs(CMMCMMInfo* out, unsigned max)
+{
     if (!out)
         return kErrorSuccess;
     auto modules = cs::ColorSyncService::current()->modules();
@@ -89,21 +90,32 @@ ErrorCode CMMGetCMMs(CMMCMMInfo* out, unsigned max) {
     return kErrorSuccess;
 }
 
-std::string GetCMMName(unsigned signature) {
+std::string GetCMMName(unsigned signature)
+{
     static const struct {
         const char* sig;
         const char* name;
     } names[] = {
-        {"32BT", "the imaging factory CMM"}, {"ACMS", "Agfa CMM"},
-        {"ADBE", "Adobe CMM"},               {"CCMS", "ColorGear CMM"},
-        {"EFI ", "EFI CMM"},                 {"FF  ", "Fuji Film CMM"},
-        {"HCMM", "Harlequin RIP CMM"},       {"HDM ", "Heidelberg CMM"},
-        {"KCMS", "Kodak CMM"},               {"LgoS", "LogoSync CMM"},
-        {"MCML", "Konica Minolta CMM"},      {"RGMS", "DeviceLink CMM"},
-        {"SICC", "SampleICC CMM"},           {"SIGN", "Mutoh CMM"},
-        {"UCCM", "ColorGear CMM Lite"},      {"Win ", "Microsoft ICM"},
-        {"appl", "Apple CMM"},               {"argl", "Argyll CMS CMM"},
-        {"lcms", "Little CMS CMM"},          {"zc00", "Zoran CMM"},
+        {"32BT", "the imaging factory CMM"},
+        {"ACMS", "Agfa CMM"},
+        {"ADBE", "Adobe CMM"},
+        {"CCMS", "ColorGear CMM"},
+        {"EFI ", "EFI CMM"},
+        {"FF  ", "Fuji Film CMM"},
+        {"HCMM", "Harlequin RIP CMM"},
+        {"HDM ", "Heidelberg CMM"},
+        {"KCMS", "Kodak CMM"},
+        {"LgoS", "LogoSync CMM"},
+        {"MCML", "Konica Minolta CMM"},
+        {"RGMS", "DeviceLink CMM"},
+        {"SICC", "SampleICC CMM"},
+        {"SIGN", "Mutoh CMM"},
+        {"UCCM", "ColorGear CMM Lite"},
+        {"Win ", "Microsoft ICM"},
+        {"appl", "Apple CMM"},
+        {"argl", "Argyll CMS CMM"},
+        {"lcms", "Little CMS CMM"},
+        {"zc00", "Zoran CMM"},
     };
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -118,7 +130,8 @@ std::string GetCMMName(unsigned signature) {
     return text;
 }
 
-ErrorCode CMMRemoveProfile(const std::string&, const char* profilePath) {
+ErrorCode CMMRemoveProfile(const std::string&, const char* profilePath)
+{
     if (!profilePath || !*profilePath)
         return kErrorGeneral;
     return cmm::platformCall([&] {

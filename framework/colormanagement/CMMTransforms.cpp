@@ -18,7 +18,8 @@ struct Transform {
 };
 
 // Path-based profiles are named by paths shorter than 256 characters.
-std::unique_ptr<cs::ProfileRef> openShortPath(const char* path) {
+std::unique_ptr<cs::ProfileRef> openShortPath(const char* path)
+{
     if (!path || std::char_traits<char>::length(path) >= 256)
         return nullptr;
     return cs::ProfileRef::open(path);
@@ -26,7 +27,8 @@ std::unique_ptr<cs::ProfileRef> openShortPath(const char* path) {
 
 } // namespace
 
-void* CMMCreateTransform(unsigned signature, const char** paths, const CMMRenderingIntent* intents, int count) {
+void* CMMCreateTransform(unsigned signature, const char** paths, const CMMRenderingIntent* intents, int count)
+{
     if (!paths || !intents || count <= 0)
         return nullptr;
     std::vector<std::unique_ptr<cs::ProfileRef>> opened;
@@ -51,13 +53,15 @@ void* CMMCreateTransform(unsigned signature, const char** paths, const CMMRender
 }
 
 void* CMMCreateProofingTransform(unsigned signature, const char* source, const char* destination, const char* proof,
-                                 CMMRenderingIntent intent, CMMRenderingIntent proofIntent) {
+                                 CMMRenderingIntent intent, CMMRenderingIntent proofIntent)
+{
     const char* paths[3] = {source, proof, destination};
     CMMRenderingIntent intents[3] = {intent, proofIntent, intent};
     return CMMCreateTransform(signature, paths, intents, 3);
 }
 
-ErrorCode CMMTransformColors(void* transform, const colour* in, colour* out, unsigned long count) {
+ErrorCode CMMTransformColors(void* transform, const colour* in, colour* out, unsigned long count)
+{
     auto* t = static_cast<Transform*>(transform);
     if (!t || ((!in || !out) && count))
         return kErrorGeneral;

@@ -9,7 +9,8 @@ namespace vora {
 namespace {
 
 // 256 points of a table of N entries, linear between neighbours.
-void get8bitLut(const std::vector<float>& t, double* out) {
+void get8bitLut(const std::vector<float>& t, double* out)
+{
     const std::size_t n = t.size();
     for (int i = 0; i < 256; ++i) {
         double x = i / 255.0 * double(n - 1);
@@ -22,8 +23,8 @@ void get8bitLut(const std::vector<float>& t, double* out) {
 
 } // namespace
 
-ErrorCode CMMSetVideoCardGamma(const std::string& deviceId, const double* red, const double* green,
-                               const double* blue) {
+ErrorCode CMMSetVideoCardGamma(const std::string& deviceId, const double* red, const double* green, const double* blue)
+{
     if (!red || !green || !blue)
         return kErrorGeneral;
     return cmm::platformCall([&] {
@@ -47,7 +48,8 @@ ErrorCode CMMSetVideoCardGamma(const std::string& deviceId, const double* red, c
             for (int c = 0; c < 3; ++c) {
                 table[c][pos] = static_cast<float>(curve[c][j]);
                 for (std::size_t q = p + 1; q < pos; ++q)
-                    table[c][q] = static_cast<float>(prev[c] + (curve[c][j] - prev[c]) / double(pos - p) * double(q - p));
+                    table[c][q] =
+                        static_cast<float>(prev[c] + (curve[c][j] - prev[c]) / double(pos - p) * double(q - p));
                 prev[c] = curve[c][j];
             }
             p = pos;
@@ -57,7 +59,8 @@ ErrorCode CMMSetVideoCardGamma(const std::string& deviceId, const double* red, c
     });
 }
 
-ErrorCode CMMGetVideoCardGamma(const std::string& deviceId, double* red, double* green, double* blue) {
+ErrorCode CMMGetVideoCardGamma(const std::string& deviceId, double* red, double* green, double* blue)
+{
     if (!red || !green || !blue)
         return kErrorGeneral;
     return cmm::platformCall([&] {

@@ -8,7 +8,8 @@
 
 namespace vora {
 
-bool GetNumberSeparators(char decimal[10], char grouping[10]) {
+bool GetNumberSeparators(char decimal[10], char grouping[10])
+{
     if (!decimal || !grouping)
         return false;
     // The user's locale, whatever the process's own numeric locale is set to.

@@ -14,7 +14,9 @@ namespace vora::cmm {
 inline std::uint32_t displayOf(const std::string& deviceId) { return lexical_cast<std::uint32_t>(deviceId); }
 
 // Runs `f` (returning an ErrorCode); a refusal of the display or colour-management services fails.
-template <typename F> ErrorCode platformCall(F f) {
+template <typename F>
+ErrorCode platformCall(F f)
+{
     try {
         return f();
     } catch (const twqz::colorsync::ColorSyncError&) {

@@ -12,7 +12,8 @@ class SQLite3::Impl {
 public:
     sqlite3* db = nullptr;
 
-    void requireOpen() const {
+    void requireOpen() const
+    {
         if (!db)
             throw exception("no database is open");
     }
@@ -20,7 +21,8 @@ public:
 
 namespace {
 
-int collectRow(void* context, int count, char** values, char** names) {
+int collectRow(void* context, int count, char** values, char** names)
+{
     SQLite3::Table* table = static_cast<SQLite3::Table*>(context);
     if (table->columns.empty()) {
         for (int i = 0; i < count; ++i)
@@ -44,12 +46,14 @@ struct Statement {
 
 SQLite3::SQLite3() : impl_(new Impl) {}
 
-SQLite3::~SQLite3() {
+SQLite3::~SQLite3()
+{
     close();
     delete impl_;
 }
 
-int SQLite3::open(const std::string& path) {
+int SQLite3::open(const std::string& path)
+{
     close();
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
@@ -60,7 +64,8 @@ int SQLite3::open(const std::string& path) {
     return 0;
 }
 
-int SQLite3::close() {
+int SQLite3::close()
+{
     if (!impl_->db)
         return 0;
     int rc = sqlite3_close(impl_->db);
@@ -68,7 +73,8 @@ int SQLite3::close() {
     return rc;
 }
 
-SQLite3::Table SQLite3::exec(const std::string& sql) {
+SQLite3::Table SQLite3::exec(const std::string& sql)
+{
     impl_->requireOpen();
     Table table;
     char* error = nullptr;
@@ -81,7 +87,8 @@ SQLite3::Table SQLite3::exec(const std::string& sql) {
     return table;
 }
 
-SQLite3::Table SQLite3::exec(const std::string& sql, const std::vector<std::string>& params) {
+SQLite3::Table SQLite3::exec(const std::string& sql, const std::vector<std::string>& params)
+{
     impl_->requireOpen();
     Statement st;
     const char* tail = nullptr;

@@ -14,7 +14,8 @@ std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
 ColorSensor::ColorSensor(MDDeviceID kind) : kind_(kind) {}
 
-ColorSensor::ColorSensor(void* hidHandle) : hidHandle_(hidHandle) {
+ColorSensor::ColorSensor(void* hidHandle) : hidHandle_(hidHandle)
+{
     void* h = nullptr;
     if (MDOpenWithHIDHandle(hidHandle, &h) >= 0 && h) {
         kind_ = MDGetDeviceID(h);
@@ -22,7 +23,8 @@ ColorSensor::ColorSensor(void* hidHandle) : hidHandle_(hidHandle) {
     }
 }
 
-ColorSensor::ColorSensor(MDDeviceID kind, void* enumerationHandle) : kind_(kind), enumerationHandle_(enumerationHandle) {
+ColorSensor::ColorSensor(MDDeviceID kind, void* enumerationHandle) : kind_(kind), enumerationHandle_(enumerationHandle)
+{
     if (kind != kHIDSwingSensor) {
         name_ = text(MDGetNameFromDeviceID(kind));
         return;
@@ -36,7 +38,8 @@ ColorSensor::ColorSensor(MDDeviceID kind, void* enumerationHandle) : kind_(kind)
     }
 }
 
-int ColorSensor::openByKind(MDDeviceID kind) {
+int ColorSensor::openByKind(MDDeviceID kind)
+{
     void* h = nullptr;
     int result = kind == kOptionSensor ? MDOpenWithOptions(kind, &h, 1) : MDOpen(kind, &h);
     // Opening again by kind replaces the stored handle; one opened before stays open for
@@ -46,7 +49,8 @@ int ColorSensor::openByKind(MDDeviceID kind) {
     return result;
 }
 
-int ColorSensor::open() {
+int ColorSensor::open()
+{
     std::lock_guard<std::mutex> hold(deviceLock_);
     if (device_)
         return 0;
@@ -63,22 +67,26 @@ int ColorSensor::open() {
     return result;
 }
 
-int ColorSensor::openWithDeviceID(MDDeviceID kind) {
+int ColorSensor::openWithDeviceID(MDDeviceID kind)
+{
     std::lock_guard<std::mutex> hold(deviceLock_);
     return openByKind(kind);
 }
 
-int ColorSensor::close() {
+int ColorSensor::close()
+{
     std::lock_guard<std::mutex> hold(deviceLock_);
     return MDClose(&device_);
 }
 
-void* ColorSensor::getDeviceHandle() {
+void* ColorSensor::getDeviceHandle()
+{
     std::lock_guard<std::mutex> hold(deviceLock_);
     return device_;
 }
 
-int ColorSensor::setTargetMarker(MDTargetMarkerStatus status) {
+int ColorSensor::setTargetMarker(MDTargetMarkerStatus status)
+{
     void* h = getDeviceHandle();
     if (!MDHasTargetMarker(h))
         return static_cast<int>(0x80000007);

@@ -12,17 +12,20 @@ const int kEndOfList = static_cast<int>(0x8000000B);
 
 } // namespace
 
-ColorSensorManager& ColorSensorManager::Inst() {
+ColorSensorManager& ColorSensorManager::Inst()
+{
     static ColorSensorManager instance;
     return instance;
 }
 
-std::vector<ColorSensorManager::SensorPtr> ColorSensorManager::getColorSensors() const {
+std::vector<ColorSensorManager::SensorPtr> ColorSensorManager::getColorSensors() const
+{
     std::lock_guard<std::mutex> hold(lock_);
     return enumerated_;
 }
 
-ColorSensorManager::SensorPtr ColorSensorManager::getColorSensor(unsigned long handle) const {
+ColorSensorManager::SensorPtr ColorSensorManager::getColorSensor(unsigned long handle) const
+{
     if (handle == 0)
         return nullptr;
     std::lock_guard<std::mutex> hold(lock_);
@@ -33,7 +36,8 @@ ColorSensorManager::SensorPtr ColorSensorManager::getColorSensor(unsigned long h
     return nullptr;
 }
 
-ColorSensorManager::SensorPtr ColorSensorManager::find(void* enumerationHandle) const {
+ColorSensorManager::SensorPtr ColorSensorManager::find(void* enumerationHandle) const
+{
     std::lock_guard<std::mutex> hold(lock_);
     for (const SensorPtr& s : enumerated_)
         if (s->enumerationHandle_ == enumerationHandle)
@@ -41,13 +45,15 @@ ColorSensorManager::SensorPtr ColorSensorManager::find(void* enumerationHandle) 
     return nullptr;
 }
 
-void ColorSensorManager::list(const SensorPtr& sensor) {
+void ColorSensorManager::list(const SensorPtr& sensor)
+{
     // Called under lock_: numbers are handed out once, in order.
     if (sensor->handle_ == 0)
         sensor->handle_ = nextHandle_++;
 }
 
-ColorSensorManager::SensorPtr ColorSensorManager::add(const std::string& serial, const std::string& product) {
+ColorSensorManager::SensorPtr ColorSensorManager::add(const std::string& serial, const std::string& product)
+{
     std::lock_guard<std::mutex> hold(lock_);
     void* hid = nullptr;
     if (DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid) < 0 || !hid)
@@ -61,7 +67,8 @@ ColorSensorManager::SensorPtr ColorSensorManager::add(const std::string& serial,
     return sensor;
 }
 
-ColorSensorManager::SensorPtr ColorSensorManager::add(MDDeviceID kind) {
+ColorSensorManager::SensorPtr ColorSensorManager::add(MDDeviceID kind)
+{
     std::lock_guard<std::mutex> hold(lock_);
     for (const SensorPtr& s : added_)
         if (!s->hidHandle_ && s->kind_ == kind)
@@ -72,7 +79,8 @@ ColorSensorManager::SensorPtr ColorSensorManager::add(MDDeviceID kind) {
     return sensor;
 }
 
-void ColorSensorManager::erase(const ColorSensor* sensor) {
+void ColorSensorManager::erase(const ColorSensor* sensor)
+{
     SensorPtr dropped;
     std::lock_guard<std::mutex> hold(lock_);
     auto it = std::find_if(added_.begin(), added_.end(), [sensor](const SensorPtr& s) { return s.get() == sensor; });
@@ -82,7 +90,8 @@ void ColorSensorManager::erase(const ColorSensor* sensor) {
     added_.erase(it);
 }
 
-std::vector<ColorSensorManager::SensorPtr> ColorSensorManager::enumerate(const std::vector<SensorPtr>& known) const {
+std::vector<ColorSensorManager::SensorPtr> ColorSensorManager::enumerate(const std::vector<SensorPtr>& known) const
+{
     std::vector<SensorPtr> found;
     for (int index = 0;; ++index) {
         MDDeviceID kind = 0;
@@ -96,7 +105,8 @@ std::vector<ColorSensorManager::SensorPtr> ColorSensorManager::enumerate(const s
     return found;
 }
 
-void ColorSensorManager::detect() {
+void ColorSensorManager::detect()
+{
     std::lock_guard<std::mutex> serial(enumerationLock_);
     std::vector<SensorPtr> found = enumerate({});
     std::vector<SensorPtr> old;
@@ -110,7 +120,8 @@ void ColorSensorManager::detect() {
     // The old sensors go outside the lock; one still in use elsewhere lives until it is let go.
 }
 
-void ColorSensorManager::update(Handles* added, Handles* removed) {
+void ColorSensorManager::update(Handles* added, Handles* removed)
+{
     std::lock_guard<std::mutex> serial(enumerationLock_);
     std::vector<SensorPtr> known = getColorSensors();
     // The library is asked without the lock held, so lookups go on meanwhile.

@@ -11,44 +11,51 @@ namespace vora {
 
 namespace {
 
-bool contains(const MonitorManager::MonitorNames& names, const MonitorManager::MonitorName& name) {
+bool contains(const MonitorManager::MonitorNames& names, const MonitorManager::MonitorName& name)
+{
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
 
-MonitorManager& MonitorManager::Inst() {
+MonitorManager& MonitorManager::Inst()
+{
     static MonitorManager instance;
     return instance;
 }
 
-MonitorManager::MonitorManager() {
+MonitorManager::MonitorManager()
+{
     // The screen list is created first, so it outlives this manager and the reset below.
     ScreenManager::Inst().setMonitorAttacher(
         [](ScreenManager& screens, std::vector<Monitor*>* changed) { Inst().attachScreens(screens, changed); });
 }
 
-MonitorManager::~MonitorManager() {
+MonitorManager::~MonitorManager()
+{
     ScreenManager::Inst().setMonitorAttacher(nullptr);
     for (Monitor* m : monitors_)
         delete m;
     monitors_.clear();
 }
 
-void MonitorManager::setOption(int option) {
+void MonitorManager::setOption(int option)
+{
     if (option & 1)
         useSettingFile_ = true;
 }
 
 void MonitorManager::setUseSettingFile(bool use) { useSettingFile_ = use; }
 
-void MonitorManager::setCommunicationPath(const DxCtrlCommunicationPass* paths, int count) {
+void MonitorManager::setCommunicationPath(const DxCtrlCommunicationPass* paths, int count)
+{
     if (!paths || count < 0)
         count = 0;
     paths_.assign(paths, paths + count);
 }
 
-void MonitorManager::release() {
+void MonitorManager::release()
+{
     ScopedCriticalSection hold(lock_);
     if (monitors_.empty())
         return;
@@ -58,7 +65,8 @@ void MonitorManager::release() {
     DxCtrlRelease();
 }
 
-void MonitorManager::detect() {
+void MonitorManager::detect()
+{
     ScopedCriticalSection hold(lock_);
     release();
     int count = useSettingFile_ ? DxCtrlFindWithFile(0)
@@ -84,7 +92,8 @@ void MonitorManager::detect() {
     }
 }
 
-void MonitorManager::update(MonitorNames* added, MonitorNames* removed) {
+void MonitorManager::update(MonitorNames* added, MonitorNames* removed)
+{
     ScopedCriticalSection hold(lock_);
     MonitorNames before = GetMonitorNames(monitors_);
     detect();
@@ -99,7 +108,8 @@ void MonitorManager::update(MonitorNames* added, MonitorNames* removed) {
                 removed->push_back(name);
 }
 
-Monitor* MonitorManager::getMonitor(const std::string& serial, const std::string& product) {
+Monitor* MonitorManager::getMonitor(const std::string& serial, const std::string& product)
+{
     ScopedCriticalSection hold(lock_);
     for (Monitor* m : monitors_)
         if (m->getSerial() == serial && m->getProduct() == product)
@@ -107,7 +117,8 @@ Monitor* MonitorManager::getMonitor(const std::string& serial, const std::string
     throw no_data("");
 }
 
-MonitorManager::MonitorNames MonitorManager::GetMonitorNames(const std::vector<Monitor*>& monitors) {
+MonitorManager::MonitorNames MonitorManager::GetMonitorNames(const std::vector<Monitor*>& monitors)
+{
     MonitorNames names;
     names.reserve(monitors.size());
     for (const Monitor* m : monitors)
@@ -115,7 +126,8 @@ MonitorManager::MonitorNames MonitorManager::GetMonitorNames(const std::vector<M
     return names;
 }
 
-void MonitorManager::attachScreens(const ScreenManager& screens, std::vector<Monitor*>* changed) {
+void MonitorManager::attachScreens(const ScreenManager& screens, std::vector<Monitor*>* changed)
+{
     ScopedCriticalSection hold(lock_);
     screens.attachMonitors(monitors_, changed);
 }

@@ -6,7 +6,8 @@
 
 namespace vora_proc {
 
-void AddApplicationProcs(ProcTable* table) {
+void AddApplicationProcs(ProcTable* table)
+{
     AddProc<Authorize>(table, "Authorize");
     AddProc<Exit>(table, "Exit");
     AddProc<Version>(table, "Version");

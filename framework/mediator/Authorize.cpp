@@ -7,7 +7,8 @@
 
 namespace vora_proc {
 
-void Authorize::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void Authorize::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     // A wrong handshake gets no answer at all.
     if (arguments.size() < 2 || arguments[0] != vora::kFlexVendorWord || arguments[1] != vora::kFlexClientIdentifier)
         return;

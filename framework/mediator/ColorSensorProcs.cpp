@@ -9,14 +9,16 @@ namespace {
 
 // A name that is already taken keeps its first handler; the new one is freed
 // rather than left behind.
-void add(ProcTable* table, const char* name, vora::FlexMediatorProcInterface* handler) {
+void add(ProcTable* table, const char* name, vora::FlexMediatorProcInterface* handler)
+{
     if (!vora::insert_into_map(table, name, handler).second)
         delete handler;
 }
 
 } // namespace
 
-void AddColorSensorProcs(ProcTable* table) {
+void AddColorSensorProcs(ProcTable* table)
+{
     add(table, "FlexMDOpen", new FlexMDOpen);
     add(table, "FlexMDOpenWithIndividualID", new FlexMDOpenWithIndividualID);
     add(table, "FlexMDOpenWithMonitorSerialProduct", new FlexMDOpenWithMonitorSerialProduct);

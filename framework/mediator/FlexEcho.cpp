@@ -5,7 +5,8 @@
 
 namespace vora_proc {
 
-void FlexEcho::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length) {
+void FlexEcho::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length)
+{
     mediator->sendAsync("ReturnFlexEcho", vora::FlexByteArray(data, static_cast<unsigned int>(length)));
 }
 

@@ -8,7 +8,8 @@
 
 namespace vora_proc {
 
-void FlexEchoDelay::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length) {
+void FlexEchoDelay::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length)
+{
     vora::FlexByteArray arguments(data, static_cast<unsigned int>(length));
     int delay = arguments.readInt();
     // Clamped, so that no client can hold its connection for hours.

@@ -16,7 +16,8 @@ namespace {
 
 const char* const kHandshakeCommand = "Authorize";
 
-void reportDropped(const std::string& name, const char* what) {
+void reportDropped(const std::string& name, const char* what)
+{
     std::fprintf(stderr, "flex command \"%s\" failed: %s\n", name.c_str(), what);
 }
 
@@ -24,7 +25,8 @@ void reportDropped(const std::string& name, const char* what) {
 
 FlexMediator::FlexMediator() = default;
 
-FlexMediator::FlexMediator(FlexConnection* connection, FlexMediatorParamsFactory* factory) : FlexMediator() {
+FlexMediator::FlexMediator(FlexConnection* connection, FlexMediatorParamsFactory* factory) : FlexMediator()
+{
     // Owned from here on: should the factory fail, the destructor frees it.
     connection_ = connection;
     connected_ = connection != nullptr;
@@ -33,14 +35,16 @@ FlexMediator::FlexMediator(FlexConnection* connection, FlexMediatorParamsFactory
 
 FlexMediator::FlexMediator(FlexMediatorParamsFactory* factory) : FlexMediator() { build(factory); }
 
-void FlexMediator::build(FlexMediatorParamsFactory* factory) {
+void FlexMediator::build(FlexMediatorParamsFactory* factory)
+{
     if (!factory)
         return;
     procs_ = factory->createProcs();
     delegate_ = factory->createDelegator(this);
 }
 
-FlexMediator::~FlexMediator() {
+FlexMediator::~FlexMediator()
+{
     // Out of both sets first: a fan-out that finds us there may still be about to pin us.
     DeviceNotificationManager::Inst().unregisterMediator(this);
     SystemNotificationManager::Inst().unregisterMediator(this);
@@ -62,18 +66,21 @@ FlexMediator::~FlexMediator() {
     delegate_ = nullptr;
 }
 
-void FlexMediator::pin() {
+void FlexMediator::pin()
+{
     std::lock_guard<std::mutex> hold(pinLock_);
     ++pins_;
 }
 
-void FlexMediator::unpin() {
+void FlexMediator::unpin()
+{
     std::lock_guard<std::mutex> hold(pinLock_);
     if (--pins_ == 0)
         unpinned_.notify_all();
 }
 
-void FlexMediator::didReceive(const std::vector<std::string>& message) {
+void FlexMediator::didReceive(const std::vector<std::string>& message)
+{
     if (message.empty())
         return;
     const std::string& name = message.front();
@@ -97,7 +104,8 @@ void FlexMediator::didReceive(const std::vector<std::string>& message) {
     }
 }
 
-void FlexMediator::didReceive(FlexByteArray message) {
+void FlexMediator::didReceive(FlexByteArray message)
+{
     // Before the handshake only the strings-form "Authorize" passes.
     if (!authorized_)
         return;
@@ -126,28 +134,33 @@ void FlexMediator::didReceive(FlexByteArray message) {
     }
 }
 
-void FlexMediator::didDisconnect() {
+void FlexMediator::didDisconnect()
+{
     DeviceNotificationManager::Inst().unregisterMediator(this);
     SystemNotificationManager::Inst().unregisterMediator(this);
     connected_ = false;
 }
 
-void FlexMediator::ensureConnection() {
+void FlexMediator::ensureConnection()
+{
     if (!connection_)
         connection_ = new FlexConnection(FlexConnection::TypeSocket);
 }
 
-unsigned short FlexMediator::bind(unsigned short port) {
+unsigned short FlexMediator::bind(unsigned short port)
+{
     ensureConnection();
     return connection_->bind(port);
 }
 
-unsigned short FlexMediator::bind(unsigned short port, const std::string& address) {
+unsigned short FlexMediator::bind(unsigned short port, const std::string& address)
+{
     ensureConnection();
     return connection_->bind(port, address);
 }
 
-FlexMediator* FlexMediator::accept(FlexMediatorParamsFactory* factory) {
+FlexMediator* FlexMediator::accept(FlexMediatorParamsFactory* factory)
+{
     if (!connection_)
         return nullptr;
     std::unique_ptr<FlexConnection> client = connection_->accept();
@@ -156,37 +169,44 @@ FlexMediator* FlexMediator::accept(FlexMediatorParamsFactory* factory) {
     return new FlexMediator(client.release(), factory);
 }
 
-bool FlexMediator::begin() {
+bool FlexMediator::begin()
+{
     if (!connection_)
         return false;
     return connection_->begin(this);
 }
 
-void FlexMediator::accept(unsigned short port, unsigned long timeout) {
+void FlexMediator::accept(unsigned short port, unsigned long timeout)
+{
     ensureConnection();
     connection_->accept(port, this, timeout);
     connected_ = true;
 }
 
-bool FlexMediator::delegateWillProc(const std::string& name, const std::vector<std::string>& arguments) {
+bool FlexMediator::delegateWillProc(const std::string& name, const std::vector<std::string>& arguments)
+{
     return delegate_ ? delegate_->willProc(name, this, arguments) : true;
 }
 
-bool FlexMediator::delegateWillProc(const char* name, const unsigned char* data, unsigned long length) {
+bool FlexMediator::delegateWillProc(const char* name, const unsigned char* data, unsigned long length)
+{
     return delegate_ ? delegate_->willProc(name, this, data, length) : true;
 }
 
-void FlexMediator::delegateDidProc(const std::string& name, const std::vector<std::string>& arguments) {
+void FlexMediator::delegateDidProc(const std::string& name, const std::vector<std::string>& arguments)
+{
     if (delegate_)
         delegate_->didProc(name, this, arguments);
 }
 
-void FlexMediator::delegateDidProc(const char* name, const unsigned char* data, unsigned long length) {
+void FlexMediator::delegateDidProc(const char* name, const unsigned char* data, unsigned long length)
+{
     if (delegate_)
         delegate_->didProc(name, this, data, length);
 }
 
-void FlexMediator::sendAsync(const std::string& name, const std::vector<std::string>& arguments) {
+void FlexMediator::sendAsync(const std::string& name, const std::vector<std::string>& arguments)
+{
     if (!connection_)
         return;
     std::vector<std::string> message;
@@ -198,7 +218,8 @@ void FlexMediator::sendAsync(const std::string& name, const std::vector<std::str
 
 namespace {
 
-FlexByteArray namedMessage(const std::string& name, const FlexByteArray& arguments) {
+FlexByteArray namedMessage(const std::string& name, const FlexByteArray& arguments)
+{
     FlexByteArray message;
     message.writeString(name);
     message.writeBytes(arguments.data(), arguments.size());
@@ -207,13 +228,15 @@ FlexByteArray namedMessage(const std::string& name, const FlexByteArray& argumen
 
 } // namespace
 
-void FlexMediator::sendAsync(const std::string& name, const FlexByteArray& arguments) {
+void FlexMediator::sendAsync(const std::string& name, const FlexByteArray& arguments)
+{
     if (!connection_)
         return;
     connection_->sendAsync(namedMessage(name, arguments));
 }
 
-std::string FlexMediator::send(const std::string& name, const std::vector<std::string>& arguments) {
+std::string FlexMediator::send(const std::string& name, const std::vector<std::string>& arguments)
+{
     if (!connection_)
         throw invalid_connection("the mediator has no connection");
     std::vector<std::string> message;
@@ -223,7 +246,8 @@ std::string FlexMediator::send(const std::string& name, const std::vector<std::s
     return connection_->send(message);
 }
 
-int FlexMediator::send(const std::string& name, const FlexByteArray& arguments) {
+int FlexMediator::send(const std::string& name, const FlexByteArray& arguments)
+{
     if (!connection_)
         return static_cast<int>(kErrorInvalidConnection);
     return connection_->send(namedMessage(name, arguments));

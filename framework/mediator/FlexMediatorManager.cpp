@@ -27,7 +27,8 @@ namespace {
 // for one), so that the loop does not spin while it retries.
 const unsigned long kAcceptRetryMs = 50;
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAll(int fd, const std::string& text)
+{
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -45,29 +46,34 @@ bool writeAll(int fd, const std::string& text) {
 
 FlexMediatorManager::FlexMediatorManager(FlexMediatorParamsFactory* factory) : factory_(factory) {}
 
-FlexMediatorManager::~FlexMediatorManager() {
+FlexMediatorManager::~FlexMediatorManager()
+{
     exit();
     // A manager that never ran has published nothing; the file may be another server's.
     if (!moduleName_.empty())
         removeConfigFile();
 }
 
-std::string FlexMediatorManager::PortFilePath(const std::string& moduleName) {
+std::string FlexMediatorManager::PortFilePath(const std::string& moduleName)
+{
     return GetUserDirectory() + "/." + kFlexPortFilePrefix + "." + moduleName;
 }
 
-std::string FlexMediatorManager::ListenAddress() {
+std::string FlexMediatorManager::ListenAddress()
+{
     const char* value = std::getenv(kListenAddressVariable);
     return value && *value ? value : kDefaultListenAddress;
 }
 
-std::string FlexMediatorManager::getConfigFilePath() const {
+std::string FlexMediatorManager::getConfigFilePath() const
+{
     return PortFilePath(moduleName_.empty() ? GetModuleName() : moduleName_);
 }
 
 void FlexMediatorManager::removeConfigFile() const { ::unlink(getConfigFilePath().c_str()); }
 
-void FlexMediatorManager::writeToConfig(unsigned short port) {
+void FlexMediatorManager::writeToConfig(unsigned short port)
+{
     const std::string path = getConfigFilePath();
     const std::string text = std::to_string(port);
     // A private temporary beside the file, renamed over it: readers never see a
@@ -88,7 +94,8 @@ void FlexMediatorManager::writeToConfig(unsigned short port) {
     std::fflush(stdout);
 }
 
-bool FlexMediatorManager::run(bool threaded, unsigned short startPort, const char* moduleName) {
+bool FlexMediatorManager::run(bool threaded, unsigned short startPort, const char* moduleName)
+{
     startPort_ = startPort;
     moduleName_ = moduleName ? moduleName : GetModuleName();
     listenAddress_ = ListenAddress();
@@ -100,7 +107,8 @@ bool FlexMediatorManager::run(bool threaded, unsigned short startPort, const cha
     return false;
 }
 
-void FlexMediatorManager::exit() {
+void FlexMediatorManager::exit()
+{
     exit_ = true;
     exitSignal_.setState(true);
     unsigned short port = boundPort_;
@@ -114,7 +122,8 @@ void FlexMediatorManager::exit() {
     thread_.end();
 }
 
-int FlexMediatorManager::proc() {
+int FlexMediatorManager::proc()
+{
     removeConfigFile();
     std::unique_ptr<FlexMediator> listener(new FlexMediator);
     unsigned short bound = 0;

@@ -4,7 +4,8 @@
 
 namespace vora {
 
-FlexMediatorParamsFactory::ProcTable FlexMediatorParamsFactory::createProcs() {
+FlexMediatorParamsFactory::ProcTable FlexMediatorParamsFactory::createProcs()
+{
     ProcTable table;
     vora_proc::AddApplicationProcs(&table);
     vora_proc::AddNotificationProcs(&table);
@@ -16,7 +17,8 @@ FlexMediatorParamsFactory::ProcTable FlexMediatorParamsFactory::createProcs() {
 
 FlexMediatorDelegateInterface* FlexMediatorParamsFactory::createDelegator(FlexMediator*) { return nullptr; }
 
-FlexMediatorParamsFactory* FlexMediatorParamsFactory::DefaultFactory() {
+FlexMediatorParamsFactory* FlexMediatorParamsFactory::DefaultFactory()
+{
     static FlexMediatorParamsFactory instance;
     return &instance;
 }

@@ -5,7 +5,8 @@
 
 namespace vora_proc {
 
-void AddUtilProcs(ProcTable* table) {
+void AddUtilProcs(ProcTable* table)
+{
     AddProc<FlexEcho>(table, "FlexEcho");
     AddProc<FlexEchoDelay>(table, "FlexEchoDelay");
 }

@@ -4,7 +4,8 @@
 
 namespace vora_proc {
 
-void Version::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&) {
+void Version::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&)
+{
     mediator->sendAsync("Return", {"Version", "ovframe", "65536"});
 }
 

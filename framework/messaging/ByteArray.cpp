@@ -13,14 +13,16 @@ public:
 
 ByteArray::ByteArray() : impl_(new ByteArrayImpl) {}
 
-ByteArray::ByteArray(const unsigned char* bytes, unsigned long length) : impl_(new ByteArrayImpl) {
+ByteArray::ByteArray(const unsigned char* bytes, unsigned long length) : impl_(new ByteArrayImpl)
+{
     if (bytes && length)
         impl_->bytes.assign(bytes, bytes + length);
 }
 
 ByteArray::ByteArray(const ByteArray& other) : impl_(new ByteArrayImpl) { impl_->bytes = other.impl_->bytes; }
 
-ByteArray::ByteArray(ByteArray&& other) noexcept : impl_(other.impl_) {
+ByteArray::ByteArray(ByteArray&& other) noexcept : impl_(other.impl_)
+{
     // The moved-from array keeps a valid, empty implementation.
     other.impl_ = new ByteArrayImpl;
     impl_->position = 0;
@@ -28,7 +30,8 @@ ByteArray::ByteArray(ByteArray&& other) noexcept : impl_(other.impl_) {
 
 ByteArray::~ByteArray() { delete impl_; }
 
-ByteArray& ByteArray::operator=(const ByteArray& other) {
+ByteArray& ByteArray::operator=(const ByteArray& other)
+{
     if (this != &other) {
         impl_->bytes = other.impl_->bytes;
         impl_->position = 0;
@@ -36,7 +39,8 @@ ByteArray& ByteArray::operator=(const ByteArray& other) {
     return *this;
 }
 
-ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
+ByteArray& ByteArray::operator=(ByteArray&& other) noexcept
+{
     if (this != &other) {
         impl_->bytes.swap(other.impl_->bytes);
         other.impl_->bytes.clear();
@@ -51,19 +55,22 @@ unsigned long ByteArray::size() const { return impl_->bytes.size(); }
 unsigned long ByteArray::bytesAvailable() const { return impl_->bytes.size() - impl_->position; }
 unsigned long ByteArray::getPosition() const { return impl_->position; }
 
-bool ByteArray::setPosition(unsigned long position) {
+bool ByteArray::setPosition(unsigned long position)
+{
     if (position > impl_->bytes.size())
         return false;
     impl_->position = position;
     return true;
 }
 
-void ByteArray::clear() {
+void ByteArray::clear()
+{
     impl_->bytes.clear();
     impl_->position = 0;
 }
 
-bool ByteArray::readBytes(unsigned char* destination, unsigned long length) {
+bool ByteArray::readBytes(unsigned char* destination, unsigned long length)
+{
     if (length > bytesAvailable())
         return false;
     if (length) {
@@ -73,7 +80,8 @@ bool ByteArray::readBytes(unsigned char* destination, unsigned long length) {
     return true;
 }
 
-void ByteArray::writeBytes(const unsigned char* source, unsigned long length) {
+void ByteArray::writeBytes(const unsigned char* source, unsigned long length)
+{
     if (source && length)
         impl_->bytes.insert(impl_->bytes.end(), source, source + length);
 }

@@ -1,5 +1,5 @@
-#include "vora/FlexConnectionImplSocket.h"
 #include "vora/Exception.h"
+#include "vora/FlexConnectionImplSocket.h"
 #include "vora/Mutex.h"
 
 namespace vora {
@@ -7,7 +7,8 @@ namespace vora {
 const char* const FlexConnectionImplSocket::CommandSynchronizerManager::kLockName = "vora::CommandSynchronizerManager";
 
 bool FlexConnectionImplSocket::CommandSynchronizerManager::registerCommandSynchronizer(
-    unsigned long threadId, std::shared_ptr<CommandSynchronizer> synchronizer) {
+    unsigned long threadId, std::shared_ptr<CommandSynchronizer> synchronizer)
+{
     Mutex hold(kLockName);
     if (ended_)
         throw invalid_connection("the connection has ended");
@@ -15,7 +16,8 @@ bool FlexConnectionImplSocket::CommandSynchronizerManager::registerCommandSynchr
 }
 
 std::shared_ptr<FlexConnectionImplSocket::CommandSynchronizer>
-FlexConnectionImplSocket::CommandSynchronizerManager::getCommandSynchronizer(unsigned long threadId) {
+FlexConnectionImplSocket::CommandSynchronizerManager::getCommandSynchronizer(unsigned long threadId)
+{
     Mutex hold(kLockName);
     auto it = synchronizers_.find(threadId);
     if (it == synchronizers_.end())
@@ -24,7 +26,8 @@ FlexConnectionImplSocket::CommandSynchronizerManager::getCommandSynchronizer(uns
 }
 
 std::shared_ptr<FlexConnectionImplSocket::CommandSynchronizer>
-FlexConnectionImplSocket::CommandSynchronizerManager::unregisterCommandSynchronizer(unsigned long threadId) {
+FlexConnectionImplSocket::CommandSynchronizerManager::unregisterCommandSynchronizer(unsigned long threadId)
+{
     Mutex hold(kLockName);
     auto it = synchronizers_.find(threadId);
     if (it == synchronizers_.end())
@@ -34,7 +37,8 @@ FlexConnectionImplSocket::CommandSynchronizerManager::unregisterCommandSynchroni
     return entry;
 }
 
-void FlexConnectionImplSocket::CommandSynchronizerManager::answer(unsigned long threadId, const std::string& text) {
+void FlexConnectionImplSocket::CommandSynchronizerManager::answer(unsigned long threadId, const std::string& text)
+{
     Mutex hold(kLockName);
     auto it = synchronizers_.find(threadId);
     if (it == synchronizers_.end())
@@ -45,7 +49,8 @@ void FlexConnectionImplSocket::CommandSynchronizerManager::answer(unsigned long 
     it->second->signal.setState(true);
 }
 
-void FlexConnectionImplSocket::CommandSynchronizerManager::releaseAll() {
+void FlexConnectionImplSocket::CommandSynchronizerManager::releaseAll()
+{
     Mutex hold(kLockName);
     ended_ = true;
     for (auto& entry : synchronizers_) {

@@ -12,7 +12,8 @@ namespace vora {
 namespace {
 
 template <typename T>
-void putLE(ByteArray& bytes, T value) {
+void putLE(ByteArray& bytes, T value)
+{
     typedef typename std::make_unsigned<T>::type U;
     U u = static_cast<U>(value);
     unsigned char out[sizeof(T)];
@@ -22,7 +23,8 @@ void putLE(ByteArray& bytes, T value) {
 }
 
 template <typename T>
-T getLE(ByteArray& bytes) {
+T getLE(ByteArray& bytes)
+{
     typedef typename std::make_unsigned<T>::type U;
     unsigned char in[sizeof(T)];
     if (!bytes.readBytes(in, sizeof(T)))
@@ -44,7 +46,8 @@ void FlexByteArray::writeShort(short value) { putLE<std::int16_t>(bytes_, value)
 void FlexByteArray::writeByte(unsigned char value) { bytes_.writeBytes(&value, 1); }
 void FlexByteArray::writeBool(bool value) { writeByte(value ? 1 : 0); }
 
-void FlexByteArray::writeDouble(double x, unsigned int digits) {
+void FlexByteArray::writeDouble(double x, unsigned int digits)
+{
     if (digits > static_cast<unsigned int>(INT_MAX))
         throw invalid_argument("too many digits for a fixed-point double");
     double scaled = x == 0.0 ? 0.0 : std::trunc(x * std::pow(10.0, static_cast<double>(digits)));
@@ -55,18 +58,21 @@ void FlexByteArray::writeDouble(double x, unsigned int digits) {
     writeInt(static_cast<int>(scaled));
 }
 
-void FlexByteArray::writeString(std::string text) {
+void FlexByteArray::writeString(std::string text)
+{
     if (text.size() > static_cast<std::size_t>(INT_MAX))
         throw invalid_argument("string too long for the Flex form");
     writeInt(static_cast<int>(text.size()));
     bytes_.writeBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-void FlexByteArray::writeString(const char* text, unsigned int /*capacity*/) {
+void FlexByteArray::writeString(const char* text, unsigned int /*capacity*/)
+{
     writeString(std::string(text ? text : ""));
 }
 
-void FlexByteArray::writePointer(const void* pointer) {
+void FlexByteArray::writePointer(const void* pointer)
+{
     writeInt(4);
     putLE<std::uint32_t>(bytes_, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)));
 }
@@ -74,7 +80,8 @@ void FlexByteArray::writePointer(const void* pointer) {
 int FlexByteArray::readInt() { return getLE<std::int32_t>(bytes_); }
 short FlexByteArray::readShort() { return getLE<std::int16_t>(bytes_); }
 
-unsigned char FlexByteArray::readByte() {
+unsigned char FlexByteArray::readByte()
+{
     unsigned char value = 0;
     bytes_.readBytes(&value, 1);
     return value;
@@ -82,7 +89,8 @@ unsigned char FlexByteArray::readByte() {
 
 bool FlexByteArray::readBool() { return readByte() != 0; }
 
-double FlexByteArray::readDouble() {
+double FlexByteArray::readDouble()
+{
     int digits = readInt();
     int value = readInt();
     if (digits <= 0)
@@ -90,7 +98,8 @@ double FlexByteArray::readDouble() {
     return value / std::pow(10.0, static_cast<double>(digits));
 }
 
-std::string FlexByteArray::readString() {
+std::string FlexByteArray::readString()
+{
     unsigned long start = bytes_.getPosition();
     int count = readInt();
     if (count == 0)
@@ -105,7 +114,8 @@ std::string FlexByteArray::readString() {
     return text;
 }
 
-bool FlexByteArray::readString(char* buffer, unsigned int capacity) {
+bool FlexByteArray::readString(char* buffer, unsigned int capacity)
+{
     unsigned long start = bytes_.getPosition();
     int count = readInt();
     if (count < 0 || static_cast<unsigned long long>(count) + 1 > capacity || !buffer ||
@@ -120,13 +130,14 @@ bool FlexByteArray::readString(char* buffer, unsigned int capacity) {
     return true;
 }
 
-void* FlexByteArray::readPointer() {
+void* FlexByteArray::readPointer()
+{
     readInt();
     unsigned char in[4];
     if (!bytes_.readBytes(in, 4))
         return nullptr;
     std::uint32_t value = static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
-            (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
+                          (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value));
 }
 

@@ -7,7 +7,8 @@ namespace vora {
 
 namespace {
 
-std::unique_ptr<FlexConnectionImpl> makeImpl(FlexConnection::Type type) {
+std::unique_ptr<FlexConnectionImpl> makeImpl(FlexConnection::Type type)
+{
     if (type != FlexConnection::TypeSocket)
         throw invalid_argument("unknown connection type " + std::to_string(static_cast<int>(type)));
     return std::unique_ptr<FlexConnectionImpl>(new FlexConnectionImplSocket);
@@ -17,7 +18,8 @@ std::unique_ptr<FlexConnectionImpl> makeImpl(FlexConnection::Type type) {
 
 FlexConnection::FlexConnection(Type type) : impl_(makeImpl(type)) {}
 
-FlexConnection::FlexConnection(std::unique_ptr<FlexConnectionImpl> impl) : impl_(std::move(impl)) {
+FlexConnection::FlexConnection(std::unique_ptr<FlexConnectionImpl> impl) : impl_(std::move(impl))
+{
     if (!impl_)
         throw invalid_argument("no connection implementation given");
 }
@@ -25,23 +27,27 @@ FlexConnection::FlexConnection(std::unique_ptr<FlexConnectionImpl> impl) : impl_
 FlexConnection::~FlexConnection() = default;
 
 unsigned short FlexConnection::bind(unsigned short port) { return impl_->bind(port); }
-unsigned short FlexConnection::bind(unsigned short port, const std::string& address) {
+unsigned short FlexConnection::bind(unsigned short port, const std::string& address)
+{
     return impl_->bind(port, address);
 }
 
-std::unique_ptr<FlexConnection> FlexConnection::accept() {
+std::unique_ptr<FlexConnection> FlexConnection::accept()
+{
     std::unique_ptr<FlexConnectionImpl> client = impl_->accept();
     if (!client)
         return nullptr;
     return std::unique_ptr<FlexConnection>(new FlexConnection(std::move(client)));
 }
 
-bool FlexConnection::begin(FlexConnectionDelegateInterface* delegate) {
+bool FlexConnection::begin(FlexConnectionDelegateInterface* delegate)
+{
     impl_->setDelegate(delegate);
     return impl_->begin();
 }
 
-void FlexConnection::accept(unsigned short port, FlexConnectionDelegateInterface* delegate, unsigned long timeout) {
+void FlexConnection::accept(unsigned short port, FlexConnectionDelegateInterface* delegate, unsigned long timeout)
+{
     impl_->setDelegate(delegate);
     impl_->accept(port, timeout);
 }

@@ -16,7 +16,8 @@ FlexConnectionImplSocket::FlexConnectionImplSocket() = default;
 
 FlexConnectionImplSocket::FlexConnectionImplSocket(std::unique_ptr<Socket> socket) : socket_(std::move(socket)) {}
 
-FlexConnectionImplSocket::~FlexConnectionImplSocket() {
+FlexConnectionImplSocket::~FlexConnectionImplSocket()
+{
     // Unblock the read first, then stop and join the receive thread.
     if (socket_)
         socket_->shutdown();
@@ -24,19 +25,22 @@ FlexConnectionImplSocket::~FlexConnectionImplSocket() {
     synchronizers_.releaseAll();
 }
 
-unsigned short FlexConnectionImplSocket::bind(unsigned short port) {
+unsigned short FlexConnectionImplSocket::bind(unsigned short port)
+{
     if (!socket_)
         socket_.reset(new Socket);
     return socket_->bind(port);
 }
 
-unsigned short FlexConnectionImplSocket::bind(unsigned short port, const std::string& address) {
+unsigned short FlexConnectionImplSocket::bind(unsigned short port, const std::string& address)
+{
     if (!socket_)
         socket_.reset(new Socket);
     return socket_->bind(port, address);
 }
 
-std::unique_ptr<FlexConnectionImpl> FlexConnectionImplSocket::accept() {
+std::unique_ptr<FlexConnectionImpl> FlexConnectionImplSocket::accept()
+{
     if (!socket_)
         return nullptr;
     std::unique_ptr<Socket> client = socket_->accept();
@@ -45,13 +49,15 @@ std::unique_ptr<FlexConnectionImpl> FlexConnectionImplSocket::accept() {
     return std::unique_ptr<FlexConnectionImpl>(new FlexConnectionImplSocket(std::move(client)));
 }
 
-bool FlexConnectionImplSocket::begin() {
+bool FlexConnectionImplSocket::begin()
+{
     if (!socket_)
         return false;
     return thread_.begin(this);
 }
 
-void FlexConnectionImplSocket::accept(unsigned short port, unsigned long timeout) {
+void FlexConnectionImplSocket::accept(unsigned short port, unsigned long timeout)
+{
     std::unique_ptr<Socket> socket(new Socket);
     socket->accept(port, timeout);
     socket_ = std::move(socket);
@@ -59,7 +65,8 @@ void FlexConnectionImplSocket::accept(unsigned short port, unsigned long timeout
         throw exception("cannot start the receive thread");
 }
 
-bool FlexConnectionImplSocket::request(const std::vector<unsigned char>& frame, std::string* answer) {
+bool FlexConnectionImplSocket::request(const std::vector<unsigned char>& frame, std::string* answer)
+{
     if (!socket_ || thread_.getID() == 0)
         throw invalid_connection("the connection is not receiving");
     if (thread_.getID() == GetCurrentThreadID())
@@ -88,14 +95,16 @@ bool FlexConnectionImplSocket::request(const std::vector<unsigned char>& frame, 
     return true;
 }
 
-std::string FlexConnectionImplSocket::send(const std::vector<std::string>& message) {
+std::string FlexConnectionImplSocket::send(const std::vector<std::string>& message)
+{
     std::string answer;
     if (!request(FlexFrame::encodeStrings(message, FlexFrame::currentThreadWireId(), true), &answer))
         throw invalid_connection("the connection ended before the answer arrived");
     return answer;
 }
 
-int FlexConnectionImplSocket::send(const FlexByteArray& message) {
+int FlexConnectionImplSocket::send(const FlexByteArray& message)
+{
     std::string answer;
     try {
         if (request(FlexFrame::encodeBytes(message.data(), message.size(), FlexFrame::currentThreadWireId(), true),
@@ -107,13 +116,15 @@ int FlexConnectionImplSocket::send(const FlexByteArray& message) {
     return static_cast<int>(kErrorInvalidConnection);
 }
 
-void FlexConnectionImplSocket::sendAsync(const std::vector<std::string>& message) {
+void FlexConnectionImplSocket::sendAsync(const std::vector<std::string>& message)
+{
     std::vector<unsigned char> frame = FlexFrame::encodeStrings(message, FlexFrame::currentThreadWireId(), false);
     if (socket_)
         socket_->send(frame);
 }
 
-void FlexConnectionImplSocket::sendAsync(const FlexByteArray& message) {
+void FlexConnectionImplSocket::sendAsync(const FlexByteArray& message)
+{
     std::vector<unsigned char> frame =
         FlexFrame::encodeBytes(message.data(), message.size(), FlexFrame::currentThreadWireId(), false);
     if (socket_)
@@ -124,7 +135,8 @@ void FlexConnectionImplSocket::willBegin() { stop_ = false; }
 
 void FlexConnectionImplSocket::willEnd() { stop_ = true; }
 
-bool FlexConnectionImplSocket::handlePolicyRequest() {
+bool FlexConnectionImplSocket::handlePolicyRequest()
+{
     std::size_t pending = reader_.pending();
     std::size_t compared = pending < sizeof kPolicyRequest ? pending : sizeof kPolicyRequest;
     bool matches = std::memcmp(reader_.pendingData(), kPolicyRequest, compared) == 0;
@@ -152,7 +164,8 @@ bool FlexConnectionImplSocket::handlePolicyRequest() {
     return true;
 }
 
-void FlexConnectionImplSocket::dispatch(FlexFrame& frame) {
+void FlexConnectionImplSocket::dispatch(FlexFrame& frame)
+{
     FlexConnectionDelegateInterface* delegate = delegate_.load();
     if (frame.isBytes()) {
         if (frame.replyFlag) {
@@ -170,7 +183,8 @@ void FlexConnectionImplSocket::dispatch(FlexFrame& frame) {
     }
 }
 
-int FlexConnectionImplSocket::proc() {
+int FlexConnectionImplSocket::proc()
+{
     std::string failure;
     try {
         while (!stop_) {

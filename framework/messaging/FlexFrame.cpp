@@ -7,18 +7,21 @@ namespace vora {
 
 namespace {
 
-void putU16(std::vector<unsigned char>& out, unsigned value) {
+void putU16(std::vector<unsigned char>& out, unsigned value)
+{
     out.push_back(static_cast<unsigned char>(value));
     out.push_back(static_cast<unsigned char>(value >> 8));
 }
 
-void putU32(std::vector<unsigned char>& out, std::uint32_t value) {
+void putU32(std::vector<unsigned char>& out, std::uint32_t value)
+{
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
 void putHeader(std::vector<unsigned char>& out, unsigned long payloadLength, unsigned short kind,
-               std::uint32_t threadId, bool replyFlag) {
+               std::uint32_t threadId, bool replyFlag)
+{
     unsigned long length = FlexFrame::kHeaderSize + payloadLength;
     if (length > FlexFrame::kMaxFrameSize)
         throw invalid_argument("message too long for one frame");
@@ -32,7 +35,8 @@ void putHeader(std::vector<unsigned char>& out, unsigned long payloadLength, uns
 
 } // namespace
 
-std::vector<std::string> FlexFrame::strings() const {
+std::vector<std::string> FlexFrame::strings() const
+{
     std::vector<std::string> result;
     std::size_t at = 0;
     while (at < payload.size()) {
@@ -49,7 +53,8 @@ std::vector<std::string> FlexFrame::strings() const {
 }
 
 std::vector<unsigned char> FlexFrame::encodeStrings(const std::vector<std::string>& strings, std::uint32_t threadId,
-                                                    bool replyFlag) {
+                                                    bool replyFlag)
+{
     unsigned long payloadLength = 0;
     for (const std::string& s : strings) {
         if (s.size() > kMaxStringLength)
@@ -68,7 +73,8 @@ std::vector<unsigned char> FlexFrame::encodeStrings(const std::vector<std::strin
 }
 
 std::vector<unsigned char> FlexFrame::encodeBytes(const unsigned char* bytes, unsigned long length,
-                                                  std::uint32_t threadId, bool replyFlag) {
+                                                  std::uint32_t threadId, bool replyFlag)
+{
     std::vector<unsigned char> out;
     putHeader(out, length, kKindBytes, threadId, replyFlag);
     if (bytes && length)

@@ -6,7 +6,8 @@ namespace vora {
 
 namespace {
 
-std::uint32_t getU32(const unsigned char* p) {
+std::uint32_t getU32(const unsigned char* p)
+{
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -15,7 +16,8 @@ unsigned short getU16(const unsigned char* p) { return static_cast<unsigned shor
 
 } // namespace
 
-void FlexFrameReader::append(const unsigned char* bytes, std::size_t length) {
+void FlexFrameReader::append(const unsigned char* bytes, std::size_t length)
+{
     // Drop what was consumed before growing, so the buffer holds at most one frame's worth plus a read.
     if (start_ && (start_ == buffer_.size() || start_ > buffer_.size() / 2)) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
@@ -27,7 +29,8 @@ void FlexFrameReader::append(const unsigned char* bytes, std::size_t length) {
 
 void FlexFrameReader::discard(std::size_t length) { start_ += length < pending() ? length : pending(); }
 
-bool FlexFrameReader::next(FlexFrame& frame) {
+bool FlexFrameReader::next(FlexFrame& frame)
+{
     std::size_t available = pending();
     if (available < 4)
         return false;

@@ -1,9 +1,9 @@
 #include "vora/Socket.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,7 +17,8 @@ extern std::atomic<unsigned long> gReceiveBufferSize;
 
 namespace {
 
-bool copyOut(const std::string& text, char* buffer, unsigned* length) {
+bool copyOut(const std::string& text, char* buffer, unsigned* length)
+{
     if (text.empty() || !length)
         return false;
     if (!buffer) {
@@ -39,7 +40,8 @@ Socket::~Socket() { delete impl_; }
 unsigned short Socket::bind(unsigned short port) { return impl_->bind(port); }
 unsigned short Socket::bind(unsigned short port, const std::string& address) { return impl_->bind(port, address); }
 
-std::unique_ptr<Socket> Socket::accept() {
+std::unique_ptr<Socket> Socket::accept()
+{
     SocketImpl* client = impl_->accept();
     if (!client)
         return nullptr;
@@ -60,7 +62,8 @@ unsigned short Socket::getLocalPort() const { return impl_->localPort; }
 unsigned short Socket::getRemotePort() const { return impl_->remotePort; }
 unsigned long Socket::getReceiveBufferSize() { return gReceiveBufferSize.load(); }
 
-bool Socket::GetLocalHostName(char* buffer, unsigned* length) {
+bool Socket::GetLocalHostName(char* buffer, unsigned* length)
+{
     char host[256] = {0};
     if (gethostname(host, sizeof host - 1) != 0)
         return false;
@@ -77,7 +80,8 @@ bool Socket::GetLocalHostName(char* buffer, unsigned* length) {
     return copyOut(name, buffer, length);
 }
 
-bool Socket::GetLocalAddress(char* buffer, unsigned* length) {
+bool Socket::GetLocalAddress(char* buffer, unsigned* length)
+{
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;

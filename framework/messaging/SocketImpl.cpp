@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "vora/ErrorCode.h"
-#include "vora/ScopedCriticalSection.h"
 #include "vora/Exception.h"
+#include "vora/ScopedCriticalSection.h"
 #include "vora/Socket.h"
 
 namespace vora {
@@ -27,7 +27,8 @@ namespace {
 bool isInfinite(unsigned long timeout) { return timeout == Socket::kInfinite || timeout == 0xFFFFFFFFul; }
 
 // True when the descriptor became readable within timeout ms (-1: no limit).
-bool waitReadable(int fd, int timeoutMs) {
+bool waitReadable(int fd, int timeoutMs)
+{
     pollfd p{fd, POLLIN, 0};
     for (;;) {
         int rc = ::poll(&p, 1, timeoutMs);
@@ -38,17 +39,17 @@ bool waitReadable(int fd, int timeoutMs) {
     }
 }
 
-int toPollTimeout(unsigned long timeout) {
-    return timeout > 0x7FFFFFFFul ? 0x7FFFFFFF : static_cast<int>(timeout);
-}
+int toPollTimeout(unsigned long timeout) { return timeout > 0x7FFFFFFFul ? 0x7FFFFFFF : static_cast<int>(timeout); }
 
-std::string addressText(const sockaddr_in& address) {
+std::string addressText(const sockaddr_in& address)
+{
     char text[INET_ADDRSTRLEN] = {0};
     inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     return text;
 }
 
-int listenOn(unsigned short port, int backlog, unsigned short* bound, in_addr_t host = htonl(INADDR_ANY)) {
+int listenOn(unsigned short port, int backlog, unsigned short* bound, in_addr_t host = htonl(INADDR_ANY))
+{
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -72,7 +73,8 @@ int listenOn(unsigned short port, int backlog, unsigned short* bound, in_addr_t 
     return fd;
 }
 
-void setNoDelay(int fd) {
+void setNoDelay(int fd)
+{
     // Frames are written whole; waiting to coalesce them only adds latency.
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -80,14 +82,16 @@ void setNoDelay(int fd) {
 
 } // namespace
 
-SocketImpl::SocketImpl(int descriptor) : descriptor_(descriptor) {
+SocketImpl::SocketImpl(int descriptor) : descriptor_(descriptor)
+{
     setNoDelay(descriptor_);
     readAddresses();
 }
 
 SocketImpl::~SocketImpl() { close(); }
 
-void SocketImpl::readAddresses() {
+void SocketImpl::readAddresses()
+{
     sockaddr_in address{};
     socklen_t length = sizeof address;
     if (getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -101,7 +105,8 @@ void SocketImpl::readAddresses() {
     }
 }
 
-int SocketImpl::connect(const std::string& host, unsigned short port) {
+int SocketImpl::connect(const std::string& host, unsigned short port)
+{
     close();
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -129,13 +134,15 @@ int SocketImpl::connect(const std::string& host, unsigned short port) {
     return 0;
 }
 
-int SocketImpl::send(const std::string& data) {
+int SocketImpl::send(const std::string& data)
+{
     return send(reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
 int SocketImpl::send(const std::vector<unsigned char>& data) { return send(data.data(), data.size()); }
 
-int SocketImpl::send(const unsigned char* data, unsigned long length) {
+int SocketImpl::send(const unsigned char* data, unsigned long length)
+{
     ScopedCriticalSection hold(sendLock_);
     if (descriptor_ < 0)
         return static_cast<int>(kErrorGeneral);
@@ -152,7 +159,8 @@ int SocketImpl::send(const unsigned char* data, unsigned long length) {
     return 0;
 }
 
-std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
+std::vector<unsigned char> SocketImpl::receive(unsigned long timeout)
+{
     if (descriptor_ < 0)
         throw exception("socket is not open");
     if (!isInfinite(timeout) && !waitReadable(descriptor_, toPollTimeout(timeout)))
@@ -183,7 +191,8 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
             gReceiveBufferSize.store(size);
         }
         // Another thread may have grown the shared size meanwhile; always make progress.
-        std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(size, capacity * 2), Socket::kMaxReceiveBufferSize);
+        std::size_t grown =
+            std::min<std::size_t>(std::max<std::size_t>(size, capacity * 2), Socket::kMaxReceiveBufferSize);
         std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
         std::memcpy(larger.get(), buffer.get(), filled);
         buffer = std::move(larger);
@@ -192,7 +201,8 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout) {
     return std::vector<unsigned char>(buffer.get(), buffer.get() + filled);
 }
 
-void SocketImpl::accept(unsigned short port, unsigned long timeout) {
+void SocketImpl::accept(unsigned short port, unsigned long timeout)
+{
     close();
     unsigned short bound = 0;
     int listener = listenOn(port, 5, &bound);
@@ -218,7 +228,8 @@ void SocketImpl::accept(unsigned short port, unsigned long timeout) {
     readAddresses();
 }
 
-unsigned short SocketImpl::bind(unsigned short port) {
+unsigned short SocketImpl::bind(unsigned short port)
+{
     close();
     unsigned short bound = 0;
     int fd = listenOn(port, 10, &bound);
@@ -232,7 +243,8 @@ unsigned short SocketImpl::bind(unsigned short port) {
     return bound;
 }
 
-unsigned short SocketImpl::bind(unsigned short port, const std::string& address) {
+unsigned short SocketImpl::bind(unsigned short port, const std::string& address)
+{
     close();
     in_addr host{};
     if (inet_pton(AF_INET, address.c_str(), &host) != 1)
@@ -247,7 +259,8 @@ unsigned short SocketImpl::bind(unsigned short port, const std::string& address)
     return bound;
 }
 
-SocketImpl* SocketImpl::accept() {
+SocketImpl* SocketImpl::accept()
+{
     if (descriptor_ < 0)
         return nullptr;
     int fd;
@@ -259,12 +272,14 @@ SocketImpl* SocketImpl::accept() {
     return new SocketImpl(fd);
 }
 
-void SocketImpl::shutdown() {
+void SocketImpl::shutdown()
+{
     if (descriptor_ >= 0)
         ::shutdown(descriptor_, SHUT_RDWR);
 }
 
-void SocketImpl::close() {
+void SocketImpl::close()
+{
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;

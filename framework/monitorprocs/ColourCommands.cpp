@@ -18,7 +18,8 @@ const int kLut10 = 1024;
 // A 10-bit entry read as the clipped marker is answered as the top of the curve.
 const double kClippedAnswer = 1.000962243;
 
-void writeChromaticities(vora::FlexByteArray& out, const PrimaryColours& colours) {
+void writeChromaticities(vora::FlexByteArray& out, const PrimaryColours& colours)
+{
     const colour* four[] = {&colours.red, &colours.green, &colours.blue, &colours.white};
     for (const colour* c : four) {
         out.writeDouble(c->x, 6);
@@ -26,7 +27,8 @@ void writeChromaticities(vora::FlexByteArray& out, const PrimaryColours& colours
     }
 }
 
-void getLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const char* name, int channel) {
+void getLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const char* name, int channel)
+{
     std::vector<double> values(kLut10, 0.0);
     int count = 0;
     const char* product = arguments.at(1).c_str();
@@ -35,7 +37,8 @@ void getLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const
     ReturnMessage(mediator, replyHead(name, arguments), ok, values.data(), count);
 }
 
-void setLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const char* name, int channel) {
+void setLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const char* name, int channel)
+{
     if (arguments.size() < 2)
         return;
     int count = static_cast<int>(arguments.size()) - 2;
@@ -48,7 +51,8 @@ void setLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const
 
 } // namespace
 
-bool GetCurrentLUTKind(const char* serial, const char* product, int channel, std::int32_t* kind) {
+bool GetCurrentLUTKind(const char* serial, const char* product, int channel, std::int32_t* kind)
+{
     DxCtrlPresetMode mode{0};
     if (!isDxSuccess(DxCtrlGetPresetMode(serial, product, &mode)))
         return false;
@@ -57,14 +61,9 @@ bool GetCurrentLUTKind(const char* serial, const char* product, int channel, std
     case 7:
     case 28:
     case 29:
-    case 30:
-        base = 2;
-        break;
-    case 10:
-        base = 6;
-        break;
-    default:
-        return false;
+    case 30: base = 2; break;
+    case 10: base = 6; break;
+    default: return false;
     }
     if (channel < 0 || channel > 2)
         return false;
@@ -72,7 +71,8 @@ bool GetCurrentLUTKind(const char* serial, const char* product, int channel, std
     return true;
 }
 
-bool GetLut(const char* serial, const char* product, int channel, double* values, int* count) {
+bool GetLut(const char* serial, const char* product, int channel, double* values, int* count)
+{
     if (DxCtrlSupportedLUT10bit(serial, product)) {
         *count = kLut10;
         std::vector<double> tables(3 * kLut10, 0.0);
@@ -95,7 +95,8 @@ bool GetLut(const char* serial, const char* product, int channel, double* values
     return isDxSuccess(code);
 }
 
-bool SetLut(const char* serial, const char* product, int channel, const double* values, int count) {
+bool SetLut(const char* serial, const char* product, int channel, const double* values, int count)
+{
     std::int32_t code;
     if (count == kLut8) {
         std::int32_t kind = 0;
@@ -118,7 +119,8 @@ bool SetLut(const char* serial, const char* product, int channel, const double* 
 }
 
 void FlexDxGetRGBWChromaticities::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                              unsigned long length) {
+                                             unsigned long length)
+{
     MonitorRequest request(data, length);
     if (!request.complete())
         return sendIncomplete(mediator, request, kMonitorReplyKind, "GetRGBWChromaticities");
@@ -131,7 +133,8 @@ void FlexDxGetRGBWChromaticities::operator()(vora::FlexMediator* mediator, const
     sendMonitorReply(mediator, request, reply);
 }
 
-void FlexDxGetMatrix::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length) {
+void FlexDxGetMatrix::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length)
+{
     MonitorRequest request(data, length);
     std::int16_t index = request.readShort();
     if (!request.complete())
@@ -147,7 +150,8 @@ void FlexDxGetMatrix::operator()(vora::FlexMediator* mediator, const unsigned ch
     sendMonitorReply(mediator, request, reply);
 }
 
-void FlexDxSetMatrix::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length) {
+void FlexDxSetMatrix::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length)
+{
     MonitorRequest request(data, length);
     std::int16_t index = request.readShort();
     double matrix[9];
@@ -166,7 +170,8 @@ void FlexDxSetMatrix::operator()(vora::FlexMediator* mediator, const unsigned ch
     sendMonitorReply(mediator, request, reply);
 }
 
-void FlexDxGetSystemChromaticities::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxGetSystemChromaticities::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     PrimaryColours colours;
@@ -177,7 +182,8 @@ void FlexDxGetSystemChromaticities::operator()(vora::FlexMediator* mediator, con
     ReturnMessage(mediator, replyHead("FlexDxGetSystemChromaticities", arguments), isDxSuccess(code), values, 8);
 }
 
-void FlexDxSetSystemChromaticities::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxSetSystemChromaticities::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     PrimaryColours colours;
     std::memset(&colours, 0, sizeof colours);
     colour* four[] = {&colours.red, &colours.green, &colours.blue, &colours.white};
@@ -191,19 +197,22 @@ void FlexDxSetSystemChromaticities::operator()(vora::FlexMediator* mediator, con
 }
 
 void FlexDxRollbackSystemChromaticities::operator()(vora::FlexMediator* mediator,
-                                                     const std::vector<std::string>& arguments) {
+                                                    const std::vector<std::string>& arguments)
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     std::int32_t code = DxCtrlRollbackSystemChromaticity(serial, product, 0);
     ReturnEcho(mediator, "FlexDxRollbackSystemChromaticity", arguments, isDxSuccess(code));
 }
 
-#define VORA_DEFINE_LUT_PAIR(Colour, channel)                                                            \
-    void FlexDxGet##Colour##Lut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) { \
-        getLutCommand(mediator, arguments, "FlexDxGet" #Colour "Lut", channel);                           \
-    }                                                                                                     \
-    void FlexDxSet##Colour##Lut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) { \
-        setLutCommand(mediator, arguments, "FlexDxSet" #Colour "Lut", channel);                           \
+#define VORA_DEFINE_LUT_PAIR(Colour, channel)                                                                          \
+    void FlexDxGet##Colour##Lut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)   \
+    {                                                                                                                  \
+        getLutCommand(mediator, arguments, "FlexDxGet" #Colour "Lut", channel);                                        \
+    }                                                                                                                  \
+    void FlexDxSet##Colour##Lut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)   \
+    {                                                                                                                  \
+        setLutCommand(mediator, arguments, "FlexDxSet" #Colour "Lut", channel);                                        \
     }
 VORA_DEFINE_LUT_PAIR(Red, 0)
 VORA_DEFINE_LUT_PAIR(Green, 1)

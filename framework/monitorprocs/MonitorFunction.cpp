@@ -4,26 +4,30 @@
 
 namespace vora_proc {
 
-vora::FlexByteArray replyStart(unsigned char kind, const std::string& function) {
+vora::FlexByteArray replyStart(unsigned char kind, const std::string& function)
+{
     vora::FlexByteArray reply;
     reply.writeByte(kind);
     reply.writeString(function);
     return reply;
 }
 
-void sendMonitorReply(vora::FlexMediator* mediator, const MonitorRequest& request, const vora::FlexByteArray& reply) {
+void sendMonitorReply(vora::FlexMediator* mediator, const MonitorRequest& request, const vora::FlexByteArray& reply)
+{
     mediator->sendAsync("_ReturnMonitor" + request.serial() + request.product(), reply);
 }
 
 void sendIncomplete(vora::FlexMediator* mediator, const MonitorRequest& request, unsigned char kind,
-                    const std::string& function) {
+                    const std::string& function)
+{
     vora::FlexByteArray reply = replyStart(kind, function);
     reply.writeInt(kIncompleteRequest);
     sendMonitorReply(mediator, request, reply);
 }
 
-void MonitorFunction(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length,
-                     unsigned char kind, const std::string& function, IFunctionPredicate* predicate) {
+void MonitorFunction(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length, unsigned char kind,
+                     const std::string& function, IFunctionPredicate* predicate)
+{
     MonitorRequest request(data, length);
     predicate->read(request);
     if (!request.complete()) {

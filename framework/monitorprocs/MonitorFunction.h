@@ -38,7 +38,7 @@ void sendIncomplete(vora::FlexMediator* mediator, const MonitorRequest& request,
 
 // Reads serial, product and the values; a request that lacks any of them is
 // answered kIncompleteRequest and never reaches the monitor.
-void MonitorFunction(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length,
-                     unsigned char kind, const std::string& function, IFunctionPredicate* predicate);
+void MonitorFunction(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length, unsigned char kind,
+                     const std::string& function, IFunctionPredicate* predicate);
 
 } // namespace vora_proc

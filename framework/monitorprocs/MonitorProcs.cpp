@@ -12,14 +12,16 @@ namespace {
 
 // A name that is already taken keeps its first handler; the new one is freed
 // rather than left behind.
-void add(ProcTable* table, const char* name, vora::FlexMediatorProcInterface* handler) {
+void add(ProcTable* table, const char* name, vora::FlexMediatorProcInterface* handler)
+{
     if (!vora::insert_into_map(table, name, handler).second)
         delete handler;
 }
 
 } // namespace
 
-void AddMonitorProcs(ProcTable* table) {
+void AddMonitorProcs(ProcTable* table)
+{
     add(table, "FlexDxGetBrightness", new FlexDxGetBrightness);
     add(table, "FlexDxSetBrightness", new FlexDxSetBrightness);
     add(table, "FlexDxGetContrast", new FlexDxGetContrast);

@@ -13,7 +13,8 @@ namespace vora_proc {
 typedef std::vector<std::string> Strings;
 
 // Only these two codes of the monitor-control library count as failure here.
-inline bool isDxSuccess(std::int32_t code) {
+inline bool isDxSuccess(std::int32_t code)
+{
     return code != static_cast<std::int32_t>(0x80000000) && code != static_cast<std::int32_t>(0x80000007);
 }
 

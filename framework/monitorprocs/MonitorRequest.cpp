@@ -3,18 +3,21 @@
 namespace vora_proc {
 
 MonitorRequest::MonitorRequest(const unsigned char* data, unsigned long length)
-    : in_(data, data ? static_cast<unsigned int>(length) : 0u) {
+    : in_(data, data ? static_cast<unsigned int>(length) : 0u)
+{
     serial_ = readText();
     product_ = readText();
 }
 
-bool MonitorRequest::has(unsigned long bytes) {
+bool MonitorRequest::has(unsigned long bytes)
+{
     if (in_.bytesAvailable() < bytes)
         complete_ = false;
     return complete_;
 }
 
-std::string MonitorRequest::readText() {
+std::string MonitorRequest::readText()
+{
     unsigned long before = in_.bytesAvailable();
     std::string text = in_.readString();
     // A bad or missing count leaves the position where it was.

@@ -13,7 +13,8 @@ namespace vora_proc {
 
 // 8-bit values go through a 32-bit integer, so "2" is 2 and not the character '2'.
 template <typename T>
-T fromText(const std::string& text) {
+T fromText(const std::string& text)
+{
     if constexpr (std::is_integral_v<T> && sizeof(T) == 1)
         return static_cast<T>(vora::lexical_cast<std::int32_t>(text));
     else
@@ -22,7 +23,8 @@ T fromText(const std::string& text) {
 
 // 8-bit values are widened (keeping a signed type's sign) and written as numbers.
 template <typename T>
-std::string toText(T value) {
+std::string toText(T value)
+{
     if constexpr (std::is_integral_v<T> && sizeof(T) == 1)
         return vora::lexical_cast<std::string>(static_cast<int>(value));
     else
@@ -31,7 +33,8 @@ std::string toText(T value) {
 
 // [name, serial, product, value or "Error"]; the value variable starts at 0.
 template <typename T, typename Call>
-void getValue(vora::FlexMediator* mediator, const Strings& arguments, const char* name, Call call) {
+void getValue(vora::FlexMediator* mediator, const Strings& arguments, const char* name, Call call)
+{
     T value = 0;
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -41,7 +44,8 @@ void getValue(vora::FlexMediator* mediator, const Strings& arguments, const char
 
 // Converts argument 2, calls, and echoes every argument from 2 on (or "Error").
 template <typename T, typename Call>
-void setEcho(vora::FlexMediator* mediator, const Strings& arguments, const char* name, Call call) {
+void setEcho(vora::FlexMediator* mediator, const Strings& arguments, const char* name, Call call)
+{
     T value = fromText<T>(arguments.at(2));
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -51,13 +55,15 @@ void setEcho(vora::FlexMediator* mediator, const Strings& arguments, const char*
 
 } // namespace vora_proc
 
-#define VORA_DEFINE_GET_VALUE(Name, Type, Function)                                                      \
-    void Name::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {      \
-        getValue<Type>(mediator, arguments, #Name,                                                        \
-                       [](const char* s, const char* p, Type* v) { return Function(s, p, v); });          \
+#define VORA_DEFINE_GET_VALUE(Name, Type, Function)                                                                    \
+    void Name::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)                     \
+    {                                                                                                                  \
+        getValue<Type>(mediator, arguments, #Name,                                                                     \
+                       [](const char* s, const char* p, Type* v) { return Function(s, p, v); });                       \
     }
-#define VORA_DEFINE_SET_ECHO(Name, Type, Function)                                                       \
-    void Name::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {      \
-        setEcho<Type>(mediator, arguments, #Name,                                                         \
-                      [](const char* s, const char* p, Type v) { return Function(s, p, v); });            \
+#define VORA_DEFINE_SET_ECHO(Name, Type, Function)                                                                     \
+    void Name::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)                     \
+    {                                                                                                                  \
+        setEcho<Type>(mediator, arguments, #Name,                                                                      \
+                      [](const char* s, const char* p, Type v) { return Function(s, p, v); });                         \
     }

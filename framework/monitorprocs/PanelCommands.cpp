@@ -18,7 +18,8 @@ const std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
 class GetPresetModePred : public IFunctionPredicate {
 public:
     void read(MonitorRequest&) override {}
-    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override {
+    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override
+    {
         DxCtrlPresetMode mode{0};
         out.writeInt(DxCtrlGetPresetMode(serial, product, &mode));
         out.writeInt(mode.number);
@@ -28,7 +29,8 @@ public:
 class SetPresetModePred : public IFunctionPredicate {
 public:
     void read(MonitorRequest& request) override { mode_ = request.readInt(); }
-    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override {
+    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override
+    {
         out.writeInt(DxCtrlSetPresetMode(serial, product, DxCtrlPresetMode{mode_}));
         out.writeInt(mode_);
     }
@@ -38,24 +40,28 @@ private:
 };
 
 // A monitor without HLG is answered "Error": the value was not set.
-void hlgReply(vora::FlexMediator* mediator, const Strings& arguments, const char* name, std::int32_t code) {
+void hlgReply(vora::FlexMediator* mediator, const Strings& arguments, const char* name, std::int32_t code)
+{
     ReturnMessage(mediator, replyHead(name, arguments), isDxSuccess(code), arguments.at(2));
 }
 
 } // namespace
 
-void FlexDxGetPresetMode::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length) {
+void FlexDxGetPresetMode::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length)
+{
     GetPresetModePred pred;
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "GetPresetMode", &pred);
 }
 
-void FlexDxSetPresetMode::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length) {
+void FlexDxSetPresetMode::operator()(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length)
+{
     SetPresetModePred pred;
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "SetPresetMode", &pred);
 }
 
 void FlexDxGetDynamicCapability::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                             unsigned long length) {
+                                            unsigned long length)
+{
     MonitorRequest request(data, length);
     if (!request.complete())
         return sendIncomplete(mediator, request, kMonitorReplyKind, "GetDynamicCapability");
@@ -78,7 +84,8 @@ void FlexDxGetDynamicCapability::operator()(vora::FlexMediator* mediator, const 
     sendMonitorReply(mediator, request, reply);
 }
 
-void FlexDxSetHLGSystemGamma::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxSetHLGSystemGamma::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     std::int32_t value = fromText<std::int32_t>(arguments.at(2));
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -91,7 +98,8 @@ void FlexDxSetHLGSystemGamma::operator()(vora::FlexMediator* mediator, const std
 }
 
 void FlexDxSetHLGSystemGammaClipping::operator()(vora::FlexMediator* mediator,
-                                                  const std::vector<std::string>& arguments) {
+                                                 const std::vector<std::string>& arguments)
+{
     bool on = fromText<std::int32_t>(arguments.at(2)) != 0;
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -101,7 +109,8 @@ void FlexDxSetHLGSystemGammaClipping::operator()(vora::FlexMediator* mediator,
     hlgReply(mediator, arguments, "FlexDxSetHLGSystemGammaClipping", code);
 }
 
-void FlexDxSetHLGSystemGammaEnable::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxSetHLGSystemGammaEnable::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     bool on = fromText<std::int32_t>(arguments.at(2)) != 0;
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -116,15 +125,18 @@ VORA_DEFINE_SET_ECHO(FlexDxSetKeyLockState, DxCtrlKeyLockState, DxCtrlSetKeyLock
 VORA_DEFINE_SET_ECHO(FlexDxSetTimeoutKeyLock, std::uint16_t, DxCtrlSetTimeoutKeyLock)
 VORA_DEFINE_SET_ECHO(FlexDxSetGammaAdjustmentState, std::int8_t, DxCtrlSetGammaAdjustmentState)
 
-void FlexDxShowIndicatorOSD::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxShowIndicatorOSD::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     DxCtrlKeyLockState value = 0;
     std::int32_t code = DxCtrlShowIndicatorOSD(serial, product, &value);
-    ReturnMessage(mediator, replyHead("FlexDxShowIndicatorOSD", arguments), isDxSuccess(code), static_cast<long>(value));
+    ReturnMessage(mediator, replyHead("FlexDxShowIndicatorOSD", arguments), isDxSuccess(code),
+                  static_cast<long>(value));
 }
 
-void FlexDxHideIndicatorOSD::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxHideIndicatorOSD::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     std::int32_t value = fromText<std::int32_t>(arguments.at(2));
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -132,7 +144,8 @@ void FlexDxHideIndicatorOSD::operator()(vora::FlexMediator* mediator, const std:
     ReturnMessage(mediator, replyHead("FlexDxHideIndicatorOSD", arguments), isDxSuccess(code), 0.0);
 }
 
-void FlexDxDisableColor::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxDisableColor::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     std::int8_t value = fromText<std::int8_t>(arguments.at(2));
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
@@ -148,7 +161,8 @@ void FlexDxDisableColor::operator()(vora::FlexMediator* mediator, const std::vec
     mediator->sendAsync("Return", reply);
 }
 
-void FlexDxGetUsageTime::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxGetUsageTime::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     DxCtrlUsageTime usage{0, 0};

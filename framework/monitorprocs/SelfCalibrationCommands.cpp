@@ -14,9 +14,10 @@
 namespace vora_proc {
 namespace {
 
-void writeV2(vora::FlexByteArray& out, const DxCtrlSelfCalibrationScheduleV2& r) {
-    const std::int32_t fields[] = {r.timing, r.kind, r.year, r.month, r.day, r.week, r.weekday, r.hour, r.minute,
-                                   r.intervalHours};
+void writeV2(vora::FlexByteArray& out, const DxCtrlSelfCalibrationScheduleV2& r)
+{
+    const std::int32_t fields[] = {r.timing, r.kind,    r.year, r.month,  r.day,
+                                   r.week,   r.weekday, r.hour, r.minute, r.intervalHours};
     for (std::int32_t field : fields)
         out.writeInt(field);
 }
@@ -24,7 +25,8 @@ void writeV2(vora::FlexByteArray& out, const DxCtrlSelfCalibrationScheduleV2& r)
 // The type-dependent part: five bytes for type 0, four for type 1, one int16 for type 2.
 int scheduleBytes(std::uint8_t kind) { return kind == 0 ? 5 : kind == 1 ? 4 : 0; }
 
-void writeSchedule(vora::FlexByteArray& out, const DxCtrlSelfCalibrationSchedule& r) {
+void writeSchedule(vora::FlexByteArray& out, const DxCtrlSelfCalibrationSchedule& r)
+{
     out.writeInt(r.timing);
     out.writeByte(r.kind);
     if (r.kind == 2) {
@@ -40,7 +42,8 @@ void writeSchedule(vora::FlexByteArray& out, const DxCtrlSelfCalibrationSchedule
     out.writeShort(r.nextDay);
 }
 
-void writeClock(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& t) {
+void writeClock(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& t)
+{
     out.writeShort(static_cast<std::int16_t>(t.year));
     out.writeByte(t.month);
     out.writeByte(t.day);
@@ -51,7 +54,8 @@ void writeClock(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& 
 class GetTargetColorModePred : public IFunctionPredicate {
 public:
     void read(MonitorRequest&) override {}
-    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override {
+    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override
+    {
         std::int32_t mode = 0;
         out.writeInt(DxCtrlGetSelfCalibrationTargetColorMode(serial, product, &mode));
         out.writeInt(mode);
@@ -61,7 +65,8 @@ public:
 class SetTargetColorModePred : public IFunctionPredicate {
 public:
     void read(MonitorRequest& request) override { mode_ = request.readInt(); }
-    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override {
+    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override
+    {
         out.writeInt(DxCtrlSetSelfCalibrationTargetColorMode(serial, product, mode_));
         out.writeInt(mode_);
     }
@@ -76,7 +81,8 @@ public:
     typedef std::int32_t (*Getter)(const char*, const char*, DxCtrlSelfCalibrationClockTime*);
     explicit GetClockPred(Getter getter) : getter_(getter) {}
     void read(MonitorRequest&) override {}
-    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override {
+    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override
+    {
         DxCtrlSelfCalibrationClockTime time;
         std::memset(&time, 0, sizeof time);
         out.writeInt(getter_(serial, product, &time));
@@ -89,7 +95,8 @@ private:
 
 class SetClockPred : public IFunctionPredicate {
 public:
-    void read(MonitorRequest& request) override {
+    void read(MonitorRequest& request) override
+    {
         std::memset(&time_, 0, sizeof time_);
         time_.year = static_cast<std::uint16_t>(request.readShort());
         time_.month = request.readByte();
@@ -97,7 +104,8 @@ public:
         time_.hour = request.readByte();
         time_.minute = request.readByte();
     }
-    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override {
+    void operator()(const char* serial, const char* product, vora::FlexByteArray& out) override
+    {
         out.writeInt(DxCtrlSetSelfCalibrationClockTime(serial, product, time_));
         writeClock(out, time_);
     }
@@ -108,7 +116,8 @@ private:
 
 // Values from argument 2 on of the two ambient-light commands: the value, x and y.
 void ambientReply(vora::FlexMediator* mediator, const Strings& arguments, const char* name,
-                  std::int32_t (*call)(const char*, const char*, double*, colour*)) {
+                  std::int32_t (*call)(const char*, const char*, double*, colour*))
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     double value = 0.0;
@@ -121,7 +130,8 @@ void ambientReply(vora::FlexMediator* mediator, const Strings& arguments, const 
 
 // [name, serial, product] then the texts, or a single "Error".
 void valuesReply(vora::FlexMediator* mediator, const Strings& arguments, const char* name, bool ok,
-                 const Strings& values) {
+                 const Strings& values)
+{
     Strings reply = replyHead(name, arguments);
     if (ok)
         reply.insert(reply.end(), values.begin(), values.end());
@@ -133,7 +143,8 @@ void valuesReply(vora::FlexMediator* mediator, const Strings& arguments, const c
 } // namespace
 
 void FlexDxSetSelfCalibrationScheduleV2::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                     unsigned long length) {
+                                                    unsigned long length)
+{
     MonitorRequest request(data, length);
     std::int32_t v[10];
     for (std::int32_t& value : v)
@@ -152,8 +163,7 @@ void FlexDxSetSelfCalibrationScheduleV2::operator()(vora::FlexMediator* mediator
     record.hour = static_cast<std::uint8_t>(v[7]);
     record.minute = static_cast<std::uint8_t>(v[8]);
     record.intervalHours = v[9];
-    std::int32_t code =
-        DxCtrlSetSelfCalibrationScheduleV2(request.serial().c_str(), request.product().c_str(), record);
+    std::int32_t code = DxCtrlSetSelfCalibrationScheduleV2(request.serial().c_str(), request.product().c_str(), record);
     vora::FlexByteArray reply = replyStart(kMonitorReplyKind, "SetSelfCalibrationScheduleV2");
     reply.writeInt(code);
     writeV2(reply, record);
@@ -161,7 +171,8 @@ void FlexDxSetSelfCalibrationScheduleV2::operator()(vora::FlexMediator* mediator
 }
 
 void FlexDxGetSelfCalibrationScheduleV2::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                     unsigned long length) {
+                                                    unsigned long length)
+{
     MonitorRequest request(data, length);
     if (!request.complete())
         return sendIncomplete(mediator, request, kMonitorReplyKind, "GetSelfCalibrationScheduleV2");
@@ -176,7 +187,8 @@ void FlexDxGetSelfCalibrationScheduleV2::operator()(vora::FlexMediator* mediator
 }
 
 void FlexDxSetSelfCalibrationSchedule::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                   unsigned long length) {
+                                                  unsigned long length)
+{
     MonitorRequest request(data, length);
     DxCtrlSelfCalibrationSchedule record;
     std::memset(&record, 0, sizeof record);
@@ -203,7 +215,8 @@ void FlexDxSetSelfCalibrationSchedule::operator()(vora::FlexMediator* mediator, 
 }
 
 void FlexDxGetSelfCalibrationSchedule::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                   unsigned long length) {
+                                                  unsigned long length)
+{
     MonitorRequest request(data, length);
     if (!request.complete())
         return sendIncomplete(mediator, request, kMonitorReplyKind, "GetSelfCalibrationSchedule");
@@ -217,36 +230,42 @@ void FlexDxGetSelfCalibrationSchedule::operator()(vora::FlexMediator* mediator, 
 }
 
 void FlexDxGetSelfCalibrationTargetColorMode::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                          unsigned long length) {
+                                                         unsigned long length)
+{
     GetTargetColorModePred pred;
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "GetSelfCalibrationTargetColorMode", &pred);
 }
 
 void FlexDxSetSelfCalibrationTargetColorMode::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                          unsigned long length) {
+                                                         unsigned long length)
+{
     SetTargetColorModePred pred;
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "SetSelfCalibrationTargetColorMode", &pred);
 }
 
 void FlexDxGetSelfCalibrationClockTime::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                    unsigned long length) {
+                                                   unsigned long length)
+{
     GetClockPred pred(&DxCtrlGetSelfCalibrationClockTime);
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "GetSelfCalibrationClockTime", &pred);
 }
 
 void FlexDxSetSelfCalibrationClockTime::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                    unsigned long length) {
+                                                   unsigned long length)
+{
     SetClockPred pred;
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "SetSelfCalibrationClockTime", &pred);
 }
 
 void FlexDxGetSelfCalibrationResultTime::operator()(vora::FlexMediator* mediator, const unsigned char* data,
-                                                     unsigned long length) {
+                                                    unsigned long length)
+{
     GetClockPred pred(&DxCtrlGetSelfCalibrationResultTime);
     MonitorFunction(mediator, data, length, kMonitorReplyKind, "GetSelfCalibrationResultTime", &pred);
 }
 
-void FlexDxSetSelfCalibrationTarget::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxSetSelfCalibrationTarget::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     DxCtrlSelfCalibrationTargetLegacy target;
     std::memset(&target, 0, sizeof target);
     target.a = fromText<std::uint16_t>(arguments.at(2));
@@ -267,20 +286,23 @@ void FlexDxSetSelfCalibrationTarget::operator()(vora::FlexMediator* mediator, co
     ReturnEcho(mediator, "FlexDxSetSelfCalibrationTarget", arguments, isDxSuccess(code));
 }
 
-void FlexDxGetSelfCalibrationTarget::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxGetSelfCalibrationTarget::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     DxCtrlSelfCalibrationTargetLegacy t;
     std::memset(&t, 0, sizeof t);
     std::int32_t code = DxCtrlGetSelfCalibrationTarget(serial, product, &t);
-    Strings values = {toText(t.a),          toText(t.b),          toText(t.colour1.x), toText(t.colour1.y),
-                      toText(t.c),          toText(static_cast<std::int8_t>(t.d)),    toText(t.colour2.x),
-                      toText(t.colour2.y),  toText(t.colour3.x),  toText(t.colour3.y), toText(t.colour4.x),
-                      toText(t.colour4.y),  toText(t.e)};
+    Strings values = {toText(t.a),         toText(t.b),         toText(t.colour1.x),
+                      toText(t.colour1.y), toText(t.c),         toText(static_cast<std::int8_t>(t.d)),
+                      toText(t.colour2.x), toText(t.colour2.y), toText(t.colour3.x),
+                      toText(t.colour3.y), toText(t.colour4.x), toText(t.colour4.y),
+                      toText(t.e)};
     valuesReply(mediator, arguments, "FlexDxGetSelfCalibrationTarget", isDxSuccess(code), values);
 }
 
-void FlexDxGetSelfCalibrationResult::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxGetSelfCalibrationResult::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     DxCtrlSelfCalibrationResultLegacy r;
@@ -296,12 +318,14 @@ void FlexDxGetSelfCalibrationResult::operator()(vora::FlexMediator* mediator, co
 }
 
 void FlexDxGetSelfCalibrationResultAmbientLight::operator()(vora::FlexMediator* mediator,
-                                                             const std::vector<std::string>& arguments) {
+                                                            const std::vector<std::string>& arguments)
+{
     ambientReply(mediator, arguments, "FlexDxGetSelfCalibrationResultAmbientLight",
                  &DxCtrlGetSelfCalibrationResultAmbientLight);
 }
 
-void FlexDxMeasureAmbientLight::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxMeasureAmbientLight::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     ambientReply(mediator, arguments, "FlexDxMeasureAmbientLight", &DxCtrlMeasureAmbientLight);
 }
 
@@ -316,7 +340,8 @@ VORA_DEFINE_SET_ECHO(FlexDxSetCalibrationAlertTime, std::uint32_t, DxCtrlSetCali
 VORA_DEFINE_GET_VALUE(FlexDxGetCalibrationExecutionTime, unsigned, DxCtrlGetCalibrationExecutionTime)
 VORA_DEFINE_SET_ECHO(FlexDxSetCalibrationExecutionTime, std::uint32_t, DxCtrlSetCalibrationExecutionTime)
 
-void FlexDxLockSelfCalibration::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexDxLockSelfCalibration::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     std::uint8_t first = fromText<std::uint8_t>(arguments.at(2));
     std::uint8_t second = fromText<std::uint8_t>(arguments.at(3));
     const char* product = arguments.at(1).c_str();

@@ -31,7 +31,8 @@ private:
 class UpdateLock {
 public:
     UpdateLock(CriticalSection& deviceLock, NotificationManager& subscribers)
-        : hold_(deviceLock), subscribers_(subscribers) {
+        : hold_(deviceLock), subscribers_(subscribers)
+    {
         subscribers_.lockMediators();
     }
     ~UpdateLock() { subscribers_.unlockMediators(); }
@@ -43,18 +44,21 @@ private:
     NotificationManager& subscribers_;
 };
 
-std::string screenIDOf(const Monitor* monitor) {
+std::string screenIDOf(const Monitor* monitor)
+{
     return monitor->getScreen() ? monitor->getScreen()->getScreenID() : std::string();
 }
 
 } // namespace
 
-DeviceNotificationManager& DeviceNotificationManager::Inst() {
+DeviceNotificationManager& DeviceNotificationManager::Inst()
+{
     static DeviceNotificationManager instance;
     return instance;
 }
 
-void DeviceNotificationManager::registerMediator(FlexMediator* mediator) {
+void DeviceNotificationManager::registerMediator(FlexMediator* mediator)
+{
     if (!mediator)
         return;
     {
@@ -75,7 +79,8 @@ void DeviceNotificationManager::registerMediator(FlexMediator* mediator) {
     mediator->sendAsync("FlexRegisterDeviceNotificationComplete", std::vector<std::string>());
 }
 
-void DeviceNotificationManager::sendCurrentDevices(FlexMediator* mediator) {
+void DeviceNotificationManager::sendCurrentDevices(FlexMediator* mediator)
+{
     std::vector<std::vector<std::string>> monitors;
     {
         MonitorManager& manager = MonitorManager::Inst();
@@ -95,7 +100,8 @@ void DeviceNotificationManager::sendCurrentDevices(FlexMediator* mediator) {
     }
 }
 
-void DeviceNotificationManager::updateScreen() {
+void DeviceNotificationManager::updateScreen()
+{
     // Installs the monitors' attacher before the screens are rebuilt.
     MonitorManager::Inst();
     UpdateLock hold(deviceLock_, *this);
@@ -105,7 +111,8 @@ void DeviceNotificationManager::updateScreen() {
         dispatchMessageAsync("ChangedMonitorScreen", {m->getSerial(), m->getProduct(), screenIDOf(m)});
 }
 
-void DeviceNotificationManager::updateMonitor(int option) {
+void DeviceNotificationManager::updateMonitor(int option)
+{
     UpdateLock hold(deviceLock_, *this);
     MonitorManager& manager = MonitorManager::Inst();
     manager.setOption(option);
@@ -120,7 +127,8 @@ void DeviceNotificationManager::updateMonitor(int option) {
         dispatchMessageAsync("RemovedMonitor", {name.first, name.second});
 }
 
-void DeviceNotificationManager::updateColorSensor() {
+void DeviceNotificationManager::updateColorSensor()
+{
     UpdateLock hold(deviceLock_, *this);
     ColorSensorManager& manager = ColorSensorManager::Inst();
     ColorSensorManager::Handles added, removed;
@@ -137,11 +145,13 @@ void DeviceNotificationManager::updateColorSensor() {
         dispatchMessageAsync("RemovedColorSensor", {std::to_string(handle)});
 }
 
-std::string DeviceNotificationManager::CreateCapString(const std::string& name, long a, long b, long c, long d) {
+std::string DeviceNotificationManager::CreateCapString(const std::string& name, long a, long b, long c, long d)
+{
     return join_strings({name, std::to_string(a), std::to_string(b), std::to_string(c), std::to_string(d)}, "|");
 }
 
-void DeviceNotificationManager::getAddedMonitorMsg(const Monitor* monitor, std::vector<std::string>* out) const {
+void DeviceNotificationManager::getAddedMonitorMsg(const Monitor* monitor, std::vector<std::string>* out) const
+{
     if (!monitor || !out)
         return;
     const char* s = monitor->getSerial().c_str();
@@ -230,7 +240,8 @@ void DeviceNotificationManager::getAddedMonitorMsg(const Monitor* monitor, std::
     out->insert(out->end(), caps.begin(), caps.end());
 }
 
-void DeviceNotificationManager::getAddedColorSensorMsg(const ColorSensor* sensor, std::vector<std::string>* out) const {
+void DeviceNotificationManager::getAddedColorSensorMsg(const ColorSensor* sensor, std::vector<std::string>* out) const
+{
     if (!sensor || !out)
         return;
     out->push_back(std::to_string(sensor->getDeviceID()));

@@ -4,7 +4,8 @@
 
 namespace vora_proc {
 
-void FlexRegisterDeviceNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&) {
+void FlexRegisterDeviceNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&)
+{
     vora::DeviceNotificationManager::Inst().registerMediator(mediator);
 }
 

@@ -4,7 +4,8 @@
 
 namespace vora_proc {
 
-void FlexRegisterSystemNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&) {
+void FlexRegisterSystemNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&)
+{
     vora::SystemNotificationManager::Inst().registerMediator(mediator);
 }
 

@@ -4,7 +4,8 @@
 
 namespace vora_proc {
 
-void FlexUnregisterDeviceNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&) {
+void FlexUnregisterDeviceNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&)
+{
     vora::DeviceNotificationManager::Inst().unregisterMediator(mediator);
 }
 

@@ -4,7 +4,8 @@
 
 namespace vora_proc {
 
-void FlexUnregisterSystemNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&) {
+void FlexUnregisterSystemNotification::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&)
+{
     vora::SystemNotificationManager::Inst().unregisterMediator(mediator);
 }
 

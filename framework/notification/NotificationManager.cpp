@@ -5,24 +5,28 @@
 
 namespace vora {
 
-void NotificationManager::registerMediator(FlexMediator* mediator) {
+void NotificationManager::registerMediator(FlexMediator* mediator)
+{
     if (!mediator)
         return;
     ScopedCriticalSection hold(lock_);
     mediators_.insert(mediator);
 }
 
-void NotificationManager::unregisterMediator(FlexMediator* mediator) {
+void NotificationManager::unregisterMediator(FlexMediator* mediator)
+{
     ScopedCriticalSection hold(lock_);
     mediators_.erase(mediator);
 }
 
-bool NotificationManager::isRegistered(FlexMediator* mediator) {
+bool NotificationManager::isRegistered(FlexMediator* mediator)
+{
     ScopedCriticalSection hold(lock_);
     return mediators_.count(mediator) != 0;
 }
 
-void NotificationManager::dispatchMessageAsync(const std::string& name, const std::vector<std::string>& arguments) {
+void NotificationManager::dispatchMessageAsync(const std::string& name, const std::vector<std::string>& arguments)
+{
     ScopedCriticalSection hold(lock_);
     for (FlexMediator* mediator : mediators_) {
         try {
@@ -33,7 +37,8 @@ void NotificationManager::dispatchMessageAsync(const std::string& name, const st
     }
 }
 
-void NotificationManager::lockMediators() {
+void NotificationManager::lockMediators()
+{
     std::vector<FlexMediator*> subscribed;
     {
         // Pinned under the set's lock: a mediator in the set is alive, and a
@@ -49,7 +54,8 @@ void NotificationManager::lockMediators() {
     held_ = subscribed;
 }
 
-void NotificationManager::unlockMediators() {
+void NotificationManager::unlockMediators()
+{
     std::vector<FlexMediator*> held;
     held.swap(held_);
     for (auto it = held.rbegin(); it != held.rend(); ++it) {

@@ -7,7 +7,8 @@
 
 namespace vora_proc {
 
-void AddNotificationProcs(ProcTable* table) {
+void AddNotificationProcs(ProcTable* table)
+{
     AddProc<FlexRegisterDeviceNotification>(table, "FlexRegisterDeviceNotification");
     AddProc<FlexUnregisterDeviceNotification>(table, "FlexUnregisterDeviceNotification");
     AddProc<FlexRegisterSystemNotification>(table, "FlexRegisterSystemNotification");

@@ -9,8 +9,7 @@ exception::exception(std::string message) : exception(kErrorGeneral, std::move(m
 
 invalid_argument::invalid_argument(std::string message) : exception(kErrorInvalidArgument, std::move(message)) {}
 timeout_error::timeout_error(std::string message) : exception(kErrorTimeout, std::move(message)) {}
-invalid_connection::invalid_connection(std::string message)
-    : exception(kErrorInvalidConnection, std::move(message)) {}
+invalid_connection::invalid_connection(std::string message) : exception(kErrorInvalidConnection, std::move(message)) {}
 no_data::no_data(std::string message) : exception(kErrorNoData, std::move(message)) {}
 
 } // namespace vora

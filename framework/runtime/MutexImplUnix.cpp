@@ -9,14 +9,16 @@ namespace vora {
 // Before every other static object of the library, which may take a named lock.
 MutexImplUnix::NameManager MutexImplUnix::nameManager __attribute__((init_priority(101)));
 
-MutexImplUnix::NameManager::NameManager() {
+MutexImplUnix::NameManager::NameManager()
+{
     names_.reserve(24);
     pthread_mutex_init(&mutex_, nullptr);
 }
 
 MutexImplUnix::NameManager::~NameManager() { pthread_mutex_destroy(&mutex_); }
 
-bool MutexImplUnix::NameManager::registerName(std::string name) {
+bool MutexImplUnix::NameManager::registerName(std::string name)
+{
     pthread_mutex_lock(&mutex_);
     bool added = std::find(names_.begin(), names_.end(), name) == names_.end();
     if (added)
@@ -25,7 +27,8 @@ bool MutexImplUnix::NameManager::registerName(std::string name) {
     return added;
 }
 
-void MutexImplUnix::NameManager::unregisterName(std::string name) {
+void MutexImplUnix::NameManager::unregisterName(std::string name)
+{
     pthread_mutex_lock(&mutex_);
     auto it = std::find(names_.begin(), names_.end(), name);
     if (it != names_.end())
@@ -35,7 +38,8 @@ void MutexImplUnix::NameManager::unregisterName(std::string name) {
 
 MutexImplUnix::~MutexImplUnix() { unlock(); }
 
-bool MutexImplUnix::lock(std::string name) {
+bool MutexImplUnix::lock(std::string name)
+{
     if (name.empty() || held_)
         return false;
     // Waiting for a held name is a polling sleep outside every lock.
@@ -48,7 +52,8 @@ bool MutexImplUnix::lock(std::string name) {
     return true;
 }
 
-bool MutexImplUnix::unlock() {
+bool MutexImplUnix::unlock()
+{
     if (!held_)
         return true;
     pthread_mutex_unlock(&mutex_);

@@ -6,7 +6,8 @@
 
 namespace vora {
 
-StandbySignalImplUnix::StandbySignalImplUnix(bool initial) : state_(initial) {
+StandbySignalImplUnix::StandbySignalImplUnix(bool initial) : state_(initial)
+{
     pthread_mutex_init(&mutex_, nullptr);
     // A monotonic clock so that a change of the wall clock does not stretch a limit.
     pthread_condattr_t attr;
@@ -16,12 +17,14 @@ StandbySignalImplUnix::StandbySignalImplUnix(bool initial) : state_(initial) {
     pthread_condattr_destroy(&attr);
 }
 
-StandbySignalImplUnix::~StandbySignalImplUnix() {
+StandbySignalImplUnix::~StandbySignalImplUnix()
+{
     pthread_cond_destroy(&cond_);
     pthread_mutex_destroy(&mutex_);
 }
 
-void StandbySignalImplUnix::setState(bool state) {
+void StandbySignalImplUnix::setState(bool state)
+{
     pthread_mutex_lock(&mutex_);
     state_ = state;
     if (state)
@@ -29,7 +32,8 @@ void StandbySignalImplUnix::setState(bool state) {
     pthread_mutex_unlock(&mutex_);
 }
 
-bool StandbySignalImplUnix::wait(unsigned long limitMs) {
+bool StandbySignalImplUnix::wait(unsigned long limitMs)
+{
     pthread_mutex_lock(&mutex_);
     if (limitMs == StandbySignal::kInfinite || limitMs == ~0ul) {
         while (!state_)

@@ -5,7 +5,8 @@ namespace vora {
 namespace {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const std::string& text) {
+bool isValidUtf8(const std::string& text)
+{
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
     while (p < end) {
@@ -43,7 +44,8 @@ bool isValidUtf8(const std::string& text) {
 
 } // namespace
 
-std::string join_strings(const std::vector<std::string>& items, const std::string& separator) {
+std::string join_strings(const std::vector<std::string>& items, const std::string& separator)
+{
     std::string result;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
@@ -53,7 +55,8 @@ std::string join_strings(const std::vector<std::string>& items, const std::strin
     return result;
 }
 
-std::vector<std::string> split_string(const std::string& text, const std::string& separator) {
+std::vector<std::string> split_string(const std::string& text, const std::string& separator)
+{
     std::vector<std::string> pieces;
     if (separator.empty()) {
         pieces.push_back(text);
@@ -71,13 +74,15 @@ std::vector<std::string> split_string(const std::string& text, const std::string
     }
 }
 
-std::string system_to_utf8(const std::string& path) {
+std::string system_to_utf8(const std::string& path)
+{
     if (path.empty() || !isValidUtf8(path))
         return std::string();
     return path;
 }
 
-std::string utf8_to_system(const std::string& text) {
+std::string utf8_to_system(const std::string& text)
+{
     if (text.empty() || !isValidUtf8(text))
         return std::string();
     return text;

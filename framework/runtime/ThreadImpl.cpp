@@ -2,7 +2,8 @@
 
 namespace vora {
 
-bool ThreadImpl::begin(ThreadDelegateInterface* delegate) {
+bool ThreadImpl::begin(ThreadDelegateInterface* delegate)
+{
     if (getId() != 0)
         return false;
     delegate_ = delegate;
@@ -12,7 +13,8 @@ bool ThreadImpl::begin(ThreadDelegateInterface* delegate) {
     return doBegin();
 }
 
-bool ThreadImpl::end() {
+bool ThreadImpl::end()
+{
     ThreadDelegateInterface* delegate = delegate_.exchange(nullptr);
     if (delegate)
         delegate->willEnd();
@@ -22,7 +24,8 @@ bool ThreadImpl::end() {
     return true;
 }
 
-void* ThreadImpl::RootProc(void* self) {
+void* ThreadImpl::RootProc(void* self)
+{
     ThreadImpl* impl = static_cast<ThreadImpl*>(self);
     if (impl->workerDelegate_)
         impl->workerDelegate_->proc();

@@ -7,19 +7,22 @@
 
 namespace vora {
 
-ThreadImplUnix::~ThreadImplUnix() {
+ThreadImplUnix::~ThreadImplUnix()
+{
     doEnd();
     pthread_mutex_destroy(&handleLock_);
 }
 
-unsigned long ThreadImplUnix::getId() const {
+unsigned long ThreadImplUnix::getId() const
+{
     pthread_mutex_lock(&handleLock_);
     unsigned long id = hasHandle_ ? static_cast<unsigned long>(handle_) : 0;
     pthread_mutex_unlock(&handleLock_);
     return id;
 }
 
-bool ThreadImplUnix::doBegin() {
+bool ThreadImplUnix::doBegin()
+{
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, Thread::kStackSize);
@@ -32,7 +35,8 @@ bool ThreadImplUnix::doBegin() {
     return rc == 0;
 }
 
-bool ThreadImplUnix::doEnd() {
+bool ThreadImplUnix::doEnd()
+{
     pthread_mutex_lock(&handleLock_);
     bool has = hasHandle_;
     pthread_t handle = handle_;

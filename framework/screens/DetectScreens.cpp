@@ -16,21 +16,23 @@ struct EdidIdentity {
     unsigned long nativeWidth = 0, nativeHeight = 0;
 };
 
-std::string textUpToZero(const unsigned char* p, std::size_t n) {
+std::string textUpToZero(const unsigned char* p, std::size_t n)
+{
     std::size_t len = 0;
     while (len < n && p[len] != 0)
         ++len;
     return std::string(reinterpret_cast<const char*>(p), len);
 }
 
-EdidIdentity readIdentity(const unsigned char* e) {
+EdidIdentity readIdentity(const unsigned char* e)
+{
     EdidIdentity id;
     if (e[72] == 0 && e[73] == 0 && e[74] == 0 && e[75] == 0xFF) {
         // Serial-number descriptor: its 8 first characters, line feed and padding included.
         id.serial = textUpToZero(e + 77, 8);
     } else {
-        std::uint32_t n = e[12] | (std::uint32_t(e[13]) << 8) | (std::uint32_t(e[14]) << 16) |
-                          (std::uint32_t(e[15]) << 24);
+        std::uint32_t n =
+            e[12] | (std::uint32_t(e[13]) << 8) | (std::uint32_t(e[14]) << 16) | (std::uint32_t(e[15]) << 24);
         id.serial = n >= 100000000u ? "0" : std::to_string(n);
     }
     const unsigned char* name = e + 113;
@@ -44,7 +46,8 @@ EdidIdentity readIdentity(const unsigned char* e) {
 
 } // namespace
 
-std::vector<Screen> DetectScreens() {
+std::vector<Screen> DetectScreens()
+{
     auto displays = twqz::displays::DisplayService::current();
     std::vector<std::uint32_t> ids;
     try {
@@ -72,8 +75,8 @@ std::vector<Screen> DetectScreens() {
             std::string name = std::to_string(display);
             screens.emplace_back(static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(b.width),
                                  static_cast<int>(b.height), 32, mirrored, name, std::vector<std::string>{name},
-                                 identity.nativeWidth, identity.nativeHeight, edid, identity.serial,
-                                 identity.product, static_cast<unsigned long>(b.width * scale),
+                                 identity.nativeWidth, identity.nativeHeight, edid, identity.serial, identity.product,
+                                 static_cast<unsigned long>(b.width * scale),
                                  static_cast<unsigned long>(b.height * scale));
         } catch (const twqz::displays::DisplayError&) {
             // The display went away between the list and its queries: it is no longer active.

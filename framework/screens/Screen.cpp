@@ -20,7 +20,8 @@ Screen::Screen(int x, int y, int width, int height, int colorDepth, bool mirrori
     : screenID_(std::to_string(x) + "x" + std::to_string(y)), x_(x), y_(y), width_(width), height_(height),
       colorDepth_(colorDepth), mirroring_(mirroring), deviceName_(deviceName), deviceIDs_(deviceIDs),
       nativeWidth_(nativeWidth), nativeHeight_(nativeHeight), serial_(serial), product_(product),
-      renderingWidth_(renderingWidth), renderingHeight_(renderingHeight), hasEDID_(false) {
+      renderingWidth_(renderingWidth), renderingHeight_(renderingHeight), hasEDID_(false)
+{
     if (edid)
         std::memcpy(edid_, edid, sizeof edid_);
     else
@@ -29,7 +30,8 @@ Screen::Screen(int x, int y, int width, int height, int colorDepth, bool mirrori
     parseEDID();
 }
 
-void Screen::parseEDID() {
+void Screen::parseEDID()
+{
     if (std::memcmp(edid_, kEdidHeader, sizeof kEdidHeader) != 0)
         return;
     hasEDID_ = true;
@@ -41,7 +43,8 @@ void Screen::parseEDID() {
     calcXYZ(gamut_);
 }
 
-colour Screen::getChromaFromEDID(const unsigned char* edid, unsigned index) {
+colour Screen::getChromaFromEDID(const unsigned char* edid, unsigned index)
+{
     colour c;
     std::memset(&c, 0, sizeof c);
     if (!edid || index < 27 || index > 33)
@@ -53,7 +56,8 @@ colour Screen::getChromaFromEDID(const unsigned char* edid, unsigned index) {
     return c;
 }
 
-std::int32_t Screen::calcXYZ(PrimaryColours& gamut) {
+std::int32_t Screen::calcXYZ(PrimaryColours& gamut)
+{
     void* matrix = nullptr;
     std::int32_t rc = Colour_GetMatrix(&matrix, 0, gamut.red, gamut.green, gamut.blue, gamut.white);
     if (rc < 0)
@@ -73,15 +77,18 @@ std::int32_t Screen::calcXYZ(PrimaryColours& gamut) {
     return 0;
 }
 
-ErrorCode Screen::setVideoCardGamma(const double* red, const double* green, const double* blue) const {
+ErrorCode Screen::setVideoCardGamma(const double* red, const double* green, const double* blue) const
+{
     return CMMSetVideoCardGamma(deviceName_, red, green, blue);
 }
 
-ErrorCode Screen::getVideoCardGamma(double* red, double* green, double* blue) const {
+ErrorCode Screen::getVideoCardGamma(double* red, double* green, double* blue) const
+{
     return CMMGetVideoCardGamma(deviceName_, red, green, blue);
 }
 
-bool Screen::operator==(const Screen& o) const {
+bool Screen::operator==(const Screen& o) const
+{
     return x_ == o.x_ && y_ == o.y_ && width_ == o.width_ && height_ == o.height_ && colorDepth_ == o.colorDepth_ &&
            getDeviceID() == o.getDeviceID() && serial_ == o.serial_ && product_ == o.product_;
 }

@@ -8,20 +8,23 @@ namespace {
 
 const char* const kNotFound = "specified screen is not found.";
 
-bool productMatches(const Screen& s, const std::string& product) {
+bool productMatches(const Screen& s, const std::string& product)
+{
     return product.empty() || s.getProduct() == product;
 }
 
 } // namespace
 
-ScreenManager& ScreenManager::Inst() {
+ScreenManager& ScreenManager::Inst()
+{
     static ScreenManager instance;
     return instance;
 }
 
 void ScreenManager::detect() { update(nullptr); }
 
-void ScreenManager::update(std::vector<Monitor*>* changed) {
+void ScreenManager::update(std::vector<Monitor*>* changed)
+{
     // Detect outside the lock; readers keep the old list until the new one is swapped in.
     std::vector<Screen> fresh = DetectScreens();
     MonitorAttacher attacher;
@@ -34,12 +37,14 @@ void ScreenManager::update(std::vector<Monitor*>* changed) {
         attacher(*this, changed);
 }
 
-std::vector<Screen> ScreenManager::getScreens() const {
+std::vector<Screen> ScreenManager::getScreens() const
+{
     std::lock_guard<std::mutex> g(mutex_);
     return screens_;
 }
 
-Screen ScreenManager::getScreen(const std::string& serial, const std::string& product) const {
+Screen ScreenManager::getScreen(const std::string& serial, const std::string& product) const
+{
     std::lock_guard<std::mutex> g(mutex_);
     for (const Screen& s : screens_) {
         if (!productMatches(s, product))
@@ -54,7 +59,8 @@ Screen ScreenManager::getScreen(const std::string& serial, const std::string& pr
     throw no_data(kNotFound);
 }
 
-Screen ScreenManager::getScreenFromScreenID(const std::string& id) const {
+Screen ScreenManager::getScreenFromScreenID(const std::string& id) const
+{
     std::lock_guard<std::mutex> g(mutex_);
     for (const Screen& s : screens_)
         if (s.getScreenID() == id)
@@ -62,7 +68,8 @@ Screen ScreenManager::getScreenFromScreenID(const std::string& id) const {
     throw no_data(kNotFound);
 }
 
-void ScreenManager::setMonitorAttacher(MonitorAttacher attacher) {
+void ScreenManager::setMonitorAttacher(MonitorAttacher attacher)
+{
     std::lock_guard<std::mutex> g(mutex_);
     attacher_ = std::move(attacher);
 }

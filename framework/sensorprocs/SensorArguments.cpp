@@ -7,7 +7,8 @@ namespace vora_proc {
 namespace {
 
 // Digits only, no sign or blanks, and no overflow of max.
-bool parseDigits(const std::string& text, unsigned long long max, unsigned long long& value) {
+bool parseDigits(const std::string& text, unsigned long long max, unsigned long long& value)
+{
     if (text.empty() || text.size() > 20)
         return false;
     unsigned long long v = 0;
@@ -25,7 +26,8 @@ bool parseDigits(const std::string& text, unsigned long long max, unsigned long 
 
 } // namespace
 
-vora::ColorSensorManager::SensorPtr GetColorSensor(const std::string& handle) {
+vora::ColorSensorManager::SensorPtr GetColorSensor(const std::string& handle)
+{
     // A plain stream conversion would read "12x" as 12 and "-1" as the largest handle.
     unsigned long long value = 0;
     if (!parseDigits(handle, std::numeric_limits<unsigned long>::max(), value))
@@ -33,7 +35,8 @@ vora::ColorSensorManager::SensorPtr GetColorSensor(const std::string& handle) {
     return vora::ColorSensorManager::Inst().getColorSensor(static_cast<unsigned long>(value));
 }
 
-int GetMeasurementModeFromArg(const std::string& text) {
+int GetMeasurementModeFromArg(const std::string& text)
+{
     if (text == "reflectance")
         return 1;
     if (text == "ambient")
@@ -43,7 +46,8 @@ int GetMeasurementModeFromArg(const std::string& text) {
 
 int GetObserverKeyFromArg(const std::string& text) { return text == "10Deg" ? 1 : 0; }
 
-bool parseUnsigned(const std::string& text, std::uint32_t& value) {
+bool parseUnsigned(const std::string& text, std::uint32_t& value)
+{
     unsigned long long v = 0;
     if (!parseDigits(text, std::numeric_limits<std::uint32_t>::max(), v))
         return false;
@@ -51,7 +55,8 @@ bool parseUnsigned(const std::string& text, std::uint32_t& value) {
     return true;
 }
 
-bool parseSigned(const std::string& text, std::int32_t& value) {
+bool parseSigned(const std::string& text, std::int32_t& value)
+{
     bool negative = !text.empty() && text[0] == '-';
     unsigned long long v = 0;
     unsigned long long limit = negative ? 2147483648ULL : 2147483647ULL;

@@ -24,7 +24,8 @@ const char* const kError = "Error";
 
 // A library text buffer as text, even when the library left it unterminated.
 template <std::size_t N>
-std::string bufferText(const char (&buffer)[N]) {
+std::string bufferText(const char (&buffer)[N])
+{
     return std::string(buffer, strnlen(buffer, N));
 }
 
@@ -33,13 +34,15 @@ const char* truth(std::int32_t answer) { return answer ? "true" : "false"; }
 // [first, "OK"] when the sensor is listed and the call answers 0 or more, else [first, "Error"].
 template <typename Call>
 void replyOK(vora::FlexMediator* mediator, const char* reply, const std::string& first, const SensorPtr& sensor,
-             Call call) {
+             Call call)
+{
     bool ok = sensor && call(*sensor) >= 0;
     mediator->sendAsync(reply, Strings{first, ok ? kOK : kError});
 }
 
 // The open replies: [first, handle, serial, five yes-or-no answers] or [first, "Error"].
-void replyOpen(vora::FlexMediator* mediator, const std::string& first, const SensorPtr& sensor, int result) {
+void replyOpen(vora::FlexMediator* mediator, const std::string& first, const SensorPtr& sensor, int result)
+{
     if (!sensor || result < 0) {
         mediator->sendAsync("ReturnFlexMDOpen", Strings{first, kError});
         return;
@@ -55,7 +58,8 @@ void replyOpen(vora::FlexMediator* mediator, const std::string& first, const Sen
 // Commands that take the handle and one unsigned number: a number that is not one answers
 // "Error" without calling anything (it would otherwise read as 0, which switches a correction off).
 template <typename Call>
-void replyIndexed(vora::FlexMediator* mediator, const char* reply, const Strings& arguments, Call call) {
+void replyIndexed(vora::FlexMediator* mediator, const char* reply, const Strings& arguments, Call call)
+{
     const std::string& first = arguments.at(0);
     const std::string& text = arguments.at(1);
     std::uint32_t value = 0;
@@ -65,7 +69,8 @@ void replyIndexed(vora::FlexMediator* mediator, const char* reply, const Strings
 
 } // namespace
 
-void FlexMDOpen::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDOpen::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     std::int32_t kind = 0;
     if (!parseSigned(arguments.at(1), kind)) {
@@ -83,14 +88,16 @@ void FlexMDOpen::operator()(vora::FlexMediator* mediator, const std::vector<std:
     replyOpen(mediator, first, sensor, result);
 }
 
-void FlexMDOpenWithIndividualID::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDOpenWithIndividualID::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     SensorPtr sensor = GetColorSensor(first);
     replyOpen(mediator, first, sensor, sensor ? sensor->open() : -1);
 }
 
 void FlexMDOpenWithMonitorSerialProduct::operator()(vora::FlexMediator* mediator,
-                                                    const std::vector<std::string>& arguments) {
+                                                    const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     const std::string& serial = arguments.at(1);
     const std::string& product = arguments.at(2);
@@ -98,7 +105,8 @@ void FlexMDOpenWithMonitorSerialProduct::operator()(vora::FlexMediator* mediator
     replyOpen(mediator, first, sensor, sensor ? sensor->open() : -1);
 }
 
-void FlexMDClose::operator()(vora::FlexMediator*, const std::vector<std::string>& arguments) {
+void FlexMDClose::operator()(vora::FlexMediator*, const std::vector<std::string>& arguments)
+{
     SensorPtr sensor = GetColorSensor(arguments.at(0));
     if (!sensor)
         return;
@@ -106,7 +114,8 @@ void FlexMDClose::operator()(vora::FlexMediator*, const std::vector<std::string>
     vora::ColorSensorManager::Inst().erase(sensor.get());
 }
 
-void FlexMDSetMode::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDSetMode::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     int mode = GetMeasurementModeFromArg(arguments.at(1));
     int observer = GetObserverKeyFromArg(arguments.at(2));
@@ -114,7 +123,8 @@ void FlexMDSetMode::operator()(vora::FlexMediator* mediator, const std::vector<s
             [&](vora::ColorSensor& s) { return MDSetMode(s.getDeviceHandle(), mode, observer); });
 }
 
-void FlexMDCalibrate::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDCalibrate::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     int mode = GetMeasurementModeFromArg(arguments.at(1));
     int observer = GetObserverKeyFromArg(arguments.at(2));
@@ -126,19 +136,22 @@ void FlexMDCalibrate::operator()(vora::FlexMediator* mediator, const std::vector
     });
 }
 
-void FlexMDTakeOutArm::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDTakeOutArm::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     replyOK(mediator, "ReturnFlexMDTakeOutArm", first, GetColorSensor(first),
             [](vora::ColorSensor& s) { return MDTakeOutArm(s.getDeviceHandle()); });
 }
 
-void FlexMDTakeInArm::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDTakeInArm::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     replyOK(mediator, "ReturnFlexMDTakeInArm", first, GetColorSensor(first),
             [](vora::ColorSensor& s) { return MDTakeInArm(s.getDeviceHandle()); });
 }
 
-void FlexMDMeasureXYZ::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDMeasureXYZ::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     SensorPtr sensor = GetColorSensor(first);
     colour reading{};
@@ -152,7 +165,8 @@ void FlexMDMeasureXYZ::operator()(vora::FlexMediator* mediator, const std::vecto
     mediator->sendAsync("ReturnFlexMDMeasureXYZ", reply);
 }
 
-void FlexMDGetSensorPosition::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDGetSensorPosition::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     SensorPtr sensor = GetColorSensor(first);
     MDSensorPosition position = 0;
@@ -162,7 +176,8 @@ void FlexMDGetSensorPosition::operator()(vora::FlexMediator* mediator, const std
 }
 
 void FlexMDGetCorrelationCorrections::operator()(vora::FlexMediator* mediator,
-                                                 const std::vector<std::string>& arguments) {
+                                                 const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     Strings reply{first};
     if (SensorPtr sensor = GetColorSensor(first)) {
@@ -173,25 +188,28 @@ void FlexMDGetCorrelationCorrections::operator()(vora::FlexMediator* mediator,
         for (std::int32_t index = 0; MDEnumCorrelationCorrection(h, index, &number, text1, text2, text3, &value) == 0;
              ++index)
             reply.push_back(vora::lexical_cast<std::string>(number) + "|" + bufferText(text1) + "|" +
-                            bufferText(text2) + "|" + bufferText(text3) + "|" +
-                            vora::lexical_cast<std::string>(value) + "|");
+                            bufferText(text2) + "|" + bufferText(text3) + "|" + vora::lexical_cast<std::string>(value) +
+                            "|");
     }
     mediator->sendAsync("ReturnFlexMDGetCorrelationCorrections", reply);
 }
 
 void FlexMDApplyCorrelationCorrection::operator()(vora::FlexMediator* mediator,
-                                                  const std::vector<std::string>& arguments) {
-    replyIndexed(mediator, "ReturnFlexMDApplyCorrelationCorrection", arguments, [](vora::ColorSensor& s, std::uint32_t i) {
-        return MDApplyCorrelationCorrection(s.getDeviceHandle(), i);
-    });
+                                                  const std::vector<std::string>& arguments)
+{
+    replyIndexed(
+        mediator, "ReturnFlexMDApplyCorrelationCorrection", arguments,
+        [](vora::ColorSensor& s, std::uint32_t i) { return MDApplyCorrelationCorrection(s.getDeviceHandle(), i); });
 }
 
-void FlexMDOpenXRiteControlPanel::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&) {
+void FlexMDOpenXRiteControlPanel::operator()(vora::FlexMediator* mediator, const std::vector<std::string>&)
+{
     bool ok = MDOpenXRiteControlPanel() >= 0;
     mediator->sendAsync("ReturnFlexMDOpenXRiteControlPanel", Strings{ok ? kOK : "false"});
 }
 
-void FlexMDGetCorrelationMatrixs::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDGetCorrelationMatrixs::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     const std::string& first = arguments.at(0);
     const std::string& serial = arguments.at(1);
     const std::string& product = arguments.at(2);
@@ -215,21 +233,23 @@ void FlexMDGetCorrelationMatrixs::operator()(vora::FlexMediator* mediator, const
     mediator->sendAsync("ReturnFlexMDGetCorrelationMatrixs", reply);
 }
 
-void FlexMDApplyCorrelationMatrix::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDApplyCorrelationMatrix::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     replyIndexed(mediator, "ReturnFlexMDApplyCorrelationMatrix", arguments, [](vora::ColorSensor& s, std::uint32_t i) {
         return MDApplyCorrelationMatrix(s.getDeviceHandle(), i);
     });
 }
 
-void FlexMDSetTargetMarker::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
+void FlexMDSetTargetMarker::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
     replyIndexed(mediator, "ReturnFlexMDSetTargetMarker", arguments,
                  [](vora::ColorSensor& s, std::uint32_t status) { return s.setTargetMarker(status); });
 }
 
-void FlexMDSetExCorrectionTable::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments) {
-    replyIndexed(mediator, "ReturnFlexMDSetExcorrectiontable", arguments, [](vora::ColorSensor& s, std::uint32_t i) {
-        return MDSetExCorrectionIndex(s.getDeviceHandle(), i);
-    });
+void FlexMDSetExCorrectionTable::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    replyIndexed(mediator, "ReturnFlexMDSetExcorrectiontable", arguments,
+                 [](vora::ColorSensor& s, std::uint32_t i) { return MDSetExCorrectionIndex(s.getDeviceHandle(), i); });
 }
 
 } // namespace vora_proc

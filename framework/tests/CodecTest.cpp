@@ -11,18 +11,21 @@
 
 namespace {
 
-std::vector<unsigned char> bytesOf(const vora::FlexByteArray& a) {
+std::vector<unsigned char> bytesOf(const vora::FlexByteArray& a)
+{
     return std::vector<unsigned char>(a.data(), a.data() + a.size());
 }
 
-vora::FlexByteArray ints(std::initializer_list<int> values) {
+vora::FlexByteArray ints(std::initializer_list<int> values)
+{
     vora::FlexByteArray a;
     for (int v : values)
         a.writeInt(v);
     return a;
 }
 
-TEST(VoraByteArray, PositionAndAllOrNothingReads) {
+TEST(VoraByteArray, PositionAndAllOrNothingReads)
+{
     const unsigned char src[] = {1, 2, 3, 4, 5};
     vora::ByteArray a(src, 5);
     EXPECT_TRUE(a.setPosition(a.size()));
@@ -45,7 +48,8 @@ TEST(VoraByteArray, PositionAndAllOrNothingReads) {
     EXPECT_EQ(a.getPosition(), 0u);
 }
 
-TEST(VoraByteArray, CopiesStartAtZero) {
+TEST(VoraByteArray, CopiesStartAtZero)
+{
     const unsigned char src[] = {9, 8, 7};
     vora::ByteArray a(src, 3);
     a.setPosition(2);
@@ -57,15 +61,16 @@ TEST(VoraByteArray, CopiesStartAtZero) {
     EXPECT_EQ(c.size(), 3u);
 }
 
-TEST(VoraFlexByteArray, ItemsRoundTripLittleEndian) {
+TEST(VoraFlexByteArray, ItemsRoundTripLittleEndian)
+{
     vora::FlexByteArray a;
     a.writeInt(-2);
     a.writeShort(0x1234);
     a.writeByte(0xAB);
     a.writeBool(true);
     a.writeString("hé");
-    EXPECT_EQ(bytesOf(a), (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0xAB, 1, 3, 0, 0, 0, 'h',
-                                                       0xC3, 0xA9}));
+    EXPECT_EQ(bytesOf(a),
+              (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0xAB, 1, 3, 0, 0, 0, 'h', 0xC3, 0xA9}));
     EXPECT_EQ(a.readInt(), -2);
     EXPECT_EQ(a.readShort(), 0x1234);
     EXPECT_EQ(a.readByte(), 0xAB);
@@ -74,7 +79,8 @@ TEST(VoraFlexByteArray, ItemsRoundTripLittleEndian) {
     EXPECT_EQ(a.bytesAvailable(), 0u);
 }
 
-TEST(VoraFlexByteArray, ShortReadsYieldZeroAndKeepThePosition) {
+TEST(VoraFlexByteArray, ShortReadsYieldZeroAndKeepThePosition)
+{
     const unsigned char three[] = {7, 8, 9};
     vora::FlexByteArray a(three, 3);
     EXPECT_EQ(a.readInt(), 0);
@@ -90,7 +96,8 @@ TEST(VoraFlexByteArray, ShortReadsYieldZeroAndKeepThePosition) {
     EXPECT_TRUE(b.readBool()) << "any non-zero byte is true";
 }
 
-TEST(VoraFlexByteArray, FixedPointDoublesAreTruncated) {
+TEST(VoraFlexByteArray, FixedPointDoublesAreTruncated)
+{
     struct Case {
         double x;
         unsigned digits;
@@ -104,7 +111,8 @@ TEST(VoraFlexByteArray, FixedPointDoublesAreTruncated) {
     }
 }
 
-TEST(VoraFlexByteArray, DoublesOutsideTheIntRangeAreRefused) {
+TEST(VoraFlexByteArray, DoublesOutsideTheIntRangeAreRefused)
+{
     const double bad[] = {3e9, -3e9, 1.0 / 0.0, 0.0 / 0.0, 2147483.648};
     for (double x : bad) {
         vora::FlexByteArray a;
@@ -115,7 +123,8 @@ TEST(VoraFlexByteArray, DoublesOutsideTheIntRangeAreRefused) {
     EXPECT_THROW(a.writeDouble(1.0, 1u << 31), vora::invalid_argument);
 }
 
-TEST(VoraFlexByteArray, ReadDouble) {
+TEST(VoraFlexByteArray, ReadDouble)
+{
     EXPECT_DOUBLE_EQ(ints({3, 1234}).readDouble(), 1.234);
     EXPECT_DOUBLE_EQ(ints({-2, 5}).readDouble(), 5.0);
     EXPECT_DOUBLE_EQ(ints({0, -7}).readDouble(), -7.0);
@@ -125,7 +134,8 @@ TEST(VoraFlexByteArray, ReadDouble) {
     EXPECT_EQ(cut.bytesAvailable(), 0u) << "the complete first int is consumed";
 }
 
-TEST(VoraFlexByteArray, ReadStringCountRules) {
+TEST(VoraFlexByteArray, ReadStringCountRules)
+{
     vora::FlexByteArray empty = ints({0});
     EXPECT_EQ(empty.readString(), "");
     EXPECT_EQ(empty.bytesAvailable(), 0u) << "a count of 0 consumes its 4 bytes";
@@ -147,7 +157,8 @@ TEST(VoraFlexByteArray, ReadStringCountRules) {
     EXPECT_EQ(cutCount.bytesAvailable(), 2u);
 }
 
-TEST(VoraFlexByteArray, ReadStringIntoABuffer) {
+TEST(VoraFlexByteArray, ReadStringIntoABuffer)
+{
     vora::FlexByteArray a;
     a.writeString("hello");
     char buffer[6];
@@ -178,7 +189,8 @@ TEST(VoraFlexByteArray, ReadStringIntoABuffer) {
     }
 }
 
-TEST(VoraFlexByteArray, CStringWriteIgnoresCapacity) {
+TEST(VoraFlexByteArray, CStringWriteIgnoresCapacity)
+{
     vora::FlexByteArray a;
     a.writeString("abcdef", 2);
     a.writeString(static_cast<const char*>(nullptr), 10);
@@ -187,14 +199,16 @@ TEST(VoraFlexByteArray, CStringWriteIgnoresCapacity) {
     EXPECT_EQ(a.bytesAvailable(), 0u);
 }
 
-TEST(VoraFlexByteArray, PointerForm) {
+TEST(VoraFlexByteArray, PointerForm)
+{
     vora::FlexByteArray a;
     a.writePointer(reinterpret_cast<const void*>(0x12345678u));
     EXPECT_EQ(a.size(), 8u);
     EXPECT_EQ(a.readPointer(), reinterpret_cast<void*>(0x12345678u));
 }
 
-TEST(VoraFlexByteArray, CopyOfAHalfReadArrayStartsAtZero) {
+TEST(VoraFlexByteArray, CopyOfAHalfReadArrayStartsAtZero)
+{
     vora::FlexByteArray a = ints({1, 2});
     EXPECT_EQ(a.readInt(), 1);
     vora::FlexByteArray b = a;

@@ -16,21 +16,24 @@
 namespace {
 
 using vora_test::FlexTestPeer;
-using vora_test::RecordingDelegate;
 using vora_test::rawHeader;
+using vora_test::RecordingDelegate;
 
-std::vector<unsigned char> concat(std::initializer_list<std::vector<unsigned char>> parts) {
+std::vector<unsigned char> concat(std::initializer_list<std::vector<unsigned char>> parts)
+{
     std::vector<unsigned char> out;
     for (const auto& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-std::vector<unsigned char> stringsFrame(const std::vector<std::string>& s) {
+std::vector<unsigned char> stringsFrame(const std::vector<std::string>& s)
+{
     return vora::FlexFrame::encodeStrings(s, 0, false);
 }
 
-vora::FlexByteArray namedBytes(const std::string& name, int value) {
+vora::FlexByteArray namedBytes(const std::string& name, int value)
+{
     vora::FlexByteArray a;
     a.writeString(name);
     a.writeInt(value);
@@ -39,7 +42,8 @@ vora::FlexByteArray namedBytes(const std::string& name, int value) {
 
 class VoraFlexConnection : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         unsigned short port = listener.bind(0);
         ASSERT_NE(port, 0);
         peer.reset(new FlexTestPeer(port));
@@ -54,7 +58,8 @@ protected:
     std::unique_ptr<vora::FlexConnection> connection;
 };
 
-TEST_F(VoraFlexConnection, BothFormsInBothDirections) {
+TEST_F(VoraFlexConnection, BothFormsInBothDirections)
+{
     peer->sendStrings({"Version"});
     peer->sendBytes(namedBytes("FlexEcho", 7));
     ASSERT_TRUE(delegate.waitForMessages(2));
@@ -80,7 +85,8 @@ TEST_F(VoraFlexConnection, BothFormsInBothDirections) {
     EXPECT_EQ(back.readInt(), -3);
 }
 
-TEST_F(VoraFlexConnection, SeveralFramesInOneWriteArriveInOrder) {
+TEST_F(VoraFlexConnection, SeveralFramesInOneWriteArriveInOrder)
+{
     vora::FlexByteArray b = namedBytes("second", 2);
     peer->sendRaw(concat({stringsFrame({"first"}), vora::FlexFrame::encodeBytes(b.data(), b.size(), 0, false),
                           stringsFrame({"third", "x"})}));
@@ -91,7 +97,8 @@ TEST_F(VoraFlexConnection, SeveralFramesInOneWriteArriveInOrder) {
     EXPECT_EQ(got[2].strings, (std::vector<std::string>{"third", "x"}));
 }
 
-TEST_F(VoraFlexConnection, FrameSplitOverManyReadsWaitsForItsRest) {
+TEST_F(VoraFlexConnection, FrameSplitOverManyReadsWaitsForItsRest)
+{
     std::vector<unsigned char> big = stringsFrame({"split", std::string(5000, 's'), "end"});
     std::size_t half = big.size() / 2;
     // The first frame arrives before the rest of the second is even sent, so
@@ -108,7 +115,8 @@ TEST_F(VoraFlexConnection, FrameSplitOverManyReadsWaitsForItsRest) {
     EXPECT_EQ(got[2].strings, std::vector<std::string>{"after"});
 }
 
-TEST_F(VoraFlexConnection, EmptyStringsKeepTheirPlace) {
+TEST_F(VoraFlexConnection, EmptyStringsKeepTheirPlace)
+{
     peer->sendStrings({"name", "", "x", ""});
     peer->sendStrings({});
     ASSERT_TRUE(delegate.waitForMessages(2));
@@ -118,7 +126,8 @@ TEST_F(VoraFlexConnection, EmptyStringsKeepTheirPlace) {
     EXPECT_FALSE(got[1].bytes);
 }
 
-TEST_F(VoraFlexConnection, UnreadableStringsFrameIsDroppedAndTheStreamGoesOn) {
+TEST_F(VoraFlexConnection, UnreadableStringsFrameIsDroppedAndTheStreamGoesOn)
+{
     // A string count of 10 with only 2 bytes behind it, inside a well-formed frame.
     std::vector<unsigned char> bad = concat({rawHeader(13 + 4, 1, 0, 0, 0), {10, 0, 'a', 'b'}});
     peer->sendRaw(concat({bad, stringsFrame({"next"})}));
@@ -127,7 +136,8 @@ TEST_F(VoraFlexConnection, UnreadableStringsFrameIsDroppedAndTheStreamGoesOn) {
     EXPECT_EQ(delegate.disconnects(), 0);
 }
 
-TEST_F(VoraFlexConnection, AnyNonZeroKindIsTheBytesForm) {
+TEST_F(VoraFlexConnection, AnyNonZeroKindIsTheBytesForm)
+{
     peer->sendRaw(concat({rawHeader(13 + 3, 1, 7, 0, 0), {'a', 'b', 'c'}}));
     ASSERT_TRUE(delegate.waitForMessages(1));
     auto got = delegate.messages();
@@ -135,7 +145,8 @@ TEST_F(VoraFlexConnection, AnyNonZeroKindIsTheBytesForm) {
     EXPECT_EQ(got[0].data, (std::vector<unsigned char>{'a', 'b', 'c'}));
 }
 
-TEST_F(VoraFlexConnection, ReplyForAThreadThatIsNotWaitingIsDropped) {
+TEST_F(VoraFlexConnection, ReplyForAThreadThatIsNotWaitingIsDropped)
+{
     peer->sendStrings({"stray answer"}, 0x1234, true);
     peer->sendBytes(namedBytes("stray", 1), 0x4321, true);
     peer->sendStrings({"still here"});
@@ -146,14 +157,16 @@ TEST_F(VoraFlexConnection, ReplyForAThreadThatIsNotWaitingIsDropped) {
     EXPECT_EQ(delegate.disconnects(), 0);
 }
 
-TEST_F(VoraFlexConnection, PeerClosingIsHeardOnce) {
+TEST_F(VoraFlexConnection, PeerClosingIsHeardOnce)
+{
     peer->close();
     ASSERT_TRUE(delegate.waitForDisconnect());
     connection.reset();
     EXPECT_EQ(delegate.disconnects(), 1);
 }
 
-TEST_F(VoraFlexConnection, DestroyingTheConnectionEndsItOnce) {
+TEST_F(VoraFlexConnection, DestroyingTheConnectionEndsItOnce)
+{
     connection.reset();
     EXPECT_EQ(delegate.disconnects(), 1);
     EXPECT_TRUE(peer->waitForClose());
@@ -161,7 +174,8 @@ TEST_F(VoraFlexConnection, DestroyingTheConnectionEndsItOnce) {
 
 // Each broken stream ends the connection: the frames before it are delivered,
 // the delegate hears didDisconnect once and the peer sees the close.
-TEST(VoraFlexConnectionBadStream, EndsTheConnectionCleanly) {
+TEST(VoraFlexConnectionBadStream, EndsTheConnectionCleanly)
+{
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
@@ -173,8 +187,9 @@ TEST(VoraFlexConnectionBadStream, EndsTheConnectionCleanly) {
         {"length 12", rawHeader(12, 1, 0, 0, 0)},
         {"length above 64 MiB", rawHeader((64u << 20) + 1, 1, 1, 0, 0)},
         {"length 0xFFFFFFFF", rawHeader(0xFFFFFFFFu, 1, 1, 0, 0)},
-        {"policy request after a frame", std::vector<unsigned char>(vora::FlexConnectionImplSocket::kPolicyRequest,
-                                                                   vora::FlexConnectionImplSocket::kPolicyRequest + 23)},
+        {"policy request after a frame",
+         std::vector<unsigned char>(vora::FlexConnectionImplSocket::kPolicyRequest,
+                                    vora::FlexConnectionImplSocket::kPolicyRequest + 23)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +210,8 @@ TEST(VoraFlexConnectionBadStream, EndsTheConnectionCleanly) {
     }
 }
 
-TEST_F(VoraFlexConnection, SynchronousRequestsAreAnsweredByThePeer) {
+TEST_F(VoraFlexConnection, SynchronousRequestsAreAnsweredByThePeer)
+{
     std::future<std::string> strings = std::async(std::launch::async, [&] {
         return connection->send(std::vector<std::string>{"FlexTWShowColorPatch", "1", "2"});
     });
@@ -212,16 +228,16 @@ TEST_F(VoraFlexConnection, SynchronousRequestsAreAnsweredByThePeer) {
     peer->sendBytes(vora::FlexByteArray(), request.threadId, true);
     EXPECT_EQ(bytes.get(), 0);
 
-    std::future<std::string> empty = std::async(std::launch::async, [&] {
-        return connection->send(std::vector<std::string>{"Ask"});
-    });
+    std::future<std::string> empty =
+        std::async(std::launch::async, [&] { return connection->send(std::vector<std::string>{"Ask"}); });
     request = peer->nextFrame();
     peer->sendStrings({}, request.threadId, true);
     EXPECT_EQ(empty.get(), "") << "an answer without strings gives the empty text";
     EXPECT_TRUE(delegate.messages().empty()) << "answers never reach the delegate";
 }
 
-TEST_F(VoraFlexConnection, EachWaiterIsWokenOnlyByItsOwnAnswer) {
+TEST_F(VoraFlexConnection, EachWaiterIsWokenOnlyByItsOwnAnswer)
+{
     std::future<std::string> one = std::async(std::launch::async, [&] {
         return connection->send(std::vector<std::string>{"Ask", "one"});
     });
@@ -244,10 +260,10 @@ TEST_F(VoraFlexConnection, EachWaiterIsWokenOnlyByItsOwnAnswer) {
     EXPECT_EQ(one.get(), "answer one");
 }
 
-TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests) {
-    std::future<std::string> strings = std::async(std::launch::async, [&] {
-        return connection->send(std::vector<std::string>{"Ask"});
-    });
+TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests)
+{
+    std::future<std::string> strings =
+        std::async(std::launch::async, [&] { return connection->send(std::vector<std::string>{"Ask"}); });
     std::future<int> bytes = std::async(std::launch::async, [&] { return connection->send(namedBytes("Ask", 1)); });
     peer->nextFrame();
     peer->nextFrame();
@@ -260,7 +276,8 @@ TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests) {
     EXPECT_EQ(static_cast<unsigned>(connection->send(namedBytes("Ask", 2))), 0x80000007u);
 }
 
-TEST_F(VoraFlexConnection, AnswerRightBeforeTheEndStillCounts) {
+TEST_F(VoraFlexConnection, AnswerRightBeforeTheEndStillCounts)
+{
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         RecordingDelegate d;
@@ -268,9 +285,8 @@ TEST_F(VoraFlexConnection, AnswerRightBeforeTheEndStillCounts) {
         FlexTestPeer p(l.bind(0));
         std::unique_ptr<vora::FlexConnection> c = l.accept();
         ASSERT_TRUE(c && c->begin(&d));
-        std::future<std::string> asked = std::async(std::launch::async, [&] {
-            return c->send(std::vector<std::string>{"Ask"});
-        });
+        std::future<std::string> asked =
+            std::async(std::launch::async, [&] { return c->send(std::vector<std::string>{"Ask"}); });
         vora::FlexFrame request = p.nextFrame();
         // The answer and the close arrive together; the waiter may wake after both.
         p.sendStrings({"in time"}, request.threadId, true);
@@ -284,7 +300,8 @@ class SelfRequestingDelegate : public RecordingDelegate {
 public:
     vora::FlexConnection* connection = nullptr;
     std::string error;
-    void didReceive(const std::vector<std::string>& message) override {
+    void didReceive(const std::vector<std::string>& message) override
+    {
         try {
             connection->send(std::vector<std::string>{"Ask"});
         } catch (const vora::exception& e) {
@@ -294,7 +311,8 @@ public:
     }
 };
 
-TEST(VoraFlexConnectionSelf, RequestOnTheReceiveThreadFailsInsteadOfHanging) {
+TEST(VoraFlexConnectionSelf, RequestOnTheReceiveThreadFailsInsteadOfHanging)
+{
     SelfRequestingDelegate delegate;
     vora::FlexConnection listener;
     FlexTestPeer peer(listener.bind(0));
@@ -306,25 +324,29 @@ TEST(VoraFlexConnectionSelf, RequestOnTheReceiveThreadFailsInsteadOfHanging) {
     EXPECT_FALSE(delegate.error.empty());
 }
 
-TEST(VoraFlexConnectionSetup, RequestBeforeReceivingFails) {
+TEST(VoraFlexConnectionSetup, RequestBeforeReceivingFails)
+{
     vora::FlexConnection listener;
     FlexTestPeer peer(listener.bind(0));
     std::unique_ptr<vora::FlexConnection> connection = listener.accept();
     EXPECT_THROW(connection->send(std::vector<std::string>{"Ask"}), vora::invalid_connection);
 }
 
-TEST(VoraFlexConnectionSetup, UnknownTypeIsRefused) {
+TEST(VoraFlexConnectionSetup, UnknownTypeIsRefused)
+{
     EXPECT_THROW(vora::FlexConnection(static_cast<vora::FlexConnection::Type>(1)), vora::invalid_argument);
     EXPECT_THROW(vora::FlexConnection(std::unique_ptr<vora::FlexConnectionImpl>()), vora::invalid_argument);
 }
 
-TEST(VoraFlexConnectionSetup, AcceptWithoutBindFails) {
+TEST(VoraFlexConnectionSetup, AcceptWithoutBindFails)
+{
     vora::FlexConnection unbound;
     EXPECT_FALSE(unbound.accept());
     EXPECT_FALSE(unbound.begin(nullptr));
 }
 
-TEST(VoraFlexConnectionSetup, SingleClientForm) {
+TEST(VoraFlexConnectionSetup, SingleClientForm)
+{
     vora::Socket probe;
     unsigned short port = probe.bind(0);
     probe.close();
@@ -352,9 +374,9 @@ TEST(VoraFlexConnectionSetup, SingleClientForm) {
     client.join();
 }
 
-TEST_F(VoraFlexConnection, UnframeableMessagesAreRefusedBeforeSending) {
-    EXPECT_THROW(connection->sendAsync(std::vector<std::string>{"x", std::string(65536, 'y')}),
-                 vora::invalid_argument);
+TEST_F(VoraFlexConnection, UnframeableMessagesAreRefusedBeforeSending)
+{
+    EXPECT_THROW(connection->sendAsync(std::vector<std::string>{"x", std::string(65536, 'y')}), vora::invalid_argument);
     EXPECT_THROW(connection->send(std::vector<std::string>{std::string(70000, 'y')}), vora::invalid_argument);
     connection->sendAsync(std::vector<std::string>{std::string(65535, 'z')});
     EXPECT_EQ(peer->nextFrame().strings().at(0).size(), 65535u);
@@ -362,13 +384,15 @@ TEST_F(VoraFlexConnection, UnframeableMessagesAreRefusedBeforeSending) {
 
 class VoraFlexPolicy : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         peer.reset(new FlexTestPeer(listener.bind(0)));
         connection = listener.accept();
         ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->begin(&delegate));
     }
-    std::vector<unsigned char> answer() {
+    std::vector<unsigned char> answer()
+    {
         return std::vector<unsigned char>(vora::FlexConnectionImplSocket::kPolicyAnswer,
                                           vora::FlexConnectionImplSocket::kPolicyAnswer + 88);
     }
@@ -378,19 +402,22 @@ protected:
     std::unique_ptr<vora::FlexConnection> connection;
 };
 
-TEST_F(VoraFlexPolicy, AnswerIsEightyEightBytesWithItsNul) {
+TEST_F(VoraFlexPolicy, AnswerIsEightyEightBytesWithItsNul)
+{
     std::vector<unsigned char> a = answer();
     EXPECT_EQ(a.back(), 0);
     EXPECT_EQ(std::string(a.begin(), a.end() - 1),
               "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>");
 }
 
-TEST_F(VoraFlexPolicy, StartOfTheRequestAloneIsAnswered) {
+TEST_F(VoraFlexPolicy, StartOfTheRequestAloneIsAnswered)
+{
     peer->sendRaw({'<', 'p', 'o', 'l'});
     EXPECT_EQ(peer->receiveRaw(88), answer());
 }
 
-TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow) {
+TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow)
+{
     std::vector<unsigned char> request(vora::FlexConnectionImplSocket::kPolicyRequest,
                                        vora::FlexConnectionImplSocket::kPolicyRequest + 23);
     peer->sendRaw(std::vector<unsigned char>(request.begin(), request.begin() + 5));
@@ -402,7 +429,8 @@ TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow) {
     EXPECT_EQ(peer->nextFrame().strings(), std::vector<std::string>{"reply"}) << "no second policy answer";
 }
 
-TEST_F(VoraFlexPolicy, SomethingElseAfterTheAnswerEndsTheConnection) {
+TEST_F(VoraFlexPolicy, SomethingElseAfterTheAnswerEndsTheConnection)
+{
     peer->sendRaw({'<', 'p', 'o', 'l'});
     EXPECT_EQ(peer->receiveRaw(88), answer());
     peer->sendRaw({'X', 'Y', 'Z', 'W'});
@@ -410,7 +438,8 @@ TEST_F(VoraFlexPolicy, SomethingElseAfterTheAnswerEndsTheConnection) {
     EXPECT_TRUE(peer->waitForClose());
 }
 
-TEST_F(VoraFlexPolicy, FrameWhoseFirstByteLooksLikeTheRequestIsNotAnswered) {
+TEST_F(VoraFlexPolicy, FrameWhoseFirstByteLooksLikeTheRequestIsNotAnswered)
+{
     // A 60-byte frame starts with the byte '<'; sent apart, it may arrive alone.
     std::vector<unsigned char> frame = stringsFrame({"sixty", std::string(60 - 13 - 2 - 5 - 2, 'x')});
     ASSERT_EQ(frame.size(), 60u);

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(VoraFlexFrame, HeaderLayout) {
+TEST(VoraFlexFrame, HeaderLayout)
+{
     std::vector<unsigned char> f = vora::FlexFrame::encodeStrings({"ab", ""}, 0x01020304u, true);
     EXPECT_EQ(f, (std::vector<unsigned char>{19, 0, 0, 0, 1, 0, 0, 0, 4, 3, 2, 1, 1, 2, 0, 'a', 'b', 0, 0}));
     const unsigned char b[] = {9, 8};
@@ -15,7 +16,8 @@ TEST(VoraFlexFrame, HeaderLayout) {
     EXPECT_EQ(f, (std::vector<unsigned char>{15, 0, 0, 0, 1, 0, 1, 0, 7, 0, 0, 0, 0, 9, 8}));
 }
 
-TEST(VoraFlexFrame, ByteByByteAndAllAtOnceGiveTheSameFrames) {
+TEST(VoraFlexFrame, ByteByByteAndAllAtOnceGiveTheSameFrames)
+{
     std::vector<unsigned char> stream;
     for (const auto& s : std::vector<std::vector<std::string>>{{"one"}, {}, {"two", "", "three"}}) {
         auto f = vora::FlexFrame::encodeStrings(s, 5, false);
@@ -39,7 +41,8 @@ TEST(VoraFlexFrame, ByteByByteAndAllAtOnceGiveTheSameFrames) {
     EXPECT_EQ(decode(5), whole);
 }
 
-TEST(VoraFlexFrame, BadLengthIsRefusedAsSoonAsItIsRead) {
+TEST(VoraFlexFrame, BadLengthIsRefusedAsSoonAsItIsRead)
+{
     vora::FlexFrameReader reader;
     const unsigned char huge[] = {0xFF, 0xFF, 0xFF, 0x7F};
     reader.append(huge, 4);

@@ -12,28 +12,30 @@ namespace {
 const unsigned long kWaitMs = 10000;
 } // namespace
 
-FlexTestPeer::FlexTestPeer(unsigned short port) {
-    EXPECT_EQ(socket.connect("127.0.0.1", port), 0);
-}
+FlexTestPeer::FlexTestPeer(unsigned short port) { EXPECT_EQ(socket.connect("127.0.0.1", port), 0); }
 
 void FlexTestPeer::sendRaw(const std::vector<unsigned char>& bytes) { EXPECT_EQ(socket.send(bytes), 0); }
 
-void FlexTestPeer::sendStrings(const std::vector<std::string>& strings, std::uint32_t threadId, bool reply) {
+void FlexTestPeer::sendStrings(const std::vector<std::string>& strings, std::uint32_t threadId, bool reply)
+{
     sendRaw(vora::FlexFrame::encodeStrings(strings, threadId, reply));
 }
 
-void FlexTestPeer::sendBytes(const vora::FlexByteArray& message, std::uint32_t threadId, bool reply) {
+void FlexTestPeer::sendBytes(const vora::FlexByteArray& message, std::uint32_t threadId, bool reply)
+{
     sendRaw(vora::FlexFrame::encodeBytes(message.data(), message.size(), threadId, reply));
 }
 
-vora::FlexFrame FlexTestPeer::nextFrame() {
+vora::FlexFrame FlexTestPeer::nextFrame()
+{
     vora::FlexFrame frame;
     while (!reader_.next(frame))
         reader_.append(socket.receive(kWaitMs));
     return frame;
 }
 
-std::vector<unsigned char> FlexTestPeer::receiveRaw(std::size_t n) {
+std::vector<unsigned char> FlexTestPeer::receiveRaw(std::size_t n)
+{
     while (reader_.pending() < n)
         reader_.append(socket.receive(kWaitMs));
     std::vector<unsigned char> out(reader_.pendingData(), reader_.pendingData() + n);
@@ -41,7 +43,8 @@ std::vector<unsigned char> FlexTestPeer::receiveRaw(std::size_t n) {
     return out;
 }
 
-bool FlexTestPeer::waitForClose() {
+bool FlexTestPeer::waitForClose()
+{
     try {
         for (;;)
             reader_.append(socket.receive(kWaitMs));
@@ -53,7 +56,8 @@ bool FlexTestPeer::waitForClose() {
 }
 
 std::vector<unsigned char> rawHeader(std::uint32_t length, unsigned short protocol, unsigned short kind,
-                                     std::uint32_t threadId, unsigned char reply) {
+                                     std::uint32_t threadId, unsigned char reply)
+{
     std::vector<unsigned char> out;
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<unsigned char>(length >> (8 * i)));

@@ -8,7 +8,8 @@ namespace {
 const auto kWait = std::chrono::seconds(10);
 } // namespace
 
-void RecordingDelegate::didReceive(const std::vector<std::string>& message) {
+void RecordingDelegate::didReceive(const std::vector<std::string>& message)
+{
     std::lock_guard<std::mutex> hold(mutex_);
     Message m;
     m.strings = message;
@@ -16,7 +17,8 @@ void RecordingDelegate::didReceive(const std::vector<std::string>& message) {
     changed_.notify_all();
 }
 
-void RecordingDelegate::didReceive(vora::FlexByteArray message) {
+void RecordingDelegate::didReceive(vora::FlexByteArray message)
+{
     std::lock_guard<std::mutex> hold(mutex_);
     Message m;
     m.bytes = true;
@@ -25,28 +27,33 @@ void RecordingDelegate::didReceive(vora::FlexByteArray message) {
     changed_.notify_all();
 }
 
-void RecordingDelegate::didDisconnect() {
+void RecordingDelegate::didDisconnect()
+{
     std::lock_guard<std::mutex> hold(mutex_);
     ++disconnects_;
     changed_.notify_all();
 }
 
-bool RecordingDelegate::waitForMessages(std::size_t count) {
+bool RecordingDelegate::waitForMessages(std::size_t count)
+{
     std::unique_lock<std::mutex> hold(mutex_);
     return changed_.wait_for(hold, kWait, [&] { return messages_.size() >= count; });
 }
 
-bool RecordingDelegate::waitForDisconnect() {
+bool RecordingDelegate::waitForDisconnect()
+{
     std::unique_lock<std::mutex> hold(mutex_);
     return changed_.wait_for(hold, kWait, [&] { return disconnects_ > 0; });
 }
 
-std::vector<RecordingDelegate::Message> RecordingDelegate::messages() {
+std::vector<RecordingDelegate::Message> RecordingDelegate::messages()
+{
     std::lock_guard<std::mutex> hold(mutex_);
     return messages_;
 }
 
-int RecordingDelegate::disconnects() {
+int RecordingDelegate::disconnects()
+{
     std::lock_guard<std::mutex> hold(mutex_);
     return disconnects_;
 }

@@ -15,7 +15,8 @@
 
 namespace {
 
-TEST(VoraCriticalSection, HolderTakesItAgainAndReleasesAsOften) {
+TEST(VoraCriticalSection, HolderTakesItAgainAndReleasesAsOften)
+{
     vora::CriticalSection cs;
     cs.lock();
     ASSERT_TRUE(cs.tryLock());
@@ -36,7 +37,8 @@ TEST(VoraCriticalSection, HolderTakesItAgainAndReleasesAsOften) {
     EXPECT_TRUE(otherTakes());
 }
 
-TEST(VoraMutex, SecondHolderOfANameWaitsForTheFirst) {
+TEST(VoraMutex, SecondHolderOfANameWaitsForTheFirst)
+{
     std::atomic<bool> released{false};
     std::atomic<bool> sawRelease{false};
     vora::StandbySignal secondStarted(false);
@@ -53,21 +55,26 @@ TEST(VoraMutex, SecondHolderOfANameWaitsForTheFirst) {
     EXPECT_TRUE(sawRelease);
 }
 
-TEST(VoraMutex, EmptyAndDistinctNamesDoNotExclude) {
+TEST(VoraMutex, EmptyAndDistinctNamesDoNotExclude)
+{
     // Would block forever on this thread if either pair excluded each other.
     vora::Mutex a(""), b("");
     EXPECT_FALSE(a.lock("")) << "an empty name takes no lock";
     vora::Mutex c("vora-test-one"), d("vora-test-two");
 }
 
-TEST(VoraMutex, NameIsFreeAgainAfterRelease) {
-    { vora::Mutex m("vora-test-reuse"); }
+TEST(VoraMutex, NameIsFreeAgainAfterRelease)
+{
+    {
+        vora::Mutex m("vora-test-reuse");
+    }
     vora::Mutex again("vora-test-reuse");
     EXPECT_TRUE(again.unlock());
     EXPECT_TRUE(again.lock("vora-test-reuse"));
 }
 
-TEST(VoraStandbySignal, StateStaysAsSet) {
+TEST(VoraStandbySignal, StateStaysAsSet)
+{
     vora::StandbySignal s(true);
     EXPECT_TRUE(s.wait(vora::StandbySignal::kInfinite));
     EXPECT_TRUE(s.wait(vora::StandbySignal::kInfinite)) << "waiting does not reset it";
@@ -75,7 +82,8 @@ TEST(VoraStandbySignal, StateStaysAsSet) {
     EXPECT_FALSE(s.wait(20)) << "false again: a finite wait runs out";
 }
 
-TEST(VoraStandbySignal, SetBeforeWaitIsNotLostAndWakesEveryWaiter) {
+TEST(VoraStandbySignal, SetBeforeWaitIsNotLostAndWakesEveryWaiter)
+{
     vora::StandbySignal early(false);
     early.setState(true);
     EXPECT_TRUE(early.wait(vora::StandbySignal::kInfinite));
@@ -104,11 +112,13 @@ public:
     vora::Thread* selfEnd = nullptr;
     bool selfEndResult = true;
 
-    void willBegin() override {
+    void willBegin() override
+    {
         beginThread = vora::GetCurrentThreadID();
         stop = false;
     }
-    int proc() override {
+    int proc() override
+    {
         procThread = vora::GetCurrentThreadID();
         pthread_attr_t attr;
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
@@ -122,13 +132,15 @@ public:
             std::this_thread::yield();
         return 0;
     }
-    void willEnd() override {
+    void willEnd() override
+    {
         endThread = vora::GetCurrentThreadID();
         stop = true;
     }
 };
 
-TEST(VoraThread, DelegateStepsRunOnTheirThreadsWithA10MiBStack) {
+TEST(VoraThread, DelegateStepsRunOnTheirThreadsWithA10MiBStack)
+{
     RecordingWork work;
     work.waitForStop = true;
     vora::Thread thread;
@@ -144,13 +156,15 @@ TEST(VoraThread, DelegateStepsRunOnTheirThreadsWithA10MiBStack) {
     EXPECT_EQ(work.stackSize, vora::Thread::kStackSize);
 }
 
-TEST(VoraThread, EndWithoutBeginCallsNoDelegate) {
+TEST(VoraThread, EndWithoutBeginCallsNoDelegate)
+{
     vora::Thread thread;
     EXPECT_TRUE(thread.end());
     EXPECT_EQ(thread.getID(), 0u);
 }
 
-TEST(VoraThread, FinishedWorkerIsJoinedAndTheThreadStartsAnew) {
+TEST(VoraThread, FinishedWorkerIsJoinedAndTheThreadStartsAnew)
+{
     RecordingWork work;
     vora::Thread thread;
     for (int round = 0; round < 2; ++round) {
@@ -161,13 +175,15 @@ TEST(VoraThread, FinishedWorkerIsJoinedAndTheThreadStartsAnew) {
     }
 }
 
-TEST(VoraThread, NullDelegateRunsNothing) {
+TEST(VoraThread, NullDelegateRunsNothing)
+{
     vora::Thread thread;
     ASSERT_TRUE(thread.begin(nullptr));
     EXPECT_TRUE(thread.end());
 }
 
-TEST(VoraThread, WorkerCannotJoinItselfAndStaysJoinable) {
+TEST(VoraThread, WorkerCannotJoinItselfAndStaysJoinable)
+{
     RecordingWork work;
     vora::Thread thread;
     work.selfEnd = &thread;
@@ -178,7 +194,8 @@ TEST(VoraThread, WorkerCannotJoinItselfAndStaysJoinable) {
     EXPECT_EQ(thread.getID(), 0u);
 }
 
-TEST(VoraThread, DestroyingARunningThreadJoinsIt) {
+TEST(VoraThread, DestroyingARunningThreadJoinsIt)
+{
     RecordingWork work;
     {
         vora::Thread thread;
@@ -187,17 +204,15 @@ TEST(VoraThread, DestroyingARunningThreadJoinsIt) {
     // No thread is left behind (checked by the test main).
 }
 
-TEST(VoraException, CodesOfTheFamily) {
+TEST(VoraException, CodesOfTheFamily)
+{
     struct Case {
         vora::exception e;
         vora::ErrorCode code;
     } cases[] = {
-        {vora::exception(0x12345678u, "coded"), 0x12345678u},
-        {vora::exception("general"), 0x80000000u},
-        {vora::invalid_argument("arg"), 0x80000001u},
-        {vora::timeout_error("late"), 0x80000006u},
-        {vora::invalid_connection("gone"), 0x80000007u},
-        {vora::no_data("none"), 0x80000008u},
+        {vora::exception(0x12345678u, "coded"), 0x12345678u}, {vora::exception("general"), 0x80000000u},
+        {vora::invalid_argument("arg"), 0x80000001u},         {vora::timeout_error("late"), 0x80000006u},
+        {vora::invalid_connection("gone"), 0x80000007u},      {vora::no_data("none"), 0x80000008u},
     };
     for (const Case& c : cases) {
         vora::exception copy = c.e;
@@ -212,7 +227,8 @@ TEST(VoraException, CodesOfTheFamily) {
     }
 }
 
-TEST(VoraLibrary, BrokenPipeSignalIsIgnored) {
+TEST(VoraLibrary, BrokenPipeSignalIsIgnored)
+{
     struct sigaction current {};
     ASSERT_EQ(sigaction(SIGPIPE, nullptr, &current), 0);
     EXPECT_EQ(current.sa_handler, SIG_IGN);

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(VoraSocketBuffer, GrowsOnlyWhenAFullReadHasMoreWaiting) {
+TEST(VoraSocketBuffer, GrowsOnlyWhenAFullReadHasMoreWaiting)
+{
     vora::Socket listener;
     unsigned short port = listener.bind(0);
     vora::Socket client;

@@ -14,7 +14,8 @@ struct Pair {
     vora::Socket listener;
     vora::Socket client;
     std::unique_ptr<vora::Socket> server;
-    Pair() {
+    Pair()
+    {
         unsigned short port = listener.bind(0);
         EXPECT_NE(port, 0);
         EXPECT_EQ(client.connect("127.0.0.1", port), 0);
@@ -23,7 +24,8 @@ struct Pair {
     }
 };
 
-TEST(VoraSocket, BindZeroChoosesAPortAndAddressesAreRecorded) {
+TEST(VoraSocket, BindZeroChoosesAPortAndAddressesAreRecorded)
+{
     Pair p;
     EXPECT_NE(p.listener.getLocalPort(), 0);
     EXPECT_EQ(p.client.getRemotePort(), p.listener.getLocalPort());
@@ -32,7 +34,8 @@ TEST(VoraSocket, BindZeroChoosesAPortAndAddressesAreRecorded) {
     EXPECT_EQ(p.server->getLocalPort(), p.listener.getLocalPort());
 }
 
-TEST(VoraSocket, SendAndReceiveEveryForm) {
+TEST(VoraSocket, SendAndReceiveEveryForm)
+{
     Pair p;
     ASSERT_EQ(p.client.send(std::string("abc")), 0);
     ASSERT_EQ(p.client.send(std::vector<unsigned char>{'d', 'e'}), 0);
@@ -45,7 +48,8 @@ TEST(VoraSocket, SendAndReceiveEveryForm) {
     EXPECT_EQ(got, "abcdef");
 }
 
-TEST(VoraSocket, ReceiveOutcomes) {
+TEST(VoraSocket, ReceiveOutcomes)
+{
     Pair p;
     EXPECT_THROW(p.server->receive(10), vora::timeout_error);
     p.client.close();
@@ -54,7 +58,8 @@ TEST(VoraSocket, ReceiveOutcomes) {
     EXPECT_THROW(none.receive(0), vora::exception);
 }
 
-TEST(VoraSocket, WritingToAGonePeerFailsWithoutEndingTheProcess) {
+TEST(VoraSocket, WritingToAGonePeerFailsWithoutEndingTheProcess)
+{
     Pair p;
     p.server.reset();
     int rc = 0;
@@ -66,7 +71,8 @@ TEST(VoraSocket, WritingToAGonePeerFailsWithoutEndingTheProcess) {
     EXPECT_EQ(static_cast<unsigned>(none.send(std::string("x"))), 0x80000000u);
 }
 
-TEST(VoraSocket, ConnectFailures) {
+TEST(VoraSocket, ConnectFailures)
+{
     vora::Socket probe;
     unsigned short port = probe.bind(0);
     probe.close(); // nobody listens there now
@@ -76,21 +82,24 @@ TEST(VoraSocket, ConnectFailures) {
     EXPECT_THROW(s.receive(0), vora::exception) << "a failed connect leaves no descriptor";
 }
 
-TEST(VoraSocket, ConnectResolvesNames) {
+TEST(VoraSocket, ConnectResolvesNames)
+{
     vora::Socket listener;
     unsigned short port = listener.bind(0);
     vora::Socket s;
     EXPECT_EQ(s.connect("localhost", port), 0);
 }
 
-TEST(VoraSocket, BindingATakenPortFails) {
+TEST(VoraSocket, BindingATakenPortFails)
+{
     vora::Socket first;
     unsigned short port = first.bind(0);
     vora::Socket second;
     EXPECT_EQ(second.bind(port), 0);
 }
 
-TEST(VoraSocket, SingleClientAccept) {
+TEST(VoraSocket, SingleClientAccept)
+{
     vora::Socket probe;
     unsigned short port = probe.bind(0);
     probe.close();
@@ -111,7 +120,8 @@ TEST(VoraSocket, SingleClientAccept) {
     EXPECT_EQ(server.getLocalPort(), port);
 }
 
-TEST(VoraSocket, SingleClientAcceptOnATakenPort) {
+TEST(VoraSocket, SingleClientAcceptOnATakenPort)
+{
     vora::Socket first;
     unsigned short port = first.bind(0);
     vora::Socket server;
@@ -123,7 +133,8 @@ TEST(VoraSocket, SingleClientAcceptOnATakenPort) {
     }
 }
 
-TEST(VoraSocket, ShutdownEndsABlockedAccept) {
+TEST(VoraSocket, ShutdownEndsABlockedAccept)
+{
     vora::Socket listener;
     ASSERT_NE(listener.bind(0), 0);
     std::unique_ptr<vora::Socket> accepted;
@@ -133,7 +144,8 @@ TEST(VoraSocket, ShutdownEndsABlockedAccept) {
     EXPECT_FALSE(accepted);
 }
 
-TEST(VoraSocket, LocalNamesBySizeQuery) {
+TEST(VoraSocket, LocalNamesBySizeQuery)
+{
     unsigned length = 0;
     ASSERT_TRUE(vora::Socket::GetLocalHostName(nullptr, &length));
     std::vector<char> name(length);
@@ -151,7 +163,8 @@ TEST(VoraSocket, LocalNamesBySizeQuery) {
     EXPECT_FALSE(vora::Socket::GetLocalAddress(address.data(), &exact)) << "no room for the terminator";
 }
 
-TEST(VoraSocket, OneReadIsBoundedWhateverThePeerSends) {
+TEST(VoraSocket, OneReadIsBoundedWhateverThePeerSends)
+{
     vora::Socket listener;
     unsigned short port = listener.bind(0);
     vora::Socket client;

@@ -8,7 +8,8 @@ namespace {
 
 enum SampleState { SampleOff = 0, SampleOn = 3 };
 
-TEST(VoraLexicalCast, NumbersToText) {
+TEST(VoraLexicalCast, NumbersToText)
+{
     EXPECT_EQ(vora::lexical_cast<std::string>(-42), "-42");
     EXPECT_EQ(vora::lexical_cast<std::string>(4000000000ul), "4000000000");
     EXPECT_EQ(vora::lexical_cast<std::string>(static_cast<unsigned short>(65535)), "65535");
@@ -19,7 +20,8 @@ TEST(VoraLexicalCast, NumbersToText) {
     EXPECT_EQ(vora::lexical_cast<long>(SampleOn), 3);
 }
 
-TEST(VoraLexicalCast, TextToNumbers) {
+TEST(VoraLexicalCast, TextToNumbers)
+{
     EXPECT_EQ(vora::lexical_cast<int>(std::string(" 12abc")), 12);
     EXPECT_EQ(vora::lexical_cast<long>(std::string("-7")), -7);
     EXPECT_EQ(vora::lexical_cast<unsigned short>(std::string("80")), 80);
@@ -29,12 +31,14 @@ TEST(VoraLexicalCast, TextToNumbers) {
     EXPECT_EQ(vora::lexical_cast<int>(std::string("")), 0);
 }
 
-TEST(VoraLexicalCast, TextResultIsOneWord) {
+TEST(VoraLexicalCast, TextResultIsOneWord)
+{
     EXPECT_EQ(vora::lexical_cast<std::string>(std::string("two words")), "two");
     EXPECT_EQ(vora::lexical_cast<std::string>(std::string(" ")), "");
 }
 
-TEST(VoraStrings, Split) {
+TEST(VoraStrings, Split)
+{
     struct Case {
         std::string text, separator;
         std::vector<std::string> pieces;
@@ -50,14 +54,16 @@ TEST(VoraStrings, Split) {
         EXPECT_EQ(vora::split_string(c.text, c.separator), c.pieces) << c.text << " / " << c.separator;
 }
 
-TEST(VoraStrings, Join) {
+TEST(VoraStrings, Join)
+{
     EXPECT_EQ(vora::join_strings({"a", "b", "c"}, "|"), "a|b|c");
     EXPECT_EQ(vora::join_strings({"only"}, "|"), "only");
     EXPECT_EQ(vora::join_strings({}, "|"), "");
     EXPECT_EQ(vora::join_strings({"a", "b"}, ""), "ab");
 }
 
-TEST(VoraStrings, FileSystemText) {
+TEST(VoraStrings, FileSystemText)
+{
     const std::string path = "/home/user/Bilder/Écran 1.icc";
     EXPECT_EQ(vora::system_to_utf8(path), path);
     EXPECT_EQ(vora::utf8_to_system(path), path);

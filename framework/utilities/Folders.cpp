@@ -13,26 +13,30 @@ namespace vora {
 namespace {
 
 // An absolute value of the variable, else "".
-std::string fromEnvironment(const char* name) {
+std::string fromEnvironment(const char* name)
+{
     const char* value = std::getenv(name);
     if (!value || value[0] != '/')
         return std::string();
     return value;
 }
 
-std::string withoutTrailingSeparators(std::string path) {
+std::string withoutTrailingSeparators(std::string path)
+{
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
 }
 
-bool isDirectory(const std::string& path) {
+bool isDirectory(const std::string& path)
+{
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The folder with every missing level created; "" when that fails.
-std::string ensureDirectory(const std::string& wanted, mode_t mode) {
+std::string ensureDirectory(const std::string& wanted, mode_t mode)
+{
     if (wanted.empty())
         return wanted;
     std::string path = withoutTrailingSeparators(wanted);
@@ -48,7 +52,8 @@ std::string ensureDirectory(const std::string& wanted, mode_t mode) {
     return isDirectory(path) ? path : std::string();
 }
 
-std::string underUser(const char* variable, const char* relative) {
+std::string underUser(const char* variable, const char* relative)
+{
     std::string path = fromEnvironment(variable);
     if (path.empty()) {
         std::string home = GetUserDirectory();
@@ -59,12 +64,14 @@ std::string underUser(const char* variable, const char* relative) {
     return ensureDirectory(path, 0700);
 }
 
-std::string common(const char* variable, const char* fallback) {
+std::string common(const char* variable, const char* fallback)
+{
     std::string path = fromEnvironment(variable);
     return ensureDirectory(path.empty() ? fallback : path, 0755);
 }
 
-std::string databaseFolder(const std::string& applicationData) {
+std::string databaseFolder(const std::string& applicationData)
+{
     if (applicationData.empty())
         return applicationData;
     std::string path = applicationData + "/VORA";
@@ -74,7 +81,8 @@ std::string databaseFolder(const std::string& applicationData) {
     return path;
 }
 
-std::string executablePath() {
+std::string executablePath()
+{
     std::vector<char> buffer(256);
     for (;;) {
         ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -89,7 +97,8 @@ std::string executablePath() {
 const char* const kBundleTail = ".app/Contents/MacOS";
 
 // The bundle when the executable lies in one, else the executable.
-std::string moduleLocation() {
+std::string moduleLocation()
+{
     std::string exe = executablePath();
     std::string folder = RemoveLastPathComponent(exe);
     const std::string tail = kBundleTail;
@@ -98,13 +107,15 @@ std::string moduleLocation() {
     return exe;
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
+bool endsWith(const std::string& text, const std::string& end)
+{
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 } // namespace
 
-std::string GetUserDirectory() {
+std::string GetUserDirectory()
+{
     std::string path = fromEnvironment("TWQZ_HOME");
     if (path.empty())
         path = fromEnvironment("HOME");
@@ -112,8 +123,8 @@ std::string GetUserDirectory() {
         struct passwd entry;
         struct passwd* found = nullptr;
         std::vector<char> scratch(4096);
-        if (::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found) == 0 && found &&
-            found->pw_dir && found->pw_dir[0] == '/')
+        if (::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
             path = found->pw_dir;
     }
     path = withoutTrailingSeparators(path);
@@ -130,7 +141,8 @@ std::string GetCommonApplicationDataDirectory() { return common("TWQZ_COMMON_DAT
 std::string GetVORAUserDBDirectory() { return databaseFolder(GetUserApplicationDataDirectory()); }
 std::string GetVORADBDirectory() { return databaseFolder(GetCommonApplicationDataDirectory()); }
 
-std::string GetExecutableDirectory() {
+std::string GetExecutableDirectory()
+{
     std::string location = moduleLocation();
     if (location.empty())
         return location;
@@ -139,12 +151,14 @@ std::string GetExecutableDirectory() {
     return RemoveLastPathComponent(location);
 }
 
-std::string GetModuleDirectory() {
+std::string GetModuleDirectory()
+{
     std::string location = moduleLocation();
     return location.empty() ? location : RemoveLastPathComponent(location);
 }
 
-std::string GetModuleName() {
+std::string GetModuleName()
+{
     std::string name = GetLastPathComponent(moduleLocation());
     std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -152,14 +166,16 @@ std::string GetModuleName() {
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0766) == 0; }
 
-std::string GetLastPathComponent(const std::string& path) {
+std::string GetLastPathComponent(const std::string& path)
+{
     std::size_t at = path.rfind('\\');
     if (at == std::string::npos)
         at = path.rfind('/');
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-std::string RemoveLastPathComponent(const std::string& path) {
+std::string RemoveLastPathComponent(const std::string& path)
+{
     std::size_t at = path.rfind('\\');
     if (at == std::string::npos)
         at = path.rfind('/');

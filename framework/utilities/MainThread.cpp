@@ -6,24 +6,28 @@ namespace vora {
 
 namespace {
 
-std::mutex& runnerLock() {
+std::mutex& runnerLock()
+{
     static std::mutex lock;
     return lock;
 }
 
-MainThreadRunner& installedRunner() {
+MainThreadRunner& installedRunner()
+{
     static MainThreadRunner runner;
     return runner;
 }
 
 } // namespace
 
-void SetMainThreadRunner(MainThreadRunner runner) {
+void SetMainThreadRunner(MainThreadRunner runner)
+{
     std::lock_guard<std::mutex> hold(runnerLock());
     installedRunner() = std::move(runner);
 }
 
-void RunOnMainThread(const std::function<void()>& work) {
+void RunOnMainThread(const std::function<void()>& work)
+{
     MainThreadRunner runner;
     {
         std::lock_guard<std::mutex> hold(runnerLock());

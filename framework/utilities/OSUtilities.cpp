@@ -25,7 +25,8 @@ struct SystemUIState {
     bool dockWasHiding = false;
 };
 
-SystemUIState& uiState() {
+SystemUIState& uiState()
+{
     static SystemUIState state;
     return state;
 }
@@ -40,7 +41,8 @@ const int kMenuBarOnDemand = 1;
 
 } // namespace
 
-void HideSystemUI() {
+void HideSystemUI()
+{
     RunOnMainThread([] {
         SystemUIState& state = uiState();
         std::lock_guard<std::mutex> hold(state.lock);
@@ -54,7 +56,8 @@ void HideSystemUI() {
     });
 }
 
-void RestoreSystemUI() {
+void RestoreSystemUI()
+{
     RunOnMainThread([] {
         SystemUIState& state = uiState();
         std::lock_guard<std::mutex> hold(state.lock);
@@ -65,7 +68,8 @@ void RestoreSystemUI() {
     });
 }
 
-bool IsSystemUIHidden() {
+bool IsSystemUIHidden()
+{
     SystemUIState& state = uiState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.hidden;
@@ -81,7 +85,8 @@ bool IsSessionOnConsole() { return false; }
 
 uid_t GetUserID() { return ::getuid(); }
 
-std::string GetLoginName() {
+std::string GetLoginName()
+{
     struct passwd entry;
     struct passwd* found = nullptr;
     std::vector<char> scratch(4096);
@@ -90,7 +95,8 @@ std::string GetLoginName() {
     return found->pw_name;
 }
 
-bool GetLoginName(char* buffer, unsigned long* length) {
+bool GetLoginName(char* buffer, unsigned long* length)
+{
     if (!length)
         return false;
     std::string name = GetLoginName();
@@ -104,7 +110,8 @@ bool GetLoginName(char* buffer, unsigned long* length) {
     return true;
 }
 
-bool HasAdminAuthority() {
+bool HasAdminAuthority()
+{
     if (::geteuid() == 0)
         return true;
     gid_t groups[16];

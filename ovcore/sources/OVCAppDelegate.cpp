@@ -19,14 +19,16 @@ using twqz::appkit::SystemEvents;
 
 OVCAppDelegate::OVCAppDelegate(OVCFrameCalls calls) : calls_(calls) {}
 
-void OVCAppDelegate::wait(double ms) {
+void OVCAppDelegate::wait(double ms)
+{
     if (calls_.wait)
         calls_.wait(ms);
     else
         twqz::sim::wait(ms);
 }
 
-void OVCAppDelegate::parseCommandLine(int argc, const char* const* argv) {
+void OVCAppDelegate::parseCommandLine(int argc, const char* const* argv)
+{
     if (!argv)
         return;
     for (int i = 1; i + 1 < argc && initialPort_ == 0; ++i)
@@ -34,7 +36,8 @@ void OVCAppDelegate::parseCommandLine(int argc, const char* const* argv) {
             initialPort_ = static_cast<unsigned short>(std::atoi(argv[i + 1]));
 }
 
-void OVCAppDelegate::loadSettingFile(const std::string& folder) {
+void OVCAppDelegate::loadSettingFile(const std::string& folder)
+{
     std::string path = folder + "/port";
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file)
@@ -45,7 +48,8 @@ void OVCAppDelegate::loadSettingFile(const std::string& folder) {
     std::fclose(file);
 }
 
-void OVCAppDelegate::avoidBug() {
+void OVCAppDelegate::avoidBug()
+{
     // Asking once for the first display's profile settles the colour-management
     // system before connections ask for it.
     try {
@@ -61,7 +65,8 @@ void OVCAppDelegate::avoidBug() {
     }
 }
 
-void OVCAppDelegate::applicationDidFinishLaunching(int argc, const char* const* argv) {
+void OVCAppDelegate::applicationDidFinishLaunching(int argc, const char* const* argv)
+{
     parseCommandLine(argc, argv);
     loadSettingFile(vora::GetExecutableDirectory());
     avoidBug();
@@ -73,8 +78,7 @@ void OVCAppDelegate::applicationDidFinishLaunching(int argc, const char* const* 
     workspaceObservers_[1] =
         NotificationCenter::Workspace().addObserver(twqz::appkit::kSessionDidResignActiveNotification, onSession);
     auto onClock = [this](const std::string& name) { systemClockDidChangeNotification(name); };
-    distributedObservers_[0] =
-        NotificationCenter::Distributed().addObserver(twqz::appkit::kClockNotification, onClock);
+    distributedObservers_[0] = NotificationCenter::Distributed().addObserver(twqz::appkit::kClockNotification, onClock);
     distributedObservers_[1] =
         NotificationCenter::Distributed().addObserver(twqz::appkit::kTimeZoneDidChangeNotification, onClock);
     screenObserver_ = SystemEvents::Inst().addScreenObserver([this] { applicationDidChangeScreenParameters(); });
@@ -82,7 +86,8 @@ void OVCAppDelegate::applicationDidFinishLaunching(int argc, const char* const* 
         std::fprintf(stderr, "the Flex server did not start\n");
 }
 
-void OVCAppDelegate::applicationWillTerminate() {
+void OVCAppDelegate::applicationWillTerminate()
+{
     DNHelperUnregisterDeviceNotificationAllDefinedDevices(dnhcHandle_);
     dnhcHandle_ = nullptr;
     for (int& id : distributedObservers_) {
@@ -101,23 +106,27 @@ void OVCAppDelegate::applicationWillTerminate() {
     calls_.terminate();
 }
 
-void OVCAppDelegate::sessionDidSwitchNotification(const std::string& name) {
+void OVCAppDelegate::sessionDidSwitchNotification(const std::string& name)
+{
     if (name == twqz::appkit::kSessionDidBecomeActiveNotification)
         calls_.sessionActivate();
     else
         calls_.sessionDeactivate();
 }
 
-void OVCAppDelegate::systemClockDidChangeNotification(const std::string&) {
+void OVCAppDelegate::systemClockDidChangeNotification(const std::string&)
+{
     GlobalQueue::Default().async([this] { calls_.systemTimeChange(); });
 }
 
-void OVCAppDelegate::applicationDidChangeScreenParameters() {
+void OVCAppDelegate::applicationDidChangeScreenParameters()
+{
     wait(500);
     GlobalQueue::Default().async([this] { calls_.updateScreen(); });
 }
 
-void OVCAppDelegate::deviceChanged(unsigned short vendor, unsigned short product) {
+void OVCAppDelegate::deviceChanged(unsigned short vendor, unsigned short product)
+{
     // Re-detection holds the subscribed connections' command locks, and a
     // command may be waiting for the main thread: it never runs here.
     if (vendor != DNHelperGetVORAVendorID()) {
@@ -131,14 +140,12 @@ void OVCAppDelegate::deviceChanged(unsigned short vendor, unsigned short product
             calls_.updateMonitor(0);
         });
         break;
-    case 2:
-        GlobalQueue::Default().async([this] { calls_.updateColorSensor(); });
-        break;
-    default:
-        break;
+    case 2: GlobalQueue::Default().async([this] { calls_.updateColorSensor(); }); break;
+    default: break;
     }
 }
 
-void OVCAppDelegate::deviceCallback(DNHelperDeviceData device, void* context) {
+void OVCAppDelegate::deviceCallback(DNHelperDeviceData device, void* context)
+{
     static_cast<OVCAppDelegate*>(context)->deviceChanged(device.vendorID, device.productID);
 }

@@ -8,7 +8,8 @@
 #include "appkit/RunLoop.h"
 #include "vora/MainThread.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using twqz::appkit::RunLoop;
     RunLoop& loop = RunLoop::Main();
     loop.stopOnSignals({SIGTERM, SIGINT});

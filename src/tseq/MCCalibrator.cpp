@@ -17,10 +17,7 @@ MCCalibrator::MCCalibrator(const char* serial, const char* product, void* sensor
 
 MCCalibrator::~MCCalibrator() = default;
 
-matrixtmp<double> MCCalibrator::emulationMatrix() const
-{
-    return IdentityMatrix();
-}
+matrixtmp<double> MCCalibrator::emulationMatrix() const { return IdentityMatrix(); }
 
 colour MCCalibrator::justCalibratedWhite() const
 {
@@ -39,10 +36,7 @@ DxError MCCalibrator::showColorPatch(double r, double g, double b, void* sensor)
     return baseCallbacks_.showColorPatch(serial(), product(), sensor ? sensor : sensor_, colour_with_RGB(r, g, b));
 }
 
-DxError MCCalibrator::hideColorPatch()
-{
-    return baseCallbacks_.hideColorPatch(serial(), product());
-}
+DxError MCCalibrator::hideColorPatch() { return baseCallbacks_.hideColorPatch(serial(), product()); }
 
 DxError MCCalibrator::measure(colour* out, int count, void* sensor)
 {
@@ -215,10 +209,7 @@ void MCCalibrator::setSwingSensorCallback(MCCorrelationDataCallback fn, void* us
     swingSensorCallback_.assign(fn, user);
 }
 
-int32_t MCCalibrator::deviceID() const
-{
-    return sensor_ ? MCSensorControl::current().deviceID(sensor_) : 0;
-}
+int32_t MCCalibrator::deviceID() const { return sensor_ ? MCSensorControl::current().deviceID(sensor_) : 0; }
 
 DxError MCCalibrator::runSequence(const std::vector<Logic::MCLogic*>& adjusting,
                                   const std::vector<Logic::MCLogic*>& finishing)

@@ -97,10 +97,9 @@ public:
     DxError cancel();
     bool isRunning();
 
-    void setBaseCallback(MCPatchCallback patch, MCMeasureCallback measure, MCProgressCallback progress,
-                         void* user);
-    void setCheckPrecisionCallback(MCCheckPrecisionDoubleCallback doubleFn,
-                                   MCCheckPrecisionColourCallback colourFn, void* user);
+    void setBaseCallback(MCPatchCallback patch, MCMeasureCallback measure, MCProgressCallback progress, void* user);
+    void setCheckPrecisionCallback(MCCheckPrecisionDoubleCallback doubleFn, MCCheckPrecisionColourCallback colourFn,
+                                   void* user);
     void setSwingSensorCallback(MCCorrelationDataCallback fn, void* user);
 
     const MCBaseCallbackHandler& baseCallbacks() const { return baseCallbacks_; }

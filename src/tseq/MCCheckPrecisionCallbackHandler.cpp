@@ -13,8 +13,7 @@ bool MCCheckPrecisionCallbackHandler::checkPrecision(unsigned kind, double targe
     return double_ && double_(kind, target, measured, user_) != 0;
 }
 
-bool MCCheckPrecisionCallbackHandler::checkPrecision(unsigned kind, const colour& target,
-                                                     const colour& measured) const
+bool MCCheckPrecisionCallbackHandler::checkPrecision(unsigned kind, const colour& target, const colour& measured) const
 {
     return colour_ && colour_(kind, target, measured, user_) != 0;
 }

@@ -14,10 +14,7 @@ MCCalibrationModeCalibrator* calibrationMode(MCCalibratorRef c)
     return dynamic_cast<MCCalibrationModeCalibrator*>(c);
 }
 
-MCStandardModeCalibrator* standardMode(MCCalibratorRef c)
-{
-    return dynamic_cast<MCStandardModeCalibrator*>(c);
-}
+MCStandardModeCalibrator* standardMode(MCCalibratorRef c) { return dynamic_cast<MCStandardModeCalibrator*>(c); }
 
 template <typename C>
 MCCalibratorRef create(const char* serial, const char* product, void* sensor, unsigned flags)
@@ -44,15 +41,9 @@ MCCalibratorRef MCCreateStandardModeCalibrator(const char* serial, const char* p
     return create<MCStandardModeCalibrator>(serial, product, sensor, flags);
 }
 
-void MCReleaseCalibrator(MCCalibratorRef c)
-{
-    delete c;
-}
+void MCReleaseCalibrator(MCCalibratorRef c) { delete c; }
 
-uint32_t MCGetLibraryVersion(void)
-{
-    return 0x02030003u;
-}
+uint32_t MCGetLibraryVersion(void) { return 0x02030003u; }
 
 void MCSetTargetPolicy(MCCalibratorRef c, MCPolicy policy)
 {
@@ -175,8 +166,8 @@ void MCSetCandelaMapTargetForStandardModeCalibration(MCCalibratorRef c, const do
         s->setCandelaMapTarget(ratios, count);
 }
 
-void MCSetBaseCallback(MCCalibratorRef c, MCPatchCallback patch, MCMeasureCallback measure,
-                       MCProgressCallback progress, void* user)
+void MCSetBaseCallback(MCCalibratorRef c, MCPatchCallback patch, MCMeasureCallback measure, MCProgressCallback progress,
+                       void* user)
 {
     if (c)
         c->setBaseCallback(patch, measure, progress, user);
@@ -195,20 +186,11 @@ void MCSetSwingSensorCallback(MCCalibratorRef c, MCCorrelationDataCallback corre
         c->setSwingSensorCallback(correlation, user);
 }
 
-DxError MCExecuteCalibration(MCCalibratorRef c)
-{
-    return c ? c->execute() : MCCode::InvalidArgument;
-}
+DxError MCExecuteCalibration(MCCalibratorRef c) { return c ? c->execute() : MCCode::InvalidArgument; }
 
-DxError MCCancelCalibration(MCCalibratorRef c)
-{
-    return c ? c->cancel() : MCCode::InvalidArgument;
-}
+DxError MCCancelCalibration(MCCalibratorRef c) { return c ? c->cancel() : MCCode::InvalidArgument; }
 
-DxBool MCIsCalibrationRunning(MCCalibratorRef c)
-{
-    return c && c->isRunning() ? 1 : 0;
-}
+DxBool MCIsCalibrationRunning(MCCalibratorRef c) { return c && c->isRunning() ? 1 : 0; }
 
 DxError MCGetCalibrationResult(MCCalibratorRef c, MCCalibrationResult* result)
 {
@@ -254,8 +236,7 @@ DxError MCGetPQRResult(MCCalibratorRef c, MCPQR* pqr)
     return MCCode::Success;
 }
 
-DxError MCGetCandelaMapResultForStandardModeCalibration(MCCalibratorRef c, MCCandelaMapResult* entries,
-                                                        unsigned* count)
+DxError MCGetCandelaMapResultForStandardModeCalibration(MCCalibratorRef c, MCCandelaMapResult* entries, unsigned* count)
 {
     auto* s = standardMode(c);
     if (!s)
@@ -263,15 +244,9 @@ DxError MCGetCandelaMapResultForStandardModeCalibration(MCCalibratorRef c, MCCan
     return s->getCandelaMapResult(entries, count);
 }
 
-const double* MCLUTGetData(const MCLUT* lut)
-{
-    return lut && !lut->values.empty() ? lut->values.data() : nullptr;
-}
+const double* MCLUTGetData(const MCLUT* lut) { return lut && !lut->values.empty() ? lut->values.data() : nullptr; }
 
-unsigned long MCLUTGetSize(const MCLUT* lut)
-{
-    return lut ? static_cast<unsigned long>(lut->values.size()) : 0ul;
-}
+unsigned long MCLUTGetSize(const MCLUT* lut) { return lut ? static_cast<unsigned long>(lut->values.size()) : 0ul; }
 
 PrimaryColours MCGamutToPrimaryColours(MCGamut gamut)
 {

@@ -71,8 +71,8 @@ MC_API DxError MCGetWhiteXYZAfterWhiteAdjustment(MCCalibratorRef calibrator, col
 MC_API DxError MCGetStandardModeCalibrationResult(MCCalibratorRef calibrator, MCStandardModeCalibrationResult* result);
 MC_API DxError MCGetPQRResult(MCCalibratorRef calibrator, MCPQR* pqr);
 /* Null entries: the number of entries into count. Otherwise count must equal it. */
-MC_API DxError MCGetCandelaMapResultForStandardModeCalibration(MCCalibratorRef calibrator,
-                                                               MCCandelaMapResult* entries, unsigned* count);
+MC_API DxError MCGetCandelaMapResultForStandardModeCalibration(MCCalibratorRef calibrator, MCCandelaMapResult* entries,
+                                                               unsigned* count);
 MC_API const double* MCLUTGetData(const MCLUT* lut);
 MC_API unsigned long MCLUTGetSize(const MCLUT* lut);
 MC_API PrimaryColours MCGamutToPrimaryColours(MCGamut gamut);

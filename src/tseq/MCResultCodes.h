@@ -22,13 +22,7 @@ constexpr int32_t NoColourMatrix = static_cast<int32_t>(0x80010005u);
 #include "dxerror_exception.h"
 
 // Every failure inside the library travels as dxerror_exception with its code.
-[[noreturn]] inline void MCThrow(int32_t code)
-{
-    throw dxerror_exception(static_cast<uint32_t>(code));
-}
+[[noreturn]] inline void MCThrow(int32_t code) { throw dxerror_exception(static_cast<uint32_t>(code)); }
 
 // The code a dxerror_exception carries, as the interface's signed result.
-inline int32_t MCErrorCode(const dxerror_exception& e)
-{
-    return static_cast<int32_t>(e.code);
-}
+inline int32_t MCErrorCode(const dxerror_exception& e) { return static_cast<int32_t>(e.code); }

@@ -16,10 +16,7 @@ MCTarget::Gamma::Gamma(MCGammaType t, double g, const double* values, unsigned l
 namespace {
 
 // Tables compare at 16-bit precision.
-long long quantise16(double v)
-{
-    return static_cast<long long>(std::trunc(v * 65535.0 + 0.5));
-}
+long long quantise16(double v) { return static_cast<long long>(std::trunc(v * 65535.0 + 0.5)); }
 
 } // namespace
 

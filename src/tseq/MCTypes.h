@@ -13,11 +13,11 @@ typedef int32_t DxError;
 typedef int32_t DxBool;
 typedef uint32_t MCProgress;
 
-typedef int32_t MCPolicy;          // 0, 1 (standard, default), 2
-typedef int32_t MCBrightnessType;  // 0 maximum, 1 minimum, 2 value
-typedef int32_t MCBlackLevelType;  // 0, 1, 2 (black balance)
-typedef int32_t MCGammaType;       // 0 gamma value, 1 table, 2 CIE L*
-typedef int32_t MCGamutClipping;   // 0 off, anything else on
+typedef int32_t MCPolicy;         // 0, 1 (standard, default), 2
+typedef int32_t MCBrightnessType; // 0 maximum, 1 minimum, 2 value
+typedef int32_t MCBlackLevelType; // 0, 1, 2 (black balance)
+typedef int32_t MCGammaType;      // 0 gamma value, 1 table, 2 CIE L*
+typedef int32_t MCGamutClipping;  // 0 off, anything else on
 
 typedef struct MCBrightness {
     MCBrightnessType type;
@@ -26,8 +26,8 @@ typedef struct MCBrightness {
 
 typedef struct MCBlackLevel {
     MCBlackLevelType type;
-    double level;  // target black luminance
-    colour black;  // target black chromaticity x, y (type 2)
+    double level; // target black luminance
+    colour black; // target black chromaticity x, y (type 2)
 } MCBlackLevel;
 
 typedef struct MCGamut {
@@ -98,8 +98,7 @@ typedef struct MCCandelaMapResult {
 typedef DxError (*MCPatchCallback)(DxBool show, const char* serial, const char* product, void* sensor,
                                    const colour* patch, void* user);
 typedef DxError (*MCMeasureCallback)(void* sensor, colour patch, colour* result, void* user);
-typedef DxBool (*MCProgressCallback)(MCProgress progress, const colour* patch, const colour* measured,
-                                     void* user);
+typedef DxBool (*MCProgressCallback)(MCProgress progress, const colour* patch, const colour* measured, void* user);
 typedef DxBool (*MCCheckPrecisionDoubleCallback)(unsigned kind, double target, double measured, void* user);
 typedef DxBool (*MCCheckPrecisionColourCallback)(unsigned kind, colour target, colour measured, void* user);
 typedef DxError (*MCCorrelationDataCallback)(void* sensor, DxBool flag, const colour* white, void* user);

@@ -39,14 +39,12 @@ bool AgentStoredDateIsOlder(const MDSensorDate& stored, const MDSensorDate& sens
 {
     if (stored.year != sensor.year)
         return stored.year < sensor.year;
-    auto packed = [](const MDSensorDate& d) {
-        return d.month * 1000000L + d.day * 10000L + d.hour * 100L + d.minute;
-    };
+    auto packed = [](const MDSensorDate& d) { return d.month * 1000000L + d.day * 10000L + d.hour * 100L + d.minute; };
     return packed(stored) < packed(sensor);
 }
 
-void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial,
-                               const std::string& product, int result)
+void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial, const std::string& product,
+                               int result)
 {
     vora::FlexByteArray reply;
     reply.writeString(serial);

@@ -36,5 +36,5 @@ private:
 bool AgentStoredDateIsOlder(const MDSensorDate& stored, const MDSensorDate& sensor);
 
 // The reply of both commands: serial, product and the int32 result, under `name` + serial + product.
-void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial,
-                               const std::string& product, int result);
+void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial, const std::string& product,
+                               int result);

@@ -91,8 +91,7 @@ bool IsVideoCardGammaLinear(const char* deviceName)
     return IsLiner2(red) && IsLiner2(green) && IsLiner2(blue);
 }
 
-bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string& expected,
-                                   bool compareDescriptions)
+bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string& expected, bool compareDescriptions)
 {
     if (applied == expected)
         return true;

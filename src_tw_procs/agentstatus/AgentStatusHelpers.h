@@ -44,8 +44,7 @@ bool IsVideoCardGammaLinear(const char* deviceName);
 
 // The same path; or, where the system reports a copy of the profile rather than the file itself
 // (`compareDescriptions`), the same description (a profile that cannot be read has the empty one).
-bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string& expected,
-                                   bool compareDescriptions);
+bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string& expected, bool compareDescriptions);
 
 // A self-calibration result time as five int16 fields: year, month, day, hour, minute.
 void AgentWriteClockTime(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& time);

@@ -26,7 +26,8 @@ bool FlexTWAgentCheckElapsedTime::operator()(void* mediator, const unsigned char
         if (usage.hours < threshold)
             continue;
         unsigned executionTime = 0;
-        if (DxCtrlSupportedCalibrationExecutionTime(s, p) && DxCtrlGetCalibrationExecutionTime(s, p, &executionTime) < 0)
+        if (DxCtrlSupportedCalibrationExecutionTime(s, p) &&
+            DxCtrlGetCalibrationExecutionTime(s, p, &executionTime) < 0)
             continue;
 
         reply.writeString(serial);

@@ -1,4 +1,5 @@
-// "FlexTWAgentCheckElapsedTime": lists the monitors used at least the threshold of hours, with the hours since their last calibration.
+// "FlexTWAgentCheckElapsedTime": lists the monitors used at least the threshold of hours, with the hours since their
+// last calibration.
 #pragma once
 
 #include "BytesProcInterface.h"

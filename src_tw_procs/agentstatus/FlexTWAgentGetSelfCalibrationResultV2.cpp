@@ -31,8 +31,8 @@ bool FlexTWAgentGetSelfCalibrationResultV2::operator()(void* mediator, const uns
             DxCtrlSelfCalibrationResultSetting setting{};
             DxCtrlSelfCalibrationTargetV3 stored{};
             if (TWMonitorGetSelfCalibrationResultV2(serial, product, mode, target, i, &result, &time, &executionTime,
-                                                    &setting, &stored) < 0
-                || !stored.active)
+                                                    &setting, &stored) < 0 ||
+                !stored.active)
                 continue;
             reply.writeShort(static_cast<short>(result.error));
             AgentWriteClockTime(reply, time);

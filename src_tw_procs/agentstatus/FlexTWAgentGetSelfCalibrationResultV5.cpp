@@ -57,16 +57,15 @@ bool writeResults(const std::string& serial, const std::string& product, unsigne
         DxCtrlSelfCalibrationClockTime time{};
         unsigned long executionTime = 0;
         if (TWMonitorGetSelfCalibrationResultV5(serial, product, mode, target, i, &objects.result, &time,
-                                                &executionTime, &objects.setting, &objects.target)
-            < 0)
+                                                &executionTime, &objects.setting, &objects.target) < 0)
             continue;
         signed char enabled = 0;
         if (TWGetSelfTargetV5Enable(serial, product, i, &enabled) < 0 || !enabled)
             continue;
         int32_t error = 0;
         uint16_t targetID = 0;
-        if (DxCtrlSelfCalResultV5GetError(objects.result, &error) < 0
-            || DxCtrlSelfCalTargetV5GetIDInt16(objects.target, &targetID) < 0)
+        if (DxCtrlSelfCalResultV5GetError(objects.result, &error) < 0 ||
+            DxCtrlSelfCalTargetV5GetIDInt16(objects.target, &targetID) < 0)
             continue;
         out.writeInt(error);
         AgentWriteClockTime(out, time);

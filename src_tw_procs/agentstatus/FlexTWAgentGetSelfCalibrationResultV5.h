@@ -1,4 +1,5 @@
-// "FlexTWAgentGetSelfCalibrationResultV5": the last fifth-generation self-calibration results of every enabled self index.
+// "FlexTWAgentGetSelfCalibrationResultV5": the last fifth-generation self-calibration results of every enabled self
+// index.
 #pragma once
 
 #include "BytesProcInterface.h"

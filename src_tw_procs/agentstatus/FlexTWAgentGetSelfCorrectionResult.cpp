@@ -35,8 +35,8 @@ bool FlexTWAgentGetSelfCorrectionResult::operator()(void* mediator, const unsign
             DxCtrlSelfCorrectionResult result{};
             DxCtrlSelfCalibrationResultSetting setting{};
             DxCtrlSelfCorrectionTarget stored{};
-            if (TWMonitorGetSelfCorrectionResult(serial, product, mode, target, i, &result, &setting, &stored) < 0
-                || !stored.active)
+            if (TWMonitorGetSelfCorrectionResult(serial, product, mode, target, i, &result, &setting, &stored) < 0 ||
+                !stored.active)
                 continue;
             unsigned executionTime = 0;
             DxCtrlGetCalibrationExecutionTime(s, p, &executionTime);

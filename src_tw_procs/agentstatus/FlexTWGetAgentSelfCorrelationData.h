@@ -1,4 +1,5 @@
-// "FlexTWGetAgentSelfCorrelationData": stores the built-in sensor's correlation data when it is newer than the stored copy.
+// "FlexTWGetAgentSelfCorrelationData": stores the built-in sensor's correlation data when it is newer than the stored
+// copy.
 #pragma once
 
 #include "BytesProcInterface.h"

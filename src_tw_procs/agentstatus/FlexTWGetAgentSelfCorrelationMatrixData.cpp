@@ -52,8 +52,7 @@ void storeNewerCorrelationMatrix(const std::string& serial, const std::string& p
 
 } // namespace
 
-bool FlexTWGetAgentSelfCorrelationMatrixData::operator()(void* mediator, const unsigned char* data,
-                                                         unsigned long len)
+bool FlexTWGetAgentSelfCorrelationMatrixData::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     const std::string serial = args.readString();

@@ -1,4 +1,5 @@
-// "FlexTWGetAgentSelfCorrelationMatrixData": stores the built-in sensor's correlation matrix when it is newer than the stored copy.
+// "FlexTWGetAgentSelfCorrelationMatrixData": stores the built-in sensor's correlation matrix when it is newer than the
+// stored copy.
 #pragma once
 
 #include "BytesProcInterface.h"

@@ -66,8 +66,7 @@ struct OpenProfile {
 } // namespace
 
 ApplyTargetProfile::Result ApplyTargetProfile::write(vora::FlexByteArray& request, int32_t form,
-                                                     const std::string& product, uint32_t hlgValue,
-                                                     bool rewriteCurves)
+                                                     const std::string& product, uint32_t hlgValue, bool rewriteCurves)
 {
     try {
         if ((form & 0xFF) == 1) {
@@ -97,14 +96,14 @@ ApplyTargetProfile::Result ApplyTargetProfile::write(vora::FlexByteArray& reques
             return {kBadArgument, kBadArgument};
 
         OpenProfile profile;
-        profile.handle = IccProf_CreateTWProfile(primaries.red, primaries.green, primaries.blue, primaries.white,
-                                                 primaries.black, curves[0], curves[1], curves[2],
-                                                 description.c_str(), option);
+        profile.handle =
+            IccProf_CreateTWProfile(primaries.red, primaries.green, primaries.blue, primaries.white, primaries.black,
+                                    curves[0], curves[1], curves[2], description.c_str(), option);
         if (profile.handle != 0 && hlgValue != 0)
             HLGProfileTable::append(profile.handle, primaries, hlgValue, option.reflectBlackLevels,
                                     rewriteCurves ? curves : nullptr);
-        const bool saved = profile.handle != 0 && !d.path.empty() &&
-                           IccProfSave(profile.handle, d.path.c_str()) == IccProfErrNone;
+        const bool saved =
+            profile.handle != 0 && !d.path.empty() && IccProfSave(profile.handle, d.path.c_str()) == IccProfErrNone;
         return finish(d, saved, product);
     } catch (IccProfError) {
         return {kFailed, kBadArgument}; // the step ended by a profile failure

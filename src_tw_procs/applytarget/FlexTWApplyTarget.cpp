@@ -109,8 +109,8 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
 
     dxCheck(TWMonitorSetMonitorParameter(serial, product, record));
 
-    const ApplyTargetProfile::Result profile = ApplyTargetProfile::write(
-        args, form, product, static_cast<uint32_t>(record.hlgSystemGamma), rewriteCurves);
+    const ApplyTargetProfile::Result profile =
+        ApplyTargetProfile::write(args, form, product, static_cast<uint32_t>(record.hlgSystemGamma), rewriteCurves);
     out.error = profile.error;
     out.profileResult = profile.profileResult;
 

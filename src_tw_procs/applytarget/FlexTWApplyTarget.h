@@ -1,4 +1,5 @@
-// "FlexTWApplyTarget": puts a monitor state from the front end into the monitor and writes, builds and applies its display profile.
+// "FlexTWApplyTarget": puts a monitor state from the front end into the monitor and writes, builds and applies its
+// display profile.
 #pragma once
 
 #include "BytesProcInterface.h"

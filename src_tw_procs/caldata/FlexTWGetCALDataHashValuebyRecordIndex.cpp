@@ -12,8 +12,7 @@ bool FlexTWGetCALDataHashValuebyRecordIndex::operator()(void* mediator, const un
     const std::string serial = args.readString();
     const bool lock = args.readBool();
     const int32_t index = args.readInt();
-    const std::string name =
-        caldata::replyName("ReturnFlexTWGetCALDataHashValuebyRecordIndex", serial, product, index);
+    const std::string name = caldata::replyName("ReturnFlexTWGetCALDataHashValuebyRecordIndex", serial, product, index);
 
     vora::FlexByteArray reply;
     std::vector<unsigned char> hash;

@@ -78,9 +78,9 @@ bool FlexTWGetSelfCalibrationDetailResult::operator()(void* mediator, const unsi
     MonitorParameter parameter;
     unsigned short targetID = 0;
     unsigned executionTime = 0;
-    if (selfcaldetail::prepare(serial, product, mode, presetMode) != 0
-        || TWMonitorGetSelfCalibrationResult(serial, product, mode, &result, &time, &parameter, &targetID) < 0
-        || dxIsFailure(DxCtrlGetCalibrationExecutionTime(serial.c_str(), product.c_str(), &executionTime))) {
+    if (selfcaldetail::prepare(serial, product, mode, presetMode) != 0 ||
+        TWMonitorGetSelfCalibrationResult(serial, product, mode, &result, &time, &parameter, &targetID) < 0 ||
+        dxIsFailure(DxCtrlGetCalibrationExecutionTime(serial.c_str(), product.c_str(), &executionTime))) {
         selfcaldetail::send(mediator, replyName, vora::FlexByteArray());
         return false;
     }

@@ -33,9 +33,8 @@ bool FlexTWGetSelfCalibrationDetailResultV2::operator()(void* mediator, const un
         DxCtrlSelfCalibrationResultSetting setting = {};
         DxCtrlSelfCalibrationTargetV3 target = {};
         if (TWMonitorGetSelfCalibrationResultV2(serial, product, mode, presetMode, j, &result, &time, &executionTime,
-                                                &setting, &target)
-                < 0
-            || target.active == 0 || target.targetID == 0)
+                                                &setting, &target) < 0 ||
+            target.active == 0 || target.targetID == 0)
             continue;
         const selfcaldetail::CorrelationEntry* entry = selfcaldetail::findEntry(entries, target.targetID);
         if (!entry)

@@ -48,10 +48,7 @@ struct V5Block {
     colour colours[4] = {};
 };
 
-bool failed(int32_t r)
-{
-    return r < 0;
-}
+bool failed(int32_t r) { return r < 0; }
 
 // False when a read fails or the index is not enabled.
 bool readBlock(const std::string& serial, const std::string& product, unsigned mode, DxCtrlPresetMode presetMode,
@@ -65,20 +62,20 @@ bool readBlock(const std::string& serial, const std::string& product, unsigned m
     signed char enabled = 0;
     if (failed(TWGetSelfTargetV5Enable(serial, product, index, &enabled)) || !enabled)
         return false;
-    if (failed(DxCtrlSelfCalResultV5GetError(objects.result, &b.error))
-        || failed(DxCtrlSelfCalTargetV5GetIDInt16(objects.target, &b.targetID))
-        || failed(DxCtrlSelfCalResultSettingV5GetBrightness(objects.setting, &b.brightness))
-        || failed(DxCtrlSelfCalResultSettingV5GetContrast(objects.setting, &b.contrast))
-        || failed(DxCtrlSelfCalResultSettingV5GetGainMatrix(objects.setting, b.gains))
-        || failed(DxCtrlSelfCalResultSettingV5GetEmulationMatrix(objects.setting, b.emulation))
-        || failed(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma(objects.setting, &b.hlgSystemGamma))
-        || failed(DxCtrlSelfCalResultSettingV5GetHLGClipping(objects.setting, &b.hlgClipping))
-        || failed(DxCtrlSelfCalResultSettingV5GetLUT(objects.setting, b.red.data(), b.green.data(), b.blue.data(),
-                                                     kTableLength))
-        || failed(DxCtrlSelfCalResultV5GetWhite(objects.result, &b.colours[0]))
-        || failed(DxCtrlSelfCalResultV5GetRed(objects.result, &b.colours[1]))
-        || failed(DxCtrlSelfCalResultV5GetGreen(objects.result, &b.colours[2]))
-        || failed(DxCtrlSelfCalResultV5GetBlue(objects.result, &b.colours[3])))
+    if (failed(DxCtrlSelfCalResultV5GetError(objects.result, &b.error)) ||
+        failed(DxCtrlSelfCalTargetV5GetIDInt16(objects.target, &b.targetID)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetBrightness(objects.setting, &b.brightness)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetContrast(objects.setting, &b.contrast)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetGainMatrix(objects.setting, b.gains)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetEmulationMatrix(objects.setting, b.emulation)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma(objects.setting, &b.hlgSystemGamma)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetHLGClipping(objects.setting, &b.hlgClipping)) ||
+        failed(DxCtrlSelfCalResultSettingV5GetLUT(objects.setting, b.red.data(), b.green.data(), b.blue.data(),
+                                                  kTableLength)) ||
+        failed(DxCtrlSelfCalResultV5GetWhite(objects.result, &b.colours[0])) ||
+        failed(DxCtrlSelfCalResultV5GetRed(objects.result, &b.colours[1])) ||
+        failed(DxCtrlSelfCalResultV5GetGreen(objects.result, &b.colours[2])) ||
+        failed(DxCtrlSelfCalResultV5GetBlue(objects.result, &b.colours[3])))
         return false;
     return true;
 }

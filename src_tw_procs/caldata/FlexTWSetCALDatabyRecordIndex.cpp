@@ -27,7 +27,6 @@ bool FlexTWSetCALDatabyRecordIndex::operator()(void* mediator, const unsigned ch
     vora::FlexByteArray reply;
     reply.writeInt(result);
     reply.writeInt(index);
-    caldata::send(mediator, caldata::replyName("ReturnFlexTWSetCALDatabyRecordIndex", serial, product, index),
-                  reply);
+    caldata::send(mediator, caldata::replyName("ReturnFlexTWSetCALDatabyRecordIndex", serial, product, index), reply);
     return false;
 }

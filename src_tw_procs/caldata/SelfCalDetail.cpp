@@ -12,10 +12,7 @@ namespace selfcaldetail {
 namespace {
 
 // The store's names are fixed-size fields that need not end in a terminator.
-std::string fieldText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
+std::string fieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 } // namespace
 

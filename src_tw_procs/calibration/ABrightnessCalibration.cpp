@@ -7,10 +7,7 @@
 #include "ACalibrationUtil.h"
 #include "CalcChecks.h"
 
-bool Records_compare(const ABrightnessRecord& a, const ABrightnessRecord& b)
-{
-    return a.luminance < b.luminance;
-}
+bool Records_compare(const ABrightnessRecord& a, const ABrightnessRecord& b) { return a.luminance < b.luminance; }
 
 double CalcNewBrightnessRatio(double target, ABrightnessRecord current, std::vector<ABrightnessRecord>& history)
 {
@@ -30,15 +27,14 @@ double CalcNewBrightnessRatio(double target, ABrightnessRecord current, std::vec
         const ABrightnessRecord& hi = history[i + 1];
         if (lo.luminance < target && target < hi.luminance) {
             const double slope = (hi.luminance - lo.luminance) / (hi.ratio - lo.ratio);
-            return current.ratio
-                + 0.7 * (target - current.luminance) / (0.5 * ((highest - lowest) + slope));
+            return current.ratio + 0.7 * (target - current.luminance) / (0.5 * ((highest - lowest) + slope));
         }
     }
     return 0.0;
 }
 
-bool BrightnessCalibration(double target, double measured, double tolerance,
-                           std::vector<ABrightnessRecord>& history, double* ratio)
+bool BrightnessCalibration(double target, double measured, double tolerance, std::vector<ABrightnessRecord>& history,
+                           double* ratio)
 {
     calc_checks::requireFinite({target, measured, tolerance, *ratio});
     const double d = target - measured;

@@ -17,5 +17,5 @@ double CalcNewBrightnessRatio(double target, ABrightnessRecord current, std::vec
 
 // One step: true when finished (ratio unchanged), else *ratio holds the next
 // ratio in [0, 1]. Throws twerror_exception 0x80000001 for non-finite input.
-bool BrightnessCalibration(double target, double measured, double tolerance,
-                           std::vector<ABrightnessRecord>& history, double* ratio);
+bool BrightnessCalibration(double target, double measured, double tolerance, std::vector<ABrightnessRecord>& history,
+                           double* ratio);

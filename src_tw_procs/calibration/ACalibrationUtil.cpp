@@ -29,9 +29,7 @@ int RoundToRange(int value, int upper, int lower)
 matrixtmp<double> CalcXYZtoRGBMatrix(colour red, colour green, colour blue, colour white)
 {
     const double p[9] = {
-        red.X, green.X, blue.X,
-        red.Y, green.Y, blue.Y,
-        red.Z, green.Z, blue.Z,
+        red.X, green.X, blue.X, red.Y, green.Y, blue.Y, red.Z, green.Z, blue.Z,
     };
     const double s = red.Y + green.Y + blue.Y;
     if (s == 0.0)

@@ -102,7 +102,4 @@ void InitializeOscillationHistoryData()
     g_brightnesshistory.clear();
 }
 
-bool deltaE_asc(const MatrixHistoryData& a, const MatrixHistoryData& b)
-{
-    return a.deltaE < b.deltaE;
-}
+bool deltaE_asc(const MatrixHistoryData& a, const MatrixHistoryData& b) { return a.deltaE < b.deltaE; }

@@ -8,10 +8,7 @@
 
 namespace {
 
-APoint xy(const colour& c)
-{
-    return {c.x, c.y};
-}
+APoint xy(const colour& c) { return {c.x, c.y}; }
 
 double squaredDistance(APoint p, APoint q)
 {
@@ -233,8 +230,8 @@ bool GamutCalibration(colour target, colour measured, colour red, colour green, 
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             scaled[i * 3 + j] = m[i * 3 + j] * s[j];
-    calc_checks::requireFinite({scaled[0], scaled[1], scaled[2], scaled[3], scaled[4], scaled[5], scaled[6],
-                                scaled[7], scaled[8]});
+    calc_checks::requireFinite(
+        {scaled[0], scaled[1], scaled[2], scaled[3], scaled[4], scaled[5], scaled[6], scaled[7], scaled[8]});
     *matrix = matrixtmp<double>(scaled, 3, 3);
     return false;
 }

@@ -122,10 +122,7 @@ unsigned BlackLevelStepsForTableSize(unsigned lutSize)
     return lutSize - 1;
 }
 
-bool Y_asc(const targetYPair& a, const targetYPair& b)
-{
-    return a.Y < b.Y;
-}
+bool Y_asc(const targetYPair& a, const targetYPair& b) { return a.Y < b.Y; }
 
 unsigned LutValueToBlackLevel(double value, unsigned steps)
 {
@@ -141,8 +138,8 @@ double BlackLevelToLutValue(unsigned level, unsigned steps)
     return kBlackLevelMax < v ? kBlackLevelMax : v;
 }
 
-double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, colour green, colour blue,
-                                              colour black, int fixedChannel, bool* negative)
+double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, colour green, colour blue, colour black,
+                                              int fixedChannel, bool* negative)
 {
     const colour& p = fixedChannel == 0 ? green : red;
     const colour& q = fixedChannel == 0 || fixedChannel == 1 ? blue : green;
@@ -151,8 +148,10 @@ double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, co
     const double sk = black.X + black.Y + black.Z;
 
     const double m[4] = {
-        sp * x - p.X, sq * x - q.X,
-        sp * y - p.Y, sq * y - q.Y,
+        sp * x - p.X,
+        sq * x - q.X,
+        sp * y - p.Y,
+        sq * y - q.Y,
     };
     const double v[2] = {black.X - x * sk, black.Y - y * sk};
     double k[2] = {NAN, NAN};
@@ -168,8 +167,7 @@ double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, co
     return result;
 }
 
-colour RecalcTargetBlackXYZ(double x, double y, double minimumY, colour red, colour green, colour blue,
-                            colour black)
+colour RecalcTargetBlackXYZ(double x, double y, double minimumY, colour red, colour green, colour blue, colour black)
 {
     targetYPair candidates[3];
     for (int channel = 0; channel < 3; ++channel) {
@@ -260,9 +258,8 @@ void FillLUT(std::vector<unsigned> anchors, const double (*x)[256], double (*tab
 }
 
 bool GrayBalanceCalibration(unsigned tone, colour measured, const std::vector<unsigned>& anchors, colour red,
-                            colour green, colour blue, colour white, colour black,
-                            std::vector<double> toneTargets, double lowToneTolerance,
-                            double highToneTolerance, matrixtmp<double> colourMatrix,
+                            colour green, colour blue, colour white, colour black, std::vector<double> toneTargets,
+                            double lowToneTolerance, double highToneTolerance, matrixtmp<double> colourMatrix,
                             std::vector<double>* redTable, std::vector<double>* greenTable,
                             std::vector<double>* blueTable)
 {
@@ -270,19 +267,17 @@ bool GrayBalanceCalibration(unsigned tone, colour measured, const std::vector<un
     const unsigned q = static_cast<unsigned>(toneTargets.size() / 4) & ~63u;
     double* const tables[3] = {redTable->data(), greenTable->data(), blueTable->data()};
     const std::size_t sizes[3] = {redTable->size(), greenTable->size(), blueTable->size()};
-    return grayBalance(tone, measured, anchors, red, green, blue, white, black, toneTargets.data(),
-                       toneTargets.size(), q, lowToneTolerance, highToneTolerance, colourMatrix, tables, sizes,
-                       true);
+    return grayBalance(tone, measured, anchors, red, green, blue, white, black, toneTargets.data(), toneTargets.size(),
+                       q, lowToneTolerance, highToneTolerance, colourMatrix, tables, sizes, true);
 }
 
 bool GrayBalanceCalibration(unsigned tone, colour measured, const std::vector<unsigned>& anchors, colour red,
-                            colour green, colour blue, colour white, colour black,
-                            const double (*toneTargets)[256], double lowToneTolerance,
-                            double highToneTolerance, matrixtmp<double> colourMatrix, double (*redTable)[256],
-                            double (*greenTable)[256], double (*blueTable)[256])
+                            colour green, colour blue, colour white, colour black, const double (*toneTargets)[256],
+                            double lowToneTolerance, double highToneTolerance, matrixtmp<double> colourMatrix,
+                            double (*redTable)[256], double (*greenTable)[256], double (*blueTable)[256])
 {
     double* const tables[3] = {*redTable, *greenTable, *blueTable};
     const std::size_t sizes[3] = {256, 256, 256};
-    return grayBalance(tone, measured, anchors, red, green, blue, white, black, *toneTargets, 256, 64,
-                       lowToneTolerance, highToneTolerance, colourMatrix, tables, sizes, false);
+    return grayBalance(tone, measured, anchors, red, green, blue, white, black, *toneTargets, 256, 64, lowToneTolerance,
+                       highToneTolerance, colourMatrix, tables, sizes, false);
 }

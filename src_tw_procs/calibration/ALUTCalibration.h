@@ -31,12 +31,11 @@ double BlackLevelToLutValue(unsigned level, unsigned steps);
 // Y of the black moved to chromaticity (x, y) by adding the two primaries
 // other than fixedChannel (0 red, 1 green, else blue). Throws
 // twerror_exception 0x80000004 when those primaries cannot reach (x, y).
-double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, colour green, colour blue,
-                                              colour black, int fixedChannel, bool* negative);
+double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, colour green, colour blue, colour black,
+                                              int fixedChannel, bool* negative);
 
 // Target black of chromaticity (x, y), at least minimumY when minimumY >= 0.
-colour RecalcTargetBlackXYZ(double x, double y, double minimumY, colour red, colour green, colour blue,
-                            colour black);
+colour RecalcTargetBlackXYZ(double x, double y, double minimumY, colour red, colour green, colour blue, colour black);
 
 // One black-level round on the common offset *value; true when done.
 bool BlackLevelCalibration(double targetY, double measuredY, double slope, double tolerance, unsigned steps,
@@ -56,13 +55,11 @@ void FillLUT(std::vector<unsigned> anchors, const double (*x)[256], double (*tab
 // One gray-balance round at tone index; true when done. No table changes
 // when it throws.
 bool GrayBalanceCalibration(unsigned tone, colour measured, const std::vector<unsigned>& anchors, colour red,
-                            colour green, colour blue, colour white, colour black,
-                            std::vector<double> toneTargets, double lowToneTolerance,
-                            double highToneTolerance, matrixtmp<double> colourMatrix,
+                            colour green, colour blue, colour white, colour black, std::vector<double> toneTargets,
+                            double lowToneTolerance, double highToneTolerance, matrixtmp<double> colourMatrix,
                             std::vector<double>* redTable, std::vector<double>* greenTable,
                             std::vector<double>* blueTable);
 bool GrayBalanceCalibration(unsigned tone, colour measured, const std::vector<unsigned>& anchors, colour red,
-                            colour green, colour blue, colour white, colour black,
-                            const double (*toneTargets)[256], double lowToneTolerance,
-                            double highToneTolerance, matrixtmp<double> colourMatrix, double (*redTable)[256],
-                            double (*greenTable)[256], double (*blueTable)[256]);
+                            colour green, colour blue, colour white, colour black, const double (*toneTargets)[256],
+                            double lowToneTolerance, double highToneTolerance, matrixtmp<double> colourMatrix,
+                            double (*redTable)[256], double (*greenTable)[256], double (*blueTable)[256]);

@@ -30,14 +30,8 @@ double lStar(const colour& sample, const colour& white)
     return lab.L;
 }
 
-void fillXy(colour& c)
-{
-    require(Colour_XYZ2xy(&c));
-}
+void fillXy(colour& c) { require(Colour_XYZ2xy(&c)); }
 
-void fillXZ(colour& c)
-{
-    require(Colour_Yxy2XZ(&c));
-}
+void fillXZ(colour& c) { require(Colour_Yxy2XZ(&c)); }
 
 } // namespace calc_formulas

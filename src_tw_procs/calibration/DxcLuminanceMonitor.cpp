@@ -34,10 +34,7 @@ int32_t DxcLuminanceMonitor::getRangeBrightnessForStep(long* max, long* min)
     return DxCtrlGetRangeBrightnessForStep(serial_.c_str(), product_.c_str(), max, min);
 }
 
-int32_t DxcLuminanceMonitor::supportedContrast()
-{
-    return DxCtrlSupportedContrast(serial_.c_str(), product_.c_str());
-}
+int32_t DxcLuminanceMonitor::supportedContrast() { return DxCtrlSupportedContrast(serial_.c_str(), product_.c_str()); }
 
 int32_t DxcLuminanceMonitor::getContrastForStep(long* step)
 {

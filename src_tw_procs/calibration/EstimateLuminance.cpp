@@ -27,9 +27,15 @@ int32_t shares(ALuminanceMonitor& monitor, double (&s)[3])
     monitor.getSystemChromaticity(&pc); // not examined: a failed read leaves zeros
     const colour* p[3] = {&pc.red, &pc.green, &pc.blue};
     const double m[9] = {
-        p[0]->x, p[1]->x, p[2]->x,
-        p[0]->y, p[1]->y, p[2]->y,
-        1 - p[0]->x - p[0]->y, 1 - p[1]->x - p[1]->y, 1 - p[2]->x - p[2]->y,
+        p[0]->x,
+        p[1]->x,
+        p[2]->x,
+        p[0]->y,
+        p[1]->y,
+        p[2]->y,
+        1 - p[0]->x - p[0]->y,
+        1 - p[1]->x - p[1]->y,
+        1 - p[2]->x - p[2]->y,
     };
     const colour& w = pc.white;
     const double wv[3] = {w.x / w.y, 1.0, (1 - w.x - w.y) / w.y};
@@ -262,8 +268,7 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
     }
 }
 
-int32_t GetNativeRGBLuminanceRation(const char* serial, const char* product, double* red, double* green,
-                                    double* blue)
+int32_t GetNativeRGBLuminanceRation(const char* serial, const char* product, double* red, double* green, double* blue)
 {
     DxcLuminanceMonitor m = monitorOf(serial, product);
     return GetNativeRGBLuminanceRation(m, red, green, blue);

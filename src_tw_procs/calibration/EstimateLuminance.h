@@ -36,8 +36,7 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
 
 // The same over the monitor-control library, the monitor named by its serial and
 // product (a null name names no monitor, so every read fails).
-int32_t GetNativeRGBLuminanceRation(const char* serial, const char* product, double* red, double* green,
-                                    double* blue);
+int32_t GetNativeRGBLuminanceRation(const char* serial, const char* product, double* red, double* green, double* blue);
 uint16_t GetDirectMatrixIndex(const char* serial, const char* product);
 matrixtmp<double> GetDirectMatrix(const char* serial, const char* product);
 int32_t CalcRawLuminance(const char* serial, const char* product, double luminance, double* raw);

@@ -33,9 +33,7 @@ matrixtmp<double> Colour_IdentityMatrix()
 matrixtmp<double> Colour_BradfordMatrix()
 {
     const double v[9] = {
-        0.8951, 0.2664, -0.1614,
-        -0.7502, 1.7135, 0.0367,
-        0.0389, -0.0685, 1.0296,
+        0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296,
     };
     return matrixtmp<double>(v, 3, 3);
 }
@@ -50,9 +48,7 @@ matrixtmp<double> Colour_CalcChadMatrix(const colour& destinationWhite, const co
     (coneMatrix * matrixtmp<double>(dw, 3, 1)).copyToArray(d, 3);
     (coneMatrix * matrixtmp<double>(sw, 3, 1)).copyToArray(s, 3);
     const double scale[9] = {
-        d[0] / s[0], 0, 0,
-        0, d[1] / s[1], 0,
-        0, 0, d[2] / s[2],
+        d[0] / s[0], 0, 0, 0, d[1] / s[1], 0, 0, 0, d[2] / s[2],
     };
     return ~coneMatrix * matrixtmp<double>(scale, 3, 3) * coneMatrix;
 }

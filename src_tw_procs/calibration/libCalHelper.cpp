@@ -14,10 +14,7 @@ constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80000001u);
 
 extern "C" {
 
-int32_t LIBCALHELPER_LibCalHelperVersion(void)
-{
-    return 0x1000000;
-}
+int32_t LIBCALHELPER_LibCalHelperVersion(void) { return 0x1000000; }
 
 int32_t LIBCALHELPER_SetSubdueGrayColorParam(double param)
 {
@@ -45,8 +42,8 @@ int32_t LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour white, colour black,
         return static_cast<int32_t>(e.code); // a white without luminance
     }
     const double f = (1.0 / (4.0 * g_subdueGrayColorParam) + lk + 16.0) / 116.0;
-    const double threshold = f > 6.0 / 29.0 ? white.Y * f * f * f
-                                            : white.Y * (116.0 * f - 16.0) * 0.0011070564598794539;
+    const double threshold =
+        f > 6.0 / 29.0 ? white.Y * f * f * f : white.Y * (116.0 * f - 16.0) * 0.0011070564598794539;
     const int n = lutKind == 1 ? 1024 : 256;
     for (int i = 0; i < n; ++i) {
         if (trc[i] * (white.Y - black.Y) + black.Y >= threshold) {

@@ -37,10 +37,7 @@ inline void delegateCall(int32_t r)
 }
 
 // A support query: a failed query means not supported.
-inline bool supported(int r)
-{
-    return r > 0;
-}
+inline bool supported(int r) { return r > 0; }
 
 inline colour patchOf(double r, double g, double b)
 {
@@ -51,10 +48,7 @@ inline colour patchOf(double r, double g, double b)
     return c;
 }
 
-inline bool isWhitePatch(const colour& c)
-{
-    return c.red == 1.0 && c.green == 1.0 && c.blue == 1.0;
-}
+inline bool isWhitePatch(const colour& c) { return c.red == 1.0 && c.green == 1.0 && c.blue == 1.0; }
 
 // n values (i / (n - 1))^e.
 inline std::vector<double> powerTable(size_t n, double e)
@@ -72,10 +66,7 @@ inline matrixtmp<double> diagonal3(double a, double b, double c)
     return matrixtmp<double>(v, 3, 3);
 }
 
-inline matrixtmp<double> identity3()
-{
-    return diagonal3(1, 1, 1);
-}
+inline matrixtmp<double> identity3() { return diagonal3(1, 1, 1); }
 
 } // namespace calibrator_detail
 } // namespace vora

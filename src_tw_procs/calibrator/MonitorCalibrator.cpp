@@ -21,10 +21,7 @@ using namespace calibrator_detail;
 
 namespace {
 
-void clearResult(CPCalibrationResultData& r)
-{
-    r = CPCalibrationResultData();
-}
+void clearResult(CPCalibrationResultData& r) { r = CPCalibrationResultData(); }
 
 bool acceptableCurve(int32_t gammaType, const std::vector<double>& curve)
 {
@@ -46,10 +43,10 @@ colour meanOf(const colour& rest, const colour& a, const colour& b, const colour
 } // namespace
 
 MonitorCalibrator::MonitorCalibrator()
-    : target(), threshold(), delegate(nullptr), nativeRed{}, nativeGreen{}, nativeBlue{}, nativeWhite{},
-      nativeBlack{}, calibratedWhite{}, calibratedBlack{}, calibratedRed{}, calibratedGreen{}, calibratedBlue{},
-      currentPatch{}, gamutMatrix(3, 3), result(), cancelRequested(false), savedBlackInsertion(false),
-      lastWhiteLuminance(0), measurementTime(5000), syncPending(false)
+    : target(), threshold(), delegate(nullptr), nativeRed{}, nativeGreen{}, nativeBlue{}, nativeWhite{}, nativeBlack{},
+      calibratedWhite{}, calibratedBlack{}, calibratedRed{}, calibratedGreen{}, calibratedBlue{}, currentPatch{},
+      gamutMatrix(3, 3), result(), cancelRequested(false), savedBlackInsertion(false), lastWhiteLuminance(0),
+      measurementTime(5000), syncPending(false)
 {
 }
 
@@ -65,8 +62,8 @@ void MonitorCalibrator::init(const std::string& serial_, const std::string& prod
                              const CPCalibrationTarget& target_, const CPCalibrationThreshold& threshold_,
                              MonitorCalibratorDelegateInterface* delegate_)
 {
-    if (!acceptableCurve(target_.gammaTypeR, target_.trcR) || !acceptableCurve(target_.gammaTypeG, target_.trcG)
-        || !acceptableCurve(target_.gammaTypeB, target_.trcB))
+    if (!acceptableCurve(target_.gammaTypeR, target_.trcR) || !acceptableCurve(target_.gammaTypeG, target_.trcG) ||
+        !acceptableCurve(target_.gammaTypeB, target_.trcB))
         throw dxerror_exception(kMonitorControlFailure);
     serial = serial_;
     product = product_;
@@ -96,15 +93,9 @@ int32_t MonitorCalibrator::calibrate(const std::string& serial_, const std::stri
     return calibrate();
 }
 
-void MonitorCalibrator::cancel()
-{
-    cancelRequested = true;
-}
+void MonitorCalibrator::cancel() { cancelRequested = true; }
 
-CPCalibrationResultData MonitorCalibrator::getCalibrationResultData() const
-{
-    return result;
-}
+CPCalibrationResultData MonitorCalibrator::getCalibrationResultData() const { return result; }
 
 void MonitorCalibrator::getNativeGamut(colour* red, colour* green, colour* blue, colour* white) const
 {
@@ -236,10 +227,7 @@ void preparePresetAndFlavor(const char* s, const char* p, int32_t preset)
     }
 }
 
-std::vector<double> gamma22Table()
-{
-    return powerTable(256, 2.2);
-}
+std::vector<double> gamma22Table() { return powerTable(256, 2.2); }
 
 } // namespace
 
@@ -268,17 +256,14 @@ void MonitorCalibrator::initializeUnstablePanel()
     preparePresetAndFlavor(s, p, getPresetModeForCalibration());
     const bool contrast = DxCtrlSupportedContrast(s, p) == 1;
     switch (target.brightnessType) {
-    case 1:
-        monitorCall(DxCtrlSetBrightnessForPercentage(s, p, 0.0));
-        break;
+    case 1: monitorCall(DxCtrlSetBrightnessForPercentage(s, p, 0.0)); break;
     case 0:
         monitorCall(DxCtrlSetBrightnessForPercentage(s, p, 1.0));
         // A monitor without contrast control refuses the write; that is no reason to stop.
         if (contrast)
             monitorCall(DxCtrlSetContrastForPercentage(s, p, 1.0));
         break;
-    default:
-        break;
+    default: break;
     }
     if (contrast)
         monitorCall(DxCtrlSetContrastForPercentage(s, p, 1.0));
@@ -331,8 +316,8 @@ int32_t MonitorCalibrator::getPresetModeForCalibration()
 
 bool MonitorCalibrator::hasEmulationTarget() const
 {
-    return target.red.x > 0 && target.red.y > 0 && target.green.x > 0 && target.green.y > 0 && target.blue.x > 0
-        && target.blue.y > 0;
+    return target.red.x > 0 && target.red.y > 0 && target.green.x > 0 && target.green.y > 0 && target.blue.x > 0 &&
+           target.blue.y > 0;
 }
 
 void MonitorCalibrator::checkSensorPosition()
@@ -386,14 +371,13 @@ void MonitorCalibrator::set6ColorSetting()
     const char* s = serial.c_str();
     const char* p = product.c_str();
     typedef int32_t (*Setter)(const char*, const char*, int32_t);
-    static const Setter hue[6] = {DxCtrlSetRedHue2, DxCtrlSetGreenHue2, DxCtrlSetBlueHue2,
+    static const Setter hue[6] = {DxCtrlSetRedHue2,  DxCtrlSetGreenHue2,   DxCtrlSetBlueHue2,
                                   DxCtrlSetCyanHue2, DxCtrlSetMagentaHue2, DxCtrlSetYellowHue2};
-    static const Setter saturation[6] = {DxCtrlSetRedSaturation2, DxCtrlSetGreenSaturation2,
-                                         DxCtrlSetBlueSaturation2, DxCtrlSetCyanSaturation2,
+    static const Setter saturation[6] = {DxCtrlSetRedSaturation2,     DxCtrlSetGreenSaturation2,
+                                         DxCtrlSetBlueSaturation2,    DxCtrlSetCyanSaturation2,
                                          DxCtrlSetMagentaSaturation2, DxCtrlSetYellowSaturation2};
-    static const Setter lightness[6] = {DxCtrlSetRedLightness, DxCtrlSetGreenLightness,
-                                        DxCtrlSetBlueLightness, DxCtrlSetCyanLightness,
-                                        DxCtrlSetMagentaLightness, DxCtrlSetYellowLightness};
+    static const Setter lightness[6] = {DxCtrlSetRedLightness,  DxCtrlSetGreenLightness,   DxCtrlSetBlueLightness,
+                                        DxCtrlSetCyanLightness, DxCtrlSetMagentaLightness, DxCtrlSetYellowLightness};
     for (int i = 0; i < 6; ++i) {
         monitorCall(hue[i](s, p, target.sixColorHueSaturation[i].hue));
         monitorCall(saturation[i](s, p, target.sixColorHueSaturation[i].saturation));
@@ -423,8 +407,8 @@ void MonitorCalibrator::setCalibrationExecutionTime()
     unsigned executionTime = 0;
     if (!dxIsFailure(DxCtrlGetCalibrationExecutionTime(s, p, &executionTime)) && executionTime != usage.hours)
         monitorCall(DxCtrlSetCalibrationExecutionTime(s, p, usage.hours));
-    result.usageTime = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(usage.other)) << 32)
-                                            | usage.hours);
+    result.usageTime =
+        static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(usage.other)) << 32) | usage.hours);
 }
 
 void MonitorCalibrator::setBackLightLightingTime()
@@ -497,14 +481,13 @@ colour MonitorCalibrator::measureColorPatch(colour patch)
     return measured;
 }
 
-void MonitorCalibrator::measurePrimaryColors(colour* red, colour* green, colour* blue, colour* white,
-                                             colour* black)
+void MonitorCalibrator::measurePrimaryColors(colour* red, colour* green, colour* blue, colour* white, colour* black)
 {
     measurePrimaryColorsWith(red, green, blue, white, black, plainReader(), false);
 }
 
-void MonitorCalibrator::measurePrimaryColorsWith(colour* red, colour* green, colour* blue, colour* white,
-                                                 colour* black, const PatchReader& read, bool keepOtherFields)
+void MonitorCalibrator::measurePrimaryColorsWith(colour* red, colour* green, colour* blue, colour* white, colour* black,
+                                                 const PatchReader& read, bool keepOtherFields)
 {
     if (red) {
         *red = measureColorPatch(patchOf(1, 0, 0));

@@ -83,10 +83,7 @@ long MonitorCalibrator::getMinRawBrightness()
     return min;
 }
 
-long MonitorCalibrator::getMaxBrightness()
-{
-    return getMaxRawBrightness();
-}
+long MonitorCalibrator::getMaxBrightness() { return getMaxRawBrightness(); }
 
 long MonitorCalibrator::getMinBrightness()
 {
@@ -153,8 +150,7 @@ void MonitorCalibrator::getLut(std::vector<double>& r, std::vector<double>& g, s
                   DxCtrlPresetMode{getPresetModeForCalibration()}, r, g, b);
 }
 
-void MonitorCalibrator::setLut(const std::vector<double>& r, const std::vector<double>& g,
-                               const std::vector<double>& b)
+void MonitorCalibrator::setLut(const std::vector<double>& r, const std::vector<double>& g, const std::vector<double>& b)
 {
     const char* s = serial.c_str();
     const char* p = product.c_str();
@@ -230,10 +226,7 @@ void MonitorCalibrator::updateLUTResult()
     result.lutB = b;
 }
 
-void MonitorCalibrator::updateGamutResult()
-{
-    result.gamutMatrix = gamutMatrix;
-}
+void MonitorCalibrator::updateGamutResult() { result.gamutMatrix = gamutMatrix; }
 
 void MonitorCalibrator::updateMeasurementResult()
 {
@@ -249,10 +242,7 @@ void MonitorCalibrator::getTargetTRC(std::vector<double>& r, std::vector<double>
     calcTargetRGBTRC(target, calibratedWhite.Y, calibratedBlack.Y, r, g, b);
 }
 
-void MonitorCalibrator::resetMeasurementTime()
-{
-    delegate->ResetMeasurementTime(&measurementTime);
-}
+void MonitorCalibrator::resetMeasurementTime() { delegate->ResetMeasurementTime(&measurementTime); }
 
 int32_t MonitorCalibrator::stopFlatfieldTemperatureCompensation()
 {

@@ -68,10 +68,7 @@ void MonitorCalibrator::adjustBrightness()
         adjustBrightnessForStablePanel();
 }
 
-void MonitorCalibrator::adjustBrightnessForStablePanel()
-{
-    adjustBrightnessForStablePanelWith(plainReader());
-}
+void MonitorCalibrator::adjustBrightnessForStablePanel() { adjustBrightnessForStablePanelWith(plainReader()); }
 
 void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& read)
 {
@@ -109,8 +106,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
         setBrightnessRatio(1.0);
         twqz::sim::wait(500);
         break;
-    default:
-        throw twerror_exception(kUnknownBrightnessType);
+    default: throw twerror_exception(kUnknownBrightnessType);
     }
     updateBrightnessResult();
     reportPhase(CalibrationPhaseBrightnessEnd);
@@ -133,8 +129,7 @@ void MonitorCalibrator::adjustBrightnessForUnstablePanel()
         setBrightnessRatio(1.0);
         twqz::sim::wait(500);
         break;
-    default:
-        throw twerror_exception(kUnknownBrightnessType);
+    default: throw twerror_exception(kUnknownBrightnessType);
     }
     finishBrightnessForUnstablePanel();
 }
@@ -163,8 +158,8 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
     auto settle = [&](long value, bool compensate) {
         (this->*setter)(value);
         if (compensate)
-            MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(),
-                                                                                        product.c_str(), 6000);
+            MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
+                                                                                        6000);
         twqz::sim::wait(1000);
         Y = measureColorPatch(white).Y;
     };
@@ -213,10 +208,7 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
 
 // ---- White gains ----
 
-void MonitorCalibrator::adjustGain()
-{
-    adjustGainWith(plainReader());
-}
+void MonitorCalibrator::adjustGain() { adjustGainWith(plainReader()); }
 
 void MonitorCalibrator::adjustGainWith(const PatchReader& read)
 {
@@ -244,8 +236,8 @@ void MonitorCalibrator::adjustGainWith(const PatchReader& read)
             break;
         }
         signed char direction = 0;
-        if (GainCalibration(goal, m, nativeRed, nativeGreen, nativeBlue, nativeWhite, threshold.whiteDeltaE, &gR,
-                            &gG, &gB, &direction))
+        if (GainCalibration(goal, m, nativeRed, nativeGreen, nativeBlue, nativeWhite, threshold.whiteDeltaE, &gR, &gG,
+                            &gB, &direction))
             break;
         setDirectMatrix(diagonal3(gR, gG, gB));
         twqz::sim::wait(500);
@@ -283,10 +275,7 @@ MonitorCalibrator::BlackSteps MonitorCalibrator::plainBlackSteps()
     return [](size_t tableSize) { return BlackLevelStepsForTableSize(static_cast<unsigned>(tableSize)); };
 }
 
-void MonitorCalibrator::adjustBlackLevel()
-{
-    adjustBlackLevelWith(plainBlackSteps(), plainReader());
-}
+void MonitorCalibrator::adjustBlackLevel() { adjustBlackLevelWith(plainBlackSteps(), plainReader()); }
 
 void MonitorCalibrator::adjustBlackLevelWith(const BlackSteps& blackSteps, const PatchReader& read)
 {
@@ -330,8 +319,8 @@ void MonitorCalibrator::adjustBlackBalanceWith(double level, const BlackSteps& b
     const std::vector<double> base = blackBaseCurve(target);
     measurePrimaryColors(&calibratedRed, &calibratedGreen, &calibratedBlue, &calibratedWhite, &calibratedBlack);
     const colour& chroma = target.blackType == 2 ? target.black : target.white;
-    const colour goal = RecalcTargetBlackXYZ(chroma.x, chroma.y, level, calibratedRed, calibratedGreen,
-                                             calibratedBlue, calibratedBlack);
+    const colour goal = RecalcTargetBlackXYZ(chroma.x, chroma.y, level, calibratedRed, calibratedGreen, calibratedBlue,
+                                             calibratedBlack);
     const unsigned steps = blackSteps(base.size());
     const colour black = patchOf(0, 0, 0);
     double r = 0.0, g = 0.0, b = 0.0;
@@ -413,10 +402,7 @@ void MonitorCalibrator::adjustGamutClippingOn()
     updateGamutResult();
 }
 
-void MonitorCalibrator::adjustGamutClippingOff()
-{
-    adjustGamutClippingOffWith(1, plainReader());
-}
+void MonitorCalibrator::adjustGamutClippingOff() { adjustGamutClippingOffWith(1, plainReader()); }
 
 void MonitorCalibrator::adjustGamutClippingOffWith(int passes, const PatchReader& read)
 {

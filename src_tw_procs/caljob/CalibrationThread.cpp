@@ -6,8 +6,8 @@
 
 #include "CalibrationUtils.h"
 #include "ColourFormulas.h"
-#include "ConnectionRegistry.h"
 #include "CommonDoerDelegate.h"
+#include "ConnectionRegistry.h"
 #include "EstimateLuminance.h"
 #include "MCInterface.h"
 #include "TWMonitorUtils.h"
@@ -269,8 +269,7 @@ int CalibrationThread::proc()
     return 0;
 }
 
-int32_t CalibrationThread::runEngine(vora::CPCalibrationResultData* data, colour native[4],
-                                     colour* correlationTarget)
+int32_t CalibrationThread::runEngine(vora::CPCalibrationResultData* data, colour native[4], colour* correlationTarget)
 {
     const int32_t id = deviceID();
     {
@@ -376,9 +375,15 @@ vora::CalibrationProgressPhase CalibrationThread::mapLibraryStep(MCProgress step
 {
     const bool balance = policy == 2 || blackType == 2;
     switch (step) {
-    case 1: case 2: case 3: return static_cast<vora::CalibrationProgressPhase>(step);
-    case 6: case 7: return static_cast<vora::CalibrationProgressPhase>(step - 2);
-    case 10: case 11: case 12: case 13: return static_cast<vora::CalibrationProgressPhase>(step - 4);
+    case 1:
+    case 2:
+    case 3: return static_cast<vora::CalibrationProgressPhase>(step);
+    case 6:
+    case 7: return static_cast<vora::CalibrationProgressPhase>(step - 2);
+    case 10:
+    case 11:
+    case 12:
+    case 13: return static_cast<vora::CalibrationProgressPhase>(step - 4);
     case 14: return balance ? vora::CalibrationPhaseBlackBalanceBegin : vora::CalibrationPhaseBlackLevelBegin;
     case 15: return balance ? vora::CalibrationPhaseBlackBalanceEnd : vora::CalibrationPhaseBlackLevelEnd;
     default:
@@ -532,8 +537,8 @@ int32_t CalibrationThread::applySensorCorrection(vora::CalibrationProgressPhase 
         break;
     default:
         if (builtIn) {
-            if ((sensor_.correlationMatrixID != 0 || sensor_.correlationID != 0)
-                && dxIsFailure(MDApplyPlainCorrectionFor2DegCorrelatedMeasurement(h)))
+            if ((sensor_.correlationMatrixID != 0 || sensor_.correlationID != 0) &&
+                dxIsFailure(MDApplyPlainCorrectionFor2DegCorrelatedMeasurement(h)))
                 MDApplyPlainCorrection(h);
         } else {
             MDApplyPlainCorrection(h);
@@ -751,8 +756,8 @@ void CalibrationThread::send(const char* name, const unsigned char* bytes, unsig
     connection_.sendBytesAsync(name, bytes, length);
 }
 
-void CalibrationThread::sendComplete(int32_t result, const vora::CPCalibrationResultData& data,
-                                     const colour native[4], const colour& correlationTarget)
+void CalibrationThread::sendComplete(int32_t result, const vora::CPCalibrationResultData& data, const colour native[4],
+                                     const colour& correlationTarget)
 {
     vora::FlexByteArray out;
     if (result == 0) {
@@ -776,8 +781,8 @@ void CalibrationThread::writeComplete(vora::FlexByteArray& out, const vora::CPCa
     const char* p = product_.c_str();
     const vora::CPCalibrationTarget& t = target_;
     out.writeInt(0);
-    for (const colour* c : {&data.measuredRed, &data.measuredGreen, &data.measuredBlue, &data.measuredWhite,
-                            &data.measuredBlack})
+    for (const colour* c :
+         {&data.measuredRed, &data.measuredGreen, &data.measuredBlue, &data.measuredWhite, &data.measuredBlack})
         writeXYZ(out, *c);
     out.writeInt(data.brightnessStep);
     out.writeInt(data.contrastStep);

@@ -1,4 +1,5 @@
-// The process's calibration job: the worker that runs one calibration engine and serves it patches, readings and progress.
+// The process's calibration job: the worker that runs one calibration engine and serves it patches, readings and
+// progress.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// What every handle on one connection shares: whether it has ended, and the lock that makes a send and the end one step each.
+// What every handle on one connection shares: whether it has ended, and the lock that makes a send and the end one step
+// each.
 #pragma once
 
 #include <mutex>

@@ -7,8 +7,7 @@
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 
-bool FlexTWGetBackLightAndSelfCorrectionState::operator()(void* mediator, const unsigned char* data,
-                                                          unsigned long len)
+bool FlexTWGetBackLightAndSelfCorrectionState::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     int32_t flag = 0;
     int32_t time = 65535;

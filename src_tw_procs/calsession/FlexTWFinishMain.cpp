@@ -32,8 +32,8 @@ int32_t targetModeFlag(const char* s, const char* p)
         return 0;
     unsigned mode = 0;
     int32_t modes = 0;
-    if (dxIsFailure(TWMonitorGetSelfCalibrationModeFromCurrentInput(s, p, &mode))
-        || dxIsFailure(DxCtrlGetSelfCalibrationTargetColorMode(s, p, &modes)))
+    if (dxIsFailure(TWMonitorGetSelfCalibrationModeFromCurrentInput(s, p, &mode)) ||
+        dxIsFailure(DxCtrlGetSelfCalibrationTargetColorMode(s, p, &modes)))
         return 0;
     return (static_cast<uint32_t>(modes) & mode) != 0 ? 1 : 0;
 }
@@ -89,8 +89,8 @@ bool FlexTWFinishMain::operator()(void* mediator, const unsigned char* data, uns
             targetResult = DxCtrlGetSelfIndexCount(s, p) < 2 ? SetSelfCalibrationTarget(s, p, args)
                                                              : SetSelfCalibrationTarget2(s, p, args);
             if (targetResult == 0)
-                targetResult = correlationMatrix ? SetCorrelationMatrix(s, p, args)
-                                                 : SetCorrelationCorrection(s, p, args);
+                targetResult =
+                    correlationMatrix ? SetCorrelationMatrix(s, p, args) : SetCorrelationCorrection(s, p, args);
             flag = targetModeFlag(s, p);
         } else if (DxCtrlSupportedSelfCorrection(s, p)) {
             targetResult = SetSelfCorrectionTarget(s, p, args);

@@ -1,4 +1,5 @@
-// "FlexTWFinishMain": stores the calibrated state and writes the self-calibration or self-correction targets and correlation data.
+// "FlexTWFinishMain": stores the calibrated state and writes the self-calibration or self-correction targets and
+// correlation data.
 #pragma once
 
 #include "BytesProcInterface.h"

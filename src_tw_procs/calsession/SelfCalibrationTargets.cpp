@@ -1,4 +1,5 @@
-// The self-calibration target writers: one V3 record, or per self index a V5 target or V3 record, each written only on difference.
+// The self-calibration target writers: one V3 record, or per self index a V5 target or V3 record, each written only on
+// difference.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -84,12 +85,9 @@ DxCtrlPresetMode currentPreset(const char* serial, const char* product)
 int32_t colourModeOf(const DxCtrlPresetMode& mode)
 {
     switch (mode.number) {
-    case 29:
-        return 2;
-    case 30:
-        return 4;
-    default:
-        return 1;
+    case 29: return 2;
+    case 30: return 4;
+    default: return 1;
     }
 }
 
@@ -118,8 +116,8 @@ void syncResultTime(const char* serial, const char* product, const ResultTime& t
     want.minute = static_cast<uint8_t>(t.minute);
     DxCtrlSelfCalibrationClockTime now = {};
     DxCtrlGetSelfCalibrationResultTime(serial, product, &now);
-    if (now.year != want.year || now.month != want.month || now.day != want.day || now.hour != want.hour
-        || now.minute != want.minute)
+    if (now.year != want.year || now.month != want.month || now.day != want.day || now.hour != want.hour ||
+        now.minute != want.minute)
         dxCheck(DxCtrlSetSelfCalibrationResultTime(serial, product, want));
 }
 
@@ -207,8 +205,8 @@ DxCtrlSelfCalibrationResultSetting settingOf(const Entry& e)
 bool settingDiffers(int32_t b1, int32_t c1, const double g1[9], const double m1[9], int32_t b2, int32_t c2,
                     const double g2[9], const double m2[9])
 {
-    return b1 != b2 || c1 != c2 || gainDiffers(g1[0], g2[0]) || gainDiffers(g1[4], g2[4])
-        || gainDiffers(g1[8], g2[8]) || gainDiffers(m1[0], m2[0]);
+    return b1 != b2 || c1 != c2 || gainDiffers(g1[0], g2[0]) || gainDiffers(g1[4], g2[4]) ||
+           gainDiffers(g1[8], g2[8]) || gainDiffers(m1[0], m2[0]);
 }
 
 // A V5 object of the monitor-control library, released on every path; a
@@ -385,11 +383,11 @@ void writeV5(const char* serial, const char* product, int index, const Entry& e,
         dxCheck(DxCtrlSelfCalResultV5GetError(result.get(), &error));
 
         if (e.full || enabled == 1) {
-            const bool differs = want.id != have.id || want.clipping != have.clipping
-                || chromaDiffers(want.white, have.white) || !gammaEqual(want, have) || want.black != have.black
-                || want.priority != have.priority || want.hlgGamma != have.hlgGamma
-                || want.hlgClipping != have.hlgClipping
-                || (e.gamut != 0 && primariesDiffer(want.red, want.green, want.blue, have.red, have.green, have.blue));
+            const bool differs =
+                want.id != have.id || want.clipping != have.clipping || chromaDiffers(want.white, have.white) ||
+                !gammaEqual(want, have) || want.black != have.black || want.priority != have.priority ||
+                want.hlgGamma != have.hlgGamma || want.hlgClipping != have.hlgClipping ||
+                (e.gamut != 0 && primariesDiffer(want.red, want.green, want.blue, have.red, have.green, have.blue));
             if (differs) {
                 dxCheck(DxCtrlSetCurrentSelfCalTargetV5(serial, product, t));
                 // The last result still stands for an unchanged target.
@@ -427,8 +425,8 @@ void writeV5(const char* serial, const char* product, int index, const Entry& e,
         dxCheck(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma(current.get(), &hlgGamma));
         dxCheck(DxCtrlSelfCalResultSettingV5GetHLGClipping(current.get(), &hlgClipping));
         if (settingDiffers(s.brightness, s.contrast, s.gainMatrix, s.emulationMatrix, brightness, contrast, gain,
-                           emulation)
-            || hlgGamma != resultHLGGamma || (hlgClipping != 0) != resultHLGClipping)
+                           emulation) ||
+            hlgGamma != resultHLGGamma || (hlgClipping != 0) != resultHLGClipping)
             dxCheck(DxCtrlSetCurrentSelfCalResultSettingV5(serial, product, fresh.get()));
         fresh.release();
         current.release();
@@ -446,9 +444,9 @@ void writeV3(const char* serial, const char* product, int index, const Entry& e)
         DxCtrlSelfCalibrationTargetV3 r = v3Record(static_cast<uint16_t>(e.id), e.colours, e.gamut != 0);
         r.active = e.full ? 1 : 0;
         r.gamutClipping = e.clipping ? 1 : 0;
-        if (current.targetID != r.targetID || current.gamutClipping != r.gamutClipping
-            || chromaDiffers(current.white, r.white)
-            || (e.gamut != 0 && primariesDiffer(current.red, current.green, current.blue, r.red, r.green, r.blue)))
+        if (current.targetID != r.targetID || current.gamutClipping != r.gamutClipping ||
+            chromaDiffers(current.white, r.white) ||
+            (e.gamut != 0 && primariesDiffer(current.red, current.green, current.blue, r.red, r.green, r.blue)))
             dxCheck(DxCtrlSetSelfCalibrationTargetV3(serial, product, r));
     }
     if (!e.full)
@@ -483,8 +481,9 @@ int32_t SetSelfCalibrationTarget(const char* serial, const char* product, vora::
         DxCtrlGetSelfCalibrationTargetV3(serial, product, &current);
         DxCtrlSelfCalibrationTargetV3 r = v3Record(static_cast<uint16_t>(id), colours, gamut == 1);
         r.active = 1;
-        if (current.targetID != r.targetID || current.luminance != r.luminance || chromaDiffers(current.white, r.white)
-            || (gamut != 0 && primariesDiffer(current.red, current.green, current.blue, r.red, r.green, r.blue)))
+        if (current.targetID != r.targetID || current.luminance != r.luminance ||
+            chromaDiffers(current.white, r.white) ||
+            (gamut != 0 && primariesDiffer(current.red, current.green, current.blue, r.red, r.green, r.blue)))
             dxCheck(DxCtrlSetSelfCalibrationTargetV3(serial, product, r));
         syncResultTime(serial, product, time);
     } catch (const dxerror_exception&) {

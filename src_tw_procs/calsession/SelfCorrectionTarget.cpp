@@ -1,4 +1,5 @@
-// The self-correction writer: per self index the white the built-in sensor holds, the result setting and the execution time.
+// The self-correction writer: per self index the white the built-in sensor holds, the result setting and the execution
+// time.
 #include <cmath>
 #include <cstdint>
 
@@ -48,8 +49,8 @@ int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::F
                 target.P = pqr[0];
                 target.Q = pqr[1];
                 target.R = pqr[2];
-                if (current.targetID != target.targetID || differs(current.P, target.P)
-                    || differs(current.Q, target.Q) || differs(current.R, target.R))
+                if (current.targetID != target.targetID || differs(current.P, target.P) ||
+                    differs(current.Q, target.Q) || differs(current.R, target.R))
                     dxCheck(DxCtrlSetSelfCorrectionTarget(serial, product, target));
             }
             if (enabled) {
@@ -63,11 +64,11 @@ int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::F
                     setting.emulationMatrix[k] = emulation[k];
                 DxCtrlSelfCalibrationResultSetting now = {};
                 DxCtrlGetSelfCalibrationResultSetting(serial, product, &now);
-                if (now.brightness != setting.brightness || now.contrast != setting.contrast
-                    || differs(now.gainMatrix[0], setting.gainMatrix[0])
-                    || differs(now.gainMatrix[4], setting.gainMatrix[4])
-                    || differs(now.gainMatrix[8], setting.gainMatrix[8])
-                    || differs(now.emulationMatrix[0], setting.emulationMatrix[0]))
+                if (now.brightness != setting.brightness || now.contrast != setting.contrast ||
+                    differs(now.gainMatrix[0], setting.gainMatrix[0]) ||
+                    differs(now.gainMatrix[4], setting.gainMatrix[4]) ||
+                    differs(now.gainMatrix[8], setting.gainMatrix[8]) ||
+                    differs(now.emulationMatrix[0], setting.emulationMatrix[0]))
                     dxCheck(DxCtrlSetSelfCalibrationResultSetting(serial, product, setting));
             }
             unsigned t = 0;

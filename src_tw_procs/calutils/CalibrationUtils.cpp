@@ -73,8 +73,8 @@ void GetCurrentLut(const std::string& serial, const std::string& product, unsign
     }
 }
 
-int32_t GetCurrentLut(const std::string& serial, const std::string& product, DxCtrlPresetMode mode,
-                      double r[256], double g[256], double b[256])
+int32_t GetCurrentLut(const std::string& serial, const std::string& product, DxCtrlPresetMode mode, double r[256],
+                      double g[256], double b[256])
 {
     const char* s = serial.c_str();
     const char* p = product.c_str();
@@ -121,8 +121,8 @@ int32_t MeasureWhiteWithIFS(const std::string& serial, const std::string& produc
     void* hid = nullptr;
     void* device = nullptr;
     uint32_t failure = 0;
-    if (dxIsFailure(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid))
-        || MDOpenWithHIDHandle(hid, &device) < 0 || !device)
+    if (dxIsFailure(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid)) ||
+        MDOpenWithHIDHandle(hid, &device) < 0 || !device)
         failure = kFailure;
     if (!failure && (!doer || !doer->setupHardwarePatch(serial, product, device, false)))
         failure = kFailure;

@@ -15,14 +15,15 @@
 #include "sim/SimClock.h"
 #include "twerror_exception.h"
 
-template <class Base> class AdjustmentMethod : public Base {
+template <class Base>
+class AdjustmentMethod : public Base {
 public:
     using Base::Base;
 
 protected:
     // The combined scale: below the lowest brightness step the contrast takes over, over half its range.
     struct BrightnessScale {
-        long minStep = 0, maxStep = 0;          // of the combined scale
+        long minStep = 0, maxStep = 0;           // of the combined scale
         long minBrightness = 0, maxContrast = 0; // of the monitor
         bool contrast = false;
     };
@@ -47,8 +48,8 @@ protected:
         return scale;
     }
 
-    static void setBrightnessStep(const std::string& serial, const std::string& product,
-                                  const BrightnessScale& scale, long step)
+    static void setBrightnessStep(const std::string& serial, const std::string& product, const BrightnessScale& scale,
+                                  long step)
     {
         const char* s = serial.c_str();
         const char* p = product.c_str();
@@ -140,8 +141,8 @@ private:
         };
         const bool compensate = TWMonitorNeedsFlatfieldTCUpdate(serial, product);
         auto temperatureCompensation = [&]() {
-            dxCheck(MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(
-                serial.c_str(), product.c_str(), 6000));
+            dxCheck(MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(),
+                                                                                                product.c_str(), 6000));
         };
 
         this->showPatch(whitePatch());

@@ -14,7 +14,8 @@ bool FlexTWGamutUpdateRollback::operator()(void* mediator, const unsigned char* 
     const char* s = serial.c_str();
     const char* p = product.c_str();
 
-    const int32_t chromaticity = DxCtrlSupportedSystemChromaticity(s, p) == 1 ? DxCtrlRollbackSystemChromaticity(s, p, 0) : 0;
+    const int32_t chromaticity =
+        DxCtrlSupportedSystemChromaticity(s, p) == 1 ? DxCtrlRollbackSystemChromaticity(s, p, 0) : 0;
     const int32_t maxCandela = DxCtrlSupportedMaxCandela(s, p) == 1 ? DxCtrlRollbackMaxCandela(s, p) : 0;
     if (DxCtrlSupportedStandardModeSelfCorrectionTargetFactory(s, p)) {
         DxCtrlSelfCorrectionTarget factory{};

@@ -209,7 +209,8 @@ bool GamutUpdateProc::completeGamutUpdate()
         // A built-in white that was never measured is no target for the monitor's own correction.
         if (!(builtInWhite.X > 0 && builtInWhite.Y > 0 && builtInWhite.Z > 0))
             return false;
-        const int32_t reset = qz_ ? DxCtrlSetSelfTargetIndex(s, p, -1) : DxCtrlSetSelfIndex(s, p, DxCtrlPresetMode{-1}, 0);
+        const int32_t reset =
+            qz_ ? DxCtrlSetSelfTargetIndex(s, p, -1) : DxCtrlSetSelfIndex(s, p, DxCtrlPresetMode{-1}, 0);
         if (reset != 0)
             return false;
         DxCtrlSelfCorrectionTarget target{};

@@ -21,8 +21,8 @@ colour white()
 
 } // namespace
 
-GamutUpdater::GamutUpdater(CommonDoerDelegate& doer, const GamutUpdateArgs& args, bool qz) :
-    AdjustmentMethod<SensorMethod<CommonDoer>>(doer), args_(args), qz_(qz)
+GamutUpdater::GamutUpdater(CommonDoerDelegate& doer, const GamutUpdateArgs& args, bool qz)
+    : AdjustmentMethod<SensorMethod<CommonDoer>>(doer), args_(args), qz_(qz)
 {
 }
 
@@ -191,8 +191,8 @@ void GamutUpdater::finish()
     if (MDHasArm(sensor))
         MDTakeInArm(sensor);
     if (colourDisableSaved_) {
-        for (int retry = 0; dxIsFailure(DxCtrlRestoreDisableColorForCandelaUpdate(s(), p(), colourDisableState_)) &&
-             retry < 5;
+        for (int retry = 0;
+             dxIsFailure(DxCtrlRestoreDisableColorForCandelaUpdate(s(), p(), colourDisableState_)) && retry < 5;
              ++retry)
             twqz::sim::wait(1000);
         colourDisableSaved_ = false;

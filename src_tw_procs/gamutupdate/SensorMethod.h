@@ -13,7 +13,8 @@
 #include "sim/SimClock.h"
 #include "twerror_exception.h"
 
-template <class Base> class SensorMethod : public Base {
+template <class Base>
+class SensorMethod : public Base {
 public:
     static constexpr uint32_t kOutOfRange = 0x80010003u;
 
@@ -124,8 +125,8 @@ protected:
 
     // A swing sensor's correlation: with a white, its luminance level; without one, a recalibration
     // against the panel's native white. Other sensors only settle.
-    void applyCorrelation(const std::string& serial, const std::string& product, void* sensor,
-                          int32_t correlationID, const colour& white)
+    void applyCorrelation(const std::string& serial, const std::string& product, void* sensor, int32_t correlationID,
+                          const colour& white)
     {
         const uint32_t id = static_cast<uint32_t>(correlationID);
         if (!isSwingSensor(MDGetDeviceID(sensor))) {

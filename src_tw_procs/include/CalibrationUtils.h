@@ -1,4 +1,5 @@
-// Calibration helpers shared by the calibration, measurement and gamut-update jobs: LUT reads, curves in Flex arrays, the front-sensor white.
+// Calibration helpers shared by the calibration, measurement and gamut-update jobs: LUT reads, curves in Flex arrays,
+// the front-sensor white.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ void GetCurrentLut(const std::string& serial, const std::string& product, unsign
 // Reads the channels whose table is not null. Red and green failures throw twerror_exception
 // 0x80000001; the answer is the blue read's: its value when not negative, 0x80000006 for the two
 // tolerated codes, 0 without a blue table; any other blue failure throws as well.
-int32_t GetCurrentLut(const std::string& serial, const std::string& product, DxCtrlPresetMode mode,
-                      double r[256], double g[256], double b[256]);
+int32_t GetCurrentLut(const std::string& serial, const std::string& product, DxCtrlPresetMode mode, double r[256],
+                      double g[256], double b[256]);
 
 // The 10-bit tables in one read; answers as the form above.
 int32_t GetCurrentLut(const std::string& serial, const std::string& product, double r[1024], double g[1024],

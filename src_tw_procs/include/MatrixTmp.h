@@ -11,10 +11,7 @@
 template <typename T>
 class matrixtmp {
 public:
-    matrixtmp(short rows, short cols) : rows_(rows), cols_(cols), elements_(nullptr)
-    {
-        allocate();
-    }
+    matrixtmp(short rows, short cols) : rows_(rows), cols_(cols), elements_(nullptr) { allocate(); }
 
     // values: rows x cols elements, row-major.
     matrixtmp(const T* values, short rows, short cols) : rows_(rows), cols_(cols), elements_(nullptr)

@@ -16,9 +16,8 @@ namespace vora {
 class MonitorCalibratorG2Sensor : public MonitorCalibrator {
 public:
     MonitorCalibratorG2Sensor();
-    MonitorCalibratorG2Sensor(const std::string& serial, const std::string& product,
-                              const CPCalibrationTarget& target, const CPCalibrationThreshold& threshold,
-                              MonitorCalibratorDelegateInterface* delegate,
+    MonitorCalibratorG2Sensor(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
+                              const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
                               MonitorCalibratorG2DelegateInterface* sensorDelegate);
 
     // The base init (throws dxerror_exception 0x80000001 for a refused target), then the sensor delegate.

@@ -13,12 +13,9 @@ bool isHDRName(const std::string& name) { return name == "PQ" || name == "HLG"; 
 bool checkRangeExtensionMatching(int rangeExtension, int inputRange)
 {
     switch (rangeExtension) {
-    case 1:
-        return inputRange != 1;
-    case 2:
-        return inputRange != 0;
-    default:
-        return true;
+    case 1: return inputRange != 1;
+    case 2: return inputRange != 0;
+    default: return true;
     }
 }
 

@@ -16,8 +16,7 @@ public:
 // 0x80000007 is a failure; everything else, those two included, is success.
 inline bool dxIsFailure(int32_t result)
 {
-    return result < 0 && static_cast<uint32_t>(result) != 0x80000006u
-        && static_cast<uint32_t>(result) != 0x80000007u;
+    return result < 0 && static_cast<uint32_t>(result) != 0x80000006u && static_cast<uint32_t>(result) != 0x80000007u;
 }
 
 // Throws a failing result as dxerror_exception; returns the result otherwise.

@@ -31,17 +31,17 @@ using GetValue = int32_t (*)(const char*, const char*, int32_t*);
 using SetValue = int32_t (*)(const char*, const char*, int32_t);
 
 // Red, green, blue, cyan, magenta, yellow.
-const GetValue kGetHue[6] = {DxCtrlGetRedHue2, DxCtrlGetGreenHue2, DxCtrlGetBlueHue2,
+const GetValue kGetHue[6] = {DxCtrlGetRedHue2,  DxCtrlGetGreenHue2,   DxCtrlGetBlueHue2,
                              DxCtrlGetCyanHue2, DxCtrlGetMagentaHue2, DxCtrlGetYellowHue2};
-const SetValue kSetHue[6] = {DxCtrlSetRedHue2, DxCtrlSetGreenHue2, DxCtrlSetBlueHue2,
+const SetValue kSetHue[6] = {DxCtrlSetRedHue2,  DxCtrlSetGreenHue2,   DxCtrlSetBlueHue2,
                              DxCtrlSetCyanHue2, DxCtrlSetMagentaHue2, DxCtrlSetYellowHue2};
-const GetValue kGetSat[6] = {DxCtrlGetRedSaturation2, DxCtrlGetGreenSaturation2, DxCtrlGetBlueSaturation2,
+const GetValue kGetSat[6] = {DxCtrlGetRedSaturation2,  DxCtrlGetGreenSaturation2,   DxCtrlGetBlueSaturation2,
                              DxCtrlGetCyanSaturation2, DxCtrlGetMagentaSaturation2, DxCtrlGetYellowSaturation2};
-const SetValue kSetSat[6] = {DxCtrlSetRedSaturation2, DxCtrlSetGreenSaturation2, DxCtrlSetBlueSaturation2,
+const SetValue kSetSat[6] = {DxCtrlSetRedSaturation2,  DxCtrlSetGreenSaturation2,   DxCtrlSetBlueSaturation2,
                              DxCtrlSetCyanSaturation2, DxCtrlSetMagentaSaturation2, DxCtrlSetYellowSaturation2};
-const GetValue kGetLight[6] = {DxCtrlGetRedLightness, DxCtrlGetGreenLightness, DxCtrlGetBlueLightness,
+const GetValue kGetLight[6] = {DxCtrlGetRedLightness,  DxCtrlGetGreenLightness,   DxCtrlGetBlueLightness,
                                DxCtrlGetCyanLightness, DxCtrlGetMagentaLightness, DxCtrlGetYellowLightness};
-const SetValue kSetLight[6] = {DxCtrlSetRedLightness, DxCtrlSetGreenLightness, DxCtrlSetBlueLightness,
+const SetValue kSetLight[6] = {DxCtrlSetRedLightness,  DxCtrlSetGreenLightness,   DxCtrlSetBlueLightness,
                                DxCtrlSetCyanLightness, DxCtrlSetMagentaLightness, DxCtrlSetYellowLightness};
 
 // Monitor calls on the colours and tables: a failure is the plug-in's monitor failure; the
@@ -191,8 +191,8 @@ void MeasurementProc::sendComplete(int result)
             for (double v : *lut)
                 out.writeDouble(clampLutValue(v), 9);
         }
-        for (int32_t v : {state.redHue, state.greenHue, state.blueHue, state.cyanHue, state.magentaHue,
-                          state.yellowHue})
+        for (int32_t v :
+             {state.redHue, state.greenHue, state.blueHue, state.cyanHue, state.magentaHue, state.yellowHue})
             out.writeInt(v);
         for (int32_t v : {state.redSaturation, state.greenSaturation, state.blueSaturation, state.cyanSaturation,
                           state.magentaSaturation, state.yellowSaturation})
@@ -355,8 +355,8 @@ int MeasurementProc::setInitialCorrelationData()
 {
     if (!isSwingSensor(deviceID()))
         return 0;
-    const int32_t r = MDApplyCorrelationCorrection(request_.sensor.handle,
-                                                   static_cast<uint32_t>(request_.sensor.correlationID));
+    const int32_t r =
+        MDApplyCorrelationCorrection(request_.sensor.handle, static_cast<uint32_t>(request_.sensor.correlationID));
     return dxIsFailure(r) ? static_cast<int>(kSensorFailure) : 0;
 }
 
@@ -472,8 +472,8 @@ int MeasurementProc::recalcSensorCalibData()
     const SensorParams& sp = request_.sensor;
     if (id == 304 || id == 305) {
         const int32_t r = sp.useCorrelationMatrix
-            ? MDApplyCorrelationMatrix(sp.handle, static_cast<uint32_t>(sp.correlationMatrixID))
-            : MDApplyCorrelationCorrection(sp.handle, static_cast<uint32_t>(sp.correlationID));
+                              ? MDApplyCorrelationMatrix(sp.handle, static_cast<uint32_t>(sp.correlationMatrixID))
+                              : MDApplyCorrelationCorrection(sp.handle, static_cast<uint32_t>(sp.correlationID));
         if (dxIsFailure(r))
             return static_cast<int>(kSensorFailure);
         return applySensorCorrection();
@@ -485,8 +485,8 @@ int MeasurementProc::recalcSensorCalibData()
 
 bool MeasurementProc::isReadjustGrayBalance()
 {
-    return request_.toneCurve[0] == 1 && request_.toneCurve[1] == 1 && request_.toneCurve[2] == 1
-        && request_.policy != 0;
+    return request_.toneCurve[0] == 1 && request_.toneCurve[1] == 1 && request_.toneCurve[2] == 1 &&
+           request_.policy != 0;
 }
 
 void MeasurementProc::getIsRecalcLStarLUT(bool* r, bool* g, bool* b)
@@ -558,8 +558,10 @@ void MeasurementProc::progress(vora::MeasurementProgressPhase phase)
     };
     int row;
     switch (phase) {
-    case 2: case 3: row = 0; break;
-    case 4: case 5: row = 1; break;
+    case 2:
+    case 3: row = 0; break;
+    case 4:
+    case 5: row = 1; break;
     case 6: row = 2; break;
     case 7: row = 3; break;
     case 8: row = 4; break;
@@ -603,6 +605,6 @@ int MeasurementProc::SetSync()
 bool MeasurementProc::support10bitColorPatch()
 {
     int32_t depth = 0;
-    return !dxIsFailure(DxCtrlGetColorPatchBitDepth(request_.serial.c_str(), request_.product.c_str(), &depth))
-        && depth == 10;
+    return !dxIsFailure(DxCtrlGetColorPatchBitDepth(request_.serial.c_str(), request_.product.c_str(), &depth)) &&
+           depth == 10;
 }

@@ -42,7 +42,10 @@ colour patchOf(double r, double g, double b)
 
 } // namespace
 
-MonitorMeasurer::MonitorMeasurer() : red_{}, green_{}, blue_{}, white_{}, black_{}, cancel_(false), delegate_(nullptr), whitePQR_{} {}
+MonitorMeasurer::MonitorMeasurer()
+    : red_{}, green_{}, blue_{}, white_{}, black_{}, cancel_(false), delegate_(nullptr), whitePQR_{}
+{
+}
 
 void MonitorMeasurer::checkCancel()
 {
@@ -139,8 +142,8 @@ void MonitorMeasurer::readjustGrayBalance()
                 double emulation[9];
                 check(delegate_->getEmulationMatrix(&emulation));
                 matrixtmp<double> matrix(emulation, 3, 3);
-                if (GrayBalanceCalibration(tone, measured, done, red_, green_, blue_, white_, black_, &target, 0.5,
-                                           0.3, matrix, &luts[0], &luts[1], &luts[2]))
+                if (GrayBalanceCalibration(tone, measured, done, red_, green_, blue_, white_, black_, &target, 0.5, 0.3,
+                                           matrix, &luts[0], &luts[1], &luts[2]))
                     break;
                 writeLuts(luts);
             }
@@ -264,9 +267,15 @@ int MonitorMeasurer::measure(MonitorMeasurementDelegateInterface* delegate)
         }
     };
     if (result != 0 && sixStored)
-        finish([this] { delegate_->restoreSixColors(); return 0; });
+        finish([this] {
+            delegate_->restoreSixColors();
+            return 0;
+        });
     finish([this] { return delegate_->setInitialCorrelationData(); });
-    finish([this] { delegate_->restoreBlackInsertion(); return 0; });
+    finish([this] {
+        delegate_->restoreBlackInsertion();
+        return 0;
+    });
     finish([this] { return delegate_->storebuiltinSensor(); });
     cancel_ = false;
     return static_cast<int>(result);

@@ -45,8 +45,8 @@ void heartbeat(const std::string& serial, const std::string& product, int osd, i
     std::memset(each, 0, sizeof each);
     std::memset(eachProduct, 0, sizeof eachProduct);
     for (int i = 0; DxCtrlGetSerialProduct(i, each, eachProduct) == 0; ++i) {
-        if (DxCtrlSupportedSelfCalibration(each, eachProduct) == 1
-            || DxCtrlSupportedSelfCorrection(each, eachProduct) == 1) {
+        if (DxCtrlSupportedSelfCalibration(each, eachProduct) == 1 ||
+            DxCtrlSupportedSelfCorrection(each, eachProduct) == 1) {
             if (selfCalibration == kRequestOff)
                 dxCheck(locks->UnlockSelfCalibration(each, eachProduct));
             else if (selfCalibration == kRequestOn)

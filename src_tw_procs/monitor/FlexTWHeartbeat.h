@@ -1,4 +1,5 @@
-// "FlexTWHeartbeat": keeps the named monitor's keys, ambient sensing and compensation, and every monitor's self-calibration, as the front end asks.
+// "FlexTWHeartbeat": keeps the named monitor's keys, ambient sensing and compensation, and every monitor's
+// self-calibration, as the front end asks.
 #pragma once
 
 #include "BytesProcInterface.h"

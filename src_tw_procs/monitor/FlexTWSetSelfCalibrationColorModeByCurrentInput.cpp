@@ -23,7 +23,7 @@ bool FlexTWSetSelfCalibrationColorModeByCurrentInput::operator()(void* mediator,
     reply.writeString(serial);
     reply.writeString(product);
     reply.writeInt(changed ? 1 : 0);
-    OVFrameFlexMediatorSendBytesAsync(mediator, "FlexTWSetSelfCalibrationColorModeByCurrentInputComplete",
-                                      reply.data(), static_cast<unsigned>(reply.size()));
+    OVFrameFlexMediatorSendBytesAsync(mediator, "FlexTWSetSelfCalibrationColorModeByCurrentInputComplete", reply.data(),
+                                      static_cast<unsigned>(reply.size()));
     return false;
 }

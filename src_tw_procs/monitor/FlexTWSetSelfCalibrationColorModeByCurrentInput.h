@@ -1,4 +1,5 @@
-// "FlexTWSetSelfCalibrationColorModeByCurrentInput": switches self-calibration of the current input's colour mode on or off.
+// "FlexTWSetSelfCalibrationColorModeByCurrentInput": switches self-calibration of the current input's colour mode on or
+// off.
 #pragma once
 
 #include "BytesProcInterface.h"

@@ -20,7 +20,4 @@ int monitorCall(F f)
     }
 }
 
-inline void monitorFail(uint32_t code)
-{
-    throw twerror_exception(code);
-}
+inline void monitorFail(uint32_t code) { throw twerror_exception(code); }

@@ -55,7 +55,8 @@ int32_t MonitorLocks::BackupOSDLockState(const char* serial, const char* product
     DxCtrlKeyLockState state = 0;
     int32_t r = DxCtrlGetKeyLockState(serial, product, &state);
     if (!dxIsFailure(r))
-        store(serial, product, [](State& st, int32_t v) { st.osdLockBackup = st.osdLockCurrent = v; }, state);
+        store(
+            serial, product, [](State& st, int32_t v) { st.osdLockBackup = st.osdLockCurrent = v; }, state);
     return r;
 }
 
@@ -67,7 +68,8 @@ int32_t MonitorLocks::LockOSD(const char* serial, const char* product)
     if (stateOf(serial, product).osdLockCurrent != 0)
         return 0;
     r = DxCtrlSetKeyLockState(serial, product, 1);
-    store(serial, product, [](State& st, int32_t) { st.osdLockCurrent = 1; }, 0);
+    store(
+        serial, product, [](State& st, int32_t) { st.osdLockCurrent = 1; }, 0);
     return r;
 }
 
@@ -80,7 +82,8 @@ int32_t MonitorLocks::UnlockOSD(const char* serial, const char* product)
     if (stateOf(serial, product).osdLockBackup != 0)
         return 0;
     r = DxCtrlSetKeyLockState(serial, product, 0);
-    store(serial, product, [](State& st, int32_t) { st.osdLockCurrent = st.osdLockBackup; }, 0);
+    store(
+        serial, product, [](State& st, int32_t) { st.osdLockCurrent = st.osdLockBackup; }, 0);
     return r;
 }
 
@@ -90,9 +93,10 @@ int32_t MonitorLocks::BackupGlimmerSenseState(const char* serial, const char* pr
     uint8_t value = 0;
     int32_t r = DxCtrlGetGlimmerSense(serial, product, &value);
     if (!dxIsFailure(r))
-        store(serial, product,
-              [](State& st, int32_t v) { st.glimmerSenseBackup = st.glimmerSenseCurrent = static_cast<uint8_t>(v); },
-              value);
+        store(
+            serial, product,
+            [](State& st, int32_t v) { st.glimmerSenseBackup = st.glimmerSenseCurrent = static_cast<uint8_t>(v); },
+            value);
     return r;
 }
 
@@ -101,7 +105,8 @@ int32_t MonitorLocks::DisableGlimmerSense(const char* serial, const char* produc
     if (stateOf(serial, product).glimmerSenseCurrent == 0)
         return 0;
     int32_t r = DxCtrlSetGlimmerSense(serial, product, 0);
-    store(serial, product, [](State& st, int32_t) { st.glimmerSenseCurrent = 0; }, 0);
+    store(
+        serial, product, [](State& st, int32_t) { st.glimmerSenseCurrent = 0; }, 0);
     return r;
 }
 
@@ -110,7 +115,8 @@ int32_t MonitorLocks::RestoreGlimmerSense(const char* serial, const char* produc
     if (stateOf(serial, product).glimmerSenseBackup != 1)
         return 0;
     int32_t r = DxCtrlSetGlimmerSense(serial, product, 1);
-    store(serial, product, [](State& st, int32_t) { st.glimmerSenseCurrent = st.glimmerSenseBackup; }, 0);
+    store(
+        serial, product, [](State& st, int32_t) { st.glimmerSenseCurrent = st.glimmerSenseBackup; }, 0);
     return r;
 }
 

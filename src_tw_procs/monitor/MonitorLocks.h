@@ -1,4 +1,5 @@
-// Switches a monitor's keys, ambient sensing, self-calibration and uniformity compensation aside, remembering what to restore.
+// Switches a monitor's keys, ambient sensing, self-calibration and uniformity compensation aside, remembering what to
+// restore.
 #pragma once
 
 #include <cstdint>

@@ -54,15 +54,12 @@ std::vector<unsigned char> readHeader(const std::string& s, const std::string& p
     return readRecord(s, p, record, std::min(kHeaderRead, recordSize));
 }
 
-unsigned le16(const unsigned char* b)
-{
-    return static_cast<unsigned>(b[0]) | (static_cast<unsigned>(b[1]) << 8);
-}
+unsigned le16(const unsigned char* b) { return static_cast<unsigned>(b[0]) | (static_cast<unsigned>(b[1]) << 8); }
 
 uint32_t le32(const unsigned char* b)
 {
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16)
-        | (static_cast<uint32_t>(b[3]) << 24);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
 }
 
 } // namespace

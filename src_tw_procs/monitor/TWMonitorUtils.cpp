@@ -27,10 +27,7 @@ bool oneOf(const std::string& product, const char* const (&names)[N])
 }
 
 // Sample k of the eight linearity samples: 0, 32, 64, 96, 128, 159, 191, 223.
-int sampleIndex(int k)
-{
-    return static_cast<int>(std::floor(k * 0.125 * 255 + 0.5));
-}
+int sampleIndex(int k) { return static_cast<int>(std::floor(k * 0.125 * 255 + 0.5)); }
 
 double segmentSlope(const std::vector<double>& t, int k)
 {
@@ -81,10 +78,7 @@ int GetGainAndEmulationMatrix(const std::string& s, const std::string& p, double
 
 } // namespace
 
-bool doubles_equal(double a, double b, double eps)
-{
-    return eps >= std::fabs(a - b);
-}
+bool doubles_equal(double a, double b, double eps) { return eps >= std::fabs(a - b); }
 
 bool IsLiner1(const std::vector<double>& table, double slope, double tolerance)
 {
@@ -116,10 +110,7 @@ bool IsIdentity(const double m[9])
     return true;
 }
 
-bool TWMonitorIsUnstablePanel(const std::string&, const std::string& product)
-{
-    return !oneOf(product, kStablePanels);
-}
+bool TWMonitorIsUnstablePanel(const std::string&, const std::string& product) { return !oneOf(product, kStablePanels); }
 
 bool TWMonitorNeedsFlatfieldTCOffAtLaunch(const std::string&, const std::string& product)
 {
@@ -128,8 +119,8 @@ bool TWMonitorNeedsFlatfieldTCOffAtLaunch(const std::string&, const std::string&
 
 bool TWMonitorNeedsFlatfieldTCUpdate(const std::string& serial, const std::string& product)
 {
-    return DxCtrlSupportedFlatfieldTCStatus(serial.c_str(), product.c_str())
-        && !TWMonitorNeedsFlatfieldTCOffAtLaunch(serial, product);
+    return DxCtrlSupportedFlatfieldTCStatus(serial.c_str(), product.c_str()) &&
+           !TWMonitorNeedsFlatfieldTCOffAtLaunch(serial, product);
 }
 
 bool TWMonitorSupportedStandardModeCalibrationWithSelfCorrection(const std::string&, const std::string& product)

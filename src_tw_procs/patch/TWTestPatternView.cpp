@@ -88,9 +88,9 @@ void TWTestPatternView::drawRect(Canvas& canvas, const Rect& r, double a, double
         double level = ((b - a) / (n - 1) * i + a) / 255.0;
         int left = static_cast<int>(r.width / n * i + r.x + 0.5);
         int next = static_cast<int>(r.width / n * (i + 1) + r.x + 0.5);
-        canvas.fillRect({double(left), double(static_cast<int>(r.y)), double(next - left),
-                         double(static_cast<int>(r.height))},
-                        testPatternColor(level));
+        canvas.fillRect(
+            {double(left), double(static_cast<int>(r.y)), double(next - left), double(static_cast<int>(r.height))},
+            testPatternColor(level));
     }
 }
 
@@ -155,7 +155,6 @@ void TWTestPatternView::drawGammaRect(Canvas& canvas, const Rect& r, const Rect&
 void TWTestPatternView::mouseDown(double, double)
 {
     auto server = WindowServer::current();
-    if (window_ != 0 && TWUTIL_IsTestPatternWindow(window_) &&
-        server->level(window_) == server->windowLevelForKey(13))
+    if (window_ != 0 && TWUTIL_IsTestPatternWindow(window_) && server->level(window_) == server->windowLevelForKey(13))
         TWUTIL_ReleaseTestPatternWindow();
 }

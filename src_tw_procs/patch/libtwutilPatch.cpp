@@ -25,7 +25,8 @@ const int kScreenSaverLevelKey = 13;
 const unsigned kFirstNativePatchVersion = 0x107F;
 
 // Runs window work on the main thread; a failure goes to the system log and gives false.
-template <typename F> bool onMain(F work)
+template <typename F>
+bool onMain(F work)
 {
     bool result = false;
     vora::RunOnMainThread([&] {
@@ -127,7 +128,10 @@ unsigned char TWUTIL_CreateTestPatternWindowPbyP(int x, int y, int width, int he
     return CreateTestPatternWindow(rect, topmost);
 }
 
-unsigned char TWUTIL_ReleaseTestPatternWindow(void) { return onMain([] { return ReleaseTestPatternWindow(); }); }
+unsigned char TWUTIL_ReleaseTestPatternWindow(void)
+{
+    return onMain([] { return ReleaseTestPatternWindow(); });
+}
 
 bool CreateTestPatternWindow(const Rect& rect, bool topmost)
 {

@@ -73,10 +73,7 @@ bool TW_UnlockMonotintPro(void)
     return true;
 }
 
-bool TW_IsMissionControlUsingSeparateWorkSpaces(void)
-{
-    return TWUTIL_IsMissionControlUsingSeparateWorkSpaces() != 0;
-}
+bool TW_IsMissionControlUsingSeparateWorkSpaces(void) { return TWUTIL_IsMissionControlUsingSeparateWorkSpaces() != 0; }
 
 // Only one system version had the profile defect, and it is not this one.
 bool TW_IsIccProfileDefectOS(void) { return false; }

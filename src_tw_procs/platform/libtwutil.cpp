@@ -134,8 +134,8 @@ std::vector<ProcessInfo> applicationsOf(const std::string& id)
 bool insidePlaceholder(const ProcessInfo& p)
 {
     const std::string placeholder = placeholderPath();
-    return !placeholder.empty() && !p.exe.empty()
-        && (p.exe == placeholder || p.exe.compare(0, placeholder.size() + 1, placeholder + "/") == 0);
+    return !placeholder.empty() && !p.exe.empty() &&
+           (p.exe == placeholder || p.exe.compare(0, placeholder.size() + 1, placeholder + "/") == 0);
 }
 
 } // namespace
@@ -210,8 +210,8 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
 
     pid_t child = 0;
     const int rc = program.find('/') == std::string::npos
-        ? ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)
-        : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+                       ? ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)
+                       : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0)
         return false;
     int status = 0;

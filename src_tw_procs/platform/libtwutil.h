@@ -1,4 +1,5 @@
-// Lower tier of the plug-in's platform layer: processes from /proc, the XDG autostart entry, the desktop opener, permissions.
+// Lower tier of the plug-in's platform layer: processes from /proc, the XDG autostart entry, the desktop opener,
+// permissions.
 #pragma once
 
 #include <sys/types.h>
@@ -37,8 +38,8 @@ std::string placeholderPath();
 // One process of the system as /proc shows it.
 struct ProcessInfo {
     pid_t pid = 0;
-    uid_t uid = 0;   // real user
-    std::string exe; // resolved executable path; empty when not readable
+    uid_t uid = 0;    // real user
+    std::string exe;  // resolved executable path; empty when not readable
     std::string name; // the kernel's short name (at most 15 characters)
 };
 std::vector<ProcessInfo> listProcesses();
@@ -61,9 +62,9 @@ std::string autostartEntryPath(const std::string& name);
 // Result codes of setFilePermission.
 enum PermissionResult {
     PermissionChanged = 0,
-    PermissionBadMode = 1,      // not an octal or symbolic chmod mode
-    PermissionRefusedPath = 2,  // outside the data folders, a symbolic link, or not found
-    PermissionFailed = 3,       // the change itself failed
+    PermissionBadMode = 1,     // not an octal or symbolic chmod mode
+    PermissionRefusedPath = 2, // outside the data folders, a symbolic link, or not found
+    PermissionFailed = 3,      // the change itself failed
 };
 // The permission bits mode gives a file whose bits are now current, as chmod
 // reads it (octal, or symbolic like "a+rw,g-x"); false for an unreadable mode.

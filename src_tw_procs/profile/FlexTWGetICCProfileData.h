@@ -1,4 +1,5 @@
-// "FlexTWGetICCProfileData": description, class, colour space, luminance, chromaticities and tone curves of one profile.
+// "FlexTWGetICCProfileData": description, class, colour space, luminance, chromaticities and tone curves of one
+// profile.
 #pragma once
 
 #include "StringsProcInterface.h"

@@ -51,9 +51,9 @@ const ChannelCalls kChannels[3] = {
     {IccProfGetRedTRCtagInfo, IccProfGetRedTRCtagGamma, IccProfGetRedTRCtagEntries, IccProfGetRedTRCtagParams,
      IccProfSetRedTRCtagGamma, IccProfSetRedTRCtagEntries, IccProfSetRedTRCtagParam, IccProfGetRedXYZtag,
      IccProfSetRedXYZtag},
-    {IccProfGetGreenTRCtagInfo, IccProfGetGreenTRCtagGamma, IccProfGetGreenTRCtagEntries,
-     IccProfGetGreenTRCtagParams, IccProfSetGreenTRCtagGamma, IccProfSetGreenTRCtagEntries,
-     IccProfSetGreenTRCtagParam, IccProfGetGreenXYZtag, IccProfSetGreenXYZtag},
+    {IccProfGetGreenTRCtagInfo, IccProfGetGreenTRCtagGamma, IccProfGetGreenTRCtagEntries, IccProfGetGreenTRCtagParams,
+     IccProfSetGreenTRCtagGamma, IccProfSetGreenTRCtagEntries, IccProfSetGreenTRCtagParam, IccProfGetGreenXYZtag,
+     IccProfSetGreenXYZtag},
     {IccProfGetBlueTRCtagInfo, IccProfGetBlueTRCtagGamma, IccProfGetBlueTRCtagEntries, IccProfGetBlueTRCtagParams,
      IccProfSetBlueTRCtagGamma, IccProfSetBlueTRCtagEntries, IccProfSetBlueTRCtagParam, IccProfGetBlueXYZtag,
      IccProfSetBlueXYZtag},
@@ -141,8 +141,8 @@ int32_t readTargets(int32_t handle, double* luminance, PrimaryColours* colours, 
     if (withBlack)
         for (int c = 0; c < 3; ++c)
             k[c] = GetIccProfTRCOutputTone(*curves[c], 0.0);
-    return IccProf_GetRGBWXYZ(handle, &colours->red, &colours->green, &colours->blue, &colours->white, luminance,
-                              k[0], k[1], k[2]);
+    return IccProf_GetRGBWXYZ(handle, &colours->red, &colours->green, &colours->blue, &colours->white, luminance, k[0],
+                              k[1], k[2]);
 }
 
 colour readXYZ(vora::FlexByteArray& request)
@@ -180,16 +180,11 @@ double GetIccProfTRCOutputTone(IccProfTRC curve, double x)
     const double* p = curve.parameters;
     const double g = p[0], a = p[1], b = p[2], c = p[3], d = p[4], e = p[5], f = p[6];
     switch (curve.parametricType) {
-    case 0:
-        return std::pow(x, g);
-    case 1:
-        return x >= -b / a ? std::pow(a * x + b, g) : 0.0;
-    case 2:
-        return x >= -b / a ? std::pow(a * x + b, g) + c : c;
-    case 3:
-        return x >= d ? std::pow(a * x + b, g) : c * x;
-    default:
-        return x >= d ? std::pow(a * x + b, g) + e : c * x + f;
+    case 0: return std::pow(x, g);
+    case 1: return x >= -b / a ? std::pow(a * x + b, g) : 0.0;
+    case 2: return x >= -b / a ? std::pow(a * x + b, g) + c : c;
+    case 3: return x >= d ? std::pow(a * x + b, g) : c * x;
+    default: return x >= d ? std::pow(a * x + b, g) + e : c * x + f;
     }
 }
 
@@ -405,8 +400,8 @@ int32_t IccProf_CreateTWProfile(colour red, colour green, colour blue, colour wh
         for (int c = 0; c < 3; ++c) {
             double X = 0, Y = 0, Z = 0;
             const IccProfError r = IccProfMeasuredXYZToAdaptedXYZByBradford(
-                element(colorants, 0, c), element(colorants, 1, c), element(colorants, 2, c), 0, 0, 0, white.X,
-                white.Y, white.Z, &X, &Y, &Z);
+                element(colorants, 0, c), element(colorants, 1, c), element(colorants, 2, c), 0, 0, 0, white.X, white.Y,
+                white.Z, &X, &Y, &Z);
             X = std::max(X, 0.0);
             Y = std::max(Y, 0.0);
             Z = std::max(Z, 0.0);
@@ -554,8 +549,8 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
             if (!ProfileFolders::writeAtomically(target, bytes.data(), bytes.size()))
                 return kFailure;
         } else {
-            const int32_t handle = IccProf_CreateTWProfile(xyz[0], xyz[1], xyz[2], xyz[3], xyz[4], curves[0],
-                                                           curves[1], curves[2], description.c_str(), option);
+            const int32_t handle = IccProf_CreateTWProfile(xyz[0], xyz[1], xyz[2], xyz[3], xyz[4], curves[0], curves[1],
+                                                           curves[2], description.c_str(), option);
             const IccProfError saved = IccProfSave(handle, target.c_str());
             IccProfClose(handle);
             if (saved != IccProfErrNone)

@@ -22,8 +22,8 @@ double GetIccProfTRCOutputTone(IccProfTRC curve, double x);
 int32_t IccProf_GetTRC(int32_t handle, ColourName channel, IccProfTRC* out);
 
 // Null colour outputs are skipped. 0 or the first failing ProfileKit result.
-int32_t IccProf_GetRGBWXYZ(int32_t handle, colour* red, colour* green, colour* blue, colour* white,
-                           double* luminance, double blackRed, double blackGreen, double blackBlue);
+int32_t IccProf_GetRGBWXYZ(int32_t handle, colour* red, colour* green, colour* blue, colour* white, double* luminance,
+                           double blackRed, double blackGreen, double blackBlue);
 
 colour IccProf_CalcRGBSrcXYZ(ColourName channel, colour red, colour green, colour blue, matrixtmp<double> chad,
                              double luminance, double blackRed, double blackGreen, double blackBlue);

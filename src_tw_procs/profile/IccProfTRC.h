@@ -18,7 +18,7 @@ typedef int32_t ProfileTRCType;
 struct IccProfTRC {
     IccProfTRCType kind = IccProfTRCGamma;
     double gamma = 0.0;
-    std::vector<double> table;     // outputs 0..1 at evenly spaced inputs 0..1
-    uint16_t parametricType = 0;   // ICC function type 0..4
+    std::vector<double> table;                    // outputs 0..1 at evenly spaced inputs 0..1
+    uint16_t parametricType = 0;                  // ICC function type 0..4
     double parameters[7] = {0, 0, 0, 0, 0, 0, 0}; // g, a, b, c, d, e, f
 };

@@ -1,4 +1,5 @@
-// The display side of the profile commands: device ids and profile removal through the frame, applying through the helper program.
+// The display side of the profile commands: device ids and profile removal through the frame, applying through the
+// helper program.
 #pragma once
 
 #include <functional>

@@ -59,10 +59,7 @@ int32_t MonitorCalibratorG2Sensor::calibrate(const std::string& serial_, const s
     return calibrate();
 }
 
-colour MonitorCalibratorG2Sensor::getCorrelationTarget() const
-{
-    return correlationTarget;
-}
+colour MonitorCalibratorG2Sensor::getCorrelationTarget() const { return correlationTarget; }
 
 void MonitorCalibratorG2Sensor::prepareG2Sensor()
 {
@@ -221,8 +218,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
         }
         break;
     }
-    default:
-        throw dxerror_exception(kStableUnknownBrightnessType);
+    default: throw dxerror_exception(kStableUnknownBrightnessType);
     }
     correlationTarget = correlationWhite;
     updateBrightnessResult();
@@ -248,9 +244,9 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
     case 2: {
         correlationWhite = targetWhiteAtBrightness();
         setCorrelationData(true, &correlationWhite);
-        const bool reached = adjustBrightnessForUnstablePanelHelper(
-            &MonitorCalibratorG2Sensor::setRawBrightness, &MonitorCalibratorG2Sensor::getRawBrightness,
-            getMaxRawBrightness(), getMinRawBrightness());
+        const bool reached = adjustBrightnessForUnstablePanelHelper(&MonitorCalibratorG2Sensor::setRawBrightness,
+                                                                    &MonitorCalibratorG2Sensor::getRawBrightness,
+                                                                    getMaxRawBrightness(), getMinRawBrightness());
         if (reached || getRawBrightness() != getMinRawBrightness())
             break;
         // Below the lowest backlight: walk the contrast between 50 % and 100 %.
@@ -277,8 +273,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         }
         break;
     }
-    default:
-        throw twerror_exception(kUnknownBrightnessType);
+    default: throw twerror_exception(kUnknownBrightnessType);
     }
     correlationTarget = correlationWhite;
     finishBrightnessForUnstablePanel();

@@ -48,20 +48,11 @@ int32_t MonitorCalibratorIFSv3Sensor::calibrate(const std::string& serial_, cons
     return calibrate();
 }
 
-colour MonitorCalibratorIFSv3Sensor::getCorrelationTarget() const
-{
-    return correlationTarget;
-}
+colour MonitorCalibratorIFSv3Sensor::getCorrelationTarget() const { return correlationTarget; }
 
-void MonitorCalibratorIFSv3Sensor::prepareSensor()
-{
-    delegateCall(sensorDelegate->prepareSensor());
-}
+void MonitorCalibratorIFSv3Sensor::prepareSensor() { delegateCall(sensorDelegate->prepareSensor()); }
 
-void MonitorCalibratorIFSv3Sensor::BlackCancel()
-{
-    delegateCall(sensorDelegate->BlackCancel());
-}
+void MonitorCalibratorIFSv3Sensor::BlackCancel() { delegateCall(sensorDelegate->BlackCancel()); }
 
 void MonitorCalibratorIFSv3Sensor::storeSensor()
 {
@@ -155,10 +146,7 @@ bool MonitorCalibratorIFSv3Sensor::adjustBrightnessForUnstablePanelHelper(Bright
     return MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(setter, getter, maximum, minimum);
 }
 
-void MonitorCalibratorIFSv3Sensor::adjustGain()
-{
-    adjustGainWith(patchReader());
-}
+void MonitorCalibratorIFSv3Sensor::adjustGain() { adjustGainWith(patchReader()); }
 
 unsigned MonitorCalibratorIFSv3Sensor::tableSize() const
 {
@@ -181,7 +169,8 @@ void MonitorCalibratorIFSv3Sensor::adjustBlackBalance()
 {
     const double minimumY = target.blackType == 0 ? 0.0 : target.blackLevel;
     // The front sensor's grid has as many levels as the curve has values.
-    adjustBlackBalanceWith(minimumY, [this](size_t) { return tableSize(); }, patchReader());
+    adjustBlackBalanceWith(
+        minimumY, [this](size_t) { return tableSize(); }, patchReader());
 }
 
 void MonitorCalibratorIFSv3Sensor::adjustGamutClippingOff()

@@ -17,15 +17,9 @@ using calibrator_detail::patchOf;
 constexpr uint32_t kBadTarget = 0x80000001u;
 constexpr uint32_t kSensorUnusable = 0x80000002u;
 
-inline colour whitePatch()
-{
-    return patchOf(1, 1, 1);
-}
+inline colour whitePatch() { return patchOf(1, 1, 1); }
 
-inline colour blackPatch()
-{
-    return patchOf(0, 0, 0);
-}
+inline colour blackPatch() { return patchOf(0, 0, 0); }
 
 } // namespace sensor_engine
 } // namespace vora

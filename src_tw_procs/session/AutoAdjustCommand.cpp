@@ -14,7 +14,7 @@
 namespace {
 // A front end's delay never holds its connection longer than this.
 constexpr int kMaxDelayMs = 60000;
-}
+} // namespace
 
 bool RunAutoAdjustCommand(void* mediator, const unsigned char* data, unsigned long len, int libraryKind,
                           const char* replyName)

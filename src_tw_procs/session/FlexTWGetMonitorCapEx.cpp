@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dxc/DxCtrl.h"
 #include "TWMonitorUtils.h"
+#include "dxc/DxCtrl.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

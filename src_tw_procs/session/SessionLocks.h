@@ -1,4 +1,5 @@
-// The process's use of the lock library: initialised once for all connections, and the long locks each connection holds.
+// The process's use of the lock library: initialised once for all connections, and the long locks each connection
+// holds.
 #pragma once
 
 #include <cstdint>

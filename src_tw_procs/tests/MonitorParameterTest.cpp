@@ -54,10 +54,9 @@ MonitorParameter filled(int32_t version, std::size_t entries)
     int32_t next = 100;
     for (int32_t* field : {&record.redHue, &record.redSaturation, &record.greenHue, &record.greenSaturation,
                            &record.blueHue, &record.blueSaturation, &record.cyanHue, &record.cyanSaturation,
-                           &record.magentaHue, &record.magentaSaturation, &record.yellowHue,
-                           &record.yellowSaturation, &record.redLightness, &record.greenLightness,
-                           &record.blueLightness, &record.cyanLightness, &record.magentaLightness,
-                           &record.yellowLightness})
+                           &record.magentaHue, &record.magentaSaturation, &record.yellowHue, &record.yellowSaturation,
+                           &record.redLightness, &record.greenLightness, &record.blueLightness, &record.cyanLightness,
+                           &record.magentaLightness, &record.yellowLightness})
         *field = next++;
     record.redGain = 0.987654;
     record.greenGain = 1.0;
@@ -109,8 +108,7 @@ TEST(MonitorParameterTest, ExactSizeAndRoundTripForEveryVersion)
         std::size_t size;
     };
     const Case cases[] = {
-        {3, 256, 6337},  {3, 1024, 24769}, {3, 0, 193}, {2, 256, 6337},
-        {1, 256, 6313},  {1, 1024, 24745}, {0, 256, 6313},
+        {3, 256, 6337}, {3, 1024, 24769}, {3, 0, 193}, {2, 256, 6337}, {1, 256, 6313}, {1, 1024, 24745}, {0, 256, 6313},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "version " << c.version << ", " << c.entries << " entries");
@@ -265,13 +263,11 @@ TEST(MonitorParameterTest, EmulationIsAnyDepartureFromTheIdentityBeyondTheStored
         bool emulation;
     };
     const Case cases[] = {
-        {-1, 0, false},       // the identity itself
-        {0, 0.999, true},     // diagonal just under 1
-        {4, 1.5, true},       // diagonal above 1
-        {8, 0.98, true},
-        {1, 0.03, true},      // small off-diagonal element
-        {5, -0.5, true},
-        {0, 0.999999, false}, // the byte form's last decimal
+        {-1, 0, false},                         // the identity itself
+        {0, 0.999, true},                       // diagonal just under 1
+        {4, 1.5, true},                         // diagonal above 1
+        {8, 0.98, true},  {1, 0.03, true},      // small off-diagonal element
+        {5, -0.5, true},  {0, 0.999999, false}, // the byte form's last decimal
         {3, 1e-7, false},
     };
     for (const Case& c : cases) {

@@ -100,10 +100,7 @@ void ProcsSimWorld::setEnv(const std::string& variable, const std::string& value
     env_.push_back(std::make_unique<twqz_test::ScopedEnv>(variable, value));
 }
 
-std::shared_ptr<twqz::sim::World> ProcsSimWorld::world() const
-{
-    return twqz::sim::World::current();
-}
+std::shared_ptr<twqz::sim::World> ProcsSimWorld::world() const { return twqz::sim::World::current(); }
 
 std::vector<double> ProcsSimWorld::takeWaits()
 {
@@ -146,15 +143,15 @@ std::string ProcsSimWorld::defaultWorldInVirtualTime()
 
 std::string ProcsSimWorld::referenceSensor(int display, const std::string& name, const std::string& attributes)
 {
-    return "<sensor serial=\"SIM000001\" name=\"" + name + "\" device=\"1\" display=\"" + std::to_string(display)
-        + "\" plugged=\"1\"" + (attributes.empty() ? "" : " " + attributes) + "/>\n";
+    return "<sensor serial=\"SIM000001\" name=\"" + name + "\" device=\"1\" display=\"" + std::to_string(display) +
+           "\" plugged=\"1\"" + (attributes.empty() ? "" : " " + attributes) + "/>\n";
 }
 
 std::string ProcsSimWorld::display(int id, long x, int width, int height, bool main, int gammaSize)
 {
-    return "<display id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\""
-        + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" gammaSize=\""
-        + std::to_string(gammaSize) + "\"" + (main ? " main=\"1\"" : "") + "/>\n";
+    return "<display id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" gammaSize=\"" +
+           std::to_string(gammaSize) + "\"" + (main ? " main=\"1\"" : "") + "/>\n";
 }
 
 } // namespace procs_test

@@ -1,4 +1,5 @@
-// A private simulated world for the plug-in's tests: world folders, folder variables, monitors found afresh, virtual time.
+// A private simulated world for the plug-in's tests: world folders, folder variables, monitors found afresh, virtual
+// time.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
-// The plug-in's configuration file as a test writes it: where the measure log goes and whether patches are drawn by software.
+// The plug-in's configuration file as a test writes it: where the measure log goes and whether patches are drawn by
+// software.
 #pragma once
 
 #include <string>

@@ -17,10 +17,7 @@ std::vector<std::string> SimJournal::fields(const std::string& line)
     return out;
 }
 
-std::shared_ptr<twqz::sim::World> SimJournal::world() const
-{
-    return world_ ? world_ : twqz::sim::World::current();
-}
+std::shared_ptr<twqz::sim::World> SimJournal::world() const { return world_ ? world_ : twqz::sim::World::current(); }
 
 void SimJournal::start()
 {
@@ -118,9 +115,9 @@ int SimJournal::count(const std::string& function, const std::string& args) cons
         bool found = false;
         for (; at < all.size() && !found; ++at) {
             const std::string& a = all[at].args;
-            found = all[at].function == function
-                && (tail.empty() || a == tail
-                    || (a.size() > end.size() && a.compare(a.size() - end.size(), end.size(), end) == 0));
+            found = all[at].function == function &&
+                    (tail.empty() || a == tail ||
+                     (a.size() > end.size() && a.compare(a.size() - end.size(), end.size(), end) == 0));
         }
         if (!found)
             return ::testing::AssertionFailure() << "\"" << e << "\" missing or out of order";

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,8 @@ class ConsumingBytesProc : public BytesProcInterface {
 public:
     bool operator()(void* mediator, const unsigned char* data, unsigned long len) override
     {
-        g_calls.push_back({"bytes", mediator, {}, std::vector<unsigned char>(data, data + (data ? len : 0)),
-                           data == nullptr});
+        g_calls.push_back(
+            {"bytes", mediator, {}, std::vector<unsigned char>(data, data + (data ? len : 0)), data == nullptr});
         vora::FlexByteArray reply;
         reply.writeInt(0);
         OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWSetup", reply.data(),
@@ -211,11 +211,16 @@ TEST(TWProcsCommandsTest, AllCommandsOnceInRegistrationOrderWithTheirForms)
 
     // Landmarks of the order: the first, each end of a run, the last.
     const std::pair<std::size_t, const char*> landmarks[] = {
-        {1, "FlexTWDoAutoAdjustSize"},       {5, "FlexTWSetup"},
-        {6, "FlexTWCleanup"},                {34, "FlexTWHeartbeat"},
-        {35, "FlexTWGetICCProfileData"},     {48, "FlexTWDoCalibration"},
-        {101, "FlexTWEmu3DApply"},           {124, "FlexTWColorReset"},
-        {162, "FlexTWDIUnlockMonotintPro"},  {169, "FlexTWDIGetDisplayConstitution"},
+        {1, "FlexTWDoAutoAdjustSize"},
+        {5, "FlexTWSetup"},
+        {6, "FlexTWCleanup"},
+        {34, "FlexTWHeartbeat"},
+        {35, "FlexTWGetICCProfileData"},
+        {48, "FlexTWDoCalibration"},
+        {101, "FlexTWEmu3DApply"},
+        {124, "FlexTWColorReset"},
+        {162, "FlexTWDIUnlockMonotintPro"},
+        {169, "FlexTWDIGetDisplayConstitution"},
     };
     for (const auto& landmark : landmarks)
         EXPECT_STREQ(landmark.second, commands[landmark.first - 1].name) << "number " << landmark.first;
@@ -243,7 +248,11 @@ TEST(TWProcsCommandsTest, NewRegistryDeclinesEveryCommandNotBuiltYetAndSendsNoth
 // Counts its objects, to show each handler is deleted once.
 class CountedProc : public BytesProcInterface {
 public:
-    CountedProc() { ++alive; ++made; }
+    CountedProc()
+    {
+        ++alive;
+        ++made;
+    }
     ~CountedProc() override { --alive; }
     bool operator()(void*, const unsigned char*, unsigned long) override { return false; }
     static int alive;
@@ -336,8 +345,8 @@ TEST(PluginEntryPointsTest, DeletingAConnectionsProcsDropsTheSendsOfItsRunningJo
     // A later connection at the same address is a new one: its jobs send again.
     FrameRecorder::clear();
     void* procs = OVFramePluginCreateProcs(kMediator);
-    EXPECT_TRUE(ConnectionRegistry::handleFor(kMediator).sendBytesAsync("FlexTWCalibrationProgress", payload,
-                                                                         sizeof payload));
+    EXPECT_TRUE(
+        ConnectionRegistry::handleFor(kMediator).sendBytesAsync("FlexTWCalibrationProgress", payload, sizeof payload));
     OVFramePluginDeleteProcs(kMediator, procs);
     EXPECT_EQ(1u, FrameRecorder::messages().size());
 }

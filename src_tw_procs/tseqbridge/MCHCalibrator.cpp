@@ -1,6 +1,6 @@
 #include "MCHCalibrator.h"
 
-MCHCalibrator::MCHCalibrator(const char* serial, const char* product, void* sensor, unsigned flags) :
-    MCHCalibratorBase(MCCreateCalibrator(serial, product, sensor, flags))
+MCHCalibrator::MCHCalibrator(const char* serial, const char* product, void* sensor, unsigned flags)
+    : MCHCalibratorBase(MCCreateCalibrator(serial, product, sensor, flags))
 {
 }

@@ -42,8 +42,7 @@ DxError MCHCalibratorDelegateMeasureCallback(void* sensor, colour patch, colour*
     return d ? d->measure(sensor, patch, result) : kNoDelegate;
 }
 
-DxBool MCHCalibratorDelegateProgressCallback(MCProgress progress, const colour* first, const colour* second,
-                                             void* user)
+DxBool MCHCalibratorDelegateProgressCallback(MCProgress progress, const colour* first, const colour* second, void* user)
 {
     MCHCalibratorDelegate* d = delegateOf(user);
     return d && d->onProgress(progress, first, second) ? 1 : 0;
@@ -62,12 +61,9 @@ DxBool MCHCalibratorDelegateCheckDoublePrecisionCallback(unsigned kind, double t
     if (!d)
         return 0;
     switch ((kind >> 16) & 0xFFu) {
-    case 1:
-        return d->checkBrightnessPrecision(target, measured) ? 1 : 0;
-    case 3:
-        return d->checkBlackLevelPrecision(target, measured) ? 1 : 0;
-    default:
-        return 0;
+    case 1: return d->checkBrightnessPrecision(target, measured) ? 1 : 0;
+    case 3: return d->checkBlackLevelPrecision(target, measured) ? 1 : 0;
+    default: return 0;
     }
 }
 
@@ -77,18 +73,13 @@ DxBool MCHCalibratorDelegateCheckColourPrecisionCallback(unsigned kind, colour t
     if (!d)
         return 0;
     switch (kind & 0xFF0000u) {
-    case 0x20000u:
-        return d->checkWhitePrecision(target, measured) ? 1 : 0;
-    case 0x40000u:
-        return d->checkBlackBalancePrecision(target, measured) ? 1 : 0;
+    case 0x20000u: return d->checkWhitePrecision(target, measured) ? 1 : 0;
+    case 0x40000u: return d->checkBlackBalancePrecision(target, measured) ? 1 : 0;
     case 0x50000u:
     case 0x60000u:
-    case 0x70000u:
-        return d->checkGamutPrecision(kind, target, measured) ? 1 : 0;
-    case 0x80000u:
-        return d->checkGrayPrecision(kind & 0xFFFFu, target, measured) ? 1 : 0;
-    default:
-        return 0;
+    case 0x70000u: return d->checkGamutPrecision(kind, target, measured) ? 1 : 0;
+    case 0x80000u: return d->checkGrayPrecision(kind & 0xFFFFu, target, measured) ? 1 : 0;
+    default: return 0;
     }
 }
 

@@ -41,8 +41,8 @@ bool MCHDefaultCalibratorDelegate::isCalMode(const char* serial, const char* pro
         return DxCtrlGetFlavor(serial, product, &flavour) >= 0 && flavour == 2;
     }
     DxCtrlPresetMode mode{-1};
-    return DxCtrlGetPresetMode(serial, product, &mode) >= 0
-        && (mode.number == 28 || mode.number == 29 || mode.number == 30);
+    return DxCtrlGetPresetMode(serial, product, &mode) >= 0 &&
+           (mode.number == 28 || mode.number == 29 || mode.number == 30);
 }
 
 DxCtrlColorPatch MCHDefaultCalibratorDelegate::getPatchData(const char* serial, const char* product, void* sensor,
@@ -95,8 +95,7 @@ DxError MCHDefaultCalibratorDelegate::showColorPatch(const char* serial, const c
     return showPatchOnly(serial, product, sensor, patch);
 }
 
-DxError MCHDefaultCalibratorDelegate::showPatchOnly(const char* serial, const char* product, void* sensor,
-                                                    colour patch)
+DxError MCHDefaultCalibratorDelegate::showPatchOnly(const char* serial, const char* product, void* sensor, colour patch)
 {
     const MDDeviceID device = MDGetDeviceID(sensor);
     int32_t result;
@@ -128,8 +127,8 @@ DxError MCHDefaultCalibratorDelegate::measure(void* sensor, colour patch, colour
 {
     if (!result)
         return kSensorFailure;
-    const int32_t r = MDGetDeviceID(sensor) == 304 ? MDMeasureXYZWithPatch(sensor, patch, result)
-                                                   : MDMeasureXYZ(sensor, result);
+    const int32_t r =
+        MDGetDeviceID(sensor) == 304 ? MDMeasureXYZWithPatch(sensor, patch, result) : MDMeasureXYZ(sensor, result);
     return dxIsFailure(r) ? kSensorFailure : r;
 }
 

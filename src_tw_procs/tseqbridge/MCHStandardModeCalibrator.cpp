@@ -1,7 +1,7 @@
 #include "MCHStandardModeCalibrator.h"
 
 MCHStandardModeCalibrator::MCHStandardModeCalibrator(const char* serial, const char* product, void* sensor,
-                                                     unsigned flags) :
-    MCHCalibratorBase(MCCreateStandardModeCalibrator(serial, product, sensor, flags))
+                                                     unsigned flags)
+    : MCHCalibratorBase(MCCreateStandardModeCalibrator(serial, product, sensor, flags))
 {
 }

@@ -1,4 +1,5 @@
-// The display-enumeration library, loaded at run time from the libraries folder, and the nine functions the plug-in calls.
+// The display-enumeration library, loaded at run time from the libraries folder, and the nine functions the plug-in
+// calls.
 #pragma once
 
 #include <string>

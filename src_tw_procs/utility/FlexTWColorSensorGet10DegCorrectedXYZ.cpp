@@ -26,8 +26,8 @@ bool FlexTWColorSensorGet10DegCorrectedXYZ::operator()(void* mediator, const uns
         value.Z = args.readDouble();
         Colour_XYZ2xy(&value);
         void* corrector = MDGet10DegCorrectorFor2DegCorrectedMeasurement(a, b.c_str(), c);
-        const int32_t step = corrector ? MDCorrectMeasuredValue(corrector, value, &value)
-                                       : static_cast<int32_t>(0x80000000);
+        const int32_t step =
+            corrector ? MDCorrectMeasuredValue(corrector, value, &value) : static_cast<int32_t>(0x80000000);
         list.push_back(value);
         if (step == static_cast<int32_t>(0x80000000))
             result = step;

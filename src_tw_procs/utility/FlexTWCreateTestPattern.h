@@ -1,4 +1,5 @@
-// "FlexTWCreateTestPattern": opens the test-pattern window on a screen or on both halves of a picture-by-picture monitor.
+// "FlexTWCreateTestPattern": opens the test-pattern window on a screen or on both halves of a picture-by-picture
+// monitor.
 #pragma once
 
 #include "BytesProcInterface.h"

@@ -2,7 +2,8 @@
 
 #include "TWUtilityFunctions.h"
 
-bool FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication::operator()(void* mediator, const unsigned char* data, unsigned long len)
+bool FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication::operator()(void* mediator, const unsigned char* data,
+                                                                      unsigned long len)
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     args.readString(); // nothing is opened on this platform

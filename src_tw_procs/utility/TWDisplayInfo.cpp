@@ -78,10 +78,7 @@ std::vector<DisplaysInfo> TW_GetDisplaysInfo()
     return list;
 }
 
-std::string TW_GetPCProduct()
-{
-    return readLine(sysfsRoot() + "/devices/virtual/dmi/id/product_name");
-}
+std::string TW_GetPCProduct() { return readLine(sysfsRoot() + "/devices/virtual/dmi/id/product_name"); }
 
 std::string TW_GetGraphicsCardInfo()
 {

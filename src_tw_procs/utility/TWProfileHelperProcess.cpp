@@ -151,9 +151,8 @@ unsigned char TWUTIL_ApplyProfileWithSerialWith64bitProcess(const char* program,
     bool ok = false;
     try {
         vora::RunOnMainThread([&] {
-            ok = program && ApplyProfileWithSerialWith64bitProcess(program, serial ? serial : "",
-                                                                   product ? product : "",
-                                                                   profilePath ? profilePath : "");
+            ok = program && ApplyProfileWithSerialWith64bitProcess(
+                                program, serial ? serial : "", product ? product : "", profilePath ? profilePath : "");
         });
     } catch (const std::exception&) {
         ok = false; // no thread or memory for the request: it failed
@@ -162,8 +161,7 @@ unsigned char TWUTIL_ApplyProfileWithSerialWith64bitProcess(const char* program,
 }
 
 unsigned char TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(const char* program, const char* serial,
-                                                                  const char* product, char* buffer,
-                                                                  unsigned int size)
+                                                                  const char* product, char* buffer, unsigned int size)
 {
     bool ok = false;
     try {

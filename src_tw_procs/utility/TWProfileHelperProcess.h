@@ -14,8 +14,7 @@ bool TW_CMMGetAppliedProfileWithSerialWith64bitProcess(const char* serial, const
 unsigned char TWUTIL_ApplyProfileWithSerialWith64bitProcess(const char* program, const char* serial,
                                                             const char* product, const char* profilePath);
 unsigned char TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(const char* program, const char* serial,
-                                                                  const char* product, char* buffer,
-                                                                  unsigned int size);
+                                                                  const char* product, char* buffer, unsigned int size);
 }
 
 // The work itself, on the calling thread: started with an argument vector,

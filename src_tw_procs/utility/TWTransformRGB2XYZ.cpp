@@ -16,10 +16,8 @@ struct RGB2XYZTransform {
 namespace {
 
 // Four single-precision floats a colour, the last one skipped.
-const cmsUInt32Number kRGBFloatSkip1 =
-    FLOAT_SH(1) | COLORSPACE_SH(PT_RGB) | EXTRA_SH(1) | CHANNELS_SH(3) | BYTES_SH(4);
-const cmsUInt32Number kXYZFloatSkip1 =
-    FLOAT_SH(1) | COLORSPACE_SH(PT_XYZ) | EXTRA_SH(1) | CHANNELS_SH(3) | BYTES_SH(4);
+const cmsUInt32Number kRGBFloatSkip1 = FLOAT_SH(1) | COLORSPACE_SH(PT_RGB) | EXTRA_SH(1) | CHANNELS_SH(3) | BYTES_SH(4);
+const cmsUInt32Number kXYZFloatSkip1 = FLOAT_SH(1) | COLORSPACE_SH(PT_XYZ) | EXTRA_SH(1) | CHANNELS_SH(3) | BYTES_SH(4);
 
 const char* const kPreferredModule = "com.apple.cmm";
 
@@ -30,8 +28,7 @@ std::string moduleIdentifier(std::uint32_t signature)
         return kPreferredModule;
     case 0x6C636D73u: // 'lcms'
         return "com.littlecms.cmm";
-    default:
-        return std::string();
+    default: return std::string();
     }
 }
 

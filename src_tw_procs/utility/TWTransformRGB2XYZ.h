@@ -1,4 +1,5 @@
-// Ideal XYZ of RGB patches as a display profile describes them (absolute colorimetric, through the platform's colour management).
+// Ideal XYZ of RGB patches as a display profile describes them (absolute colorimetric, through the platform's colour
+// management).
 #pragma once
 
 #include <cstdint>

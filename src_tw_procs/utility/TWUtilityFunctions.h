@@ -1,4 +1,5 @@
-// Helpers of the utility commands: picture-by-picture status and bounds, the display text, the reply and the document opener.
+// Helpers of the utility commands: picture-by-picture status and bounds, the display text, the reply and the document
+// opener.
 #pragma once
 
 #include <string>

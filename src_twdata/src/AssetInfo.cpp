@@ -22,16 +22,19 @@ AssetInfo::~AssetInfo() {}
 
 bool AssetInfo::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
-    for (const auto& field : kFields) root.getStringValue(field.first, this->*field.second);
+    for (const auto& field : kFields)
+        root.getStringValue(field.first, this->*field.second);
     return true;
 }
 
 XMLElement AssetInfo::appendXMLElement(XMLNode& parent) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
-    for (const auto& field : kFields) root.appendChildString(field.first, this->*field.second, false);
+    for (const auto& field : kFields)
+        root.appendChildString(field.first, this->*field.second, false);
     return root;
 }
 

@@ -18,7 +18,8 @@ void storeWhite(property<std::vector<unsigned int>>& list, const colour& c)
 // Only a complete X, Y, Z triple is written.
 void appendWhite(XMLElement root, const char* name, const property<std::vector<unsigned int>>& list)
 {
-    if (list.value.size() == 3) root.appendChildUIntArray(name, list, kSeparator);
+    if (list.value.size() == 3)
+        root.appendChildUIntArray(name, list, kSeparator);
 }
 
 } // namespace
@@ -27,14 +28,21 @@ BasicData::BasicData() : DataObject(2, 0) {}
 
 BasicData::~BasicData() {}
 
-colour BasicData::correlationTargetWhite_x() const { return fixed_point::xyzFromUnsigned(CorrelationTargetWhite.value, kScale); }
+colour BasicData::correlationTargetWhite_x() const
+{
+    return fixed_point::xyzFromUnsigned(CorrelationTargetWhite.value, kScale);
+}
 void BasicData::correlationTargetWhite_x(const colour& white) { storeWhite(CorrelationTargetWhite, white); }
-colour BasicData::justCalibratedWhite_x() const { return fixed_point::xyzFromUnsigned(JustCalibratedWhite.value, kScale); }
+colour BasicData::justCalibratedWhite_x() const
+{
+    return fixed_point::xyzFromUnsigned(JustCalibratedWhite.value, kScale);
+}
 void BasicData::justCalibratedWhite_x(const colour& white) { storeWhite(JustCalibratedWhite, white); }
 
 bool BasicData::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     root.getUIntValue("UsageHours", UsageHours);
     root.getUIntValue("UsageMinutes", UsageMinutes);

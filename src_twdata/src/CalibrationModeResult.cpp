@@ -15,7 +15,8 @@ CalibrationModeResult::~CalibrationModeResult() {}
 
 bool CalibrationModeResult::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     items.value.clear();
     items.present = true;
@@ -48,16 +49,20 @@ XMLElement CalibrationModeResult::appendXMLElement(XMLNode& parent) const
         mode.appendChildUInt("Index", item.Index, false);
         mode.appendChildString("Name", item.Name, false);
         mode.appendChildString("CalibratedTime", item.CalibratedTime, false);
-        if (item.BasicData.present) item.BasicData.value.appendXMLElement(mode);
-        if (item.MeasurementData.present) item.MeasurementData.value.appendXMLElement(mode);
-        if (item.MonitorParameter.present) item.MonitorParameter.value.appendXMLElement(mode);
+        if (item.BasicData.present)
+            item.BasicData.value.appendXMLElement(mode);
+        if (item.MeasurementData.present)
+            item.MeasurementData.value.appendXMLElement(mode);
+        if (item.MonitorParameter.present)
+            item.MonitorParameter.value.appendXMLElement(mode);
         item.ProfileData.value.appendXMLElement(mode);
         if (item.EmulationLUT.present) {
             const CalibrationModeResultObject::emulation_lut_t& lut = item.EmulationLUT.value;
             XMLElement emulation = mode.appendChild("EmulationLUT");
             emulation.appendChildUInt("Availability", lut.Availability);
             emulation.appendChildUInt("Index", lut.Index);
-            if (!lut.Name.empty()) emulation.appendChildString("Name", lut.Name);
+            if (!lut.Name.empty())
+                emulation.appendChildString("Name", lut.Name);
         }
     }
     return root;

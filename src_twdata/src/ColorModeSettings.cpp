@@ -15,7 +15,8 @@ ColorModeSettings::~ColorModeSettings() {}
 
 bool ColorModeSettings::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     items.value.clear();
     items.present = true;
@@ -25,7 +26,8 @@ bool ColorModeSettings::parseXMLElement(XMLElement root)
         mode.getUIntValue("Index", entry.Index);
         mode.getStringValue("Name", entry.Name);
         mode.getUIntValue("Availability", entry.Availability);
-        entry.ParameterSetting.present = entry.ParameterSetting.value.parseXMLElement(mode.getElement("ParameterSetting"));
+        entry.ParameterSetting.present =
+            entry.ParameterSetting.value.parseXMLElement(mode.getElement("ParameterSetting"));
         entry.TargetSetting.present =
             entry.TargetSetting.value.parseXMLElement(mode.getElement("Target").getElement("TargetSetting"));
         entry.ProfilePolicy.present = entry.ProfilePolicy.value.parseXMLElement(mode.getElement("ProfilePolicy"));

@@ -13,7 +13,8 @@ CorrelationInfo::~CorrelationInfo() {}
 
 bool CorrelationInfo::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     root.getStringValue("ReferenceSensorID", ReferenceSensorID);
     root.getStringValue("ReferenceSensorSerial", ReferenceSensorSerial);

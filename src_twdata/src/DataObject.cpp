@@ -17,7 +17,8 @@ DataObject::~DataObject() {}
 bool DataObject::parseXMLString(const std::string& text)
 {
     XMLDocument document;
-    if (!document.parseXMLString(text)) return false;
+    if (!document.parseXMLString(text))
+        return false;
     return parseXMLElement(document.rootElement());
 }
 

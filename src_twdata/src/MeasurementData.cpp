@@ -16,7 +16,8 @@ MeasurementData::~MeasurementData() {}
 
 bool MeasurementData::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     items.value.clear();
     items.present = true;
@@ -28,7 +29,8 @@ bool MeasurementData::parseXMLElement(XMLElement root)
         any |= element.getIntArray("XYZ", item.XYZ, kSeparator).isValid();
         any |= element.getIntArray("CIELAB", item.CIELAB, kSeparator).isValid();
         any |= element.getIntArray("PQR", item.PQR, kSeparator).isValid();
-        if (any) items.value.push_back(std::move(item));
+        if (any)
+            items.value.push_back(std::move(item));
     }
     return true;
 }
@@ -42,13 +44,19 @@ XMLElement MeasurementData::appendXMLElement(XMLNode& parent) const
         const bool xyz = item.XYZ.size() == 3;
         const bool lab = item.CIELAB.size() == 3;
         const bool pqr = item.PQR.size() == 3;
-        if (!(rgb || cmyk || xyz || lab || pqr)) continue;
+        if (!(rgb || cmyk || xyz || lab || pqr))
+            continue;
         XMLElement element = root.appendChild("Measurements");
-        if (rgb) element.appendChildUIntArray("RGB", item.RGB, kSeparator);
-        if (cmyk) element.appendChildUIntArray("CMYK", item.CMYK, kSeparator);
-        if (xyz) element.appendChildIntArray("XYZ", item.XYZ, kSeparator);
-        if (lab) element.appendChildIntArray("CIELAB", item.CIELAB, kSeparator);
-        if (pqr) element.appendChildIntArray("PQR", item.PQR, kSeparator);
+        if (rgb)
+            element.appendChildUIntArray("RGB", item.RGB, kSeparator);
+        if (cmyk)
+            element.appendChildUIntArray("CMYK", item.CMYK, kSeparator);
+        if (xyz)
+            element.appendChildIntArray("XYZ", item.XYZ, kSeparator);
+        if (lab)
+            element.appendChildIntArray("CIELAB", item.CIELAB, kSeparator);
+        if (pqr)
+            element.appendChildIntArray("PQR", item.PQR, kSeparator);
     }
     return root;
 }

@@ -27,7 +27,8 @@ std::vector<int> signedList(double a, double b, double c)
 colour MeasurementDataObject::RGB_x() const
 {
     colour c{};
-    if (RGB.size() < 3) return c;
+    if (RGB.size() < 3)
+        return c;
     c.red = fixed_point::fromUnsigned(RGB[0], kRGBScale);
     c.green = fixed_point::fromUnsigned(RGB[1], kRGBScale);
     c.blue = fixed_point::fromUnsigned(RGB[2], kRGBScale);
@@ -43,7 +44,8 @@ void MeasurementDataObject::RGB_x(const colour& c)
 colour MeasurementDataObject::CMYK_x() const
 {
     colour c{};
-    if (CMYK.size() < 4) return c;
+    if (CMYK.size() < 4)
+        return c;
     c.cyan = fixed_point::fromUnsigned(CMYK[0], kCMYKScale);
     c.magenta = fixed_point::fromUnsigned(CMYK[1], kCMYKScale);
     c.yellow = fixed_point::fromUnsigned(CMYK[2], kCMYKScale);
@@ -60,7 +62,8 @@ void MeasurementDataObject::CMYK_x(const colour& c)
 colour MeasurementDataObject::XYZ_x() const
 {
     colour c{};
-    if (XYZ.size() >= 3) signedTriple(XYZ, c.X, c.Y, c.Z);
+    if (XYZ.size() >= 3)
+        signedTriple(XYZ, c.X, c.Y, c.Z);
     return c;
 }
 
@@ -69,7 +72,8 @@ void MeasurementDataObject::XYZ_x(const colour& c) { XYZ = signedList(c.X, c.Y, 
 colour MeasurementDataObject::CIELAB_x() const
 {
     colour c{};
-    if (CIELAB.size() >= 3) signedTriple(CIELAB, c.L, c.a, c.b);
+    if (CIELAB.size() >= 3)
+        signedTriple(CIELAB, c.L, c.a, c.b);
     return c;
 }
 
@@ -78,7 +82,8 @@ void MeasurementDataObject::CIELAB_x(const colour& c) { CIELAB = signedList(c.L,
 colour MeasurementDataObject::PQR_x() const
 {
     colour c{};
-    if (PQR.size() >= 3) signedTriple(PQR, c.X, c.Y, c.Z);
+    if (PQR.size() >= 3)
+        signedTriple(PQR, c.X, c.Y, c.Z);
     return c;
 }
 

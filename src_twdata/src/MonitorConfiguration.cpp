@@ -13,7 +13,8 @@ MonitorConfiguration::~MonitorConfiguration() {}
 
 bool MonitorConfiguration::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     root.getStringValue("Name", Name);
     root.getStringValue("Model", Model);
@@ -26,10 +27,7 @@ bool MonitorConfiguration::parseXMLElement(XMLElement root)
     return true;
 }
 
-XMLElement MonitorConfiguration::appendXMLElement(XMLNode& parent) const
-{
-    return appendWithHDR(parent, supportsHDR);
-}
+XMLElement MonitorConfiguration::appendXMLElement(XMLNode& parent) const { return appendWithHDR(parent, supportsHDR); }
 
 XMLElement MonitorConfiguration::appendWithHDR(XMLNode& parent, bool hdr) const
 {

@@ -13,7 +13,8 @@ MonitorInfo::~MonitorInfo() {}
 
 bool MonitorInfo::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     root.getStringValue("UUID", UUID);
     MonitorConfiguration.present = MonitorConfiguration.value.parseXMLElement(root.getElement("MonitorConfiguration"));

@@ -82,20 +82,23 @@ std::vector<double> MonitorParameter::emulationMatrix_x() const
 {
     std::vector<double> coefficients;
     coefficients.reserve(EmulationMatrix.value.size());
-    for (int stored : EmulationMatrix.value) coefficients.push_back(fixed_point::fromSigned(stored, kMatrixScale));
+    for (int stored : EmulationMatrix.value)
+        coefficients.push_back(fixed_point::fromSigned(stored, kMatrixScale));
     return coefficients;
 }
 
 void MonitorParameter::emulationMatrix_x(const std::vector<double>& coefficients)
 {
     EmulationMatrix.value.clear();
-    for (double c : coefficients) EmulationMatrix.value.push_back(fixed_point::toSigned(c, kMatrixScale));
+    for (double c : coefficients)
+        EmulationMatrix.value.push_back(fixed_point::toSigned(c, kMatrixScale));
     EmulationMatrix.present = true;
 }
 
 bool MonitorParameter::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     root.getUIntValue("Brightness", Brightness);
     root.getUIntValue("Contrast", Contrast);
@@ -106,7 +109,8 @@ bool MonitorParameter::parseXMLElement(XMLElement root)
     // A LUT of the wrong length for its form is kept in memory but not taken as present.
     const std::size_t length = expectedLUTLength();
     for (property<std::vector<unsigned int>>* lut : {&RedLUT, &GreenLUT, &BlueLUT}) {
-        if (lut->present && lut->value.size() != length) lut->present = false;
+        if (lut->present && lut->value.size() != length)
+            lut->present = false;
     }
     root.getUIntValue("HLGSystemGamma", HLGSystemGamma);
     root.getUIntValue("HLGClipping", HLGClipping);
@@ -114,7 +118,8 @@ bool MonitorParameter::parseXMLElement(XMLElement root)
         bool any = false;
         for (int i = 0; i < 6; ++i) {
             const std::string name = std::string(kAxisColours[i]) + group.suffix;
-            if (root.getIntValue(name, this->*group.values[i]).isValid()) any = true;
+            if (root.getIntValue(name, this->*group.values[i]).isValid())
+                any = true;
         }
         this->*group.flag = any;
     }
@@ -122,7 +127,8 @@ bool MonitorParameter::parseXMLElement(XMLElement root)
     root.getUIntValue("GreenGain", GreenGain);
     root.getUIntValue("BlueGain", BlueGain);
     root.getIntArray("EmulationMatrix", EmulationMatrix, kSeparator);
-    if (EmulationMatrix.present && EmulationMatrix.value.size() != kMatrixSize) EmulationMatrix.present = false;
+    if (EmulationMatrix.present && EmulationMatrix.value.size() != kMatrixSize)
+        EmulationMatrix.present = false;
     return true;
 }
 
@@ -133,13 +139,17 @@ XMLElement MonitorParameter::appendXMLElement(XMLNode& parent) const
     root.appendChildUInt("Contrast", Contrast, false);
     root.appendChildUInt("isHDRLUT", isHDRLUT, false);
     const std::size_t length = expectedLUTLength();
-    if (RedLUT.value.size() == length) root.appendChildUIntArray("RedLUT", RedLUT, kSeparator);
-    if (GreenLUT.value.size() == length) root.appendChildUIntArray("GreenLUT", GreenLUT, kSeparator);
-    if (BlueLUT.value.size() == length) root.appendChildUIntArray("BlueLUT", BlueLUT, kSeparator);
+    if (RedLUT.value.size() == length)
+        root.appendChildUIntArray("RedLUT", RedLUT, kSeparator);
+    if (GreenLUT.value.size() == length)
+        root.appendChildUIntArray("GreenLUT", GreenLUT, kSeparator);
+    if (BlueLUT.value.size() == length)
+        root.appendChildUIntArray("BlueLUT", BlueLUT, kSeparator);
     root.appendChildUInt("HLGSystemGamma", HLGSystemGamma, false);
     root.appendChildUInt("HLGClipping", HLGClipping, false);
     for (const AxisGroup& group : kAxisGroups) {
-        if (!(this->*group.flag)) continue;
+        if (!(this->*group.flag))
+            continue;
         for (int i = 0; i < 6; ++i) {
             root.appendChildInt(std::string(kAxisColours[i]) + group.suffix, this->*group.values[i]);
         }
@@ -147,7 +157,8 @@ XMLElement MonitorParameter::appendXMLElement(XMLNode& parent) const
     root.appendChildUInt("RedGain", RedGain, false);
     root.appendChildUInt("GreenGain", GreenGain, false);
     root.appendChildUInt("BlueGain", BlueGain, false);
-    if (EmulationMatrix.value.size() == kMatrixSize) root.appendChildIntArray("EmulationMatrix", EmulationMatrix, kSeparator);
+    if (EmulationMatrix.value.size() == kMatrixSize)
+        root.appendChildIntArray("EmulationMatrix", EmulationMatrix, kSeparator);
     return root;
 }
 

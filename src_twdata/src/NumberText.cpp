@@ -7,10 +7,7 @@ namespace tw {
 namespace number_text {
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Reads the sign and the magnitude, saturating once the magnitude passes 2^32.
 void scan(const char* text, bool& negative, std::uint64_t& magnitude)
@@ -18,17 +15,20 @@ void scan(const char* text, bool& negative, std::uint64_t& magnitude)
     negative = false;
     magnitude = 0;
     const char* p = text;
-    while (isSpace(*p)) ++p;
+    while (isSpace(*p))
+        ++p;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
         ++p;
     }
     const std::uint64_t cap = std::uint64_t(1) << 33;
     while (*p >= '0' && *p <= '9') {
-        if (magnitude < cap) magnitude = magnitude * 10 + std::uint64_t(*p - '0');
+        if (magnitude < cap)
+            magnitude = magnitude * 10 + std::uint64_t(*p - '0');
         ++p;
     }
-    if (magnitude > cap) magnitude = cap;
+    if (magnitude > cap)
+        magnitude = cap;
 }
 
 } // namespace
@@ -39,10 +39,12 @@ int toInt(const char* text)
     std::uint64_t magnitude;
     scan(text, negative, magnitude);
     if (negative) {
-        if (magnitude >= std::uint64_t(INT_MAX) + 1) return INT_MIN;
+        if (magnitude >= std::uint64_t(INT_MAX) + 1)
+            return INT_MIN;
         return -static_cast<int>(magnitude);
     }
-    if (magnitude > std::uint64_t(INT_MAX)) return INT_MAX;
+    if (magnitude > std::uint64_t(INT_MAX))
+        return INT_MAX;
     return static_cast<int>(magnitude);
 }
 
@@ -51,7 +53,8 @@ unsigned int toUInt(const char* text)
     bool negative;
     std::uint64_t magnitude;
     scan(text, negative, magnitude);
-    if (magnitude > std::uint64_t(UINT_MAX)) return UINT_MAX;
+    if (magnitude > std::uint64_t(UINT_MAX))
+        return UINT_MAX;
     const unsigned int value = static_cast<unsigned int>(magnitude);
     return negative ? 0u - value : value;
 }

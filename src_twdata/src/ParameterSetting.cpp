@@ -30,7 +30,8 @@ ParameterSetting::~ParameterSetting() {}
 
 bool ParameterSetting::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
 
     XMLElement brightness = root.getElement("Brightness");
@@ -83,13 +84,16 @@ XMLElement ParameterSetting::appendWithHDR(XMLNode& parent, bool hdr) const
         gamma.appendChildUInt("Value", g.Value);
     } else if (g.Type == "Fixed") {
         gamma.appendChildString("Fixed", g.Fixed);
-        if (g.Fixed == "HLG" || g.Fixed == "PQ") gamma.appendChildString("PQHLGClipping", g.PQHLGClipping);
+        if (g.Fixed == "HLG" || g.Fixed == "PQ")
+            gamma.appendChildString("PQHLGClipping", g.PQHLGClipping);
     }
-    if (hdr) gamma.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
+    if (hdr)
+        gamma.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
 
     const gamut_t& gm = Gamut.value;
     XMLElement gamut = root.appendChild("Gamut").setAttributeString("Type", gm.Type);
-    if (gm.Type == "Fixed") gamut.appendChildString("Fixed", gm.Fixed);
+    if (gm.Type == "Fixed")
+        gamut.appendChildString("Fixed", gm.Fixed);
     gamut.appendChildUInt("Clipping", gm.Clipping);
     return root;
 }

@@ -65,7 +65,8 @@ void ProfileData::parseTargetCurve(const std::string& name, XMLElement& parent, 
 XMLElement ProfileData::appendTargetCurve(const std::string& name, XMLElement& parent,
                                           const property<target_curve>& curve) const
 {
-    if (!curve.present) return XMLElement();
+    if (!curve.present)
+        return XMLElement();
     const target_curve& c = curve.value;
     XMLElement element;
     if (c.Type == "Formula") {
@@ -80,7 +81,8 @@ XMLElement ProfileData::appendTargetCurve(const std::string& name, XMLElement& p
 
 bool ProfileData::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     root.getStringValue("Description", Description);
 
@@ -91,12 +93,14 @@ bool ProfileData::parseXMLElement(XMLElement root)
         std::string colourName;
         element.getAttributeString("Color", colourName);
         for (const auto& entry : colours) {
-            if (colourName == entry.first) element.getUIntArray(*entry.second, kSeparator);
+            if (colourName == entry.first)
+                element.getUIntArray(*entry.second, kSeparator);
         }
     }
     MeasuredXYZ.present = true;
     for (const auto& entry : colours) {
-        if (entry.second->size() != 3) MeasuredXYZ.present = false;
+        if (entry.second->size() != 3)
+            MeasuredXYZ.present = false;
     }
 
     parseTargetCurve("RedTargetCurve", root, RedTargetCurve);
@@ -114,7 +118,8 @@ XMLElement ProfileData::appendXMLElement(XMLNode& parent) const
         const std::pair<const char*, const std::vector<unsigned int>*> colours[] = {
             {"Red", &m.Red}, {"Green", &m.Green}, {"Blue", &m.Blue}, {"White", &m.White}, {"Black", &m.Black}};
         for (const auto& entry : colours) {
-            root.appendChildUIntArray("MeasuredXYZ", *entry.second, kSeparator).setAttributeString("Color", entry.first);
+            root.appendChildUIntArray("MeasuredXYZ", *entry.second, kSeparator)
+                .setAttributeString("Color", entry.first);
         }
     }
     appendTargetCurve("RedTargetCurve", root, RedTargetCurve);

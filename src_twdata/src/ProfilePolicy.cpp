@@ -13,7 +13,8 @@ ProfilePolicy::~ProfilePolicy() {}
 
 bool ProfilePolicy::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     XMLElement updateRule = root.getElement("UpdateRule");
     updateRule.getAttributeString("Type", UpdateRule);

@@ -51,7 +51,8 @@ SelfCalibrationSchedule::~SelfCalibrationSchedule() {}
 
 bool SelfCalibrationSchedule::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     XMLElement type = root.getElement("Type");
     type.getAttributeUInt("Type", Type);
@@ -74,9 +75,11 @@ bool SelfCalibrationSchedule::parseXMLElement(XMLElement root)
 XMLElement SelfCalibrationSchedule::appendXMLElement(XMLNode& parent) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
-    if (!Type.present) return root;
+    if (!Type.present)
+        return root;
     XMLElement type = root.appendChild("Type").setAttributeUInt("Type", Type.value);
-    for (const NamedField& field : fieldsOfKind(Type.value)) type.appendChildUInt(field.first, this->*field.second, false);
+    for (const NamedField& field : fieldsOfKind(Type.value))
+        type.appendChildUInt(field.first, this->*field.second, false);
     type.appendChildString("Timing", Timing, false);
     return root;
 }

@@ -13,7 +13,8 @@ StandardModeResult::~StandardModeResult() {}
 
 bool StandardModeResult::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
     MeasurementData.present = MeasurementData.value.parseXMLElement(root.getElement("MeasurementData"));
     return true;
@@ -22,7 +23,8 @@ bool StandardModeResult::parseXMLElement(XMLElement root)
 XMLElement StandardModeResult::appendXMLElement(XMLNode& parent) const
 {
     XMLElement root = appendVersionAttribute(appendRootXMLElement(kElementName, parent));
-    if (MeasurementData.present) MeasurementData.value.appendXMLElement(root);
+    if (MeasurementData.present)
+        MeasurementData.value.appendXMLElement(root);
     return root;
 }
 

@@ -36,9 +36,11 @@ void parseLuminance(XMLElement element, property<TargetSetting::luminance_t>& lu
 
 void appendLuminance(XMLElement root, const char* name, const property<TargetSetting::luminance_t>& luminance)
 {
-    if (!luminance.present) return;
+    if (!luminance.present)
+        return;
     XMLElement element = root.appendChild(name).setAttributeString("Type", luminance.value.Type);
-    if (luminance.value.Type == "Value") element.appendChildUInt("Value", luminance.value.Value);
+    if (luminance.value.Type == "Value")
+        element.appendChildUInt("Value", luminance.value.Value);
 }
 
 } // namespace
@@ -127,8 +129,7 @@ XMLElement TargetSetting::appendGammaElement(XMLElement gamma, const std::string
     return element;
 }
 
-void TargetSetting::parseGamutCoordinateElement(XMLElement gamut, const std::string& name,
-                                                gamut_t::coordinate& primary)
+void TargetSetting::parseGamutCoordinateElement(XMLElement gamut, const std::string& name, gamut_t::coordinate& primary)
 {
     XMLElement element = gamut.getElement(name);
     element.getUIntValue("x", primary.x);
@@ -146,7 +147,8 @@ XMLElement TargetSetting::appendGamutCoordinateElement(XMLElement gamut, const s
 
 bool TargetSetting::parseXMLElement(XMLElement root)
 {
-    if (root.elementName() != kElementName) return false;
+    if (root.elementName() != kElementName)
+        return false;
     parseVersionAttribute(root);
 
     root.getStringValue("TintwiseVersion", TintwiseVersion);
@@ -210,8 +212,10 @@ XMLElement TargetSetting::appendWithHDR(XMLNode& parent, bool hdr) const
         appendGammaElement(element, "Green", g.Green);
         appendGammaElement(element, "Blue", g.Blue);
         // Only the red channel's curve decides; the monitor applies one HDR curve to all three.
-        if (g.Red.Type == "PQ" || g.Red.Type == "HLG") element.appendChildString("PQHLGClipping", g.PQHLGClipping);
-        if (hdr) element.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
+        if (g.Red.Type == "PQ" || g.Red.Type == "HLG")
+            element.appendChildString("PQHLGClipping", g.PQHLGClipping);
+        if (hdr)
+            element.appendChildUInt("HLGSystemGamma", g.HLGSystemGamma);
     }
 
     if (Gamut.present) {
@@ -222,11 +226,13 @@ XMLElement TargetSetting::appendWithHDR(XMLNode& parent, bool hdr) const
             appendGamutCoordinateElement(element, "Green", g.Green);
             appendGamutCoordinateElement(element, "Blue", g.Blue);
         }
-        if (!g.ProfileName.empty()) element.appendChildString("ProfileName", g.ProfileName);
+        if (!g.ProfileName.empty())
+            element.appendChildString("ProfileName", g.ProfileName);
         element.appendChild("GamutClipping").appendChildUInt("Value", g.GamutClipping);
     }
 
-    if (GrayBalance.present) root.appendChild("GrayBalance").appendChildUInt("Type", GrayBalance.value);
+    if (GrayBalance.present)
+        root.appendChild("GrayBalance").appendChildUInt("Type", GrayBalance.value);
     root.appendChildString("CreationType", CreationType, false);
     return root;
 }

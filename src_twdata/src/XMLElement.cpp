@@ -14,7 +14,8 @@ namespace {
 // A separator that can neither start nor continue a number, so a number read in place stops at it.
 bool endsNumbers(const std::string& separator)
 {
-    if (separator.size() != 1) return false;
+    if (separator.size() != 1)
+        return false;
     const char c = separator[0];
     return c != '\0' && c != '+' && c != '-' && !(c >= '0' && c <= '9') && c != ' ' && c != '\t' && c != '\n' &&
            c != '\r' && c != '\f' && c != '\v';
@@ -23,7 +24,8 @@ bool endsNumbers(const std::string& separator)
 template <typename T, typename Convert>
 bool readList(const char* text, std::vector<T>& out, const std::string& separator, Convert convert)
 {
-    if (text == nullptr) return false;
+    if (text == nullptr)
+        return false;
     out.clear();
     if (endsNumbers(separator)) {
         // Same pieces as split_string gives, converted in place: LUTs run to thousands of entries.
@@ -31,14 +33,17 @@ bool readList(const char* text, std::vector<T>& out, const std::string& separato
         const char* piece = text;
         for (;;) {
             const char* end = std::strchr(piece, sep);
-            if (end != piece && *piece != '\0') out.push_back(convert(piece));
-            if (end == nullptr) break;
+            if (end != piece && *piece != '\0')
+                out.push_back(convert(piece));
+            if (end == nullptr)
+                break;
             piece = end + 1;
         }
         return true;
     }
     for (const std::string& piece : split_string(text, separator)) {
-        if (!piece.empty()) out.push_back(convert(piece.c_str()));
+        if (!piece.empty())
+            out.push_back(convert(piece.c_str()));
     }
     return true;
 }
@@ -50,7 +55,8 @@ std::string joinList(const std::vector<T>& values, const std::string& separator)
     text.reserve(values.size() * (11 + separator.size()));
     char digits[16];
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i != 0) text += separator;
+        if (i != 0)
+            text += separator;
         const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, values[i]);
         text.append(digits, r.ptr);
     }
@@ -70,15 +76,13 @@ XMLElement::XMLElement() : XMLNode() {}
 
 XMLElement::XMLElement(tinyxml2::XMLNode* n) : XMLNode(n) {}
 
-tinyxml2::XMLElement* XMLElement::element() const
-{
-    return node != nullptr ? node->ToElement() : nullptr;
-}
+tinyxml2::XMLElement* XMLElement::element() const { return node != nullptr ? node->ToElement() : nullptr; }
 
 const char* XMLElement::numberText() const
 {
     const tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return nullptr;
+    if (el == nullptr)
+        return nullptr;
     const char* text = el->GetText();
     return (text != nullptr && *text != '\0') ? text : nullptr;
 }
@@ -92,7 +96,8 @@ std::string XMLElement::elementName() const
 XMLElement XMLElement::getElement(const std::string& name)
 {
     tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return XMLElement();
+    if (el == nullptr)
+        return XMLElement();
     return XMLElement(el->FirstChildElement(name.c_str()));
 }
 
@@ -100,7 +105,8 @@ std::vector<XMLElement> XMLElement::getElements(const std::string& name)
 {
     std::vector<XMLElement> found;
     tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return found;
+    if (el == nullptr)
+        return found;
     for (tinyxml2::XMLElement* child = el->FirstChildElement(name.c_str()); child != nullptr;
          child = child->NextSiblingElement(name.c_str())) {
         found.push_back(XMLElement(child));
@@ -111,15 +117,18 @@ std::vector<XMLElement> XMLElement::getElements(const std::string& name)
 XMLElement XMLElement::getStringValue(std::string& out)
 {
     const tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return XMLElement();
-    if (const char* text = el->GetText()) out = text;
+    if (el == nullptr)
+        return XMLElement();
+    if (const char* text = el->GetText())
+        out = text;
     return *this;
 }
 
 XMLElement XMLElement::getIntValue(int& out)
 {
     const char* text = numberText();
-    if (text == nullptr) return XMLElement();
+    if (text == nullptr)
+        return XMLElement();
     out = number_text::toInt(text);
     return *this;
 }
@@ -127,7 +136,8 @@ XMLElement XMLElement::getIntValue(int& out)
 XMLElement XMLElement::getUIntValue(unsigned int& out)
 {
     const char* text = numberText();
-    if (text == nullptr) return XMLElement();
+    if (text == nullptr)
+        return XMLElement();
     out = number_text::toUInt(text);
     return *this;
 }
@@ -135,7 +145,8 @@ XMLElement XMLElement::getUIntValue(unsigned int& out)
 XMLElement XMLElement::getBoolValue(bool& out)
 {
     const char* text = numberText();
-    if (text == nullptr) return XMLElement();
+    if (text == nullptr)
+        return XMLElement();
     const std::string value(text);
     out = value == "true" || value == "TRUE";
     return *this;
@@ -156,23 +167,16 @@ XMLElement XMLElement::getStringValue(const std::string& name, std::string& out)
     return getElement(name).getStringValue(out);
 }
 
-XMLElement XMLElement::getIntValue(const std::string& name, int& out)
-{
-    return getElement(name).getIntValue(out);
-}
+XMLElement XMLElement::getIntValue(const std::string& name, int& out) { return getElement(name).getIntValue(out); }
 
 XMLElement XMLElement::getUIntValue(const std::string& name, unsigned int& out)
 {
     return getElement(name).getUIntValue(out);
 }
 
-XMLElement XMLElement::getBoolValue(const std::string& name, bool& out)
-{
-    return getElement(name).getBoolValue(out);
-}
+XMLElement XMLElement::getBoolValue(const std::string& name, bool& out) { return getElement(name).getBoolValue(out); }
 
-XMLElement XMLElement::getIntArray(const std::string& name, std::vector<int>& out,
-                                   const std::string& separator)
+XMLElement XMLElement::getIntArray(const std::string& name, std::vector<int>& out, const std::string& separator)
 {
     return getElement(name).getIntArray(out, separator);
 }
@@ -183,17 +187,11 @@ XMLElement XMLElement::getUIntArray(const std::string& name, std::vector<unsigne
     return getElement(name).getUIntArray(out, separator);
 }
 
-XMLElement XMLElement::getStringValue(property<std::string>& out)
-{
-    return mark(getStringValue(out.value), out);
-}
+XMLElement XMLElement::getStringValue(property<std::string>& out) { return mark(getStringValue(out.value), out); }
 
 XMLElement XMLElement::getIntValue(property<int>& out) { return mark(getIntValue(out.value), out); }
 
-XMLElement XMLElement::getUIntValue(property<unsigned int>& out)
-{
-    return mark(getUIntValue(out.value), out);
-}
+XMLElement XMLElement::getUIntValue(property<unsigned int>& out) { return mark(getUIntValue(out.value), out); }
 
 XMLElement XMLElement::getBoolValue(property<bool>& out) { return mark(getBoolValue(out.value), out); }
 
@@ -242,9 +240,11 @@ XMLElement XMLElement::getUIntArray(const std::string& name, property<std::vecto
 XMLElement XMLElement::getAttributeString(const std::string& name, std::string& out)
 {
     const tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return XMLElement();
+    if (el == nullptr)
+        return XMLElement();
     const char* value = el->Attribute(name.c_str());
-    if (value == nullptr) return XMLElement();
+    if (value == nullptr)
+        return XMLElement();
     out = value;
     return *this;
 }
@@ -252,9 +252,11 @@ XMLElement XMLElement::getAttributeString(const std::string& name, std::string& 
 XMLElement XMLElement::getAttributeInt(const std::string& name, int& out)
 {
     const tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return XMLElement();
+    if (el == nullptr)
+        return XMLElement();
     const char* value = el->Attribute(name.c_str());
-    if (value == nullptr || *value == '\0') return XMLElement();
+    if (value == nullptr || *value == '\0')
+        return XMLElement();
     out = number_text::toInt(value);
     return *this;
 }
@@ -262,9 +264,11 @@ XMLElement XMLElement::getAttributeInt(const std::string& name, int& out)
 XMLElement XMLElement::getAttributeUInt(const std::string& name, unsigned int& out)
 {
     const tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return XMLElement();
+    if (el == nullptr)
+        return XMLElement();
     const char* value = el->Attribute(name.c_str());
-    if (value == nullptr || *value == '\0') return XMLElement();
+    if (value == nullptr || *value == '\0')
+        return XMLElement();
     out = number_text::toUInt(value);
     return *this;
 }
@@ -286,7 +290,8 @@ XMLElement XMLElement::getAttributeUInt(const std::string& name, property<unsign
 
 XMLElement XMLElement::setAttributeString(const std::string& name, const std::string& value)
 {
-    if (tinyxml2::XMLElement* el = element()) el->SetAttribute(name.c_str(), value.c_str());
+    if (tinyxml2::XMLElement* el = element())
+        el->SetAttribute(name.c_str(), value.c_str());
     return *this;
 }
 
@@ -303,7 +308,8 @@ XMLElement XMLElement::setAttributeUInt(const std::string& name, const unsigned 
 XMLElement XMLElement::appendChild(const std::string& name)
 {
     tinyxml2::XMLElement* el = element();
-    if (el == nullptr) return XMLElement();
+    if (el == nullptr)
+        return XMLElement();
     tinyxml2::XMLElement* child = el->GetDocument()->NewElement(name.c_str());
     return XMLElement(el->InsertEndChild(child));
 }
@@ -311,7 +317,8 @@ XMLElement XMLElement::appendChild(const std::string& name)
 XMLElement XMLElement::appendChildString(const std::string& name, const std::string& text)
 {
     XMLElement child = appendChild(name);
-    if (tinyxml2::XMLElement* el = child.element()) el->InsertEndChild(el->GetDocument()->NewText(text.c_str()));
+    if (tinyxml2::XMLElement* el = child.element())
+        el->InsertEndChild(el->GetDocument()->NewText(text.c_str()));
     return child;
 }
 
@@ -345,27 +352,30 @@ XMLElement XMLElement::appendChildUIntArray(const std::string& name, const std::
 XMLElement XMLElement::appendChildString(const std::string& name, const property<std::string>& value,
                                          bool emptyWhenAbsent)
 {
-    if (value.present) return appendChildString(name, value.value);
+    if (value.present)
+        return appendChildString(name, value.value);
     return emptyWhenAbsent ? appendChild(name) : XMLElement();
 }
 
 XMLElement XMLElement::appendChildInt(const std::string& name, const property<int>& value, bool emptyWhenAbsent)
 {
-    if (value.present) return appendChildInt(name, value.value);
+    if (value.present)
+        return appendChildInt(name, value.value);
     return emptyWhenAbsent ? appendChild(name) : XMLElement();
 }
 
 XMLElement XMLElement::appendChildUInt(const std::string& name, const property<unsigned int>& value,
                                        bool emptyWhenAbsent)
 {
-    if (value.present) return appendChildUInt(name, value.value);
+    if (value.present)
+        return appendChildUInt(name, value.value);
     return emptyWhenAbsent ? appendChild(name) : XMLElement();
 }
 
-XMLElement XMLElement::appendChildBool(const std::string& name, const property<bool>& value,
-                                       bool emptyWhenAbsent)
+XMLElement XMLElement::appendChildBool(const std::string& name, const property<bool>& value, bool emptyWhenAbsent)
 {
-    if (value.present) return appendChildBool(name, value.value);
+    if (value.present)
+        return appendChildBool(name, value.value);
     return emptyWhenAbsent ? appendChild(name) : XMLElement();
 }
 
@@ -375,8 +385,7 @@ XMLElement XMLElement::appendChildIntArray(const std::string& name, const proper
     return values.present ? appendChildIntArray(name, values.value, separator) : XMLElement();
 }
 
-XMLElement XMLElement::appendChildUIntArray(const std::string& name,
-                                            const property<std::vector<unsigned int>>& values,
+XMLElement XMLElement::appendChildUIntArray(const std::string& name, const property<std::vector<unsigned int>>& values,
                                             const std::string& separator)
 {
     return values.present ? appendChildUIntArray(name, values.value, separator) : XMLElement();

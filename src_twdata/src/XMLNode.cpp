@@ -14,9 +14,12 @@ bool XMLNode::isValid() const { return node != nullptr; }
 
 int XMLNode::type() const
 {
-    if (node == nullptr) return 0;
-    if (node->ToDocument() != nullptr) return 1;
-    if (node->ToElement() != nullptr) return 2;
+    if (node == nullptr)
+        return 0;
+    if (node->ToDocument() != nullptr)
+        return 1;
+    if (node->ToElement() != nullptr)
+        return 2;
     return 0;
 }
 

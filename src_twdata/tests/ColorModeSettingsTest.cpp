@@ -47,7 +47,8 @@ ColorModeSettingsObject entry(const std::string& type, unsigned int index)
 TEST(TwdataParameterSetting, FreshRecordWritesItsFourParts)
 {
     ParameterSetting p;
-    EXPECT_EQ(kDeclaration + kParamOpen + "\n"
+    EXPECT_EQ(kDeclaration + kParamOpen +
+                  "\n"
                   "    <Brightness Type=\"\">\n"
                   "        <Value>0</Value>\n"
                   "    </Brightness>\n"
@@ -59,14 +60,16 @@ TEST(TwdataParameterSetting, FreshRecordWritesItsFourParts)
                   "</ParameterSetting>\n",
               p.toXMLString(true, true));
     p.supportsHDR = true;
-    EXPECT_NE(std::string::npos, p.toXMLString(false, false).find("<Gamma Type=\"\"><HLGSystemGamma>0</HLGSystemGamma></Gamma>"));
+    EXPECT_NE(std::string::npos,
+              p.toXMLString(false, false).find("<Gamma Type=\"\"><HLGSystemGamma>0</HLGSystemGamma></Gamma>"));
 }
 
 TEST(TwdataParameterSetting, FullDocumentExactText)
 {
     ParameterSetting p = filledParameters();
     p.supportsHDR = true;
-    EXPECT_EQ(kDeclaration + kParamOpen + "\n"
+    EXPECT_EQ(kDeclaration + kParamOpen +
+                  "\n"
                   "    <Brightness Type=\"Candela\">\n"
                   "        <Value>120</Value>\n"
                   "    </Brightness>\n"
@@ -95,7 +98,8 @@ TEST(TwdataParameterSetting, GammaAndWhitePointChildrenByType)
         const char* gamma;
     };
     const Case cases[] = {
-        {"Fixed", "HLG", false, "<Gamma Type=\"Fixed\"><Fixed>HLG</Fixed><PQHLGClipping>HLG_On</PQHLGClipping></Gamma>"},
+        {"Fixed", "HLG", false,
+         "<Gamma Type=\"Fixed\"><Fixed>HLG</Fixed><PQHLGClipping>HLG_On</PQHLGClipping></Gamma>"},
         {"Fixed", "PQ", false, "<Gamma Type=\"Fixed\"><Fixed>PQ</Fixed><PQHLGClipping>HLG_On</PQHLGClipping></Gamma>"},
         {"Fixed", "Paper", false, "<Gamma Type=\"Fixed\"><Fixed>Paper</Fixed></Gamma>"},
         {"Fixed", "hlg", false, "<Gamma Type=\"Fixed\"><Fixed>hlg</Fixed></Gamma>"},
@@ -114,21 +118,24 @@ TEST(TwdataParameterSetting, GammaAndWhitePointChildrenByType)
 
     ParameterSetting wp = filledParameters();
     wp.WhitePoint.value.Type = "Fixed";
-    EXPECT_NE(std::string::npos, wp.toXMLString(false, false).find("<WhitePoint Type=\"Fixed\"><Fixed>D65</Fixed></WhitePoint>"));
+    EXPECT_NE(std::string::npos,
+              wp.toXMLString(false, false).find("<WhitePoint Type=\"Fixed\"><Fixed>D65</Fixed></WhitePoint>"));
     wp.WhitePoint.value.Type = "";
     EXPECT_NE(std::string::npos, wp.toXMLString(false, false).find("<WhitePoint Type=\"\"/>"));
     wp.Gamut.value.Type = "Native";
-    EXPECT_NE(std::string::npos, wp.toXMLString(false, false).find("<Gamut Type=\"Native\"><Clipping>1</Clipping></Gamut>"));
+    EXPECT_NE(std::string::npos,
+              wp.toXMLString(false, false).find("<Gamut Type=\"Native\"><Clipping>1</Clipping></Gamut>"));
 }
 
 TEST(TwdataParameterSetting, ReadsEveryFieldWhateverTheType)
 {
     ParameterSetting p;
-    ASSERT_TRUE(p.parseXMLString(kParamOpen + "<Brightness Type=\"Percent\"><Value>80</Value></Brightness>"
-                                              "<WhitePoint Type=\"Fixed\"><Temperature>5000</Temperature><Fixed>D50</Fixed></WhitePoint>"
-                                              "<Gamma Type=\"Value\"><Value>240</Value><Fixed>PQ</Fixed>"
-                                              "<PQHLGClipping>PQ_1000</PQHLGClipping><HLGSystemGamma>110</HLGSystemGamma></Gamma>"
-                                              "</ParameterSetting>"));
+    ASSERT_TRUE(p.parseXMLString(
+        kParamOpen + "<Brightness Type=\"Percent\"><Value>80</Value></Brightness>"
+                     "<WhitePoint Type=\"Fixed\"><Temperature>5000</Temperature><Fixed>D50</Fixed></WhitePoint>"
+                     "<Gamma Type=\"Value\"><Value>240</Value><Fixed>PQ</Fixed>"
+                     "<PQHLGClipping>PQ_1000</PQHLGClipping><HLGSystemGamma>110</HLGSystemGamma></Gamma>"
+                     "</ParameterSetting>"));
     EXPECT_TRUE(p.Brightness.present && p.WhitePoint.present && p.Gamma.present);
     EXPECT_FALSE(p.Gamut.present);
     EXPECT_EQ("Percent", p.Brightness.value.Type);
@@ -197,10 +204,13 @@ TEST(TwdataColorModeSettings, StandardAndCalibrationEntriesExactText)
     calibration.Availability = {1, true};
     calibration.ProfilePolicy.value.ToneCurve = {"LUT", true};
     s.items.value = {standard, calibration};
-    EXPECT_EQ(kDeclaration + kSettingsOpen + "\n"
+    EXPECT_EQ(kDeclaration + kSettingsOpen +
+                  "\n"
                   "    <ColorMode Type=\"Standard\">\n"
                   "        <Index>0</Index>\n"
-                  "        " + kParamOpen + "\n"
+                  "        " +
+                  kParamOpen +
+                  "\n"
                   "            <Brightness Type=\"Candela\">\n"
                   "                <Value>100</Value>\n"
                   "            </Brightness>\n"
@@ -233,8 +243,11 @@ TEST(TwdataColorModeSettings, OnlyExactKindsWriteParametersOrTarget)
         bool parameters;
         bool target;
     };
-    const Case cases[] = {{"Standard", true, false}, {"Calibration", false, true}, {"standard", false, false},
-                          {"", false, false}, {"Other", false, false}};
+    const Case cases[] = {{"Standard", true, false},
+                          {"Calibration", false, true},
+                          {"standard", false, false},
+                          {"", false, false},
+                          {"Other", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ColorModeSettings s;
@@ -305,7 +318,8 @@ TEST(TwdataColorModeSettings, RoundTripOfFilledEntries)
 {
     ColorModeSettings s;
     s.supportsHDR = true;
-    for (unsigned int i = 0; i < 4; ++i) s.items.value.push_back(entry(i % 2 ? "Calibration" : "Standard", i));
+    for (unsigned int i = 0; i < 4; ++i)
+        s.items.value.push_back(entry(i % 2 ? "Calibration" : "Standard", i));
     const std::string text = s.toXMLString(true, true);
     ColorModeSettings read;
     ASSERT_TRUE(read.parseXMLString(text));

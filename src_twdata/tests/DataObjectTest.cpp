@@ -19,7 +19,8 @@ public:
     SampleRecord() : tw::DataObject(3, 4) {}
     bool parseXMLElement(tw::XMLElement root) override
     {
-        if (root.elementName() != "Sample") return false;
+        if (root.elementName() != "Sample")
+            return false;
         parseVersionAttribute(root);
         root.getStringValue("Name", Name);
         return true;
@@ -47,8 +48,10 @@ TEST(TwdataDataObject, FreshRecord)
 TEST(TwdataDataObject, RefusedTextsLeaveTheRecordUnchanged)
 {
     std::string tooDeep;
-    for (int i = 0; i < 1000; ++i) tooDeep += "<Sample>";
-    for (int i = 0; i < 1000; ++i) tooDeep += "</Sample>";
+    for (int i = 0; i < 1000; ++i)
+        tooDeep += "<Sample>";
+    for (int i = 0; i < 1000; ++i)
+        tooDeep += "</Sample>";
     const std::string refused[] = {
         "",
         "not xml",
@@ -129,12 +132,11 @@ TEST(TwdataDataObject, AppendsUnderDocumentElementOrNothing)
     tw::XMLElement outer = document.appendChild("Outer");
     tw::XMLElement appended = record.appendXMLElement(outer);
     EXPECT_EQ("Sample", appended.elementName());
-    EXPECT_EQ(kDeclaration +
-                  "<Outer>\n"
-                  "    <Sample Version=\"3\" MinorVersion=\"4\">\n"
-                  "        <Name>n</Name>\n"
-                  "    </Sample>\n"
-                  "</Outer>\n",
+    EXPECT_EQ(kDeclaration + "<Outer>\n"
+                             "    <Sample Version=\"3\" MinorVersion=\"4\">\n"
+                             "        <Name>n</Name>\n"
+                             "    </Sample>\n"
+                             "</Outer>\n",
               document.toXMLString(true, true));
 
     tw::XMLElement invalid;
@@ -159,9 +161,9 @@ TEST(TwdataFixedPoint, UnsignedRoundingRule)
         unsigned int stored;
     };
     const Case cases[] = {
-        {-0.1, 1e6, 0},          {0.0000005, 1e6, 1},       {0.0000004, 1e6, 0},
-        {0.5, 65535, 32768},     {1.0, 65535, 65535},       {2.2, 100, 220},
-        {0.3127, 10000, 3127},   {1.0, 16777215, 16777215}, {5000.0, 1e6, 4294967295u},
+        {-0.1, 1e6, 0},         {0.0000005, 1e6, 1},       {0.0000004, 1e6, 0},
+        {0.5, 65535, 32768},    {1.0, 65535, 65535},       {2.2, 100, 220},
+        {0.3127, 10000, 3127},  {1.0, 16777215, 16777215}, {5000.0, 1e6, 4294967295u},
         {1e300, 1e9, UINT_MAX},
     };
     for (const Case& c : cases) {
@@ -179,8 +181,8 @@ TEST(TwdataFixedPoint, SignedRule)
         int stored;
     };
     // Truncation toward zero after adding one half: not symmetric for negative values.
-    const Case cases[] = {{-0.0000024, -1}, {-0.0000026, -2}, {-0.0000007, 0},
-                          {1.25, 1250000}, {-1e300, INT_MIN}, {1e300, INT_MAX}};
+    const Case cases[] = {{-0.0000024, -1}, {-0.0000026, -2},  {-0.0000007, 0},
+                          {1.25, 1250000},  {-1e300, INT_MIN}, {1e300, INT_MAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(c.stored, tw::fixed_point::toSigned(c.x, 1e6));

@@ -30,7 +30,8 @@ const std::string kFreshDocument = kDeclaration +
 std::vector<unsigned int> ramp(std::size_t count, unsigned int top)
 {
     std::vector<unsigned int> values;
-    for (std::size_t i = 0; i < count; ++i) values.push_back(static_cast<unsigned int>(i * top / (count - 1)));
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(static_cast<unsigned int>(i * top / (count - 1)));
     return values;
 }
 
@@ -119,8 +120,11 @@ tw::CalibrationModeResultObject filledResult(unsigned int index)
     r.ProfileData.present = true;
     d.Description = {"Mode " + std::to_string(index), true};
     d.MeasuredXYZ.present = true;
-    d.MeasuredXYZ.value = {{41240000, 21260000, 1930000}, {35760000, 71520000, 11920000},
-                           {18050000, 7220000, 95050000}, {95050000, 100000000, 108900000}, {10000, 11000, 12000}};
+    d.MeasuredXYZ.value = {{41240000, 21260000, 1930000},
+                           {35760000, 71520000, 11920000},
+                           {18050000, 7220000, 95050000},
+                           {95050000, 100000000, 108900000},
+                           {10000, 11000, 12000}};
     d.RedTargetCurve = {{"Formula", 2200000, {}}, true};
     d.GreenTargetCurve = {{"Lut", 0, ramp(1024, 1000000)}, true};
     d.BlueTargetCurve = {{"LStar", 0, {}}, true};
@@ -140,7 +144,8 @@ MonitorInfo filledMonitorInfo(unsigned int modes)
     c.Serial = {"12345678", true};
     c.ColorModeSettings.present = true;
     c.ColorModeSettings.value.items.present = true;
-    for (unsigned int i = 0; i < modes; ++i) c.ColorModeSettings.value.items.value.push_back(filledMode(i));
+    for (unsigned int i = 0; i < modes; ++i)
+        c.ColorModeSettings.value.items.value.push_back(filledMode(i));
     tw::SelfCalibrationSchedule& s = c.SelfCalibrationSchedule.value;
     c.SelfCalibrationSchedule.present = true;
     s.Type = {1, true};
@@ -154,7 +159,8 @@ MonitorInfo filledMonitorInfo(unsigned int modes)
     c.KeyLock = {2, true};
     info.CalibrationModeResult.present = true;
     info.CalibrationModeResult.value.items.present = true;
-    for (unsigned int i = 0; i < modes; ++i) info.CalibrationModeResult.value.items.value.push_back(filledResult(i));
+    for (unsigned int i = 0; i < modes; ++i)
+        info.CalibrationModeResult.value.items.value.push_back(filledResult(i));
     info.StandardModeResult.present = true;
     info.StandardModeResult.value.MeasurementData.present = true;
     info.StandardModeResult.value.MeasurementData.value.items.value = {
@@ -325,10 +331,12 @@ TEST(TwdataMonitorInfo, RefusesBadTextsUnchanged)
     const std::string expected = original.toXMLString(true, true);
     std::string truncated = expected.substr(0, expected.size() / 2);
     std::string tooDeep;
-    for (int i = 0; i < 200; ++i) tooDeep += "<MonitorInfo>";
-    for (int i = 0; i < 200; ++i) tooDeep += "</MonitorInfo>";
-    for (const std::string& text : {std::string(), std::string("<MonitorConfiguration/>"), truncated, tooDeep,
-                                    std::string("<monitorinfo/>")}) {
+    for (int i = 0; i < 200; ++i)
+        tooDeep += "<MonitorInfo>";
+    for (int i = 0; i < 200; ++i)
+        tooDeep += "</MonitorInfo>";
+    for (const std::string& text :
+         {std::string(), std::string("<MonitorConfiguration/>"), truncated, tooDeep, std::string("<monitorinfo/>")}) {
         SCOPED_TRACE(text.substr(0, 40));
         MonitorInfo info = original;
         EXPECT_FALSE(info.parseXMLString(text));

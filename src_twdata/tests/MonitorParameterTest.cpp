@@ -16,7 +16,8 @@ const std::string kRootOpen = "<MonitorParameter Version=\"4\" MinorVersion=\"0\
 std::string listText(std::size_t count, unsigned int value)
 {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += (i ? "|" : "") + std::to_string(value);
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? "|" : "") + std::to_string(value);
     return text;
 }
 
@@ -28,7 +29,8 @@ MonitorParameter filledParameter()
     p.isHDRLUT = {0, true};
     for (auto* lut : {&p.RedLUT, &p.GreenLUT, &p.BlueLUT}) {
         lut->present = true;
-        for (unsigned int i = 0; i < 256; ++i) lut->value.push_back(i * 3921);
+        for (unsigned int i = 0; i < 256; ++i)
+            lut->value.push_back(i * 3921);
     }
     p.HLGSystemGamma = {120, true};
     p.HLGClipping = {1, true};
@@ -56,8 +58,10 @@ TEST(TwdataMonitorParameter, FreshRecordWritesOnlyTheRoot)
 TEST(TwdataMonitorParameter, ExactTextWithoutLUTs)
 {
     MonitorParameter p = filledParameter();
-    for (auto* lut : {&p.RedLUT, &p.GreenLUT, &p.BlueLUT}) lut->present = false;
-    EXPECT_EQ(kDeclaration + kRootOpen + "\n"
+    for (auto* lut : {&p.RedLUT, &p.GreenLUT, &p.BlueLUT})
+        lut->present = false;
+    EXPECT_EQ(kDeclaration + kRootOpen +
+                  "\n"
                   "    <Brightness>120</Brightness>\n"
                   "    <Contrast>50</Contrast>\n"
                   "    <isHDRLUT>0</isHDRLUT>\n"
@@ -114,8 +118,8 @@ TEST(TwdataMonitorParameter, LUTLengthFollowsTheHDRForm)
         std::size_t length;
         bool written;
     };
-    const Case cases[] = {{0, 256, true}, {0, 1024, false}, {1, 1024, true}, {1, 256, false}, {2, 256, true},
-                          {0, 0, false}};
+    const Case cases[] = {{0, 256, true},  {0, 1024, false}, {1, 1024, true},
+                          {1, 256, false}, {2, 256, true},   {0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hdr " << c.hdr << " length " << c.length);
         MonitorParameter p;
@@ -222,9 +226,11 @@ TEST(TwdataMonitorParameter, EmulationMatrixNeedsNineEntries)
     for (std::size_t count : {8u, 9u, 10u}) {
         SCOPED_TRACE(count);
         std::string text;
-        for (std::size_t i = 0; i < count; ++i) text += (i ? "|" : "") + std::string("-3");
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i ? "|" : "") + std::string("-3");
         MonitorParameter read;
-        ASSERT_TRUE(read.parseXMLString(kRootOpen + "<EmulationMatrix>" + text + "</EmulationMatrix></MonitorParameter>"));
+        ASSERT_TRUE(
+            read.parseXMLString(kRootOpen + "<EmulationMatrix>" + text + "</EmulationMatrix></MonitorParameter>"));
         EXPECT_EQ(count, read.EmulationMatrix.value.size());
         EXPECT_EQ(count == 9, read.EmulationMatrix.present);
         EXPECT_EQ(count == 9, read.toXMLString(false, false).find("EmulationMatrix") != std::string::npos);

@@ -37,12 +37,14 @@ ProfileData filledProfileData()
 
 TEST(TwdataProfileData, FreshRecordWritesOnlyTheRoot)
 {
-    EXPECT_EQ(kDeclaration + "<ProfileData Version=\"2\" MinorVersion=\"0\"/>\n", ProfileData().toXMLString(true, true));
+    EXPECT_EQ(kDeclaration + "<ProfileData Version=\"2\" MinorVersion=\"0\"/>\n",
+              ProfileData().toXMLString(true, true));
 }
 
 TEST(TwdataProfileData, FullDocumentExactText)
 {
-    EXPECT_EQ(kDeclaration + kRootOpen + "\n"
+    EXPECT_EQ(kDeclaration + kRootOpen +
+                  "\n"
                   "    <Description>Display &amp; mode 1</Description>\n"
                   "    <MeasuredXYZ Color=\"Red\">41240000|21260000|1930000</MeasuredXYZ>\n"
                   "    <MeasuredXYZ Color=\"Green\">35760000|71520000|11920000</MeasuredXYZ>\n"
@@ -168,7 +170,8 @@ TEST(TwdataProfileData, CurveReading)
     // An empty Lut curve is written with an empty text and reads back present with the old table.
     ProfileData empty;
     empty.BlueTargetCurve = {{"Lut", 0, {}}, true};
-    EXPECT_EQ(kRootOpen + "<BlueTargetCurve Type=\"Lut\"></BlueTargetCurve></ProfileData>", empty.toXMLString(false, false));
+    EXPECT_EQ(kRootOpen + "<BlueTargetCurve Type=\"Lut\"></BlueTargetCurve></ProfileData>",
+              empty.toXMLString(false, false));
 }
 
 TEST(TwdataProfileData, RefusesOtherRecordsUnchanged)

@@ -37,7 +37,8 @@ TEST(TwdataProfilePolicy, FreshRecord)
 
 TEST(TwdataProfilePolicy, FullDocumentExactText)
 {
-    EXPECT_EQ(kDeclaration + kRootOpen + "\n"
+    EXPECT_EQ(kDeclaration + kRootOpen +
+                  "\n"
                   "    <UpdateRule Type=\"Always\">\n"
                   "        <ProfileDescription>Studio &amp; print</ProfileDescription>\n"
                   "        <ProfileName>Studio.icc</ProfileName>\n"
@@ -59,7 +60,7 @@ TEST(TwdataProfilePolicy, RoundTripOfAFullRecord)
     ASSERT_TRUE(read.parseXMLString(written.toXMLString(true, true)));
     const tw::property<std::string> ProfilePolicy::*texts[] = {
         &ProfilePolicy::UpdateRule, &ProfilePolicy::ProfileDescription, &ProfilePolicy::ProfileName,
-        &ProfilePolicy::Content, &ProfilePolicy::ProfileVersion, &ProfilePolicy::ToneCurve};
+        &ProfilePolicy::Content,    &ProfilePolicy::ProfileVersion,     &ProfilePolicy::ToneCurve};
     for (auto text : texts) {
         EXPECT_TRUE((read.*text).present);
         EXPECT_EQ((written.*text).value, (read.*text).value);

@@ -67,21 +67,21 @@ TEST(TwdataBasicData, FullDocumentExactTextAndRoundTrip)
     const BasicData b = filledBasicData();
     const std::string text = b.toXMLString(true, true);
     EXPECT_EQ(kDeclaration + "<BasicData Version=\"2\" MinorVersion=\"0\">\n"
-                  "    <UsageHours>1200</UsageHours>\n"
-                  "    <UsageMinutes>30</UsageMinutes>\n"
-                  "    <ColorSensorID>301</ColorSensorID>\n"
-                  "    <ColorSensorName>Built-In</ColorSensorName>\n"
-                  "    <ColorSensorSerial>S1</ColorSensorSerial>\n"
-                  "    <ColorSensorCorrection>2</ColorSensorCorrection>\n"
-                  "    <ReferenceColorSensorID>17</ReferenceColorSensorID>\n"
-                  "    <ReferenceColorSensorName>Reference</ReferenceColorSensorName>\n"
-                  "    <ReferenceColorSensorSerial>R9</ReferenceColorSensorSerial>\n"
-                  "    <ColorSensorCorrelationID>5</ColorSensorCorrelationID>\n"
-                  "    <CorrelationTargetWhite>95047000|100000000|108883000</CorrelationTargetWhite>\n"
-                  "    <JustCalibratedWhite>95000000|99900000|108800000</JustCalibratedWhite>\n"
-                  "    <BackLightLightingTime>4000</BackLightLightingTime>\n"
-                  "    <Software>3.1.0</Software>\n"
-                  "</BasicData>\n",
+                             "    <UsageHours>1200</UsageHours>\n"
+                             "    <UsageMinutes>30</UsageMinutes>\n"
+                             "    <ColorSensorID>301</ColorSensorID>\n"
+                             "    <ColorSensorName>Built-In</ColorSensorName>\n"
+                             "    <ColorSensorSerial>S1</ColorSensorSerial>\n"
+                             "    <ColorSensorCorrection>2</ColorSensorCorrection>\n"
+                             "    <ReferenceColorSensorID>17</ReferenceColorSensorID>\n"
+                             "    <ReferenceColorSensorName>Reference</ReferenceColorSensorName>\n"
+                             "    <ReferenceColorSensorSerial>R9</ReferenceColorSensorSerial>\n"
+                             "    <ColorSensorCorrelationID>5</ColorSensorCorrelationID>\n"
+                             "    <CorrelationTargetWhite>95047000|100000000|108883000</CorrelationTargetWhite>\n"
+                             "    <JustCalibratedWhite>95000000|99900000|108800000</JustCalibratedWhite>\n"
+                             "    <BackLightLightingTime>4000</BackLightLightingTime>\n"
+                             "    <Software>3.1.0</Software>\n"
+                             "</BasicData>\n",
               text);
     BasicData read;
     ASSERT_TRUE(read.parseXMLString(text));
@@ -139,17 +139,17 @@ TEST(TwdataMeasurementData, OnlyCompleteListsAreWritten)
     d.items.value = {fullPatch(7), partial, MeasurementDataObject(), incomplete};
     const std::string text = d.toXMLString(true, true);
     EXPECT_EQ(kDeclaration + "<MeasurementData Version=\"2\" MinorVersion=\"0\">\n"
-                  "    <Measurements>\n"
-                  "        <RGB>255|128|7</RGB>\n"
-                  "        <CMYK>0|10|20|30</CMYK>\n"
-                  "        <XYZ>95047000|-1|7</XYZ>\n"
-                  "        <CIELAB>100000000|-2400|3</CIELAB>\n"
-                  "        <PQR>1|2|-3</PQR>\n"
-                  "    </Measurements>\n"
-                  "    <Measurements>\n"
-                  "        <CMYK>1|2|3|4</CMYK>\n"
-                  "    </Measurements>\n"
-                  "</MeasurementData>\n",
+                             "    <Measurements>\n"
+                             "        <RGB>255|128|7</RGB>\n"
+                             "        <CMYK>0|10|20|30</CMYK>\n"
+                             "        <XYZ>95047000|-1|7</XYZ>\n"
+                             "        <CIELAB>100000000|-2400|3</CIELAB>\n"
+                             "        <PQR>1|2|-3</PQR>\n"
+                             "    </Measurements>\n"
+                             "    <Measurements>\n"
+                             "        <CMYK>1|2|3|4</CMYK>\n"
+                             "    </Measurements>\n"
+                             "</MeasurementData>\n",
               text);
     MeasurementData read;
     ASSERT_TRUE(read.parseXMLString(text));
@@ -275,15 +275,15 @@ TEST(TwdataCalibrationModeResult, ExactTextOfASmallEntry)
     untyped.EmulationLUT = {{0, 3, ""}, true};
     r.items.value = {untyped};
     EXPECT_EQ(kDeclaration + "<CalibrationModeResult Version=\"2\" MinorVersion=\"0\">\n"
-                  "    <ColorMode Type=\"\">\n"
-                  "        <Index>4</Index>\n"
-                  "        <ProfileData Version=\"2\" MinorVersion=\"0\"/>\n"
-                  "        <EmulationLUT>\n"
-                  "            <Availability>0</Availability>\n"
-                  "            <Index>3</Index>\n"
-                  "        </EmulationLUT>\n"
-                  "    </ColorMode>\n"
-                  "</CalibrationModeResult>\n",
+                             "    <ColorMode Type=\"\">\n"
+                             "        <Index>4</Index>\n"
+                             "        <ProfileData Version=\"2\" MinorVersion=\"0\"/>\n"
+                             "        <EmulationLUT>\n"
+                             "            <Availability>0</Availability>\n"
+                             "            <Index>3</Index>\n"
+                             "        </EmulationLUT>\n"
+                             "    </ColorMode>\n"
+                             "</CalibrationModeResult>\n",
               r.toXMLString(true, true));
 
     CalibrationModeResult read;
@@ -301,7 +301,8 @@ TEST(TwdataCalibrationModeResult, ExactTextOfASmallEntry)
 TEST(TwdataCalibrationModeResult, RoundTripOfFilledEntries)
 {
     CalibrationModeResult r;
-    for (unsigned int i = 0; i < 3; ++i) r.items.value.push_back(filledMode(i));
+    for (unsigned int i = 0; i < 3; ++i)
+        r.items.value.push_back(filledMode(i));
     r.items.value[1].MonitorParameter.present = false; // not written, so absent after reading
     const std::string text = r.toXMLString(true, true);
     CalibrationModeResult read;

@@ -86,9 +86,8 @@ TEST(TwdataSelfCalibrationSchedule, EachKindWritesItsFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const SelfCalibrationSchedule s = filled(c.kind);
-        EXPECT_EQ("<SelfCalibrationSchedule Version=\"1\" MinorVersion=\"0\"><Type Type=\"" +
-                      std::to_string(c.kind) + "\">" + c.fields +
-                      "<Timing>PowerSave</Timing></Type></SelfCalibrationSchedule>",
+        EXPECT_EQ("<SelfCalibrationSchedule Version=\"1\" MinorVersion=\"0\"><Type Type=\"" + std::to_string(c.kind) +
+                      "\">" + c.fields + "<Timing>PowerSave</Timing></Type></SelfCalibrationSchedule>",
                   s.toXMLString(false, false));
     }
 }
@@ -161,22 +160,27 @@ TEST(TwdataSelfCalibrationSchedule, AbsentFieldsAreLeftOut)
 TEST(TwdataSelfCalibrationSchedule, ReadsEveryFieldWhateverTheKind)
 {
     SelfCalibrationSchedule s;
-    ASSERT_TRUE(s.parseXMLString(
-        "<SelfCalibrationSchedule Version=\"1\" MinorVersion=\"0\"><Type Type=\"3\">"
-        "<IntervalMonth>1</IntervalMonth><IntervalWeek>2</IntervalWeek><IntervalHour>3</IntervalHour>"
-        "<ThWeek>4</ThWeek><Weekday>5</Weekday><Hour>6</Hour><Minute>7</Minute><Year>2026</Year>"
-        "<Month>9</Month><Day>10</Day><MonthOfQuarter>11</MonthOfQuarter>"
-        "<MonthOfBiannual>12</MonthOfBiannual><Timing>PowerSave</Timing><Unknown>1</Unknown>"
-        "</Type></SelfCalibrationSchedule>"));
+    ASSERT_TRUE(
+        s.parseXMLString("<SelfCalibrationSchedule Version=\"1\" MinorVersion=\"0\"><Type Type=\"3\">"
+                         "<IntervalMonth>1</IntervalMonth><IntervalWeek>2</IntervalWeek><IntervalHour>3</IntervalHour>"
+                         "<ThWeek>4</ThWeek><Weekday>5</Weekday><Hour>6</Hour><Minute>7</Minute><Year>2026</Year>"
+                         "<Month>9</Month><Day>10</Day><MonthOfQuarter>11</MonthOfQuarter>"
+                         "<MonthOfBiannual>12</MonthOfBiannual><Timing>PowerSave</Timing><Unknown>1</Unknown>"
+                         "</Type></SelfCalibrationSchedule>"));
     const SelfCalibrationSchedule expected = filled(3);
-    const tw::property<unsigned int> SelfCalibrationSchedule::*fields[] = {
-        &SelfCalibrationSchedule::Type,       &SelfCalibrationSchedule::IntervalMonth,
-        &SelfCalibrationSchedule::IntervalWeek, &SelfCalibrationSchedule::IntervalHour,
-        &SelfCalibrationSchedule::ThWeek,     &SelfCalibrationSchedule::Weekday,
-        &SelfCalibrationSchedule::Hour,       &SelfCalibrationSchedule::Minute,
-        &SelfCalibrationSchedule::Year,       &SelfCalibrationSchedule::Month,
-        &SelfCalibrationSchedule::Day,        &SelfCalibrationSchedule::MonthOfQuarter,
-        &SelfCalibrationSchedule::MonthOfBiannual};
+    const tw::property<unsigned int> SelfCalibrationSchedule::*fields[] = {&SelfCalibrationSchedule::Type,
+                                                                           &SelfCalibrationSchedule::IntervalMonth,
+                                                                           &SelfCalibrationSchedule::IntervalWeek,
+                                                                           &SelfCalibrationSchedule::IntervalHour,
+                                                                           &SelfCalibrationSchedule::ThWeek,
+                                                                           &SelfCalibrationSchedule::Weekday,
+                                                                           &SelfCalibrationSchedule::Hour,
+                                                                           &SelfCalibrationSchedule::Minute,
+                                                                           &SelfCalibrationSchedule::Year,
+                                                                           &SelfCalibrationSchedule::Month,
+                                                                           &SelfCalibrationSchedule::Day,
+                                                                           &SelfCalibrationSchedule::MonthOfQuarter,
+                                                                           &SelfCalibrationSchedule::MonthOfBiannual};
     for (auto field : fields) {
         EXPECT_TRUE((s.*field).present);
         EXPECT_EQ((expected.*field).value, (s.*field).value);

@@ -66,7 +66,8 @@ TEST(TwdataTargetSetting, FullDocumentExactText)
 {
     TargetSetting t = filledTarget();
     t.supportsHDR = true;
-    EXPECT_EQ(kDeclaration + kRootOpen + "\n"
+    EXPECT_EQ(kDeclaration + kRootOpen +
+                  "\n"
                   "    <TintwiseVersion>3.1.0</TintwiseVersion>\n"
                   "    <PresetMode>Custom</PresetMode>\n"
                   "    <Brightness Type=\"Value\">\n"
@@ -142,10 +143,10 @@ TEST(TwdataTargetSetting, RoundTripOfAFullRecord)
     EXPECT_EQ(1u, read.Gamut.value.GamutClipping);
     EXPECT_EQ(2u, read.GrayBalance.value);
     EXPECT_EQ("Manual", read.CreationType.value);
-    for (bool present : {read.TintwiseVersion.present, read.PresetMode.present, read.Brightness.present,
-                         read.BlackLevel.present, read.WhitePoint.present, read.Gamma.present, read.Gamut.present,
-                         read.GrayBalance.present, read.CreationType.present, read.version.present,
-                         read.minorVersion.present}) {
+    for (bool present :
+         {read.TintwiseVersion.present, read.PresetMode.present, read.Brightness.present, read.BlackLevel.present,
+          read.WhitePoint.present, read.Gamma.present, read.Gamut.present, read.GrayBalance.present,
+          read.CreationType.present, read.version.present, read.minorVersion.present}) {
         EXPECT_TRUE(present);
     }
     // The flag is the caller's, not the text's.
@@ -216,7 +217,7 @@ TEST(TwdataTargetSetting, GammaClippingAndSystemGammaConditions)
         bool clipping;
     };
     const Case cases[] = {
-        {"HLG", "HLG", false, true}, {"PQ", "Formula", true, true},   {"Formula", "HLG", false, false},
+        {"HLG", "HLG", false, true},  {"PQ", "Formula", true, true}, {"Formula", "HLG", false, false},
         {"LStar", "PQ", true, false}, {"pq", "PQ", false, false},
     };
     for (const Case& c : cases) {

@@ -112,7 +112,7 @@ TEST(TwdataXmlBooleans, OnlyTrueInLowerOrUpperCaseIsTrue)
         const char* text;
         bool value;
     };
-    const Case cases[] = {{"true", true}, {"TRUE", true}, {"True", false}, {"1", false},
+    const Case cases[] = {{"true", true}, {"TRUE", true},   {"True", false}, {"1", false},
                           {"yes", false}, {"false", false}, {" true", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -320,20 +320,20 @@ TEST(TwdataXmlWriting, AppendersAndPresenceFlags)
     root.appendChildUIntArray("EmptyList", std::vector<unsigned int>{}, "|");
     root.appendChildString("Reserved", "a<b & \"c\"");
 
-    EXPECT_EQ(kDeclaration +
-                  "<Root B=\"7\" A=\"-3\" Q=\"&lt;&quot;&amp;&gt;\">\n"
-                  "    <Empty></Empty>\n"
-                  "    <SelfClosing/>\n"
-                  "    <Int>-42</Int>\n"
-                  "    <UInt>4294967295</UInt>\n"
-                  "    <Bool>true</Bool>\n"
-                  "    <False>false</False>\n"
-                  "    <List>-1|0|25</List>\n"
-                  "    <EmptyList></EmptyList>\n"
-                  "    <Reserved>a&lt;b &amp; \"c\"</Reserved>\n"
-                  "</Root>\n",
+    EXPECT_EQ(kDeclaration + "<Root B=\"7\" A=\"-3\" Q=\"&lt;&quot;&amp;&gt;\">\n"
+                             "    <Empty></Empty>\n"
+                             "    <SelfClosing/>\n"
+                             "    <Int>-42</Int>\n"
+                             "    <UInt>4294967295</UInt>\n"
+                             "    <Bool>true</Bool>\n"
+                             "    <False>false</False>\n"
+                             "    <List>-1|0|25</List>\n"
+                             "    <EmptyList></EmptyList>\n"
+                             "    <Reserved>a&lt;b &amp; \"c\"</Reserved>\n"
+                             "</Root>\n",
               document.toXMLString(true, true));
-    EXPECT_EQ("<Root B=\"7\" A=\"-3\" Q=\"&lt;&quot;&amp;&gt;\"><Empty></Empty><SelfClosing/><Int>-42</Int><UInt>4294967295</UInt>"
+    EXPECT_EQ("<Root B=\"7\" A=\"-3\" "
+              "Q=\"&lt;&quot;&amp;&gt;\"><Empty></Empty><SelfClosing/><Int>-42</Int><UInt>4294967295</UInt>"
               "<Bool>true</Bool><False>false</False><List>-1|0|25</List><EmptyList></EmptyList>"
               "<Reserved>a&lt;b &amp; \"c\"</Reserved></Root>",
               document.toXMLString(false, false));
@@ -353,22 +353,23 @@ TEST(TwdataXmlWriting, NestedIndentation)
 {
     tw::XMLDocument document;
     document.appendChild("A").appendChild("B").appendChild("C").appendChildUInt("D", 1u);
-    EXPECT_EQ(kDeclaration +
-                  "<A>\n"
-                  "    <B>\n"
-                  "        <C>\n"
-                  "            <D>1</D>\n"
-                  "        </C>\n"
-                  "    </B>\n"
-                  "</A>\n",
+    EXPECT_EQ(kDeclaration + "<A>\n"
+                             "    <B>\n"
+                             "        <C>\n"
+                             "            <D>1</D>\n"
+                             "        </C>\n"
+                             "    </B>\n"
+                             "</A>\n",
               document.toXMLString(true, true));
 }
 
 TEST(TwdataXmlParsing, RefusesBadTexts)
 {
     std::string tooDeep;
-    for (int i = 0; i < 5000; ++i) tooDeep += "<a>";
-    for (int i = 0; i < 5000; ++i) tooDeep += "</a>";
+    for (int i = 0; i < 5000; ++i)
+        tooDeep += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        tooDeep += "</a>";
     const char* const bad[] = {"", "   ", "<A>", "<A></B>", "text only", "<A x=1/>", "<A><B></A></B>"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);

@@ -21,8 +21,7 @@ public:
 
     // 0 when taken, -2 when busy and not waiting, -1 on failure.
     int LongProcLock(const std::string& a, const std::string& b, DetailError& detail);
-    int ShortProcLock(const std::string& a, const std::string& b, signed char wait,
-                      DetailError& detail);
+    int ShortProcLock(const std::string& a, const std::string& b, signed char wait, DetailError& detail);
     int OrderLock(const std::string& a, const std::string& b, DetailError& detail);
 
     bool LongProcUnLock(const std::string& a, const std::string& b);
@@ -30,8 +29,8 @@ public:
     bool OrderUnLock(const std::string& a, const std::string& b);
 
 private:
-    int SemaphoreLock(const std::string& a, const std::string& b, signed char wait, Table& table,
-                      const char* kind, DetailError& detail);
+    int SemaphoreLock(const std::string& a, const std::string& b, signed char wait, Table& table, const char* kind,
+                      DetailError& detail);
     bool SemaphoreUnLock(const std::string& a, const std::string& b, Table& table);
 
     // Held only while a pair is looked up or inserted, never while a lock waits.

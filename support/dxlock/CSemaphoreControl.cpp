@@ -27,7 +27,8 @@ constexpr mode_t kFolderMode = 01777;
 // Every user's process rewrites the count, nobody executes it.
 constexpr mode_t kFileMode = 0666;
 
-int semop1(int id, short delta, short flags) {
+int semop1(int id, short delta, short flags)
+{
     sembuf op{};
     op.sem_num = 0;
     op.sem_op = delta;
@@ -41,7 +42,8 @@ int semop1(int id, short delta, short flags) {
 
 // Opens (and creates when missing) the lock folder beneath the shared folder,
 // refusing a symbolic link or anything but a directory.
-int openLockFolder(const std::string& folder) {
+int openLockFolder(const std::string& folder)
+{
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dfd >= 0 || errno != ENOENT)
         return dfd;
@@ -59,7 +61,8 @@ int openLockFolder(const std::string& folder) {
 // Opens the regular lock file `name` in dfd read-write and takes its exclusive
 // advisory lock. The file is checked to still be the one the name points at
 // once the lock is held: a closer may have deleted it meanwhile.
-int openLockedFile(int dfd, const std::string& name, bool create) {
+int openLockedFile(int dfd, const std::string& name, bool create)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
         UniqueFd fd(::openat(dfd, name.c_str(), flags));
@@ -95,7 +98,8 @@ int openLockedFile(int dfd, const std::string& name, bool create) {
 }
 
 // Splits a lock-file path into its folder and its name.
-bool splitPath(const std::string& path, std::string& folder, std::string& name) {
+bool splitPath(const std::string& path, std::string& folder, std::string& name)
+{
     auto slash = path.rfind('/');
     if (slash == std::string::npos)
         return false;
@@ -104,13 +108,12 @@ bool splitPath(const std::string& path, std::string& folder, std::string& name) 
     return !folder.empty() && !name.empty();
 }
 
-bool isIdle(int id) {
-    return ::semctl(id, 0, GETNCNT) == 0 && ::semctl(id, 0, GETVAL) == 1;
-}
+bool isIdle(int id) { return ::semctl(id, 0, GETNCNT) == 0 && ::semctl(id, 0, GETVAL) == 1; }
 
 } // namespace
 
-CSemaphoreControl::~CSemaphoreControl() {
+CSemaphoreControl::~CSemaphoreControl()
+{
     if (semId_ < 0)
         return;
     std::string folder, name;
@@ -131,8 +134,9 @@ CSemaphoreControl::~CSemaphoreControl() {
         ::unlinkat(dfd.get(), name.c_str(), 0);
 }
 
-int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::string& b,
-                                          const char* kind, DetailError& detail) {
+int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::string& b, const char* kind,
+                                          DetailError& detail)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (semId_ >= 0) {
         detail.code = DetailError::kAlreadyOpen;
@@ -186,14 +190,16 @@ int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::strin
     return id;
 }
 
-void CSemaphoreControl::forget(int id) {
+void CSemaphoreControl::forget(int id)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (semId_ == id)
         semId_ = -1;
 }
 
-int CSemaphoreControl::WaitSemaphore(const std::string& a, const std::string& b,
-                                     const char* kind, signed char wait, DetailError& detail) {
+int CSemaphoreControl::WaitSemaphore(const std::string& a, const std::string& b, const char* kind, signed char wait,
+                                     DetailError& detail)
+{
     const short flags = static_cast<short>(SEM_UNDO | (wait == 0 ? IPC_NOWAIT : 0));
     int id = CreateNewSemaphore(a, b, kind, detail);
     if (id < 0)
@@ -219,7 +225,8 @@ int CSemaphoreControl::WaitSemaphore(const std::string& a, const std::string& b,
     return errno == EAGAIN ? -2 : -1;
 }
 
-bool CSemaphoreControl::ReleaseSemaphore() {
+bool CSemaphoreControl::ReleaseSemaphore()
+{
     int id;
     std::string path;
     {
@@ -232,7 +239,8 @@ bool CSemaphoreControl::ReleaseSemaphore() {
     return HeldSemaphores::instance().release(path, [id] { return semop1(id, 1, SEM_UNDO) == 0; });
 }
 
-int CSemaphoreControl::LoadNumberFromFile(int fd) {
+int CSemaphoreControl::LoadNumberFromFile(int fd)
+{
     std::string text;
     char buf[64];
     off_t off = 0;
@@ -248,14 +256,16 @@ int CSemaphoreControl::LoadNumberFromFile(int fd) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-bool CSemaphoreControl::WriteNumberToFile(int fd, int count) {
+bool CSemaphoreControl::WriteNumberToFile(int fd, int count)
+{
     const std::string text = std::to_string(count);
     if (::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
         return false;
     return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
 }
 
-std::string CSemaphoreControl::GetSharedUserDataFolderPath() {
+std::string CSemaphoreControl::GetSharedUserDataFolderPath()
+{
     const char* env = std::getenv(DXL_SHARED_DIR_ENV);
     std::string path = env && *env ? env : DXL_SHARED_DIR_DEFAULT;
     while (path.size() > 1 && path.back() == '/')

@@ -15,11 +15,10 @@ public:
     CSemaphoreControl& operator=(const CSemaphoreControl&) = delete;
 
     // Opens the semaphore (counted in its lock file); returns its id or -1.
-    int CreateNewSemaphore(const std::string& a, const std::string& b, const char* kind,
-                           DetailError& detail);
+    int CreateNewSemaphore(const std::string& a, const std::string& b, const char* kind, DetailError& detail);
     // 0 when taken, -2 when busy and not waiting, -1 on failure.
-    int WaitSemaphore(const std::string& a, const std::string& b, const char* kind,
-                      signed char wait, DetailError& detail);
+    int WaitSemaphore(const std::string& a, const std::string& b, const char* kind, signed char wait,
+                      DetailError& detail);
     // Gives the semaphore back; only when this process holds it.
     bool ReleaseSemaphore();
 

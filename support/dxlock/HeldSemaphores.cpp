@@ -1,16 +1,19 @@
 #include "HeldSemaphores.h"
 
-HeldSemaphores& HeldSemaphores::instance() {
+HeldSemaphores& HeldSemaphores::instance()
+{
     static HeldSemaphores inst;
     return inst;
 }
 
-void HeldSemaphores::markHeld(const std::string& path) {
+void HeldSemaphores::markHeld(const std::string& path)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     held_.insert(path);
 }
 
-bool HeldSemaphores::release(const std::string& path, const std::function<bool()>& give) {
+bool HeldSemaphores::release(const std::string& path, const std::function<bool()>& give)
+{
     // The increment happens under the mutex so that a concurrent second unlock
     // of this process cannot pass the check before the first one clears it.
     std::lock_guard<std::mutex> lock(mutex_);
@@ -23,7 +26,8 @@ bool HeldSemaphores::release(const std::string& path, const std::function<bool()
     return true;
 }
 
-bool HeldSemaphores::isHeld(const std::string& path) {
+bool HeldSemaphores::isHeld(const std::string& path)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return held_.count(path) != 0;
 }

@@ -13,12 +13,13 @@ namespace dxlock {
 // share a semaphore, and removing one name's idle semaphore would pull it from
 // under the other's holder. Mixing the whole device and inode numbers makes a
 // shared key as unlikely as any 32-bit hash collision.
-inline key_t LockKeyForFile(const std::string& path) {
+inline key_t LockKeyForFile(const std::string& path)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return static_cast<key_t>(-1);
-    std::uint64_t h = static_cast<std::uint64_t>(st.st_ino) ^ (static_cast<std::uint64_t>(st.st_dev) << 32) ^
-                      0x766f72612e6c6bULL;
+    std::uint64_t h =
+        static_cast<std::uint64_t>(st.st_ino) ^ (static_cast<std::uint64_t>(st.st_dev) << 32) ^ 0x766f72612e6c6bULL;
     // splitmix64 finaliser
     h ^= h >> 30;
     h *= 0xbf58476d1ce4e5b9ULL;

@@ -11,12 +11,14 @@ public:
 
     int get() const { return fd_; }
     // Hands the descriptor over without closing it.
-    int release() {
+    int release()
+    {
         const int fd = fd_;
         fd_ = -1;
         return fd;
     }
-    void reset(int fd = -1) {
+    void reset(int fd = -1)
+    {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = fd;

@@ -14,29 +14,27 @@ namespace {
 std::mutex g_controlMutex;
 std::shared_ptr<CLockControl> g_control;
 
-std::shared_ptr<CLockControl> control() {
+std::shared_ptr<CLockControl> control()
+{
     std::lock_guard<std::mutex> lock(g_controlMutex);
     return g_control;
 }
 
-bool safeNames(const char* a, const char* b) {
-    return a && b && IsSafeLockName(a) && IsSafeLockName(b);
-}
+bool safeNames(const char* a, const char* b) { return a && b && IsSafeLockName(a) && IsSafeLockName(b); }
 
-int32_t mapDetail(const DetailError& detail) {
+int32_t mapDetail(const DetailError& detail)
+{
     switch (detail.code) {
-    case DetailError::kAlreadyOpen:
-        return DXL_ERR_ALREADY_OPEN;
-    case DetailError::kNoLockFile:
-        return DXL_ERR_NO_LOCK_FILE;
-    default:
-        return DXL_ERR_FAILED;
+    case DetailError::kAlreadyOpen: return DXL_ERR_ALREADY_OPEN;
+    case DetailError::kNoLockFile: return DXL_ERR_NO_LOCK_FILE;
+    default: return DXL_ERR_FAILED;
     }
 }
 
 // Runs one lock or unlock against the controller; failures inside become codes.
 template <typename F>
-int32_t withControl(const char* a, const char* b, F&& f) {
+int32_t withControl(const char* a, const char* b, F&& f)
+{
     try {
         auto c = control();
         if (!c)
@@ -55,7 +53,8 @@ extern "C" {
 
 int32_t DXLVersion(void) { return 0x01000001; }
 
-int32_t DXLInit(void) {
+int32_t DXLInit(void)
+{
     try {
         std::lock_guard<std::mutex> lock(g_controlMutex);
         if (!g_control)
@@ -66,7 +65,8 @@ int32_t DXLInit(void) {
     }
 }
 
-int32_t DXLRelease(void) {
+int32_t DXLRelease(void)
+{
     std::shared_ptr<CLockControl> old;
     {
         std::lock_guard<std::mutex> lock(g_controlMutex);
@@ -77,7 +77,8 @@ int32_t DXLRelease(void) {
     return DXL_OK; // old closes every semaphore object here
 }
 
-int32_t DXLLongProcLock(const char*, const char* a, const char* b) {
+int32_t DXLLongProcLock(const char*, const char* a, const char* b)
+{
     return withControl(a, b, [](CLockControl& c, const std::string& sa, const std::string& sb) {
         DetailError detail;
         const int r = c.LongProcLock(sa, sb, detail);
@@ -92,7 +93,8 @@ int32_t DXLLongProcLock(const char*, const char* a, const char* b) {
     });
 }
 
-int32_t DXLLongProcUnlock(const char*, const char* a, const char* b) {
+int32_t DXLLongProcUnlock(const char*, const char* a, const char* b)
+{
     return withControl(a, b, [](CLockControl& c, const std::string& sa, const std::string& sb) {
         const bool shortOk = c.ShortProcUnLock(sa, sb);
         const bool longOk = c.LongProcUnLock(sa, sb);
@@ -100,7 +102,8 @@ int32_t DXLLongProcUnlock(const char*, const char* a, const char* b) {
     });
 }
 
-int32_t DXLShortProcLock(const char*, const char* a, const char* b, signed char wait) {
+int32_t DXLShortProcLock(const char*, const char* a, const char* b, signed char wait)
+{
     return withControl(a, b, [wait](CLockControl& c, const std::string& sa, const std::string& sb) {
         DetailError detail;
         const int gate = c.LongProcLock(sa, sb, detail);
@@ -118,20 +121,23 @@ int32_t DXLShortProcLock(const char*, const char* a, const char* b, signed char 
     });
 }
 
-int32_t DXLShortProcUnlock(const char*, const char* a, const char* b) {
+int32_t DXLShortProcUnlock(const char*, const char* a, const char* b)
+{
     return withControl(a, b, [](CLockControl& c, const std::string& sa, const std::string& sb) {
         return c.ShortProcUnLock(sa, sb) ? DXL_OK : DXL_ERR_FAILED;
     });
 }
 
-int32_t DXLOrderLock(const char*, const char* a, const char* b) {
+int32_t DXLOrderLock(const char*, const char* a, const char* b)
+{
     return withControl(a, b, [](CLockControl& c, const std::string& sa, const std::string& sb) {
         DetailError detail;
         return c.OrderLock(sa, sb, detail) == 0 ? DXL_OK : mapDetail(detail);
     });
 }
 
-int32_t DXLOrderUnlock(const char*, const char* a, const char* b) {
+int32_t DXLOrderUnlock(const char*, const char* a, const char* b)
+{
     return withControl(a, b, [](CLockControl& c, const std::string& sa, const std::string& sb) {
         return c.OrderUnLock(sa, sb) ? DXL_OK : DXL_ERR_FAILED;
     });

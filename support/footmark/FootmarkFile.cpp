@@ -6,7 +6,8 @@ FootmarkFile g_logf;
 
 FootmarkFile::~FootmarkFile() { close(); }
 
-void FootmarkFile::open(const char* path, unsigned int mode) {
+void FootmarkFile::open(const char* path, unsigned int mode)
+{
     if (!path)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -23,7 +24,8 @@ void FootmarkFile::open(const char* path, unsigned int mode) {
     stream_ = std::fopen(path, (mode >> 16) == 1 ? "we" : "ae");
 }
 
-void FootmarkFile::close() {
+void FootmarkFile::close()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (stream_) {
         std::fclose(stream_);
@@ -31,12 +33,14 @@ void FootmarkFile::close() {
     }
 }
 
-bool FootmarkFile::is_open() {
+bool FootmarkFile::is_open()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return stream_ != nullptr;
 }
 
-void FootmarkFile::add(const char* line) {
+void FootmarkFile::add(const char* line)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stream_)
         return;

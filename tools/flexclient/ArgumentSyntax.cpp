@@ -11,7 +11,8 @@ namespace flexclient {
 
 namespace {
 
-bool toLong(const std::string& text, long low, long high, long& value) {
+bool toLong(const std::string& text, long low, long high, long& value)
+{
     if (text.empty())
         return false;
     char* end = nullptr;
@@ -20,7 +21,8 @@ bool toLong(const std::string& text, long low, long high, long& value) {
     return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
-std::string hex(const unsigned char* data, unsigned long length) {
+std::string hex(const unsigned char* data, unsigned long length)
+{
     std::string out;
     char two[4];
     for (unsigned long i = 0; i < length; ++i) {
@@ -32,7 +34,8 @@ std::string hex(const unsigned char* data, unsigned long length) {
 
 } // namespace
 
-bool appendArgument(const std::string& item, vora::FlexByteArray& out, std::string& error) {
+bool appendArgument(const std::string& item, vora::FlexByteArray& out, std::string& error)
+{
     if (item.size() < 2 || item[1] != ':') {
         error = "\"" + item + "\" is not TYPE:VALUE";
         return false;
@@ -82,9 +85,7 @@ bool appendArgument(const std::string& item, vora::FlexByteArray& out, std::stri
         }
         return true;
     }
-    case 's':
-        out.writeString(value);
-        return true;
+    case 's': out.writeString(value); return true;
     case 'x': {
         if (value.size() % 2)
             break;
@@ -98,15 +99,14 @@ bool appendArgument(const std::string& item, vora::FlexByteArray& out, std::stri
         out.writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         return true;
     }
-    default:
-        error = "\"" + item + "\": unknown type '" + std::string(1, type) + "' (i h c b d s x)";
-        return false;
+    default: error = "\"" + item + "\": unknown type '" + std::string(1, type) + "' (i h c b d s x)"; return false;
     }
     error = "\"" + item + "\": bad value for type '" + std::string(1, type) + "'";
     return false;
 }
 
-std::string quoted(const std::string& text) {
+std::string quoted(const std::string& text)
+{
     std::string out = "\"";
     char escape[8];
     for (unsigned char c : text) {
@@ -123,7 +123,8 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-std::string decodedText(const unsigned char* data, unsigned long length, const std::string& types) {
+std::string decodedText(const unsigned char* data, unsigned long length, const std::string& types)
+{
     vora::FlexByteArray in(data, static_cast<unsigned int>(length));
     std::string out;
     for (std::size_t i = 0; i < types.size(); ++i) {
@@ -158,7 +159,8 @@ std::string decodedText(const unsigned char* data, unsigned long length, const s
     return out;
 }
 
-std::string guessedText(const unsigned char* data, unsigned long length) {
+std::string guessedText(const unsigned char* data, unsigned long length)
+{
     vora::FlexByteArray in(data, static_cast<unsigned int>(length));
     std::string out;
     while (in.bytesAvailable() >= 4) {

@@ -12,18 +12,18 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: flexserver [-p START_PORT] [-m MODULE]\n"
-    "\n"
-    "Listens on the first free port from START_PORT up (default 0: any), writes it to\n"
-    "~/.org.twqz.<MODULE> (default module: flexserver) and prints \"mediatorPort:<port>\".\n"
-    "SIGUSR1 sends \"SessionActivate\", SIGUSR2 \"SessionDeactivate\" and SIGHUP\n"
-    "\"SystemTimeChange\" to the connections subscribed to system events.\n"
-    "SIGINT or SIGTERM stops the server.\n";
+const char* const kUsage = "usage: flexserver [-p START_PORT] [-m MODULE]\n"
+                           "\n"
+                           "Listens on the first free port from START_PORT up (default 0: any), writes it to\n"
+                           "~/.org.twqz.<MODULE> (default module: flexserver) and prints \"mediatorPort:<port>\".\n"
+                           "SIGUSR1 sends \"SessionActivate\", SIGUSR2 \"SessionDeactivate\" and SIGHUP\n"
+                           "\"SystemTimeChange\" to the connections subscribed to system events.\n"
+                           "SIGINT or SIGTERM stops the server.\n";
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     unsigned long start = 0;
     std::string module = "flexserver";
     for (int i = 1; i < argc; ++i) {

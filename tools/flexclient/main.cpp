@@ -18,29 +18,28 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: flexclient [options] COMMAND [ARG...]\n"
-    "\n"
-    "Connects to a running Flex server, performs the handshake, sends COMMAND with\n"
-    "its arguments and prints every message received until the reply (\"Return\"\n"
-    "followed by COMMAND, or \"Return\" whose first value is COMMAND) or the time limit.\n"
-    "\n"
-    "options:\n"
-    "  -p, --port N          server port (default: read from the port file)\n"
-    "  -f, --port-file PATH  port file to read (default: ~/.org.twqz.<module>)\n"
-    "  -m, --module NAME     module whose port file is read (default: twqz_ovcore)\n"
-    "  -H, --host ADDRESS    server address (default: 127.0.0.1)\n"
-    "  -b, --bytes           send the bytes form; each ARG is TYPE:VALUE:\n"
-    "                          i:<int32> h:<int16> c:<byte> b:<0|1> d:<value>:<digits>\n"
-    "                          s:<text> x:<hex bytes>\n"
-    "  -r, --reply NAME      the reply to wait for instead\n"
-    "  -n, --no-reply        wait for no reply: print what arrives within the time limit\n"
-    "  -t, --timeout MS      time limit in milliseconds (default: 5000)\n"
-    "  -d, --decode TYPES    read bytes-form arguments as these types, e.g. i,s,d\n"
-    "      --no-auth         skip the handshake\n"
-    "\n"
-    "exit status: 0 reply received, 1 time limit reached, 2 usage or connection\n"
-    "error, 3 handshake refused\n";
+const char* const kUsage = "usage: flexclient [options] COMMAND [ARG...]\n"
+                           "\n"
+                           "Connects to a running Flex server, performs the handshake, sends COMMAND with\n"
+                           "its arguments and prints every message received until the reply (\"Return\"\n"
+                           "followed by COMMAND, or \"Return\" whose first value is COMMAND) or the time limit.\n"
+                           "\n"
+                           "options:\n"
+                           "  -p, --port N          server port (default: read from the port file)\n"
+                           "  -f, --port-file PATH  port file to read (default: ~/.org.twqz.<module>)\n"
+                           "  -m, --module NAME     module whose port file is read (default: twqz_ovcore)\n"
+                           "  -H, --host ADDRESS    server address (default: 127.0.0.1)\n"
+                           "  -b, --bytes           send the bytes form; each ARG is TYPE:VALUE:\n"
+                           "                          i:<int32> h:<int16> c:<byte> b:<0|1> d:<value>:<digits>\n"
+                           "                          s:<text> x:<hex bytes>\n"
+                           "  -r, --reply NAME      the reply to wait for instead\n"
+                           "  -n, --no-reply        wait for no reply: print what arrives within the time limit\n"
+                           "  -t, --timeout MS      time limit in milliseconds (default: 5000)\n"
+                           "  -d, --decode TYPES    read bytes-form arguments as these types, e.g. i,s,d\n"
+                           "      --no-auth         skip the handshake\n"
+                           "\n"
+                           "exit status: 0 reply received, 1 time limit reached, 2 usage or connection\n"
+                           "error, 3 handshake refused\n";
 
 struct Options {
     unsigned short port = 0;
@@ -59,12 +58,14 @@ struct Options {
 
 typedef std::chrono::steady_clock Clock;
 
-int usageError(const std::string& message) {
+int usageError(const std::string& message)
+{
     std::fprintf(stderr, "flexclient: %s\n\n%s", message.c_str(), kUsage);
     return 2;
 }
 
-bool parseNumber(const char* text, unsigned long high, unsigned long& value) {
+bool parseNumber(const char* text, unsigned long high, unsigned long& value)
+{
     char* end = nullptr;
     errno = 0;
     unsigned long v = std::strtoul(text, &end, 10);
@@ -75,7 +76,8 @@ bool parseNumber(const char* text, unsigned long high, unsigned long& value) {
 }
 
 // 0 on success, else the exit status.
-int parse(int argc, char** argv, Options& o) {
+int parse(int argc, char** argv, Options& o)
+{
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -147,7 +149,8 @@ int parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-bool readPort(const std::string& path, unsigned short& port) {
+bool readPort(const std::string& path, unsigned short& port)
+{
     std::ifstream in(path);
     std::string text;
     if (!(in >> text))
@@ -165,15 +168,18 @@ public:
 
     bool connect(unsigned short port) { return socket_.connect(o_.host, port) == 0; }
 
-    void sendStrings(const std::vector<std::string>& strings, std::uint32_t thread = 0, bool reply = false) {
+    void sendStrings(const std::vector<std::string>& strings, std::uint32_t thread = 0, bool reply = false)
+    {
         socket_.send(vora::FlexFrame::encodeStrings(strings, thread, reply));
     }
-    void sendBytes(const vora::FlexByteArray& message, std::uint32_t thread = 0, bool reply = false) {
+    void sendBytes(const vora::FlexByteArray& message, std::uint32_t thread = 0, bool reply = false)
+    {
         socket_.send(vora::FlexFrame::encodeBytes(message.data(), message.size(), thread, reply));
     }
 
     // The next frame until the deadline; false at the deadline or when the server closed.
-    bool next(vora::FlexFrame& frame, Clock::time_point deadline) {
+    bool next(vora::FlexFrame& frame, Clock::time_point deadline)
+    {
         while (!reader_.next(frame)) {
             long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
@@ -195,7 +201,8 @@ public:
     void decodeFromNowOn() { decode_ = true; }
 
     // Prints the frame; name and first value are handed back for the reply check.
-    void print(const vora::FlexFrame& frame, std::string& name, std::string& first) {
+    void print(const vora::FlexFrame& frame, std::string& name, std::string& first)
+    {
         const char* request = frame.replyFlag ? " request" : "";
         if (!frame.isBytes()) {
             std::vector<std::string> strings = frame.strings();
@@ -238,7 +245,8 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Options o;
     if (int status = parse(argc, argv, o))
         return status;

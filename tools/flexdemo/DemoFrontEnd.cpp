@@ -9,24 +9,28 @@ namespace flexdemo {
 
 DemoFrontEnd::~DemoFrontEnd() { close(); }
 
-bool DemoFrontEnd::connect(unsigned short port) {
+bool DemoFrontEnd::connect(unsigned short port)
+{
     if (socket_.connect("127.0.0.1", port) != 0)
         return false;
     return thread_.begin(this);
 }
 
-void DemoFrontEnd::sendStrings(const std::vector<std::string>& strings) {
+void DemoFrontEnd::sendStrings(const std::vector<std::string>& strings)
+{
     printLine("front end -> core   strings " + stringsText(strings));
     socket_.send(vora::FlexFrame::encodeStrings(strings, vora::FlexFrame::currentThreadWireId(), false));
 }
 
-void DemoFrontEnd::sendBytes(const vora::FlexByteArray& message) {
+void DemoFrontEnd::sendBytes(const vora::FlexByteArray& message)
+{
     printLine("front end -> core   bytes   " + bytesText(message.data(), message.size()));
-    socket_.send(vora::FlexFrame::encodeBytes(message.data(), message.size(), vora::FlexFrame::currentThreadWireId(),
-                                              false));
+    socket_.send(
+        vora::FlexFrame::encodeBytes(message.data(), message.size(), vora::FlexFrame::currentThreadWireId(), false));
 }
 
-bool DemoFrontEnd::waitForFrames(int count) {
+bool DemoFrontEnd::waitForFrames(int count)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (frames_ < count) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -37,13 +41,15 @@ bool DemoFrontEnd::waitForFrames(int count) {
     return true;
 }
 
-void DemoFrontEnd::close() {
+void DemoFrontEnd::close()
+{
     socket_.shutdown();
     thread_.end();
     socket_.close();
 }
 
-int DemoFrontEnd::proc() {
+int DemoFrontEnd::proc()
+{
     try {
         for (;;) {
             reader_.append(socket_.receive(vora::Socket::kInfinite));
@@ -59,11 +65,11 @@ int DemoFrontEnd::proc() {
     return 0;
 }
 
-void DemoFrontEnd::received(const vora::FlexFrame& frame) {
+void DemoFrontEnd::received(const vora::FlexFrame& frame)
+{
     std::string kind = frame.replyFlag ? "request " : "";
     if (frame.isBytes()) {
-        printLine("core -> front end   " + kind + "bytes   " +
-                  bytesText(frame.payload.data(), frame.payload.size()));
+        printLine("core -> front end   " + kind + "bytes   " + bytesText(frame.payload.data(), frame.payload.size()));
         vora::FlexByteArray message(frame.payload.data(), static_cast<unsigned int>(frame.payload.size()));
         if (message.readString() == "ReturnFlexEcho") {
             // The echo carries what the front end sent: an int, a fixed-point double and a string.
@@ -78,9 +84,9 @@ void DemoFrontEnd::received(const vora::FlexFrame& frame) {
     }
     if (frame.replyFlag) {
         // The answer goes back under the id of the thread that waits for it.
-        std::vector<unsigned char> answer =
-            frame.isBytes() ? vora::FlexFrame::encodeBytes(nullptr, 0, frame.threadId, true)
-                            : vora::FlexFrame::encodeStrings({"done"}, frame.threadId, true);
+        std::vector<unsigned char> answer = frame.isBytes()
+                                                ? vora::FlexFrame::encodeBytes(nullptr, 0, frame.threadId, true)
+                                                : vora::FlexFrame::encodeStrings({"done"}, frame.threadId, true);
         printLine(std::string("front end -> core   answer  ") + (frame.isBytes() ? "bytes" : "[\"done\"]") +
                   " for thread " + std::to_string(frame.threadId));
         socket_.send(answer);

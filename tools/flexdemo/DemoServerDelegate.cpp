@@ -6,14 +6,16 @@
 
 namespace flexdemo {
 
-void DemoServerDelegate::didReceive(const std::vector<std::string>& message) {
+void DemoServerDelegate::didReceive(const std::vector<std::string>& message)
+{
     printLine("core received       strings " + stringsText(message));
     if (!message.empty() && message[0] == "Version")
         connection_->sendAsync(std::vector<std::string>{"Return", "Version", "ovframe", "65536"});
     counted();
 }
 
-void DemoServerDelegate::didReceive(vora::FlexByteArray message) {
+void DemoServerDelegate::didReceive(vora::FlexByteArray message)
+{
     printLine("core received       bytes   " + bytesText(message.data(), message.size()));
     std::string name = message.readString();
     if (name == "FlexEcho") {
@@ -25,17 +27,20 @@ void DemoServerDelegate::didReceive(vora::FlexByteArray message) {
     counted();
 }
 
-void DemoServerDelegate::didDisconnect() {
+void DemoServerDelegate::didDisconnect()
+{
     printLine("core: the front end disconnected");
     disconnected_.setState(true);
 }
 
-void DemoServerDelegate::counted() {
+void DemoServerDelegate::counted()
+{
     ++messages_;
     arrived_.setState(true);
 }
 
-bool DemoServerDelegate::waitForMessages(int count) {
+bool DemoServerDelegate::waitForMessages(int count)
+{
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (messages_ < count) {
         if (std::chrono::steady_clock::now() >= deadline)

@@ -7,7 +7,8 @@
 
 namespace flexdemo {
 
-std::string stringsText(const std::vector<std::string>& strings) {
+std::string stringsText(const std::vector<std::string>& strings)
+{
     std::string out = "[";
     for (std::size_t i = 0; i < strings.size(); ++i) {
         if (i)
@@ -17,7 +18,8 @@ std::string stringsText(const std::vector<std::string>& strings) {
     return out + "]";
 }
 
-std::string bytesText(const unsigned char* data, unsigned long length) {
+std::string bytesText(const unsigned char* data, unsigned long length)
+{
     vora::FlexByteArray message(data, static_cast<unsigned int>(length));
     std::string out = message.readString();
     out += " +" + std::to_string(message.bytesAvailable()) + " bytes";
@@ -32,7 +34,8 @@ std::string bytesText(const unsigned char* data, unsigned long length) {
     return out;
 }
 
-void printLine(const std::string& line) {
+void printLine(const std::string& line)
+{
     static std::mutex mutex;
     std::lock_guard<std::mutex> hold(mutex);
     std::printf("%s\n", line.c_str());

@@ -14,12 +14,14 @@ using flexdemo::printLine;
 
 namespace {
 
-int fail(const char* step) {
+int fail(const char* step)
+{
     std::fprintf(stderr, "flex_loopback_demo: %s\n", step);
     return 1;
 }
 
-int run() {
+int run()
+{
     vora::FlexConnection listener;
     unsigned short port = listener.bind(0);
     if (!port)
@@ -74,7 +76,8 @@ int run() {
 
 } // namespace
 
-int main() {
+int main()
+{
     try {
         return run();
     } catch (const vora::exception& e) {

@@ -24,7 +24,8 @@ struct Usage : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-double number(const std::string& s, const char* what) {
+double number(const std::string& s, const char* what)
+{
     const char* p = s.c_str();
     char* end = nullptr;
     errno = 0;
@@ -38,19 +39,22 @@ double number(const std::string& s, const char* what) {
     return v;
 }
 
-long integer(const std::string& s, const char* what) {
+long integer(const std::string& s, const char* what)
+{
     double v = number(s, what);
     if (v != std::floor(v))
         throw Usage(std::string("not a whole number for ") + what + ": '" + s + "'");
     return static_cast<long>(v);
 }
 
-void need(const std::vector<std::string>& a, std::size_t n, const char* form) {
+void need(const std::vector<std::string>& a, std::size_t n, const char* form)
+{
     if (a.size() < n)
         throw Usage(std::string("usage: simctl ") + form);
 }
 
-std::string xyz(const Vec3& v) {
+std::string xyz(const Vec3& v)
+{
     std::ostringstream o;
     o << std::fixed << std::setprecision(4) << "X " << v[0] << " Y " << v[1] << " Z " << v[2];
     double s = v[0] + v[1] + v[2];
@@ -59,7 +63,8 @@ std::string xyz(const Vec3& v) {
     return o.str();
 }
 
-std::string rgb(const Vec3& v) {
+std::string rgb(const Vec3& v)
+{
     std::ostringstream o;
     o << std::setprecision(6) << v[0] << " " << v[1] << " " << v[2];
     return o.str();
@@ -72,7 +77,8 @@ struct Where {
     std::vector<std::string> rest;
 };
 
-Where parseWhere(const std::vector<std::string>& a, std::size_t from) {
+Where parseWhere(const std::vector<std::string>& a, std::size_t from)
+{
     Where w;
     for (std::size_t i = from; i < a.size(); ++i) {
         if (a[i] == "--index" && i + 1 < a.size())
@@ -85,13 +91,14 @@ Where parseWhere(const std::vector<std::string>& a, std::size_t from) {
     return w;
 }
 
-void list(World& world, std::ostream& out) {
+void list(World& world, std::ostream& out)
+{
     auto cfg = world.config();
-    out << "world " << world.folder() << "  time scale " << cfg->timeScale << "  clock "
-        << std::fixed << std::setprecision(0) << world.clock().nowMs() << std::defaultfloat << "\n";
+    out << "world " << world.folder() << "  time scale " << cfg->timeScale << "  clock " << std::fixed
+        << std::setprecision(0) << world.clock().nowMs() << std::defaultfloat << "\n";
     for (const auto& d : cfg->displays)
-        out << "display " << d.id << "  " << d.width << "x" << d.height << " at " << d.x << "," << d.y
-            << "  gamma " << d.gammaSize << (d.main ? "  main" : "") << "\n";
+        out << "display " << d.id << "  " << d.width << "x" << d.height << " at " << d.x << "," << d.y << "  gamma "
+            << d.gammaSize << (d.main ? "  main" : "") << "\n";
     for (const auto& m : cfg->monitors)
         out << "monitor " << m.serial << "  " << m.product << "  display " << m.display << "  "
             << (m.plugged ? "plugged" : "unplugged") << "\n";
@@ -101,7 +108,8 @@ void list(World& world, std::ostream& out) {
             << (s.plugged ? "plugged" : "unplugged") << "\n";
 }
 
-void show(World& world, const std::vector<std::string>& a, std::ostream& out) {
+void show(World& world, const std::vector<std::string>& a, std::ostream& out)
+{
     need(a, 2, "show <display> [x y]");
     int id = static_cast<int>(integer(a[1], "display"));
     auto cfg = world.config();
@@ -127,11 +135,12 @@ void show(World& world, const std::vector<std::string>& a, std::ostream& out) {
         << xyz(world.displayXYZ(id, x, y)) << "\n";
     for (const auto& sp : cfg->sensors)
         if (sp.display == id && sp.plugged)
-            out << "sensor " << sp.serial << " reads  " << xyz(world.sensor(sp.serial)->read(world.sensor(sp.serial)->trueXYZ()))
-                << "\n";
+            out << "sensor " << sp.serial << " reads  "
+                << xyz(world.sensor(sp.serial)->read(world.sensor(sp.serial)->trueXYZ())) << "\n";
 }
 
-void printValue(MonitorState& m, const std::string& family, const Where& w, std::ostream& out) {
+void printValue(MonitorState& m, const std::string& family, const Where& w, std::ostream& out)
+{
     const ValueFamily& f = m.family(family);
     if (f.kind == ValueKind::Bytes) {
         auto b = m.getBytes(family, w.index, w.scope);
@@ -148,7 +157,8 @@ void printValue(MonitorState& m, const std::string& family, const Where& w, std:
     out << std::defaultfloat << "\n";
 }
 
-int dispatch(const std::vector<std::string>& a, std::ostream& out) {
+int dispatch(const std::vector<std::string>& a, std::ostream& out)
+{
     const std::string& cmd = a[0];
     if (cmd == "folder") {
         out << World::defaultFolder() << "\n";
@@ -268,7 +278,8 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out) {
 
 } // namespace
 
-void SimCtl::usage(std::ostream& out) {
+void SimCtl::usage(std::ostream& out)
+{
     out << "usage: simctl <command>\n"
            "  list                                   displays, monitors and sensors\n"
            "  plug|unplug <serial>                   a monitor or external sensor\n"
@@ -286,7 +297,8 @@ void SimCtl::usage(std::ostream& out) {
            "  folder                                 where the world is kept\n";
 }
 
-int SimCtl::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int SimCtl::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
     if (args.empty() || args[0] == "help" || args[0] == "--help") {
         usage(args.empty() ? err : out);
         return args.empty() ? 2 : 0;

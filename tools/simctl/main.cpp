@@ -3,7 +3,8 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> args(argv + 1, argv + argc);
     return twqz::simctl::SimCtl::run(args, std::cout, std::cerr);
 }

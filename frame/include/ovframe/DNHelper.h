@@ -18,10 +18,7 @@ typedef struct DNHelperDeviceData {
     char path[512]; // registry path in the service plane, NUL-terminated
 } DNHelperDeviceData;
 
-typedef enum DNHelperDeviceClass {
-    DNHelperDeviceClassHID = 0,
-    DNHelperDeviceClassUSB = 1
-} DNHelperDeviceClass;
+typedef enum DNHelperDeviceClass { DNHelperDeviceClassHID = 0, DNHelperDeviceClassUSB = 1 } DNHelperDeviceClass;
 
 typedef void (*DNHelperDeviceCallback)(DNHelperDeviceData device, void* context);
 
@@ -36,8 +33,7 @@ OVFRAME_API void* DNHelperRegisterDeviceNotificationWithClass(DNHelperDeviceClas
                                                               DNHelperDeviceCallback removed, void* context);
 // The eleven registrations of the supported monitors and colour sensors, as one list.
 OVFRAME_API void* DNHelperRegisterDeviceNotificationAllDefinedDevices(DNHelperDeviceCallback added,
-                                                                      DNHelperDeviceCallback removed,
-                                                                      void* context);
+                                                                      DNHelperDeviceCallback removed, void* context);
 // A null or unknown handle is ignored.
 OVFRAME_API void DNHelperUnregisterDeviceNotification(void* handle);
 OVFRAME_API void DNHelperUnregisterDeviceNotificationAllDefinedDevices(void* list);

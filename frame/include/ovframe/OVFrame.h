@@ -104,8 +104,7 @@ OVFRAME_API int OVFrameScreenRemoveProfile(const char* screenId, const char* pro
 OVFRAME_API int OVFrameScreenGetScreenBoundsWithSerial(const char* serial, int rects[][4], int* count);
 // Width and height may each be null.
 OVFRAME_API int OVFrameScreenGetRenderingSize(const char* screenId, int* width, int* height);
-OVFRAME_API int OVFrameScreenGetRenderingSizeFromName(const char* serial, const char* product, int* width,
-                                                      int* height);
+OVFRAME_API int OVFrameScreenGetRenderingSizeFromName(const char* serial, const char* product, int* width, int* height);
 // The first detailed timing of the screen's EDID.
 OVFRAME_API int OVFrameScreenGetNativeResolution(const char* screenId, int* width, int* height);
 OVFRAME_API int OVFrameScreenGetNativeResolutionFromName(const char* serial, const char* product, int* width,

@@ -13,7 +13,8 @@ using CMMDisplayProfile = CMMFixture;
 
 namespace {
 
-std::string appliedPath(const std::string& id) {
+std::string appliedPath(const std::string& id)
+{
     unsigned long n = 0;
     if (vora::CMMGetCurrentAppliedProfilePath(id, nullptr, &n) != vora::kErrorSuccess)
         return "(failed)";
@@ -23,13 +24,15 @@ std::string appliedPath(const std::string& id) {
     return buf.data();
 }
 
-std::string patchPath(const std::string& tmp) {
+std::string patchPath(const std::string& tmp)
+{
     return tmp + "/" + fs::read_symlink("/proc/self/exe").filename().string() + "_tmp";
 }
 
 } // namespace
 
-TEST_F(CMMDisplayProfile, ApplyAndReadBackThroughBothInterfaces) {
+TEST_F(CMMDisplayProfile, ApplyAndReadBackThroughBothInterfaces)
+{
     std::string a = srgb("a.icc"), b = linear("b.icc");
     EXPECT_EQ(appliedPath("2"), "(failed)");
     ASSERT_EQ(vora::CMMApplyProfile("2", a.c_str()), vora::kErrorSuccess);
@@ -66,7 +69,8 @@ TEST_F(CMMDisplayProfile, ApplyAndReadBackThroughBothInterfaces) {
     EXPECT_EQ(vora::CMMGetCurrentAppliedProfilePathWithDeprecated("1", nullptr, &n), vora::kErrorGeneral);
 }
 
-TEST_F(CMMDisplayProfile, ColorPatchProfileIsALinearCopyOfTheMainOneUntilRestored) {
+TEST_F(CMMDisplayProfile, ColorPatchProfileIsALinearCopyOfTheMainOneUntilRestored)
+{
     std::string mainProfile = srgb("main.icc"), own = linear("own.icc");
     ASSERT_EQ(vora::CMMApplyProfile("1", mainProfile.c_str()), vora::kErrorSuccess);
     ASSERT_EQ(vora::CMMApplyProfile("2", own.c_str()), vora::kErrorSuccess);
@@ -90,7 +94,8 @@ TEST_F(CMMDisplayProfile, ColorPatchProfileIsALinearCopyOfTheMainOneUntilRestore
     EXPECT_EQ(appliedPath("2"), own);
 }
 
-TEST_F(CMMDisplayProfile, ColorPatchOnTheMainOrAMissingDisplayChangesNothing) {
+TEST_F(CMMDisplayProfile, ColorPatchOnTheMainOrAMissingDisplayChangesNothing)
+{
     std::string mainProfile = srgb("main.icc");
     ASSERT_EQ(vora::CMMApplyProfile("1", mainProfile.c_str()), vora::kErrorSuccess);
     for (const char* id : {"1", "9"}) { // the main display, a display that is not there
@@ -102,7 +107,8 @@ TEST_F(CMMDisplayProfile, ColorPatchOnTheMainOrAMissingDisplayChangesNothing) {
     EXPECT_EQ(appliedPath("1"), mainProfile);
 }
 
-TEST_F(CMMDisplayProfile, WithoutItsOwnProfileTheDisplayKeepsThePatchProfile) {
+TEST_F(CMMDisplayProfile, WithoutItsOwnProfileTheDisplayKeepsThePatchProfile)
+{
     std::string mainProfile = srgb("main.icc");
     ASSERT_EQ(vora::CMMApplyProfile("1", mainProfile.c_str()), vora::kErrorSuccess);
     std::string tmp = patchPath(dir_.file("tmp"));

@@ -9,25 +9,29 @@
 CMMFixture::CMMFixture()
     : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
       user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")),
-      tmp_("TMPDIR", dir_.file("tmp")) {
+      tmp_("TMPDIR", dir_.file("tmp"))
+{
     std::filesystem::create_directories(dir_.file("tmp"));
     std::filesystem::create_directories(dir_.file("system-icc"));
     std::filesystem::create_directories(dir_.file("user-icc"));
 }
 
-std::string CMMFixture::srgb(const std::string& name) {
+std::string CMMFixture::srgb(const std::string& name)
+{
     std::string p = dir_.file(name);
     twqz_test_icc::writeSRGB(p);
     return p;
 }
 
-std::string CMMFixture::linear(const std::string& name) {
+std::string CMMFixture::linear(const std::string& name)
+{
     std::string p = dir_.file(name);
     twqz_test_icc::writeLinearSRGB(p);
     return p;
 }
 
-void CMMFixture::installWorld(int capacity1, int capacity2) {
+void CMMFixture::installWorld(int capacity1, int capacity2)
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     for (const char* id : {"1", "2"}) {
         auto at = xml.find(std::string("<display id=\"") + id + "\"");

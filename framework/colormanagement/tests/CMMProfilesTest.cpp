@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 
 using CMMProfiles = CMMFixture;
 
-TEST_F(CMMProfiles, ModuleNamesBySignature) {
+TEST_F(CMMProfiles, ModuleNamesBySignature)
+{
     struct Case {
         unsigned sig;
         const char* name;
@@ -33,7 +34,8 @@ TEST_F(CMMProfiles, ModuleNamesBySignature) {
     EXPECT_EQ(info[0].name[35], 0);
 }
 
-TEST_F(CMMProfiles, PathsFillAtMostMaxEntriesAndSkipLongOnes) {
+TEST_F(CMMProfiles, PathsFillAtMostMaxEntriesAndSkipLongOnes)
+{
     for (int i = 0; i < 5; ++i)
         twqz_test_icc::writeSRGB(userFolder() + "/p" + std::to_string(i) + ".icc");
     EXPECT_EQ(vora::CMMGetProfileCount(), 5u);
@@ -57,7 +59,8 @@ TEST_F(CMMProfiles, PathsFillAtMostMaxEntriesAndSkipLongOnes) {
     EXPECT_EQ(std::string(all[5].path), systemFolder() + "/z.icc");
 }
 
-TEST_F(CMMProfiles, RemoveDeletesOnlyRegularFilesInTheProfileFolders) {
+TEST_F(CMMProfiles, RemoveDeletesOnlyRegularFilesInTheProfileFolders)
+{
     vora::CMMGetProfileCount(); // creates the user folder
     std::string inUser = userFolder() + "/mine.icc", inSystem = systemFolder() + "/sys.icc";
     std::string outside = srgb("outside.icc");
@@ -91,7 +94,8 @@ TEST_F(CMMProfiles, RemoveDeletesOnlyRegularFilesInTheProfileFolders) {
     EXPECT_FALSE(fs::exists(inSystem));
 }
 
-TEST_F(CMMProfiles, NumberSeparatorsOfTheCLocale) {
+TEST_F(CMMProfiles, NumberSeparatorsOfTheCLocale)
+{
     twqz_test::ScopedEnv all("LC_ALL", "C");
     char decimal[10] = "x", grouping[10] = "y";
     ASSERT_TRUE(vora::GetNumberSeparators(decimal, grouping));

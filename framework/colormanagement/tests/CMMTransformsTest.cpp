@@ -5,7 +5,8 @@ using CMMTransforms = CMMFixture;
 
 namespace {
 
-colour rgb(double r, double g, double b) {
+colour rgb(double r, double g, double b)
+{
     colour c{};
     c.red = r;
     c.green = g;
@@ -15,7 +16,8 @@ colour rgb(double r, double g, double b) {
 
 } // namespace
 
-TEST_F(CMMTransforms, SRGBToLinearLightGivesTheTextbookValues) {
+TEST_F(CMMTransforms, SRGBToLinearLightGivesTheTextbookValues)
+{
     std::string s = srgb("srgb.icc"), l = linear("linear.icc");
     const char* paths[2] = {s.c_str(), l.c_str()};
     vora::CMMRenderingIntent intents[2] = {1, 1};
@@ -55,7 +57,8 @@ TEST_F(CMMTransforms, SRGBToLinearLightGivesTheTextbookValues) {
     vora::CMMDeleteTransform(nullptr);
 }
 
-TEST_F(CMMTransforms, ProofingChainAndRefusedChains) {
+TEST_F(CMMTransforms, ProofingChainAndRefusedChains)
+{
     std::string s = srgb("srgb.icc"), l = linear("linear.icc");
     void* proof = vora::CMMCreateProofingTransform(0x6170706Cu, s.c_str(), l.c_str(), s.c_str(), 0, 1);
     ASSERT_NE(proof, nullptr);

@@ -9,7 +9,8 @@ namespace {
 
 class CMMVideoCardGamma : public CMMFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         installWorld(256, 1024);
         for (int j = 0; j < 256; ++j) {
             red_[j] = std::pow(j / 255.0, 2.2);
@@ -23,7 +24,8 @@ protected:
 
 } // namespace
 
-TEST_F(CMMVideoCardGamma, Capacity1024TakesEachPointAtItsPositionWithStraightLinesBetween) {
+TEST_F(CMMVideoCardGamma, Capacity1024TakesEachPointAtItsPositionWithStraightLinesBetween)
+{
     ASSERT_EQ(vora::CMMSetVideoCardGamma("2", red_, green_, blue_), vora::kErrorSuccess);
     auto table = twqz::displays::DisplayService::current()->gammaTable(2);
     ASSERT_EQ(table[0].size(), 1024u);
@@ -55,7 +57,8 @@ TEST_F(CMMVideoCardGamma, Capacity1024TakesEachPointAtItsPositionWithStraightLin
     }
 }
 
-TEST_F(CMMVideoCardGamma, Capacity256LoadsAndReadsOneToOne) {
+TEST_F(CMMVideoCardGamma, Capacity256LoadsAndReadsOneToOne)
+{
     ASSERT_EQ(vora::CMMSetVideoCardGamma("1", red_, green_, blue_), vora::kErrorSuccess);
     auto table = twqz::displays::DisplayService::current()->gammaTable(1);
     ASSERT_EQ(table[0].size(), 256u);
@@ -69,7 +72,8 @@ TEST_F(CMMVideoCardGamma, Capacity256LoadsAndReadsOneToOne) {
     }
 }
 
-TEST_F(CMMVideoCardGamma, UnknownDisplaysAndMissingCurvesFail) {
+TEST_F(CMMVideoCardGamma, UnknownDisplaysAndMissingCurvesFail)
+{
     double r[256], g[256], b[256];
     for (const char* id : {"9", "", "abc"}) {
         EXPECT_EQ(vora::CMMSetVideoCardGamma(id, red_, green_, blue_), vora::kErrorGeneral) << id;

@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "SimWorld.h"
 #include "MediatorPair.h"
+#include "SimWorld.h"
 #include "TestClient.h"
 #include "vora/DeviceNotificationManager.h"
 #include "vora/FlexMediator.h"
@@ -31,7 +31,8 @@ const Message kVersionReply = {"Return", "Version", "ovframe", "65536"};
 pid_t currentTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
 
 // True once the kernel reports the thread asleep (blocked on a lock, as nothing else here sleeps).
-bool waitUntilAsleep(pid_t tid) {
+bool waitUntilAsleep(pid_t tid)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
     while (std::chrono::steady_clock::now() < deadline) {
@@ -54,11 +55,13 @@ public:
               tid_.set_value(currentTid());
               work();
               done_ = true;
-          }) {
+          })
+    {
         tid = tid_.get_future().get();
     }
     ~Worker() { join(); }
-    void join() {
+    void join()
+    {
         if (thread_.joinable())
             thread_.join();
     }
@@ -75,10 +78,9 @@ private:
 class DeviceEventLocks : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(pair_.port(), 0); }
-    std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> connect() {
-        return pair_.connect();
-    }
-    static int untilComplete(TestClient& c) {
+    std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> connect() { return pair_.connect(); }
+    static int untilComplete(TestClient& c)
+    {
         int devices = 0;
         for (Message m = c.nextStrings(); !m.empty() && m != kComplete; m = c.nextStrings())
             ++devices;
@@ -90,7 +92,8 @@ protected:
     vora::DeviceNotificationManager& events_ = vora::DeviceNotificationManager::Inst();
 };
 
-TEST_F(DeviceEventLocks, ResubscribingWhileAnUpdateWaitsForTheConnectionDoesNotDeadlock) {
+TEST_F(DeviceEventLocks, ResubscribingWhileAnUpdateWaitsForTheConnectionDoesNotDeadlock)
+{
     auto a = connect();
     a.first->sendStrings({"FlexRegisterDeviceNotification"});
     EXPECT_EQ(untilComplete(*a.first), 3);
@@ -113,7 +116,8 @@ TEST_F(DeviceEventLocks, ResubscribingWhileAnUpdateWaitsForTheConnectionDoesNotD
     EXPECT_EQ(a.first->nextStrings(), kVersionReply);
 }
 
-TEST_F(DeviceEventLocks, AnEndedConnectionIsNotFreedWhileAnUpdateWaitsForIt) {
+TEST_F(DeviceEventLocks, AnEndedConnectionIsNotFreedWhileAnUpdateWaitsForIt)
+{
     auto a = connect();
     auto b = connect();
     for (auto* c : {a.first.get(), b.first.get()}) {

@@ -9,8 +9,8 @@
 
 #include "ServerFixture.h"
 #include "SimWorld.h"
-#include "sim/DefaultWorld.h"
 #include "TestClient.h"
+#include "sim/DefaultWorld.h"
 #include "vora/ColorSensorManager.h"
 #include "vora/DeviceNotificationManager.h"
 #include "vora/MonitorManager.h"
@@ -27,29 +27,34 @@ const Message kComplete = {"FlexRegisterDeviceNotificationComplete"};
 
 class DeviceEvents : public server_test::ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         port_ = start();
         ASSERT_NE(port_, 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         // Back to the monitors' own attacher, should a test have replaced it.
         vora::ScreenManager::Inst().setMonitorAttacher([](vora::ScreenManager& s, std::vector<vora::Monitor*>* c) {
             vora::MonitorManager::Inst().attachScreens(s, c);
         });
         ServerTest::TearDown();
     }
-    std::unique_ptr<TestClient> client() {
+    std::unique_ptr<TestClient> client()
+    {
         std::unique_ptr<TestClient> c(new TestClient(port_));
         EXPECT_TRUE(c->connected());
         EXPECT_TRUE(c->authorize());
         return c;
     }
     // Subscribes and reads everything up to the confirmation.
-    static std::vector<Message> subscribe(TestClient& c) {
+    static std::vector<Message> subscribe(TestClient& c)
+    {
         c.sendStrings({"FlexRegisterDeviceNotification"});
         return untilComplete(c);
     }
-    static std::vector<Message> untilComplete(TestClient& c) {
+    static std::vector<Message> untilComplete(TestClient& c)
+    {
         std::vector<Message> got;
         for (;;) {
             Message m = c.nextStrings();
@@ -59,7 +64,8 @@ protected:
         }
         return got;
     }
-    static void sync(TestClient& c) {
+    static void sync(TestClient& c)
+    {
         c.sendStrings({"Version"});
         EXPECT_EQ(c.nextStrings(), kVersionReply);
     }
@@ -70,38 +76,69 @@ protected:
 };
 
 // The default world's monitors as the event reports them.
-Message rk111(const std::string& screen) {
-    return {"AddedMonitor", "20000001", "RK111", screen, "PanelRevision|17|0|0|0", "NativeResolution|1920|1200|0|0",
-            "InputSignal|2|0|0|0", "Brightness|100|0|0|0", "Contrast|100|0|100|0", "Gain|0|1023|0|0",
-            "Hue|-50|50|0|0", "Saturation|-50|50|0|0", "6ColorsControl|0|0|0|0", "3DLUT|0|0|0|0",
-            "Matrix|1|0|0|0", "SystemChroma|0|0|0|0"};
+Message rk111(const std::string& screen)
+{
+    return {"AddedMonitor",
+            "20000001",
+            "RK111",
+            screen,
+            "PanelRevision|17|0|0|0",
+            "NativeResolution|1920|1200|0|0",
+            "InputSignal|2|0|0|0",
+            "Brightness|100|0|0|0",
+            "Contrast|100|0|100|0",
+            "Gain|0|1023|0|0",
+            "Hue|-50|50|0|0",
+            "Saturation|-50|50|0|0",
+            "6ColorsControl|0|0|0|0",
+            "3DLUT|0|0|0|0",
+            "Matrix|1|0|0|0",
+            "SystemChroma|0|0|0|0"};
 }
-const Message kRK122 = {"AddedMonitor", "10000001", "RK122", "1920x0", "PanelRevision|258|0|0|0",
-                        "NativeResolution|3840|2160|0|0", "InputSignal|2|0|0|0", "Brightness|100|0|0|0",
-                        "Contrast|100|0|100|0", "Gain|0|1023|0|0", "Hue|-50|50|0|0", "Saturation|-50|50|0|0",
-                        "6ColorsControl|0|0|0|0", "6ColorsLightness|-50|50|0|0", "Sensor|1|3780|60|0",
-                        "3DLUT|0|0|0|0", "MediaEmu|0|0|0|0", "SelfCalibration|0|0|0|0",
-                        "SelfCalibrationScheduleV2|17|31|32|33|50|51|52|53", "Matrix|3|0|0|0", "SystemChroma|0|0|0|0"};
+const Message kRK122 = {"AddedMonitor",
+                        "10000001",
+                        "RK122",
+                        "1920x0",
+                        "PanelRevision|258|0|0|0",
+                        "NativeResolution|3840|2160|0|0",
+                        "InputSignal|2|0|0|0",
+                        "Brightness|100|0|0|0",
+                        "Contrast|100|0|100|0",
+                        "Gain|0|1023|0|0",
+                        "Hue|-50|50|0|0",
+                        "Saturation|-50|50|0|0",
+                        "6ColorsControl|0|0|0|0",
+                        "6ColorsLightness|-50|50|0|0",
+                        "Sensor|1|3780|60|0",
+                        "3DLUT|0|0|0|0",
+                        "MediaEmu|0|0|0|0",
+                        "SelfCalibration|0|0|0|0",
+                        "SelfCalibrationScheduleV2|17|31|32|33|50|51|52|53",
+                        "Matrix|3|0|0|0",
+                        "SystemChroma|0|0|0|0"};
 
-Message addedSensor(const vora::ColorSensor& s) {
+Message addedSensor(const vora::ColorSensor& s)
+{
     return {"AddedColorSensor", std::to_string(s.getDeviceID()), s.getName(), std::to_string(s.getHandle())};
 }
 
 unsigned long sensorHandle() { return vora::ColorSensorManager::Inst().getColorSensors().at(0)->getHandle(); }
 
-TEST_F(DeviceEvents, ASubscriberIsToldEveryMonitorAndSensorThenTheCompletion) {
+TEST_F(DeviceEvents, ASubscriberIsToldEveryMonitorAndSensorThenTheCompletion)
+{
     auto a = client();
     auto sensors = vora::ColorSensorManager::Inst().getColorSensors();
     ASSERT_EQ(sensors.size(), 1u);
-    const std::vector<Message> expected = {rk111("0x0"), kRK122,
-                                           {"AddedColorSensor", "1", "Reference Colorimeter", std::to_string(sensorHandle())}};
+    const std::vector<Message> expected = {
+        rk111("0x0"), kRK122, {"AddedColorSensor", "1", "Reference Colorimeter", std::to_string(sensorHandle())}};
     EXPECT_EQ(subscribe(*a), expected);
     // Subscribing again tells it all again.
     EXPECT_EQ(subscribe(*a), expected);
     sync(*a);
 }
 
-TEST_F(DeviceEvents, AMonitorWithoutFeaturesOrScreenCarriesThePanelRevisionAndAnEmptyScreen) {
+TEST_F(DeviceEvents, AMonitorWithoutFeaturesOrScreenCarriesThePanelRevisionAndAnEmptyScreen)
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     xml.replace(xml.find("</models>"), 0, "<model product=\"RK101\" modes=\"colour\" modeCount=\"1\"/>");
     xml.replace(xml.find("</monitors>"), 0, "<monitor serial=\"30000001\" product=\"RK101\"/>");
@@ -115,7 +152,8 @@ TEST_F(DeviceEvents, AMonitorWithoutFeaturesOrScreenCarriesThePanelRevisionAndAn
 
 // A call that fails leaves its outputs alone: the item carries 0 (or the preset), and a
 // failed resolution or signal query drops its item.
-TEST_F(DeviceEvents, CapabilityValuesThatAFailedCallLeavesUnsetAreZero) {
+TEST_F(DeviceEvents, CapabilityValuesThatAFailedCallLeavesUnsetAreZero)
+{
     const int failure = static_cast<int>(0x80000000), badArgument = static_cast<int>(0x80000001);
     const struct {
         const char* function;
@@ -145,15 +183,31 @@ TEST_F(DeviceEvents, CapabilityValuesThatAFailedCallLeavesUnsetAreZero) {
                                "NativeResolution|1920|1200|0|0", "Brightness|0|0|0|0", "Contrast|0|0|0|0",
                                "Gain|0|0|0|0", "Hue|0|0|0|0", "Saturation|0|0|0|0", "6ColorsControl|0|0|0|0",
                                "3DLUT|0|0|0|0", "Matrix|0|0|0|0", "SystemChroma|0|0|0|0"}));
-    EXPECT_EQ(got[1], (Message{"AddedMonitor", "10000001", "RK122", "1920x0", "PanelRevision|258|0|0|0",
-                               "NativeResolution|0|0|0|0", "InputSignal|2|0|0|0", "Brightness|100|0|0|0",
-                               "Contrast|100|0|100|0", "Gain|0|1023|0|0", "Hue|-50|50|0|0", "Saturation|-50|50|0|0",
-                               "6ColorsControl|0|0|0|0", "6ColorsLightness|0|0|0|0", "Sensor|1|0|0|0",
-                               "3DLUT|0|0|0|0", "MediaEmu|0|0|0|0", "SelfCalibration|0|0|0|0",
-                               "SelfCalibrationScheduleV2", "Matrix|3|0|0|0", "SystemChroma|0|0|0|0"}));
+    EXPECT_EQ(got[1], (Message{"AddedMonitor",
+                               "10000001",
+                               "RK122",
+                               "1920x0",
+                               "PanelRevision|258|0|0|0",
+                               "NativeResolution|0|0|0|0",
+                               "InputSignal|2|0|0|0",
+                               "Brightness|100|0|0|0",
+                               "Contrast|100|0|100|0",
+                               "Gain|0|1023|0|0",
+                               "Hue|-50|50|0|0",
+                               "Saturation|-50|50|0|0",
+                               "6ColorsControl|0|0|0|0",
+                               "6ColorsLightness|0|0|0|0",
+                               "Sensor|1|0|0|0",
+                               "3DLUT|0|0|0|0",
+                               "MediaEmu|0|0|0|0",
+                               "SelfCalibration|0|0|0|0",
+                               "SelfCalibrationScheduleV2",
+                               "Matrix|3|0|0|0",
+                               "SystemChroma|0|0|0|0"}));
 }
 
-TEST_F(DeviceEvents, UnpluggingAndPluggingAMonitorTellsEverySubscriber) {
+TEST_F(DeviceEvents, UnpluggingAndPluggingAMonitorTellsEverySubscriber)
+{
     auto a = client();
     auto b = client();
     subscribe(*a);
@@ -184,7 +238,8 @@ TEST_F(DeviceEvents, UnpluggingAndPluggingAMonitorTellsEverySubscriber) {
     sync(*b);
 }
 
-TEST_F(DeviceEvents, AReconnectedSensorIsAddedWithANewHandleBeforeTheOldOneIsRemoved) {
+TEST_F(DeviceEvents, AReconnectedSensorIsAddedWithANewHandleBeforeTheOldOneIsRemoved)
+{
     auto a = client();
     auto b = client();
     subscribe(*a);
@@ -218,7 +273,8 @@ TEST_F(DeviceEvents, AReconnectedSensorIsAddedWithANewHandleBeforeTheOldOneIsRem
 // The screens' attacher stands still until released, so the test sees an update in progress.
 class HeldUpdate {
 public:
-    HeldUpdate() {
+    HeldUpdate()
+    {
         vora::ScreenManager::Inst().setMonitorAttacher([this](vora::ScreenManager& s, std::vector<vora::Monitor*>* c) {
             std::unique_lock<std::mutex> hold(mutex_);
             entered_ = true;
@@ -232,7 +288,8 @@ public:
         changed_.wait(hold, [this] { return entered_; });
     }
     ~HeldUpdate() { release(); }
-    void release() {
+    void release()
+    {
         {
             std::lock_guard<std::mutex> hold(mutex_);
             released_ = true;
@@ -250,7 +307,8 @@ private:
     std::thread thread_;
 };
 
-TEST_F(DeviceEvents, WhileAnUpdateRunsSubscribersWaitAndOthersGoOn) {
+TEST_F(DeviceEvents, WhileAnUpdateRunsSubscribersWaitAndOthersGoOn)
+{
     auto subscribed = client();
     auto other = client();
     subscribe(*subscribed);
@@ -265,9 +323,10 @@ TEST_F(DeviceEvents, WhileAnUpdateRunsSubscribersWaitAndOthersGoOn) {
         EXPECT_EQ(subscribed->nextStrings(), (Message{"ChangedMonitorScreen", "20000001", "RK111", ""}));
         EXPECT_EQ(subscribed->nextStrings(), kVersionReply);
         // The monitor is still listed but answers nothing now.
-        EXPECT_EQ(untilComplete(*other), (std::vector<Message>{{"AddedMonitor", "20000001", "RK111", "", "PanelRevision|0|0|0|0"},
-                                                          kRK122,
-                                                          addedSensor(*vora::ColorSensorManager::Inst().getColorSensors().at(0))}));
+        EXPECT_EQ(untilComplete(*other),
+                  (std::vector<Message>{{"AddedMonitor", "20000001", "RK111", "", "PanelRevision|0|0|0|0"},
+                                        kRK122,
+                                        addedSensor(*vora::ColorSensorManager::Inst().getColorSensors().at(0))}));
     }
 }
 

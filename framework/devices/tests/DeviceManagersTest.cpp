@@ -27,7 +27,8 @@ protected:
     ColorSensorManager& sensors_ = ColorSensorManager::Inst();
 };
 
-TEST_F(Devices, MonitorsAreListedInLibraryOrderWithTheirScreens) {
+TEST_F(Devices, MonitorsAreListedInLibraryOrderWithTheirScreens)
+{
     EXPECT_EQ(MonitorManager::GetMonitorNames(monitors_.getMonitors()), kDefaultMonitors);
     for (const vora::Monitor* m : monitors_.getMonitors()) {
         ASSERT_NE(m->getScreen(), nullptr) << m->getSerial();
@@ -37,7 +38,8 @@ TEST_F(Devices, MonitorsAreListedInLibraryOrderWithTheirScreens) {
     EXPECT_EQ(monitors_.getMonitor("10000001", "RK122")->getProduct(), "RK122");
 }
 
-TEST_F(Devices, AnUnknownMonitorThrowsNoDataWithAnEmptyMessage) {
+TEST_F(Devices, AnUnknownMonitorThrowsNoDataWithAnEmptyMessage)
+{
     for (const auto& name : Names{{"10000001", "RK111"}, {"nobody", "RK122"}, {"", ""}}) {
         try {
             monitors_.getMonitor(name.first, name.second);
@@ -48,7 +50,8 @@ TEST_F(Devices, AnUnknownMonitorThrowsNoDataWithAnEmptyMessage) {
     }
 }
 
-TEST_F(Devices, OptionSetsTheSettingFileFlagButNeverClearsIt) {
+TEST_F(Devices, OptionSetsTheSettingFileFlagButNeverClearsIt)
+{
     monitors_.setOption(1);
     EXPECT_TRUE(monitors_.getUseSettingFile());
     monitors_.setOption(0);
@@ -61,7 +64,8 @@ TEST_F(Devices, OptionSetsTheSettingFileFlagButNeverClearsIt) {
     EXPECT_FALSE(monitors_.getUseSettingFile());
 }
 
-TEST_F(Devices, AnEmptyPathListStillSearches) {
+TEST_F(Devices, AnEmptyPathListStillSearches)
+{
     monitors_.setCommunicationPath(nullptr, 0);
     EXPECT_TRUE(monitors_.getCommunicationPath().empty());
     monitors_.detect();
@@ -71,7 +75,8 @@ TEST_F(Devices, AnEmptyPathListStillSearches) {
     EXPECT_EQ(monitors_.getCommunicationPath(), (std::vector<DxCtrlCommunicationPass>{3, 1}));
 }
 
-TEST_F(Devices, MonitorUpdateReportsWhatCameAndWent) {
+TEST_F(Devices, MonitorUpdateReportsWhatCameAndWent)
+{
     Names added, removed;
     monitors_.update(&added, &removed);
     EXPECT_TRUE(added.empty());
@@ -90,7 +95,8 @@ TEST_F(Devices, MonitorUpdateReportsWhatCameAndWent) {
     EXPECT_EQ(MonitorManager::GetMonitorNames(monitors_.getMonitors()).size(), 2u);
 }
 
-TEST_F(Devices, ReleaseEmptiesTheList) {
+TEST_F(Devices, ReleaseEmptiesTheList)
+{
     monitors_.release();
     EXPECT_TRUE(monitors_.getMonitors().empty());
     monitors_.release();
@@ -98,7 +104,8 @@ TEST_F(Devices, ReleaseEmptiesTheList) {
     EXPECT_EQ(monitors_.getMonitors().size(), 2u);
 }
 
-TEST_F(Devices, EnumeratedSensorsAreNamedByKindAndFoundByHandle) {
+TEST_F(Devices, EnumeratedSensorsAreNamedByKindAndFoundByHandle)
+{
     auto listed = sensors_.getColorSensors();
     ASSERT_EQ(listed.size(), 1u);
     const auto& s = listed.front();
@@ -125,7 +132,8 @@ TEST_F(Devices, EnumeratedSensorsAreNamedByKindAndFoundByHandle) {
 }
 
 // A sensor of kind 9 is named from the device itself, or generically when it cannot be opened.
-TEST(HIDSensorName, ComesFromTheDeviceOrFallsBack) {
+TEST(HIDSensorName, ComesFromTheDeviceOrFallsBack)
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     xml.replace(xml.find("</sensors>"), 0,
                 "<sensor serial=\"SW000001\" name=\"Swing Sensor\" device=\"9\" display=\"2\" plugged=\"1\"/>");
@@ -145,7 +153,8 @@ TEST(HIDSensorName, ComesFromTheDeviceOrFallsBack) {
     }
 }
 
-TEST_F(Devices, ASensorKeepsItsHandleWhileConnectedAndAReconnectGetsANewOne) {
+TEST_F(Devices, ASensorKeepsItsHandleWhileConnectedAndAReconnectGetsANewOne)
+{
     auto before = sensors_.getColorSensors().front();
     ColorSensorManager::Handles added, removed;
     sensors_.update(&added, &removed);
@@ -176,7 +185,8 @@ TEST_F(Devices, ASensorKeepsItsHandleWhileConnectedAndAReconnectGetsANewOne) {
     EXPECT_TRUE(sensors_.getColorSensors().empty());
 }
 
-TEST_F(Devices, SensorsAddedByKindOrMonitorAreKeptUntilErased) {
+TEST_F(Devices, SensorsAddedByKindOrMonitorAreKeptUntilErased)
+{
     auto byKind = sensors_.add(kMDDeviceReferenceColorimeter);
     ASSERT_NE(byKind, nullptr);
     EXPECT_EQ(sensors_.add(kMDDeviceReferenceColorimeter), byKind);
@@ -213,7 +223,8 @@ TEST_F(Devices, SensorsAddedByKindOrMonitorAreKeptUntilErased) {
     sensors_.erase(again.get());
 }
 
-TEST_F(Devices, LookupsDuringUpdatesFindLiveSensorsOrNone) {
+TEST_F(Devices, LookupsDuringUpdatesFindLiveSensorsOrNone)
+{
     std::atomic<bool> stop{false};
     std::atomic<unsigned long> seen{0};
     std::thread reader([&] {

@@ -13,26 +13,30 @@
 
 namespace devices_test {
 
-SimWorld::SimWorld(const std::string& xml) : env_("TWQZ_SIM_DIR", dir_.path()) {
+SimWorld::SimWorld(const std::string& xml) : env_("TWQZ_SIM_DIR", dir_.path())
+{
     if (!xml.empty())
         twqz::sim::World::install(dir_.path(), xml);
     twqz::sim::World::current();
     detectAll();
 }
 
-void SimWorld::simctl(const std::vector<std::string>& args) {
+void SimWorld::simctl(const std::vector<std::string>& args)
+{
     std::ostringstream out, err;
     EXPECT_EQ(twqz::simctl::SimCtl::run(args, out, err), 0) << err.str();
 }
 
-void SimWorld::enumerateOnce() {
+void SimWorld::enumerateOnce()
+{
     MDDeviceID kind = 0;
     void* device = nullptr;
     for (int index = 0; MDEnumConnectedDevices(index, &kind, &device) != MD_END_OF_LIST; ++index) {
     }
 }
 
-void SimWorld::detectAll() {
+void SimWorld::detectAll()
+{
     vora::MonitorManager::Inst().setUseSettingFile(false);
     vora::MonitorManager::Inst().setCommunicationPath(nullptr, 0);
     const DxCtrlCommunicationPass first = 0;
@@ -42,7 +46,8 @@ void SimWorld::detectAll() {
     vora::ColorSensorManager::Inst().detect();
 }
 
-void SimWorld::addFault(const std::string& function, long call, int code) {
+void SimWorld::addFault(const std::string& function, long call, int code)
+{
     twqz::sim::FaultSpec fault;
     fault.function = function;
     fault.call = call;

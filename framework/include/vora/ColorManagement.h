@@ -43,8 +43,7 @@ ErrorCode CMMTransformColors(void* transform, const colour* in, colour* out, uns
 void CMMDeleteTransform(void* transform);
 
 // Three curves of 256 values (0..1) into the display's gamma table, and back out resampled to 256.
-ErrorCode CMMSetVideoCardGamma(const std::string& deviceId, const double* red, const double* green,
-                               const double* blue);
+ErrorCode CMMSetVideoCardGamma(const std::string& deviceId, const double* red, const double* green, const double* blue);
 ErrorCode CMMGetVideoCardGamma(const std::string& deviceId, double* red, double* green, double* blue);
 
 ErrorCode CMMApplyProfile(const std::string& deviceId, const char* profilePath);
@@ -52,8 +51,7 @@ ErrorCode CMMApplyProfile(const std::string& deviceId, const char* profilePath);
 ErrorCode CMMGetCurrentAppliedProfilePath(const std::string& deviceId, char* buffer, unsigned long* size);
 ErrorCode CMMApplyProfileWithDeprecated(const std::string& deviceId, const char* profilePath);
 // With a buffer, copies at most *size - 1 bytes and a NUL; without one, stores length + 1 in *size.
-ErrorCode CMMGetCurrentAppliedProfilePathWithDeprecated(const std::string& deviceId, char* buffer,
-                                                        unsigned long* size);
+ErrorCode CMMGetCurrentAppliedProfilePathWithDeprecated(const std::string& deviceId, char* buffer, unsigned long* size);
 // Deletes a profile file inside the profile folders; nothing else.
 ErrorCode CMMRemoveProfile(const std::string& deviceId, const char* profilePath);
 

@@ -11,17 +11,23 @@ class FlexMediatorDelegateInterface {
 public:
     virtual ~FlexMediatorDelegateInterface() = default;
     virtual bool willProc(const std::string& /*name*/, FlexMediator* /*mediator*/,
-                          const std::vector<std::string>& /*arguments*/) {
+                          const std::vector<std::string>& /*arguments*/)
+    {
         return true;
     }
     virtual bool willProc(const char* /*name*/, FlexMediator* /*mediator*/, const unsigned char* /*data*/,
-                          unsigned long /*length*/) {
+                          unsigned long /*length*/)
+    {
         return true;
     }
     virtual void didProc(const std::string& /*name*/, FlexMediator* /*mediator*/,
-                         const std::vector<std::string>& /*arguments*/) {}
+                         const std::vector<std::string>& /*arguments*/)
+    {
+    }
     virtual void didProc(const char* /*name*/, FlexMediator* /*mediator*/, const unsigned char* /*data*/,
-                         unsigned long /*length*/) {}
+                         unsigned long /*length*/)
+    {
+    }
 };
 
 } // namespace vora

@@ -23,7 +23,8 @@ void AddUtilProcs(ProcTable* table);
 
 // Inserts a new T under name unless the name is taken.
 template <typename T>
-void AddProc(ProcTable* table, const char* name) {
+void AddProc(ProcTable* table, const char* name)
+{
     if (table->find(name) == table->end())
         (*table)[name] = new T;
 }

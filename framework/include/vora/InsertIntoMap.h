@@ -9,7 +9,8 @@ namespace vora {
 // The map's insertion result: when the name is taken, the first handler stays
 // and the caller still owns the one it passed.
 template <typename Map, typename Handler>
-std::pair<typename Map::iterator, bool> insert_into_map(Map* map, const char* name, Handler* handler) {
+std::pair<typename Map::iterator, bool> insert_into_map(Map* map, const char* name, Handler* handler)
+{
     return map->insert(std::make_pair(std::string(name), static_cast<typename Map::mapped_type>(handler)));
 }
 

@@ -9,7 +9,8 @@ namespace vora {
 // result is one word (it ends at the first white space). Text that holds no
 // number gives a value-initialised target (0).
 template <typename Target, typename Source>
-Target lexical_cast(const Source& value) {
+Target lexical_cast(const Source& value)
+{
     std::stringstream stream(std::ios::in | std::ios::out);
     stream << value;
     Target result{};

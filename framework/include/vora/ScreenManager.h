@@ -36,7 +36,9 @@ public:
 
     // Gives each monitor a copy of its screen by serial, or none; appends those whose screen
     // changed. M offers getSerial(), getScreen() (a pointer or null) and setScreen(const Screen*).
-    template <typename M> void attachMonitors(const std::vector<M*>& monitors, std::vector<M*>* changed) const {
+    template <typename M>
+    void attachMonitors(const std::vector<M*>& monitors, std::vector<M*>* changed) const
+    {
         for (M* m : monitors) {
             try {
                 Screen found = getScreen(m->getSerial(), "");

@@ -28,18 +28,20 @@ struct Journal {
     std::vector<std::vector<std::string>> arguments;
     std::vector<std::pair<bool, unsigned long>> bytes; // data was null, length
 
-    void add(const std::string& entry) {
+    void add(const std::string& entry)
+    {
         std::lock_guard<std::mutex> hold(mutex);
         entries.push_back(entry);
         changed.notify_all();
     }
-    bool waitFor(const std::string& entry) {
+    bool waitFor(const std::string& entry)
+    {
         std::unique_lock<std::mutex> hold(mutex);
-        return changed.wait_for(hold, std::chrono::seconds(10), [&] {
-            return std::find(entries.begin(), entries.end(), entry) != entries.end();
-        });
+        return changed.wait_for(hold, std::chrono::seconds(10),
+                                [&] { return std::find(entries.begin(), entries.end(), entry) != entries.end(); });
     }
-    std::vector<std::string> all() {
+    std::vector<std::string> all()
+    {
         std::lock_guard<std::mutex> hold(mutex);
         return entries;
     }
@@ -47,8 +49,12 @@ struct Journal {
 
 class RecordingProc : public vora::FlexMediatorProcInterface {
 public:
-    RecordingProc(Journal* journal, std::string name, bool fails) : journal_(journal), name_(std::move(name)), fails_(fails) {}
-    void operator()(vora::FlexMediator*, const std::vector<std::string>& arguments) override {
+    RecordingProc(Journal* journal, std::string name, bool fails)
+        : journal_(journal), name_(std::move(name)), fails_(fails)
+    {
+    }
+    void operator()(vora::FlexMediator*, const std::vector<std::string>& arguments) override
+    {
         {
             std::lock_guard<std::mutex> hold(journal_->mutex);
             journal_->arguments.push_back(arguments);
@@ -57,7 +63,8 @@ public:
         if (fails_)
             throw std::runtime_error("handler failure");
     }
-    void operator()(vora::FlexMediator*, const unsigned char* data, unsigned long length) override {
+    void operator()(vora::FlexMediator*, const unsigned char* data, unsigned long length) override
+    {
         {
             std::lock_guard<std::mutex> hold(journal_->mutex);
             journal_->bytes.push_back({data == nullptr, length});
@@ -76,18 +83,22 @@ private:
 class RecordingDelegate : public vora::FlexMediatorDelegateInterface {
 public:
     explicit RecordingDelegate(Journal* journal) : journal_(journal) {}
-    bool willProc(const std::string& name, vora::FlexMediator*, const std::vector<std::string>&) override {
+    bool willProc(const std::string& name, vora::FlexMediator*, const std::vector<std::string>&) override
+    {
         journal_->add("will " + name);
         return name != "Consumed";
     }
-    bool willProc(const char* name, vora::FlexMediator*, const unsigned char*, unsigned long) override {
+    bool willProc(const char* name, vora::FlexMediator*, const unsigned char*, unsigned long) override
+    {
         journal_->add(std::string("will ") + name);
         return true;
     }
-    void didProc(const std::string& name, vora::FlexMediator*, const std::vector<std::string>&) override {
+    void didProc(const std::string& name, vora::FlexMediator*, const std::vector<std::string>&) override
+    {
         journal_->add("did " + name);
     }
-    void didProc(const char* name, vora::FlexMediator*, const unsigned char*, unsigned long) override {
+    void didProc(const char* name, vora::FlexMediator*, const unsigned char*, unsigned long) override
+    {
         journal_->add(std::string("did ") + name);
     }
 
@@ -98,14 +109,16 @@ private:
 class RecordingFactory : public vora::FlexMediatorParamsFactory {
 public:
     explicit RecordingFactory(Journal* journal) : journal_(journal) {}
-    ProcTable createProcs() override {
+    ProcTable createProcs() override
+    {
         ProcTable table;
         for (const char* name : {"Version", "Consumed", "Mark", "Named", "Authorize"})
             table[name] = new RecordingProc(journal_, name, false);
         table["Fails"] = new RecordingProc(journal_, "Fails", true);
         return table;
     }
-    vora::FlexMediatorDelegateInterface* createDelegator(vora::FlexMediator*) override {
+    vora::FlexMediatorDelegateInterface* createDelegator(vora::FlexMediator*) override
+    {
         return withDelegate ? new RecordingDelegate(journal_) : nullptr;
     }
     bool withDelegate = true;
@@ -117,7 +130,8 @@ private:
 // One accepted connection and its test client.
 class MediatorDispatchTest : public ::testing::Test {
 protected:
-    void open(bool authorized = true) {
+    void open(bool authorized = true)
+    {
         port_ = listener_.bind(0, "127.0.0.1");
         ASSERT_NE(port_, 0);
         client_.reset(new TestClient(port_));
@@ -129,7 +143,8 @@ protected:
         ASSERT_TRUE(mediator_->begin());
     }
     // A marker command handled after everything sent before it.
-    void sync() {
+    void sync()
+    {
         client_->sendStrings({"Mark"});
         ASSERT_TRUE(journal_.waitFor("did Mark"));
     }
@@ -142,27 +157,31 @@ protected:
     std::unique_ptr<vora::FlexMediator> mediator_;
 };
 
-TEST_F(MediatorDispatchTest, StringsMessageReachesItsHandlerWithTheRestAsArguments) {
+TEST_F(MediatorDispatchTest, StringsMessageReachesItsHandlerWithTheRestAsArguments)
+{
     open();
     client_->sendStrings({"Version"});
     client_->sendStrings({"Named", "a", "", "c"});
     sync();
-    EXPECT_EQ(journal_.all(), (std::vector<std::string>{"will Version", "proc Version", "did Version", "will Named",
-                                                        "proc Named", "did Named", "will Mark", "proc Mark", "did Mark"}));
+    EXPECT_EQ(journal_.all(),
+              (std::vector<std::string>{"will Version", "proc Version", "did Version", "will Named", "proc Named",
+                                        "did Named", "will Mark", "proc Mark", "did Mark"}));
     std::lock_guard<std::mutex> hold(journal_.mutex);
     ASSERT_EQ(journal_.arguments.size(), 3u);
     EXPECT_TRUE(journal_.arguments[0].empty());
     EXPECT_EQ(journal_.arguments[1], (std::vector<std::string>{"a", "", "c"}));
 }
 
-TEST_F(MediatorDispatchTest, DelegateThatConsumesKeepsHandlerAndDidProcFromRunning) {
+TEST_F(MediatorDispatchTest, DelegateThatConsumesKeepsHandlerAndDidProcFromRunning)
+{
     open();
     client_->sendStrings({"Consumed", "x"});
     sync();
     EXPECT_EQ(journal_.all(), (std::vector<std::string>{"will Consumed", "will Mark", "proc Mark", "did Mark"}));
 }
 
-TEST_F(MediatorDispatchTest, UnknownCommandStillReachesBothHooks) {
+TEST_F(MediatorDispatchTest, UnknownCommandStillReachesBothHooks)
+{
     open();
     client_->sendStrings({"NoSuchCommand"});
     client_->sendBytes("NoSuchBytes");
@@ -171,7 +190,8 @@ TEST_F(MediatorDispatchTest, UnknownCommandStillReachesBothHooks) {
                                                         "did NoSuchBytes", "will Mark", "proc Mark", "did Mark"}));
 }
 
-TEST_F(MediatorDispatchTest, BytesMessageWithOnlyItsNameGivesNullDataAndZeroLength) {
+TEST_F(MediatorDispatchTest, BytesMessageWithOnlyItsNameGivesNullDataAndZeroLength)
+{
     open();
     client_->sendBytes("Named");
     vora::FlexByteArray three;
@@ -185,7 +205,8 @@ TEST_F(MediatorDispatchTest, BytesMessageWithOnlyItsNameGivesNullDataAndZeroLeng
     EXPECT_EQ(journal_.bytes[1], std::make_pair(false, 3ul));
 }
 
-TEST_F(MediatorDispatchTest, FailingHandlerLeavesTheProcLockFreeAndTheConnectionGoingOn) {
+TEST_F(MediatorDispatchTest, FailingHandlerLeavesTheProcLockFreeAndTheConnectionGoingOn)
+{
     open();
     client_->sendStrings({"Fails"});
     client_->sendBytes("Fails");
@@ -200,14 +221,16 @@ TEST_F(MediatorDispatchTest, FailingHandlerLeavesTheProcLockFreeAndTheConnection
                                                         "will Mark", "proc Mark", "did Mark"}));
 }
 
-TEST_F(MediatorDispatchTest, WithoutDelegateHandlersStillRun) {
+TEST_F(MediatorDispatchTest, WithoutDelegateHandlersStillRun)
+{
     factory_.withDelegate = false;
     open();
     client_->sendStrings({"Version"});
     ASSERT_TRUE(journal_.waitFor("proc Version"));
 }
 
-TEST_F(MediatorDispatchTest, BeforeTheHandshakeOnlyStringsAuthorizeIsSeen) {
+TEST_F(MediatorDispatchTest, BeforeTheHandshakeOnlyStringsAuthorizeIsSeen)
+{
     open(false);
     client_->sendStrings({"Version"});
     client_->sendBytes("Named");
@@ -218,7 +241,8 @@ TEST_F(MediatorDispatchTest, BeforeTheHandshakeOnlyStringsAuthorizeIsSeen) {
     EXPECT_FALSE(mediator_->isAuthorized());
 }
 
-TEST_F(MediatorDispatchTest, AfterThePeerClosesTheMediatorIsDisconnectedAndUnsubscribed) {
+TEST_F(MediatorDispatchTest, AfterThePeerClosesTheMediatorIsDisconnectedAndUnsubscribed)
+{
     open();
     vora::SystemNotificationManager::Inst().registerMediator(mediator_.get());
     vora::DeviceNotificationManager::Inst().NotificationManager::registerMediator(mediator_.get());
@@ -232,7 +256,8 @@ TEST_F(MediatorDispatchTest, AfterThePeerClosesTheMediatorIsDisconnectedAndUnsub
     EXPECT_FALSE(vora::DeviceNotificationManager::Inst().isRegistered(mediator_.get()));
 }
 
-TEST(MediatorTest, MediatorWithoutConnectionRefusesToAcceptOrBegin) {
+TEST(MediatorTest, MediatorWithoutConnectionRefusesToAcceptOrBegin)
+{
     vora::FlexMediator mediator;
     EXPECT_EQ(mediator.accept(vora::FlexMediatorParamsFactory::DefaultFactory()), nullptr);
     EXPECT_FALSE(mediator.begin());

@@ -8,7 +8,8 @@ namespace server_test {
 
 MediatorPair::MediatorPair() : port_(listener_.bind(0, "127.0.0.1")) {}
 
-std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> MediatorPair::connect() {
+std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> MediatorPair::connect()
+{
     std::unique_ptr<TestClient> client(new TestClient(port_));
     std::unique_ptr<vora::FlexMediator> mediator(listener_.accept(vora::FlexMediatorParamsFactory::DefaultFactory()));
     EXPECT_TRUE(client->connected());

@@ -11,7 +11,8 @@ namespace server_test {
 
 const char* const ServerTest::kModule = "flexservertest";
 
-PrivateFolders::PrivateFolders() {
+PrivateFolders::PrivateFolders()
+{
     const std::pair<const char*, std::string> settings[] = {
         {"TWQZ_HOME", dir_.path()},
         {"TMPDIR", dir_.path()},
@@ -27,8 +28,10 @@ PrivateFolders::PrivateFolders() {
         env_.emplace_back(new twqz_test::ScopedEnv(setting.first, setting.second));
 }
 
-unsigned short ServerTest::start(unsigned short startPort, vora::FlexMediatorParamsFactory* factory) {
-    manager_.reset(new vora::FlexMediatorManager(factory ? factory : vora::FlexMediatorParamsFactory::DefaultFactory()));
+unsigned short ServerTest::start(unsigned short startPort, vora::FlexMediatorParamsFactory* factory)
+{
+    manager_.reset(
+        new vora::FlexMediatorManager(factory ? factory : vora::FlexMediatorParamsFactory::DefaultFactory()));
     if (!manager_->run(true, startPort, kModule))
         return 0;
     // The port file appears right before the first accept.
@@ -43,17 +46,20 @@ unsigned short ServerTest::start(unsigned short startPort, vora::FlexMediatorPar
     }
 }
 
-void ServerTest::stop() {
+void ServerTest::stop()
+{
     if (manager_)
         manager_->exit();
     manager_.reset();
 }
 
-std::string ServerTest::portFile() const {
+std::string ServerTest::portFile() const
+{
     return folders_.dir().path() + "/." + vora::kFlexPortFilePrefix + "." + kModule;
 }
 
-std::string ServerTest::portFileText() const {
+std::string ServerTest::portFileText() const
+{
     std::ifstream in(portFile());
     std::stringstream text;
     text << in.rdbuf();

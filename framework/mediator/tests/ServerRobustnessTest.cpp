@@ -14,7 +14,8 @@ using server_test::bytesOf;
 using server_test::ServerTest;
 using server_test::TestClient;
 
-std::vector<unsigned char> header(std::uint32_t length, unsigned short protocol) {
+std::vector<unsigned char> header(std::uint32_t length, unsigned short protocol)
+{
     std::vector<unsigned char> out;
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<unsigned char>(length >> (8 * i)));
@@ -25,7 +26,8 @@ std::vector<unsigned char> header(std::uint32_t length, unsigned short protocol)
     return out;
 }
 
-bool echoes(TestClient& client, const std::string& text) {
+bool echoes(TestClient& client, const std::string& text)
+{
     vora::FlexByteArray payload;
     payload.writeString(text);
     client.sendBytes("FlexEcho", payload);
@@ -42,14 +44,16 @@ struct BadStream {
     bool ends;
 };
 
-TEST_F(ServerTest, MisbehavingClientsLeaveTheOthersServed) {
+TEST_F(ServerTest, MisbehavingClientsLeaveTheOthersServed)
+{
     unsigned short port = start();
     TestClient good(port);
     ASSERT_TRUE(good.authorize());
 
     std::vector<unsigned char> half = vora::FlexFrame::encodeStrings({"Version", "and more"}, 1, false);
     half.resize(half.size() / 2);
-    const std::vector<unsigned char> text = {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n'};
+    const std::vector<unsigned char> text = {'G', 'E', 'T', ' ', '/', ' ', 'H',  'T',
+                                             'T', 'P', '/', '1', '.', '1', '\r', '\n'};
     const BadStream cases[] = {
         {"text instead of frames", false, text, true},
         {"length below the header", true, header(5, 1), true},
@@ -74,7 +78,8 @@ TEST_F(ServerTest, MisbehavingClientsLeaveTheOthersServed) {
     }
 }
 
-TEST_F(ServerTest, SixtyFourConnectionsAtOnceEachGetTheirEchoes) {
+TEST_F(ServerTest, SixtyFourConnectionsAtOnceEachGetTheirEchoes)
+{
     unsigned short port = start();
     const int kClients = 64;
     const int kEchoes = 20;

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <mutex>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -28,7 +28,8 @@ using server_test::TestClient;
 
 typedef std::chrono::steady_clock Clock;
 
-TEST_F(ServerTest, TakenStartPortMovesToTheNextFreePortAndPublishesIt) {
+TEST_F(ServerTest, TakenStartPortMovesToTheNextFreePortAndPublishesIt)
+{
     vora::Socket taken;
     unsigned short busy = taken.bind(0, "127.0.0.1");
     ASSERT_NE(busy, 0);
@@ -41,7 +42,8 @@ TEST_F(ServerTest, TakenStartPortMovesToTheNextFreePortAndPublishesIt) {
     EXPECT_TRUE(client.authorize());
 }
 
-TEST_F(ServerTest, StartPortZeroPublishesTheSystemChosenPort) {
+TEST_F(ServerTest, StartPortZeroPublishesTheSystemChosenPort)
+{
     unsigned short port = start(0);
     ASSERT_NE(port, 0);
     EXPECT_EQ(port, manager_->getBoundPort());
@@ -50,9 +52,12 @@ TEST_F(ServerTest, StartPortZeroPublishesTheSystemChosenPort) {
     EXPECT_TRUE(client.authorize());
 }
 
-TEST_F(ServerTest, PortFileIsTheOwnersAloneAndReplacesALinkInsteadOfFollowingIt) {
+TEST_F(ServerTest, PortFileIsTheOwnersAloneAndReplacesALinkInsteadOfFollowingIt)
+{
     const std::string target = folders_.dir().file("elsewhere");
-    { std::ofstream(target) << "keep"; }
+    {
+        std::ofstream(target) << "keep";
+    }
     ASSERT_EQ(::symlink(target.c_str(), portFile().c_str()), 0);
     unsigned short port = start(0);
     ASSERT_NE(port, 0);
@@ -66,7 +71,8 @@ TEST_F(ServerTest, PortFileIsTheOwnersAloneAndReplacesALinkInsteadOfFollowingIt)
     EXPECT_EQ(text, "keep");
 }
 
-TEST_F(ServerTest, ListensOnTheLoopbackInterfaceOnly) {
+TEST_F(ServerTest, ListensOnTheLoopbackInterfaceOnly)
+{
     unsigned short port = start(0);
     ASSERT_NE(port, 0);
     char address[64];
@@ -77,7 +83,8 @@ TEST_F(ServerTest, ListensOnTheLoopbackInterfaceOnly) {
     EXPECT_NE(outside.connect(address, port), 0);
 }
 
-TEST_F(ServerTest, ListenAddressCanBeSetForThoseWhoAskForIt) {
+TEST_F(ServerTest, ListenAddressCanBeSetForThoseWhoAskForIt)
+{
     twqz_test::ScopedEnv all("TWQZ_LISTEN_ADDRESS", "0.0.0.0");
     unsigned short port = start(0);
     ASSERT_NE(port, 0);
@@ -87,7 +94,8 @@ TEST_F(ServerTest, ListenAddressCanBeSetForThoseWhoAskForIt) {
     EXPECT_TRUE(portFileText().empty());
 }
 
-TEST_F(ServerTest, UnusableListenAddressPublishesNothing) {
+TEST_F(ServerTest, UnusableListenAddressPublishesNothing)
+{
     twqz_test::ScopedEnv bad("TWQZ_LISTEN_ADDRESS", "not-an-address");
     manager_.reset(new vora::FlexMediatorManager(vora::FlexMediatorParamsFactory::DefaultFactory()));
     EXPECT_FALSE(manager_->run(false, 65000, kModule));
@@ -95,7 +103,8 @@ TEST_F(ServerTest, UnusableListenAddressPublishesNothing) {
     EXPECT_TRUE(portFileText().empty());
 }
 
-TEST_F(ServerTest, RightHandshakeIsAnsweredByPermitWithThreeStrings) {
+TEST_F(ServerTest, RightHandshakeIsAnsweredByPermitWithThreeStrings)
+{
     TestClient client(start());
     client.sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
     std::string name;
@@ -109,7 +118,8 @@ TEST_F(ServerTest, RightHandshakeIsAnsweredByPermitWithThreeStrings) {
     EXPECT_EQ(permit.bytesAvailable(), 0u);
 }
 
-TEST_F(ServerTest, WrongHandshakesGetNothing) {
+TEST_F(ServerTest, WrongHandshakesGetNothing)
+{
     TestClient client(start());
     const std::vector<std::vector<std::string>> wrong = {
         {"Authorize", vora::kFlexVendorWord, "{00000000-0000-0000-0000-000000000000}"},
@@ -124,7 +134,8 @@ TEST_F(ServerTest, WrongHandshakesGetNothing) {
     EXPECT_TRUE(client.authorize());
 }
 
-TEST_F(ServerTest, CommandsBeforeTheHandshakeGetNothing) {
+TEST_F(ServerTest, CommandsBeforeTheHandshakeGetNothing)
+{
     TestClient client(start());
     client.sendStrings({"Version"});
     client.sendBytes("FlexEcho", vora::FlexByteArray());
@@ -136,7 +147,8 @@ TEST_F(ServerTest, CommandsBeforeTheHandshakeGetNothing) {
     EXPECT_EQ(client.nextStrings(), (std::vector<std::string>{"Return", "Version", "ovframe", "65536"}));
 }
 
-TEST_F(ServerTest, PolicyFileRequestIsAnsweredBeforeAnyHandshake) {
+TEST_F(ServerTest, PolicyFileRequestIsAnsweredBeforeAnyHandshake)
+{
     vora::Socket client;
     ASSERT_EQ(client.connect("127.0.0.1", start()), 0);
     const std::string request("<policy-file-request/>", 23);
@@ -146,11 +158,13 @@ TEST_F(ServerTest, PolicyFileRequestIsAnsweredBeforeAnyHandshake) {
         std::vector<unsigned char> more = client.receive(10000);
         answer.insert(answer.end(), more.begin(), more.end());
     }
-    EXPECT_EQ(std::string(answer.begin(), answer.end()),
-              std::string("<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>", 88));
+    EXPECT_EQ(
+        std::string(answer.begin(), answer.end()),
+        std::string("<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>", 88));
 }
 
-TEST_F(ServerTest, VersionAnswersWithTheFrameNameAndNumber) {
+TEST_F(ServerTest, VersionAnswersWithTheFrameNameAndNumber)
+{
     TestClient client(start());
     ASSERT_TRUE(client.authorize());
     client.sendStrings({"Version", "ignored"});
@@ -160,7 +174,8 @@ TEST_F(ServerTest, VersionAnswersWithTheFrameNameAndNumber) {
     EXPECT_EQ(client.nextStrings(), (std::vector<std::string>{"Return", "Version", "ovframe", "65536"}));
 }
 
-TEST_F(ServerTest, EchoSendsTheArgumentBytesBackUnchanged) {
+TEST_F(ServerTest, EchoSendsTheArgumentBytesBackUnchanged)
+{
     TestClient client(start());
     ASSERT_TRUE(client.authorize());
     std::string name;
@@ -181,7 +196,8 @@ TEST_F(ServerTest, EchoSendsTheArgumentBytesBackUnchanged) {
     EXPECT_EQ(arguments, bytesOf(payload));
 }
 
-TEST_F(ServerTest, EchoDelayHoldsTheConnectionUntilItAnswers) {
+TEST_F(ServerTest, EchoDelayHoldsTheConnectionUntilItAnswers)
+{
     TestClient client(start());
     ASSERT_TRUE(client.authorize());
     vora::FlexByteArray delayed;
@@ -203,7 +219,8 @@ TEST_F(ServerTest, EchoDelayHoldsTheConnectionUntilItAnswers) {
     EXPECT_EQ(arguments, bytesOf(quick));
 }
 
-TEST_F(ServerTest, EchoDelayWithoutArgumentsOrWithANegativeDelayAnswersAtOnce) {
+TEST_F(ServerTest, EchoDelayWithoutArgumentsOrWithANegativeDelayAnswersAtOnce)
+{
     TestClient client(start());
     ASSERT_TRUE(client.authorize());
     std::string name;
@@ -219,7 +236,8 @@ TEST_F(ServerTest, EchoDelayWithoutArgumentsOrWithANegativeDelayAnswersAtOnce) {
     EXPECT_EQ(arguments, bytesOf(negative));
 }
 
-TEST_F(ServerTest, HugeEchoDelayIsCutToTenSeconds) {
+TEST_F(ServerTest, HugeEchoDelayIsCutToTenSeconds)
+{
     TestClient client(start());
     ASSERT_TRUE(client.authorize());
     vora::FlexByteArray huge;
@@ -245,28 +263,33 @@ public:
         vora::FlexMediator* mediator_;
     };
 
-    vora::FlexMediatorDelegateInterface* createDelegator(vora::FlexMediator* mediator) override {
+    vora::FlexMediatorDelegateInterface* createDelegator(vora::FlexMediator* mediator) override
+    {
         std::lock_guard<std::mutex> hold(mutex_);
         live_.insert(mediator);
         return new Delegate(this, mediator);
     }
-    void freed(vora::FlexMediator* mediator) {
+    void freed(vora::FlexMediator* mediator)
+    {
         std::lock_guard<std::mutex> hold(mutex_);
         live_.erase(mediator);
         changed_.notify_all();
     }
-    std::size_t live() {
+    std::size_t live()
+    {
         std::lock_guard<std::mutex> hold(mutex_);
         return live_.size();
     }
-    std::size_t ended() {
+    std::size_t ended()
+    {
         std::lock_guard<std::mutex> hold(mutex_);
         std::size_t count = 0;
         for (vora::FlexMediator* mediator : live_)
             count += mediator->isConnected() ? 0 : 1;
         return count;
     }
-    bool waitForLive(std::size_t count) {
+    bool waitForLive(std::size_t count)
+    {
         std::unique_lock<std::mutex> hold(mutex_);
         return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return live_.size() == count; });
     }
@@ -277,7 +300,8 @@ private:
     std::set<vora::FlexMediator*> live_;
 };
 
-TEST_F(ServerTest, EndedConnectionsAreFreedAtTheNextAccept) {
+TEST_F(ServerTest, EndedConnectionsAreFreedAtTheNextAccept)
+{
     CountingFactory factory;
     unsigned short port = start(0, &factory);
     TestClient first(port), second(port), third(port);
@@ -299,7 +323,8 @@ TEST_F(ServerTest, EndedConnectionsAreFreedAtTheNextAccept) {
     EXPECT_EQ(factory.live(), 0u);
 }
 
-TEST_F(ServerTest, ExitWithoutClientsReturnsAndRemovesThePortFile) {
+TEST_F(ServerTest, ExitWithoutClientsReturnsAndRemovesThePortFile)
+{
     ASSERT_NE(start(), 0);
     manager_->exit();
     EXPECT_EQ(manager_->getBoundPort(), 0);
@@ -307,7 +332,8 @@ TEST_F(ServerTest, ExitWithoutClientsReturnsAndRemovesThePortFile) {
     EXPECT_TRUE(portFileText().empty());
 }
 
-TEST_F(ServerTest, ExitWithConnectedClientsEndsTheirConnections) {
+TEST_F(ServerTest, ExitWithConnectedClientsEndsTheirConnections)
+{
     unsigned short port = start();
     TestClient first(port), second(port);
     ASSERT_TRUE(first.authorize());

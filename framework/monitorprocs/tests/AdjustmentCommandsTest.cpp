@@ -66,13 +66,15 @@ struct Row {
 
 // Every pair gets its own value, so reading them all back after setting them
 // all shows that each command reaches its own channel or colour.
-std::string valueFor(std::size_t i, const Pair& pair) {
+std::string valueFor(std::size_t i, const Pair& pair)
+{
     return std::to_string(pair.isUnsigned ? static_cast<long>(i + 1) : -static_cast<long>(i + 1));
 }
 
 class AdjustmentCommandsTest : public MonitorCommandTest {};
 
-TEST_F(AdjustmentCommandsTest, EveryPairSetsAndReadsItsOwnValue) {
+TEST_F(AdjustmentCommandsTest, EveryPairSetsAndReadsItsOwnValue)
+{
     std::vector<Row> rows;
     const std::string monitor = std::string(kFullS) + " " + kFullP;
     for (std::size_t i = 0; i < sizeof kPairs / sizeof kPairs[0]; ++i) {
@@ -97,7 +99,8 @@ TEST_F(AdjustmentCommandsTest, EveryPairSetsAndReadsItsOwnValue) {
     }
 }
 
-TEST_F(AdjustmentCommandsTest, OnlyGeneralFailureAndInvalidConnectionAnswerError) {
+TEST_F(AdjustmentCommandsTest, OnlyGeneralFailureAndInvalidConnectionAnswerError)
+{
     struct Case {
         std::int32_t code;
         const char* setLast;
@@ -122,27 +125,35 @@ TEST_F(AdjustmentCommandsTest, OnlyGeneralFailureAndInvalidConnectionAnswerError
     }
     world_->clearFaults();
     // A monitor without the feature fails in general.
-    EXPECT_EQ(ask({"FlexDxGetBlueGain", kBareS, kBareP}), (Strings{"Return", "FlexDxGetBlueGain", kBareS, kBareP, "Error"}));
-    EXPECT_EQ(ask({"FlexDxSetHue", "NOSUCH", "RK000", "3"}), (Strings{"Return", "FlexDxSetHue", "NOSUCH", "RK000", "Error"}));
+    EXPECT_EQ(ask({"FlexDxGetBlueGain", kBareS, kBareP}),
+              (Strings{"Return", "FlexDxGetBlueGain", kBareS, kBareP, "Error"}));
+    EXPECT_EQ(ask({"FlexDxSetHue", "NOSUCH", "RK000", "3"}),
+              (Strings{"Return", "FlexDxSetHue", "NOSUCH", "RK000", "Error"}));
 }
 
-TEST_F(AdjustmentCommandsTest, GainsAreAnsweredUnsignedAndHuesSigned) {
-    EXPECT_EQ(ask({"FlexDxGetRedGain", kLut8S, kLut8P}), (Strings{"Return", "FlexDxGetRedGain", kLut8S, kLut8P, "4294967295"}));
-    EXPECT_EQ(ask({"FlexDxSetRedHue", kLut8S, kLut8P, "-3"}), (Strings{"Return", "FlexDxSetRedHue", kLut8S, kLut8P, "-3"}));
+TEST_F(AdjustmentCommandsTest, GainsAreAnsweredUnsignedAndHuesSigned)
+{
+    EXPECT_EQ(ask({"FlexDxGetRedGain", kLut8S, kLut8P}),
+              (Strings{"Return", "FlexDxGetRedGain", kLut8S, kLut8P, "4294967295"}));
+    EXPECT_EQ(ask({"FlexDxSetRedHue", kLut8S, kLut8P, "-3"}),
+              (Strings{"Return", "FlexDxSetRedHue", kLut8S, kLut8P, "-3"}));
     EXPECT_EQ(ask({"FlexDxGetRedHue", kLut8S, kLut8P}), (Strings{"Return", "FlexDxGetRedHue", kLut8S, kLut8P, "-3"}));
 }
 
-TEST_F(AdjustmentCommandsTest, ValueTextIsConvertedLenientlyAndEchoedAsReceived) {
+TEST_F(AdjustmentCommandsTest, ValueTextIsConvertedLenientlyAndEchoedAsReceived)
+{
     const char* texts[] = {" 75", "75abc"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ask({"FlexDxSetContrast", kFullS, kFullP, text, "extra"}),
                   (Strings{"Return", "FlexDxSetContrast", kFullS, kFullP, text}));
-        EXPECT_EQ(takeJournal(), Strings{std::string("DxCtrlSetContrastForStep\t") + kFullS + " " + kFullP + " 75\t0x00000000"});
+        EXPECT_EQ(takeJournal(),
+                  Strings{std::string("DxCtrlSetContrastForStep\t") + kFullS + " " + kFullP + " 75\t0x00000000"});
     }
 }
 
-TEST_F(AdjustmentCommandsTest, MissingArgumentsAndTheBytesFormCallNothingAndAnswerNothing) {
+TEST_F(AdjustmentCommandsTest, MissingArgumentsAndTheBytesFormCallNothingAndAnswerNothing)
+{
     client_->sendStrings({"FlexDxSetRedHue2", kFullS, kFullP});
     client_->sendStrings({"FlexDxGetRedHue2", kFullS});
     client_->sendStrings({"FlexDxGetBrightness"});

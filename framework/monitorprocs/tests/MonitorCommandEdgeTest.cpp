@@ -16,7 +16,8 @@ typedef std::vector<std::string> Strings;
 const std::int32_t kRefused = static_cast<std::int32_t>(0x80000001);
 const std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
 
-Strings functionsOf(const Strings& lines) {
+Strings functionsOf(const Strings& lines)
+{
     Strings names;
     for (const std::string& line : lines)
         names.push_back(line.substr(0, line.find('\t')));
@@ -26,12 +27,14 @@ Strings functionsOf(const Strings& lines) {
 class MonitorCommandEdgeTest : public MonitorCommandTest {
 protected:
     // Strings-form request for the full monitor with the values appended.
-    Strings request(const char* name, const Strings& values) {
+    Strings request(const char* name, const Strings& values)
+    {
         Strings r{name, kFullS, kFullP};
         r.insert(r.end(), values.begin(), values.end());
         return r;
     }
-    void setPreset(const char* serial, const char* product, int mode) {
+    void setPreset(const char* serial, const char* product, int mode)
+    {
         ASSERT_EQ(DxCtrlSetPresetMode(serial, product, DxCtrlPresetMode{mode}), 0);
         takeJournal();
     }
@@ -43,7 +46,8 @@ struct BytesRequest {
 };
 
 // Complete values of every bytes-form command that takes any.
-std::vector<BytesRequest> completeRequests() {
+std::vector<BytesRequest> completeRequests()
+{
     auto bytes = [](const vora::FlexByteArray& a) { return std::vector<unsigned char>(a.data(), a.data() + a.size()); };
     std::vector<BytesRequest> requests;
     vora::FlexByteArray matrix;
@@ -76,7 +80,8 @@ std::vector<BytesRequest> completeRequests() {
     return requests;
 }
 
-TEST_F(MonitorCommandEdgeTest, ARequestLackingValuesIsRefusedWithoutTouchingTheMonitor) {
+TEST_F(MonitorCommandEdgeTest, ARequestLackingValuesIsRefusedWithoutTouchingTheMonitor)
+{
     double before[9] = {};
     ASSERT_EQ(DxCtrlGetColorMatrix(kFullS, kFullP, 1, before), 0);
     takeJournal();
@@ -102,10 +107,15 @@ TEST_F(MonitorCommandEdgeTest, ARequestLackingValuesIsRefusedWithoutTouchingTheM
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
 }
 
-TEST_F(MonitorCommandEdgeTest, AnEmptyOrTruncatedMonitorNameIsRefusedToo) {
-    const char* commands[] = {"FlexDxGetPresetMode", "FlexDxGetRGBWChromaticities", "FlexDxGetDynamicCapability",
-                              "FlexDxGetSelfCalibrationScheduleV2", "FlexDxGetSelfCalibrationSchedule",
-                              "FlexDxGetSelfCalibrationTargetColorMode", "FlexDxGetSelfCalibrationClockTime",
+TEST_F(MonitorCommandEdgeTest, AnEmptyOrTruncatedMonitorNameIsRefusedToo)
+{
+    const char* commands[] = {"FlexDxGetPresetMode",
+                              "FlexDxGetRGBWChromaticities",
+                              "FlexDxGetDynamicCapability",
+                              "FlexDxGetSelfCalibrationScheduleV2",
+                              "FlexDxGetSelfCalibrationSchedule",
+                              "FlexDxGetSelfCalibrationTargetColorMode",
+                              "FlexDxGetSelfCalibrationClockTime",
                               "FlexDxGetSelfCalibrationResultTime"};
     vora::FlexByteArray serialOnly;
     serialOnly.writeString(kFullS);
@@ -130,15 +140,19 @@ TEST_F(MonitorCommandEdgeTest, AnEmptyOrTruncatedMonitorNameIsRefusedToo) {
     }
 }
 
-TEST_F(MonitorCommandEdgeTest, EightBitLutKindFollowsThePresetMode) {
+TEST_F(MonitorCommandEdgeTest, EightBitLutKindFollowsThePresetMode)
+{
     const Strings lut(256, "0.5");
     struct Case {
         int preset;
         const char* command;
         const char* kind; // "" when no LUT kind exists
     };
-    const Case cases[] = {{10, "FlexDxSetRedLut", "5"}, {28, "FlexDxSetRedLut", "1"}, {10, "FlexDxSetBlueLut", "7"},
-                          {7, "FlexDxSetGreenLut", "2"}, {12, "FlexDxSetRedLut", ""}};
+    const Case cases[] = {{10, "FlexDxSetRedLut", "5"},
+                          {28, "FlexDxSetRedLut", "1"},
+                          {10, "FlexDxSetBlueLut", "7"},
+                          {7, "FlexDxSetGreenLut", "2"},
+                          {12, "FlexDxSetRedLut", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " in preset " + std::to_string(c.preset));
         setPreset(kFullS, kFullP, c.preset);
@@ -155,7 +169,8 @@ TEST_F(MonitorCommandEdgeTest, EightBitLutKindFollowsThePresetMode) {
     }
 }
 
-TEST_F(MonitorCommandEdgeTest, TenBitLutWritesOnlyItsChannelAndOtherCountsAreRefused) {
+TEST_F(MonitorCommandEdgeTest, TenBitLutWritesOnlyItsChannelAndOtherCountsAreRefused)
+{
     std::vector<double> r(1024), g(1024), b(1024);
     ASSERT_EQ(DxCtrlGetLUT10bit(kFullS, kFullP, r.data(), g.data(), b.data()), 0);
     Strings values(1024, "0.25");
@@ -176,7 +191,8 @@ TEST_F(MonitorCommandEdgeTest, TenBitLutWritesOnlyItsChannelAndOtherCountsAreRef
     EXPECT_TRUE(nothingAnswered());
 }
 
-TEST_F(MonitorCommandEdgeTest, LutIsReadInTheMonitorsOwnForm) {
+TEST_F(MonitorCommandEdgeTest, LutIsReadInTheMonitorsOwnForm)
+{
     std::vector<double> r(1024, 0.5), none;
     r[5] = DXC_LUT_CLIPPED;
     ASSERT_EQ(DxCtrlSetLUT10bit(kFullS, kFullP, r.data(), nullptr, nullptr), 0);
@@ -191,11 +207,14 @@ TEST_F(MonitorCommandEdgeTest, LutIsReadInTheMonitorsOwnForm) {
     EXPECT_EQ(reply.size(), 4u + 256u);
     EXPECT_EQ(functionsOf(takeJournal()), (Strings{"DxCtrlSupportedLUT10bit", "DxCtrlGetPresetMode", "DxCtrlGetLUT"}));
     setPreset(kLut8S, kLut8P, 12);
-    EXPECT_EQ(ask({"FlexDxGetGreenLut", kLut8S, kLut8P}), (Strings{"Return", "FlexDxGetGreenLut", kLut8S, kLut8P, "Error"}));
+    EXPECT_EQ(ask({"FlexDxGetGreenLut", kLut8S, kLut8P}),
+              (Strings{"Return", "FlexDxGetGreenLut", kLut8S, kLut8P, "Error"}));
 }
 
-TEST_F(MonitorCommandEdgeTest, HlgOnAMonitorWithoutItAnswersErrorAndSetsNothing) {
-    const char* commands[] = {"FlexDxSetHLGSystemGamma", "FlexDxSetHLGSystemGammaClipping", "FlexDxSetHLGSystemGammaEnable"};
+TEST_F(MonitorCommandEdgeTest, HlgOnAMonitorWithoutItAnswersErrorAndSetsNothing)
+{
+    const char* commands[] = {"FlexDxSetHLGSystemGamma", "FlexDxSetHLGSystemGammaClipping",
+                              "FlexDxSetHLGSystemGammaEnable"};
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         EXPECT_EQ(ask({command, kLut8S, kLut8P, "1"}), (Strings{"Return", command, kLut8S, kLut8P, "Error"}));
@@ -212,7 +231,8 @@ TEST_F(MonitorCommandEdgeTest, HlgOnAMonitorWithoutItAnswersErrorAndSetsNothing)
     }
 }
 
-TEST_F(MonitorCommandEdgeTest, CapabilityReportsAFailedCallsCodeWithTheStartValues) {
+TEST_F(MonitorCommandEdgeTest, CapabilityReportsAFailedCallsCodeWithTheStartValues)
+{
     world_->addFault({"DxCtrlHasSensor", 1, kFailure});
     world_->addFault({"DxCtrlGetSensorMeasurementPosition", 1, kFailure});
     world_->addFault({"DxCtrlGetInputSignalMode", 1, kFailure});
@@ -233,7 +253,8 @@ TEST_F(MonitorCommandEdgeTest, CapabilityReportsAFailedCallsCodeWithTheStartValu
     EXPECT_EQ(reply.readInt(), 0);
 }
 
-TEST_F(MonitorCommandEdgeTest, MatrixIndexTravelsAsSixteenBits) {
+TEST_F(MonitorCommandEdgeTest, MatrixIndexTravelsAsSixteenBits)
+{
     vora::FlexByteArray args = monitorArgs(kFullS, kFullP);
     args.writeShort(-1);
     for (int i = 0; i < 9; ++i)
@@ -245,10 +266,12 @@ TEST_F(MonitorCommandEdgeTest, MatrixIndexTravelsAsSixteenBits) {
     reply.readString();
     reply.readInt(); // the monitor has no matrix 65535
     EXPECT_EQ(reply.readShort(), -1);
-    EXPECT_EQ(takeJournal(), Strings{std::string("DxCtrlSetColorMatrix\t") + kFullS + " " + kFullP + " 65535\t0x80000001"});
+    EXPECT_EQ(takeJournal(),
+              Strings{std::string("DxCtrlSetColorMatrix\t") + kFullS + " " + kFullP + " 65535\t0x80000001"});
 }
 
-TEST_F(MonitorCommandEdgeTest, FirstFormScheduleReadsOnlyItsTypesPart) {
+TEST_F(MonitorCommandEdgeTest, FirstFormScheduleReadsOnlyItsTypesPart)
+{
     struct Case {
         std::uint8_t type;
         std::vector<unsigned char> part; // the type-dependent bytes sent
@@ -291,11 +314,13 @@ TEST_F(MonitorCommandEdgeTest, FirstFormScheduleReadsOnlyItsTypesPart) {
     }
 }
 
-TEST_F(MonitorCommandEdgeTest, SelfCalibrationStringsFormRules) {
+TEST_F(MonitorCommandEdgeTest, SelfCalibrationStringsFormRules)
+{
     // 8-bit values are numbers; only the two lock values are echoed.
     EXPECT_EQ(ask(request("FlexDxLockSelfCalibration", {"255", "2", "x"})),
               (Strings{"Return", "FlexDxLockSelfCalibration", kFullS, kFullP, "255", "2"}));
-    EXPECT_EQ(takeJournal(), Strings{std::string("DxCtrlLockSelfCalibration\t") + kFullS + " " + kFullP + " 255 2\t0x00000000"});
+    EXPECT_EQ(takeJournal(),
+              Strings{std::string("DxCtrlLockSelfCalibration\t") + kFullS + " " + kFullP + " 255 2\t0x00000000"});
     // A failed Get answers one "Error" in place of all its values.
     world_->addFault({"DxCtrlGetSelfCalibrationResult", 1, kFailure});
     EXPECT_EQ(ask(request("FlexDxGetSelfCalibrationResult", {})),

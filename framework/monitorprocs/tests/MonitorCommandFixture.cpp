@@ -66,10 +66,13 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-MonitorCommandTest::MonitorCommandTest() {
+MonitorCommandTest::MonitorCommandTest()
+{
     const std::string folder = simDir_.path() + "/sim";
     std::filesystem::create_directories(folder);
-    { std::ofstream(folder + "/world.xml") << kWorld; }
+    {
+        std::ofstream(folder + "/world.xml") << kWorld;
+    }
     twqz::sim::MonitorState::create(folder + "/monitor-" + kFullS + ".xml", kFullS, kFullP);
     twqz::sim::MonitorState::create(folder + "/monitor-" + kLut8S + ".xml", kLut8S, kLut8P);
     twqz::sim::MonitorState::create(folder + "/monitor-" + kBareS + ".xml", kBareS, kBareP);
@@ -77,7 +80,8 @@ MonitorCommandTest::MonitorCommandTest() {
     world_ = twqz::sim::World::current();
 }
 
-void MonitorCommandTest::SetUp() {
+void MonitorCommandTest::SetUp()
+{
     DxCtrlRelease();
     unsigned short port = start();
     ASSERT_NE(port, 0);
@@ -86,13 +90,15 @@ void MonitorCommandTest::SetUp() {
     world_->hooks().clearJournal();
 }
 
-void MonitorCommandTest::TearDown() {
+void MonitorCommandTest::TearDown()
+{
     client_.reset();
     stop();
     DxCtrlRelease();
 }
 
-std::vector<std::string> MonitorCommandTest::takeJournal() {
+std::vector<std::string> MonitorCommandTest::takeJournal()
+{
     std::vector<std::string> lines;
     for (const std::string& line : world_->hooks().journal()) {
         std::string::size_type at = line.find("DxCtrl");
@@ -102,13 +108,15 @@ std::vector<std::string> MonitorCommandTest::takeJournal() {
     return lines;
 }
 
-std::vector<std::string> MonitorCommandTest::ask(const std::vector<std::string>& request) {
+std::vector<std::string> MonitorCommandTest::ask(const std::vector<std::string>& request)
+{
     client_->sendStrings(request);
     return client_->nextStrings();
 }
 
 bool MonitorCommandTest::askBytes(const std::string& command, const vora::FlexByteArray& arguments,
-                                  std::string& replyName, vora::FlexByteArray& reply) {
+                                  std::string& replyName, vora::FlexByteArray& reply)
+{
     client_->sendBytes(command, arguments);
     std::vector<unsigned char> bytes;
     if (!client_->nextBytes(replyName, bytes))
@@ -117,7 +125,8 @@ bool MonitorCommandTest::askBytes(const std::string& command, const vora::FlexBy
     return true;
 }
 
-bool MonitorCommandTest::nothingAnswered() {
+bool MonitorCommandTest::nothingAnswered()
+{
     vora::FlexByteArray payload;
     payload.writeString("sentinel");
     client_->sendBytes("FlexEcho", payload);
@@ -126,7 +135,8 @@ bool MonitorCommandTest::nothingAnswered() {
     return client_->nextBytes(name, bytes) && name == "ReturnFlexEcho";
 }
 
-vora::FlexByteArray monitorArgs(const std::string& serial, const std::string& product) {
+vora::FlexByteArray monitorArgs(const std::string& serial, const std::string& product)
+{
     vora::FlexByteArray a;
     a.writeString(serial);
     a.writeString(product);

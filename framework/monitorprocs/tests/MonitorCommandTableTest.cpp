@@ -16,7 +16,8 @@ namespace {
 typedef std::vector<std::string> Strings;
 
 // The function of each journal line.
-Strings functionsOf(const Strings& lines) {
+Strings functionsOf(const Strings& lines)
+{
     Strings names;
     for (const std::string& line : lines)
         names.push_back(line.substr(0, line.find('\t')));
@@ -24,7 +25,8 @@ Strings functionsOf(const Strings& lines) {
 }
 
 // As hexadecimal text, so that a mismatch shows where it is.
-std::string bytesOf(const vora::FlexByteArray& a) {
+std::string bytesOf(const vora::FlexByteArray& a)
+{
     static const char digits[] = "0123456789abcdef";
     std::string text;
     for (unsigned long i = 0; i < a.size(); ++i) {
@@ -36,7 +38,8 @@ std::string bytesOf(const vora::FlexByteArray& a) {
 }
 
 // Byte 3, the function name and the result code: the start of every bytes-form reply.
-vora::FlexByteArray replyOf(const char* function, std::int32_t code) {
+vora::FlexByteArray replyOf(const char* function, std::int32_t code)
+{
     vora::FlexByteArray a;
     a.writeByte(3);
     a.writeString(function);
@@ -59,7 +62,8 @@ struct BytesRow {
 
 class MonitorCommandTableTest : public MonitorCommandTest {
 protected:
-    void runStrings(const std::vector<StringsRow>& rows, const char* serial, const char* product) {
+    void runStrings(const std::vector<StringsRow>& rows, const char* serial, const char* product)
+    {
         takeJournal();
         for (const StringsRow& row : rows) {
             Strings request{row.request[0], serial, product};
@@ -72,7 +76,8 @@ protected:
             EXPECT_EQ(functionsOf(takeJournal()), row.calls);
         }
     }
-    void runBytes(const std::vector<BytesRow>& rows) {
+    void runBytes(const std::vector<BytesRow>& rows)
+    {
         for (const BytesRow& row : rows) {
             SCOPED_TRACE(row.command);
             vora::FlexByteArray args = monitorArgs(kFullS, kFullP);
@@ -93,19 +98,23 @@ protected:
 
 void none(vora::FlexByteArray&) {}
 
-template <typename T> std::string text(T value) {
+template <typename T>
+std::string text(T value)
+{
     std::ostringstream out;
     out << +value;
     return out.str();
 }
 
-void writeClock(vora::FlexByteArray& a, const DxCtrlSelfCalibrationClockTime& t) {
+void writeClock(vora::FlexByteArray& a, const DxCtrlSelfCalibrationClockTime& t)
+{
     a.writeShort(static_cast<std::int16_t>(t.year));
     for (std::uint8_t v : {t.month, t.day, t.hour, t.minute})
         a.writeByte(v);
 }
 
-TEST_F(MonitorCommandTableTest, StringsFormCommands) {
+TEST_F(MonitorCommandTableTest, StringsFormCommands)
+{
     const Strings chroma{"0.64", "0.33", "0.3", "0.6", "0.15", "0.06", "0.3127", "0.329"};
     Strings setChroma{"FlexDxSetSystemChromaticities"}, setChromaReply{"FlexDxSetSystemChromaticity"},
         getChromaReply{"FlexDxGetSystemChromaticities"};
@@ -137,11 +146,14 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
 
     std::vector<StringsRow> rows = {
         {{"FlexDxGetSelfCalibrationResult"}, {"DxCtrlGetSelfCalibrationResult"}, resultReply},
-        {{"FlexDxGetSelfCalibrationResultAmbientLight"}, {"DxCtrlGetSelfCalibrationResultAmbientLight"},
+        {{"FlexDxGetSelfCalibrationResultAmbientLight"},
+         {"DxCtrlGetSelfCalibrationResultAmbientLight"},
          {"FlexDxGetSelfCalibrationResultAmbientLight", text(ambient), text(ambientColour.x), text(ambientColour.y)}},
         {setChroma, {"DxCtrlSetSystemChromaticity"}, setChromaReply},
         {{"FlexDxGetSystemChromaticities"}, {"DxCtrlGetSystemChromaticity"}, getChromaReply},
-        {{"FlexDxRollbackSystemChromaticities"}, {"DxCtrlRollbackSystemChromaticity"}, {"FlexDxRollbackSystemChromaticity"}},
+        {{"FlexDxRollbackSystemChromaticities"},
+         {"DxCtrlRollbackSystemChromaticity"},
+         {"FlexDxRollbackSystemChromaticity"}},
         {{"FlexDxSetHLGSystemGamma", "3"},
          {"DxCtrlSupportedHLGSystemGamma", "DxCtrlSetHLGSystemGammaEnable", "DxCtrlSetHLGSystemGamma"},
          {"FlexDxSetHLGSystemGamma", "3"}},
@@ -156,28 +168,43 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
         {{"FlexDxShowIndicatorOSD"}, {"DxCtrlShowIndicatorOSD"}, {"FlexDxShowIndicatorOSD", "1"}},
         {{"FlexDxHideIndicatorOSD", "1"}, {"DxCtrlHideIndicatorOSD"}, {"FlexDxHideIndicatorOSD", "0"}},
         {{"FlexDxSetTimeoutKeyLock", "30"}, {"DxCtrlSetTimeoutKeyLock"}, {"FlexDxSetTimeoutKeyLock", "30"}},
-        {{"FlexDxSetGammaAdjustmentState", "1"}, {"DxCtrlSetGammaAdjustmentState"}, {"FlexDxSetGammaAdjustmentState", "1"}},
+        {{"FlexDxSetGammaAdjustmentState", "1"},
+         {"DxCtrlSetGammaAdjustmentState"},
+         {"FlexDxSetGammaAdjustmentState", "1"}},
         {{"FlexDxDisableColor", "1"}, {"DxCtrlDisableColor"}, {"FlexDxDisableColor", "1", "1"}},
         {{"FlexDxGetUsageTime"}, {"DxCtrlGetUsageTime"}, {"FlexDxGetUsageTime", "1000", "0", ""}},
         {setTarget, {"DxCtrlSetSelfCalibrationTarget"}, setTargetReply},
         {{"FlexDxGetSelfCalibrationTarget"}, {"DxCtrlGetSelfCalibrationTarget"}, getTargetReply},
-        {{"FlexDxGetSelfCalibrationElapsedTime"}, {"DxCtrlGetSelfCalibrationElapsedTime"},
+        {{"FlexDxGetSelfCalibrationElapsedTime"},
+         {"DxCtrlGetSelfCalibrationElapsedTime"},
          {"FlexDxGetSelfCalibrationElapsedTime", "0"}},
-        {{"FlexDxSetSelfCalibrationState", "0"}, {"DxCtrlSetSelfCalibrationState"}, {"FlexDxSetSelfCalibrationState", "0"}},
+        {{"FlexDxSetSelfCalibrationState", "0"},
+         {"DxCtrlSetSelfCalibrationState"},
+         {"FlexDxSetSelfCalibrationState", "0"}},
         {{"FlexDxGetSelfCalibrationState"}, {"DxCtrlGetSelfCalibrationState"}, {"FlexDxGetSelfCalibrationState", "0"}},
-        {{"FlexDxSetSelfCalibrationControlColorMode", "1"}, {"DxCtrlSetSelfCalibrationControlColorMode"},
+        {{"FlexDxSetSelfCalibrationControlColorMode", "1"},
+         {"DxCtrlSetSelfCalibrationControlColorMode"},
          {"FlexDxSetSelfCalibrationControlColorMode", "1"}},
-        {{"FlexDxGetSelfCalibrationControlColorMode"}, {"DxCtrlGetSelfCalibrationControlColorMode"},
+        {{"FlexDxGetSelfCalibrationControlColorMode"},
+         {"DxCtrlGetSelfCalibrationControlColorMode"},
          {"FlexDxGetSelfCalibrationControlColorMode", "1"}},
-        {{"FlexDxLockSelfCalibration", "2", "2", "not echoed"}, {"DxCtrlLockSelfCalibration"},
+        {{"FlexDxLockSelfCalibration", "2", "2", "not echoed"},
+         {"DxCtrlLockSelfCalibration"},
          {"FlexDxLockSelfCalibration", "2", "2"}},
-        {{"FlexDxUnlockSelfCalibration", "2", "echoed"}, {"DxCtrlUnlockSelfCalibration"},
+        {{"FlexDxUnlockSelfCalibration", "2", "echoed"},
+         {"DxCtrlUnlockSelfCalibration"},
          {"FlexDxUnlockSelfCalibration", "2", "echoed"}},
-        {{"FlexDxSetCalibrationAlertTime", "500"}, {"DxCtrlSetCalibrationAlertTime"}, {"FlexDxSetCalibrationAlertTime", "500"}},
-        {{"FlexDxGetCalibrationAlertTime"}, {"DxCtrlGetCalibrationAlertTime"}, {"FlexDxGetCalibrationAlertTime", "500"}},
-        {{"FlexDxSetCalibrationExecutionTime", "600"}, {"DxCtrlSetCalibrationExecutionTime"},
+        {{"FlexDxSetCalibrationAlertTime", "500"},
+         {"DxCtrlSetCalibrationAlertTime"},
+         {"FlexDxSetCalibrationAlertTime", "500"}},
+        {{"FlexDxGetCalibrationAlertTime"},
+         {"DxCtrlGetCalibrationAlertTime"},
+         {"FlexDxGetCalibrationAlertTime", "500"}},
+        {{"FlexDxSetCalibrationExecutionTime", "600"},
+         {"DxCtrlSetCalibrationExecutionTime"},
          {"FlexDxSetCalibrationExecutionTime", "600"}},
-        {{"FlexDxGetCalibrationExecutionTime"}, {"DxCtrlGetCalibrationExecutionTime"},
+        {{"FlexDxGetCalibrationExecutionTime"},
+         {"DxCtrlGetCalibrationExecutionTime"},
          {"FlexDxGetCalibrationExecutionTime", "600"}},
     };
     // 256 values go to the 8-bit LUT of the current preset mode; this monitor is read in its 10-bit
@@ -204,7 +231,8 @@ TEST_F(MonitorCommandTableTest, StringsFormCommands) {
 }
 
 // A type-2 schedule as the monitor holds it: int32, byte, int16, then three int16.
-void writeHeldSchedule(vora::FlexByteArray& a) {
+void writeHeldSchedule(vora::FlexByteArray& a)
+{
     DxCtrlSelfCalibrationSchedule held;
     std::memset(&held, 0, sizeof held);
     ASSERT_EQ(DxCtrlGetSelfCalibrationSchedule(kFullS, kFullP, &held), 0);
@@ -217,7 +245,8 @@ void writeHeldSchedule(vora::FlexByteArray& a) {
     a.writeShort(held.nextDay);
 }
 
-TEST_F(MonitorCommandTableTest, BytesFormCommands) {
+TEST_F(MonitorCommandTableTest, BytesFormCommands)
+{
     const double matrix[9] = {1.1, 0.05, -0.15, 0.0, 0.9, 0.1, 0.02, -0.03, 1.01};
     auto writeMatrix = [matrix](vora::FlexByteArray& a) {
         a.writeShort(1);
@@ -225,7 +254,9 @@ TEST_F(MonitorCommandTableTest, BytesFormCommands) {
             a.writeDouble(v, 6);
     };
     const std::vector<BytesRow> rows = {
-        {"FlexDxGetRGBWChromaticities", none, {"DxCtrlGetRGBWChromaticities"},
+        {"FlexDxGetRGBWChromaticities",
+         none,
+         {"DxCtrlGetRGBWChromaticities"},
          [](vora::FlexByteArray& a) {
              PrimaryColours held;
              std::memset(&held, 0, sizeof held);
@@ -237,13 +268,16 @@ TEST_F(MonitorCommandTableTest, BytesFormCommands) {
          }},
         {"FlexDxSetMatrix", writeMatrix, {"DxCtrlSetColorMatrix"}, writeMatrix},
         {"FlexDxGetMatrix", [](vora::FlexByteArray& a) { a.writeShort(1); }, {"DxCtrlGetColorMatrix"}, writeMatrix},
-        {"FlexDxGetDynamicCapability", none,
+        {"FlexDxGetDynamicCapability",
+         none,
          {"DxCtrlHasSensor", "DxCtrlGetSensorMeasurementPosition", "DxCtrlGetInputSignalMode"},
          [](vora::FlexByteArray& a) {
              for (int v : {1, 3780, 60, 2}) // the middle of the sensor's window
                  a.writeInt(v);
          }},
-        {"FlexDxSetPresetMode", [](vora::FlexByteArray& a) { a.writeInt(28); }, {"DxCtrlSetPresetMode"},
+        {"FlexDxSetPresetMode",
+         [](vora::FlexByteArray& a) { a.writeInt(28); },
+         {"DxCtrlSetPresetMode"},
          [](vora::FlexByteArray& a) { a.writeInt(28); }},
         {"FlexDxGetPresetMode", none, {"DxCtrlGetPresetMode"}, [](vora::FlexByteArray& a) { a.writeInt(28); }},
         {"FlexDxSetSelfCalibrationScheduleV2",
@@ -256,14 +290,20 @@ TEST_F(MonitorCommandTableTest, BytesFormCommands) {
              for (int v : {1, 33, 4464, 3, 9, 2, 4, 44, 30, 168})
                  a.writeInt(v);
          }},
-        {"FlexDxGetSelfCalibrationScheduleV2", none, {"DxCtrlGetSelfCalibrationScheduleV2"},
+        {"FlexDxGetSelfCalibrationScheduleV2",
+         none,
+         {"DxCtrlGetSelfCalibrationScheduleV2"},
          [](vora::FlexByteArray& a) {
              for (int v : {1, 33, 4464, 3, 9, 2, 4, 44, 30, 168})
                  a.writeInt(v);
          }},
-        {"FlexDxSetSelfCalibrationTargetColorMode", [](vora::FlexByteArray& a) { a.writeInt(5); },
-         {"DxCtrlSetSelfCalibrationTargetColorMode"}, [](vora::FlexByteArray& a) { a.writeInt(5); }},
-        {"FlexDxGetSelfCalibrationTargetColorMode", none, {"DxCtrlGetSelfCalibrationTargetColorMode"},
+        {"FlexDxSetSelfCalibrationTargetColorMode",
+         [](vora::FlexByteArray& a) { a.writeInt(5); },
+         {"DxCtrlSetSelfCalibrationTargetColorMode"},
+         [](vora::FlexByteArray& a) { a.writeInt(5); }},
+        {"FlexDxGetSelfCalibrationTargetColorMode",
+         none,
+         {"DxCtrlGetSelfCalibrationTargetColorMode"},
          [](vora::FlexByteArray& a) { a.writeInt(5); }},
         {"FlexDxSetSelfCalibrationClockTime",
          [](vora::FlexByteArray& a) {
@@ -277,13 +317,17 @@ TEST_F(MonitorCommandTableTest, BytesFormCommands) {
              for (unsigned char v : {3, 9, 14, 5})
                  a.writeByte(v);
          }},
-        {"FlexDxGetSelfCalibrationClockTime", none, {"DxCtrlGetSelfCalibrationClockTime"},
+        {"FlexDxGetSelfCalibrationClockTime",
+         none,
+         {"DxCtrlGetSelfCalibrationClockTime"},
          [](vora::FlexByteArray& a) {
              DxCtrlSelfCalibrationClockTime t;
              ASSERT_EQ(DxCtrlGetSelfCalibrationClockTime(kFullS, kFullP, &t), 0);
              writeClock(a, t);
          }},
-        {"FlexDxGetSelfCalibrationResultTime", none, {"DxCtrlGetSelfCalibrationResultTime"},
+        {"FlexDxGetSelfCalibrationResultTime",
+         none,
+         {"DxCtrlGetSelfCalibrationResultTime"},
          [](vora::FlexByteArray& a) {
              DxCtrlSelfCalibrationClockTime t;
              ASSERT_EQ(DxCtrlGetSelfCalibrationResultTime(kFullS, kFullP, &t), 0);
@@ -295,7 +339,8 @@ TEST_F(MonitorCommandTableTest, BytesFormCommands) {
              a.writeByte(2);
              a.writeShort(300);
          },
-         {"DxCtrlSetSelfCalibrationSchedule", "DxCtrlGetSelfCalibrationSchedule"}, writeHeldSchedule},
+         {"DxCtrlSetSelfCalibrationSchedule", "DxCtrlGetSelfCalibrationSchedule"},
+         writeHeldSchedule},
         {"FlexDxGetSelfCalibrationSchedule", none, {"DxCtrlGetSelfCalibrationSchedule"}, writeHeldSchedule},
     };
     runBytes(rows);

@@ -150,13 +150,15 @@ const Listed kListed[] = {
 
 class MonitorRegistrationTest : public MonitorCommandTest {};
 
-void freeTable(vora_proc::ProcTable& table) {
+void freeTable(vora_proc::ProcTable& table)
+{
     for (auto& entry : table)
         delete entry.second;
     table.clear();
 }
 
-TEST_F(MonitorRegistrationTest, NewConnectionsTableHoldsExactlyTheListedMonitorCommands) {
+TEST_F(MonitorRegistrationTest, NewConnectionsTableHoldsExactlyTheListedMonitorCommands)
+{
     vora_proc::ProcTable table = vora::FlexMediatorParamsFactory::DefaultFactory()->createProcs();
     std::set<std::string> registered, listed;
     for (const auto& entry : table)
@@ -169,7 +171,8 @@ TEST_F(MonitorRegistrationTest, NewConnectionsTableHoldsExactlyTheListedMonitorC
     freeTable(table);
 }
 
-TEST_F(MonitorRegistrationTest, EachCommandIgnoresTheFormItDoesNotServe) {
+TEST_F(MonitorRegistrationTest, EachCommandIgnoresTheFormItDoesNotServe)
+{
     for (const Listed& l : kListed) {
         if (l.bytes)
             client_->sendStrings({l.name, kFullS, kFullP, "1", "1"});
@@ -180,7 +183,8 @@ TEST_F(MonitorRegistrationTest, EachCommandIgnoresTheFormItDoesNotServe) {
     EXPECT_TRUE(takeJournal().empty());
 }
 
-TEST_F(MonitorRegistrationTest, EachCommandAnswersWithNoMonitorConnected) {
+TEST_F(MonitorRegistrationTest, EachCommandAnswersWithNoMonitorConnected)
+{
     // Names no monitor: every command is still found and answered.
     for (const Listed& l : kListed) {
         SCOPED_TRACE(l.name);
@@ -206,7 +210,8 @@ TEST_F(MonitorRegistrationTest, EachCommandAnswersWithNoMonitorConnected) {
     }
 }
 
-TEST_F(MonitorRegistrationTest, ConnectionsHoldTheirOwnHandlersAndOneClosingLeavesTheOtherWorking) {
+TEST_F(MonitorRegistrationTest, ConnectionsHoldTheirOwnHandlersAndOneClosingLeavesTheOtherWorking)
+{
     vora_proc::ProcTable first, second;
     vora_proc::AddMonitorProcs(&first);
     vora_proc::AddMonitorProcs(&second);
@@ -223,7 +228,8 @@ TEST_F(MonitorRegistrationTest, ConnectionsHoldTheirOwnHandlersAndOneClosingLeav
     EXPECT_EQ(other.nextStrings(), (Strings{"Return", "FlexDxGetBrightness", kFullS, kFullP, "100"}));
 }
 
-TEST_F(MonitorRegistrationTest, ANameAlreadyTakenKeepsItsFirstHandler) {
+TEST_F(MonitorRegistrationTest, ANameAlreadyTakenKeepsItsFirstHandler)
+{
     vora_proc::ProcTable table;
     vora::FlexMediatorProcInterface* first = new vora::FlexMediatorProcInterface;
     vora::FlexMediatorProcInterface* later = new vora::FlexMediatorProcInterface;

@@ -25,15 +25,15 @@ class NotificationTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(pair_.port(), 0); }
     // A new client and its mediator.
-    std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> connect() {
-        return pair_.connect();
-    }
+    std::pair<std::unique_ptr<TestClient>, std::unique_ptr<vora::FlexMediator>> connect() { return pair_.connect(); }
     // Everything sent before has been dispatched once Version is answered.
-    static void sync(TestClient& client) {
+    static void sync(TestClient& client)
+    {
         client.sendStrings({"Version"});
         EXPECT_EQ(client.nextStrings(), kVersionReply);
     }
-    static void waitUntilEnded(vora::FlexMediator& mediator) {
+    static void waitUntilEnded(vora::FlexMediator& mediator)
+    {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (mediator.isConnected() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -44,7 +44,8 @@ protected:
     server_test::MediatorPair pair_;
 };
 
-TEST_F(NotificationTest, RegisteringTwiceDeliversEachEventOnce) {
+TEST_F(NotificationTest, RegisteringTwiceDeliversEachEventOnce)
+{
     auto a = connect();
     a.first->sendStrings({"FlexRegisterSystemNotification"});
     a.first->sendStrings({"FlexRegisterSystemNotification", "ignored"});
@@ -56,7 +57,8 @@ TEST_F(NotificationTest, RegisteringTwiceDeliversEachEventOnce) {
     sync(*a.first);
 }
 
-TEST_F(NotificationTest, UnsubscribedOrBytesFormSubscribedConnectionsGetNoEvents) {
+TEST_F(NotificationTest, UnsubscribedOrBytesFormSubscribedConnectionsGetNoEvents)
+{
     auto a = connect();
     a.first->sendStrings({"FlexUnregisterSystemNotification"});
     a.first->sendBytes("FlexRegisterSystemNotification");
@@ -67,7 +69,8 @@ TEST_F(NotificationTest, UnsubscribedOrBytesFormSubscribedConnectionsGetNoEvents
     sync(*a.first);
 }
 
-TEST_F(NotificationTest, EverySubscriberGetsTheEventWithoutArguments) {
+TEST_F(NotificationTest, EverySubscriberGetsTheEventWithoutArguments)
+{
     auto a = connect();
     auto b = connect();
     for (auto* client : {a.first.get(), b.first.get()}) {
@@ -95,7 +98,8 @@ TEST_F(NotificationTest, EverySubscriberGetsTheEventWithoutArguments) {
     sync(*b.first);
 }
 
-TEST_F(NotificationTest, AnEndedConnectionIsNoLongerSentTo) {
+TEST_F(NotificationTest, AnEndedConnectionIsNoLongerSentTo)
+{
     auto a = connect();
     auto b = connect();
     for (auto* client : {a.first.get(), b.first.get()}) {
@@ -109,7 +113,8 @@ TEST_F(NotificationTest, AnEndedConnectionIsNoLongerSentTo) {
     EXPECT_EQ(b.first->nextStrings(), std::vector<std::string>{"SessionActivate"});
 }
 
-TEST_F(NotificationTest, DeviceSubscriptionIsConfirmedAndCanBeEnded) {
+TEST_F(NotificationTest, DeviceSubscriptionIsConfirmedAndCanBeEnded)
+{
     auto a = connect();
     for (int twice = 0; twice < 2; ++twice) {
         a.first->sendStrings({"FlexRegisterDeviceNotification"});
@@ -121,7 +126,8 @@ TEST_F(NotificationTest, DeviceSubscriptionIsConfirmedAndCanBeEnded) {
     EXPECT_FALSE(vora::DeviceNotificationManager::Inst().isRegistered(a.second.get()));
 }
 
-TEST_F(NotificationTest, LockedSubscribersRunNoCommandUntilUnlocked) {
+TEST_F(NotificationTest, LockedSubscribersRunNoCommandUntilUnlocked)
+{
     auto a = connect();
     auto quiet = connect();
     a.first->sendStrings({"FlexRegisterSystemNotification"});
@@ -136,7 +142,8 @@ TEST_F(NotificationTest, LockedSubscribersRunNoCommandUntilUnlocked) {
     EXPECT_EQ(a.first->nextStrings(), kVersionReply);
 }
 
-TEST_F(NotificationTest, ASubscriberThatEndsWhileLockedIsFreedOnlyAfterTheUnlock) {
+TEST_F(NotificationTest, ASubscriberThatEndsWhileLockedIsFreedOnlyAfterTheUnlock)
+{
     auto a = connect();
     a.first->sendStrings({"FlexRegisterSystemNotification"});
     sync(*a.first);

@@ -1,12 +1,14 @@
 #include "EdidBlock.h"
 
-EdidBlock::EdidBlock() : bytes(128, 0) {
+EdidBlock::EdidBlock() : bytes(128, 0)
+{
     const std::uint8_t header[8] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
     for (int i = 0; i < 8; ++i)
         bytes[i] = header[i];
 }
 
-EdidBlock& EdidBlock::descriptor(std::size_t at, std::uint8_t tag, const std::string& text13) {
+EdidBlock& EdidBlock::descriptor(std::size_t at, std::uint8_t tag, const std::string& text13)
+{
     bytes[at] = bytes[at + 1] = bytes[at + 2] = 0;
     bytes[at + 3] = tag;
     bytes[at + 4] = 0;
@@ -15,13 +17,15 @@ EdidBlock& EdidBlock::descriptor(std::size_t at, std::uint8_t tag, const std::st
     return *this;
 }
 
-EdidBlock& EdidBlock::idSerial(std::uint32_t serial) {
+EdidBlock& EdidBlock::idSerial(std::uint32_t serial)
+{
     for (int i = 0; i < 4; ++i)
         bytes[12 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
     return *this;
 }
 
-EdidBlock& EdidBlock::native(unsigned width, unsigned height) {
+EdidBlock& EdidBlock::native(unsigned width, unsigned height)
+{
     bytes[56] = static_cast<std::uint8_t>(width & 0xFF);
     bytes[58] = static_cast<std::uint8_t>((width >> 8) << 4);
     bytes[59] = static_cast<std::uint8_t>(height & 0xFF);
@@ -29,7 +33,8 @@ EdidBlock& EdidBlock::native(unsigned width, unsigned height) {
     return *this;
 }
 
-EdidBlock& EdidBlock::chroma(const unsigned (&v)[8]) {
+EdidBlock& EdidBlock::chroma(const unsigned (&v)[8])
+{
     bytes[25] = static_cast<std::uint8_t>(((v[0] & 3) << 6) | ((v[1] & 3) << 4) | ((v[2] & 3) << 2) | (v[3] & 3));
     bytes[26] = static_cast<std::uint8_t>(((v[4] & 3) << 6) | ((v[5] & 3) << 4) | ((v[6] & 3) << 2) | (v[7] & 3));
     for (int i = 0; i < 8; ++i)
@@ -37,7 +42,8 @@ EdidBlock& EdidBlock::chroma(const unsigned (&v)[8]) {
     return *this;
 }
 
-EdidBlock& EdidBlock::brokenHeader() {
+EdidBlock& EdidBlock::brokenHeader()
+{
     bytes[7] = 0x01;
     return *this;
 }

@@ -4,7 +4,8 @@
 
 using twqz::displays::DisplayError;
 
-std::shared_ptr<FakeDisplays> FakeDisplays::install() {
+std::shared_ptr<FakeDisplays> FakeDisplays::install()
+{
     auto f = std::make_shared<FakeDisplays>();
     twqz::displays::DisplayService::install(f);
     return f;
@@ -12,27 +13,31 @@ std::shared_ptr<FakeDisplays> FakeDisplays::install() {
 
 void FakeDisplays::uninstall() { twqz::displays::DisplayService::install(nullptr); }
 
-void FakeDisplays::add(std::uint32_t id, const Display& d) {
+void FakeDisplays::add(std::uint32_t id, const Display& d)
+{
     std::lock_guard<std::mutex> g(mutex_);
     if (!displays_.count(id))
         order_.push_back(id);
     displays_[id] = d;
 }
 
-void FakeDisplays::clear() {
+void FakeDisplays::clear()
+{
     std::lock_guard<std::mutex> g(mutex_);
     order_.clear();
     displays_.clear();
 }
 
-const FakeDisplays::Display& FakeDisplays::get(std::uint32_t id) {
+const FakeDisplays::Display& FakeDisplays::get(std::uint32_t id)
+{
     auto it = displays_.find(id);
     if (it == displays_.end())
         throw DisplayError("no display " + std::to_string(id));
     return it->second;
 }
 
-std::vector<std::uint32_t> FakeDisplays::activeDisplays(std::size_t max) {
+std::vector<std::uint32_t> FakeDisplays::activeDisplays(std::size_t max)
+{
     std::lock_guard<std::mutex> g(mutex_);
     std::vector<std::uint32_t> ids = order_;
     if (ids.size() > max)
@@ -40,29 +45,34 @@ std::vector<std::uint32_t> FakeDisplays::activeDisplays(std::size_t max) {
     return ids;
 }
 
-std::uint32_t FakeDisplays::mainDisplay() {
+std::uint32_t FakeDisplays::mainDisplay()
+{
     std::lock_guard<std::mutex> g(mutex_);
     if (order_.empty())
         throw DisplayError("no display");
     return order_.front();
 }
 
-twqz::displays::DisplayBounds FakeDisplays::bounds(std::uint32_t display) {
+twqz::displays::DisplayBounds FakeDisplays::bounds(std::uint32_t display)
+{
     std::lock_guard<std::mutex> g(mutex_);
     return get(display).bounds;
 }
 
-bool FakeDisplays::isInMirrorSet(std::uint32_t display) {
+bool FakeDisplays::isInMirrorSet(std::uint32_t display)
+{
     std::lock_guard<std::mutex> g(mutex_);
     return get(display).mirrored;
 }
 
-double FakeDisplays::scaleFactor(std::uint32_t display) {
+double FakeDisplays::scaleFactor(std::uint32_t display)
+{
     std::lock_guard<std::mutex> g(mutex_);
     return get(display).scale;
 }
 
-std::optional<std::vector<std::uint8_t>> FakeDisplays::edid(std::uint32_t display) {
+std::optional<std::vector<std::uint8_t>> FakeDisplays::edid(std::uint32_t display)
+{
     std::lock_guard<std::mutex> g(mutex_);
     return get(display).edid;
 }
@@ -71,6 +81,7 @@ std::size_t FakeDisplays::gammaCapacity(std::uint32_t) { throw DisplayError("no 
 
 twqz::displays::GammaTable FakeDisplays::gammaTable(std::uint32_t) { throw DisplayError("no gamma table"); }
 
-void FakeDisplays::setGammaTable(std::uint32_t, const twqz::displays::GammaTable&) {
+void FakeDisplays::setGammaTable(std::uint32_t, const twqz::displays::GammaTable&)
+{
     throw DisplayError("no gamma table");
 }

@@ -14,7 +14,8 @@ protected:
     void SetUp() override { fake_ = FakeDisplays::install(); }
     void TearDown() override { FakeDisplays::uninstall(); }
 
-    vora::Screen detectOne(const std::optional<std::vector<std::uint8_t>>& edid) {
+    vora::Screen detectOne(const std::optional<std::vector<std::uint8_t>>& edid)
+    {
         fake_->clear();
         FakeDisplays::Display d;
         d.bounds = {0, 0, 1920, 1200};
@@ -29,7 +30,8 @@ protected:
     std::shared_ptr<FakeDisplays> fake_;
 };
 
-bool allZero(const PrimaryColours& p) {
+bool allZero(const PrimaryColours& p)
+{
     PrimaryColours zero;
     std::memset(&zero, 0, sizeof zero);
     return std::memcmp(&p, &zero, sizeof zero) == 0;
@@ -37,7 +39,8 @@ bool allZero(const PrimaryColours& p) {
 
 } // namespace
 
-TEST_F(ScreenEdid, IdentityReadFromHandMadeBlocks) {
+TEST_F(ScreenEdid, IdentityReadFromHandMadeBlocks)
+{
     struct Case {
         const char* name;
         std::function<std::optional<std::vector<std::uint8_t>>()> edid;
@@ -57,22 +60,20 @@ TEST_F(ScreenEdid, IdentityReadFromHandMadeBlocks) {
          "ABCDEFGH", "", true, 0, 0},
         {"serial descriptor with line feed and padding",
          block([](EdidBlock& b) { b.descriptor(72, 0xFF, "12345\n       "); }), "12345\n  ", "", true, 0, 0},
-        {"numeric serial without descriptor", block([](EdidBlock& b) { b.idSerial(1234567); }), "1234567", "", true,
-         0, 0},
-        {"numeric serial of nine digits", block([](EdidBlock& b) { b.idSerial(100000000); }), "0", "", true, 0, 0},
-        {"largest numeric serial kept", block([](EdidBlock& b) { b.idSerial(99999999); }), "99999999", "", true, 0,
+        {"numeric serial without descriptor", block([](EdidBlock& b) { b.idSerial(1234567); }), "1234567", "", true, 0,
          0},
+        {"numeric serial of nine digits", block([](EdidBlock& b) { b.idSerial(100000000); }), "0", "", true, 0, 0},
+        {"largest numeric serial kept", block([](EdidBlock& b) { b.idSerial(99999999); }), "99999999", "", true, 0, 0},
         {"descriptor of another tag at 72 falls back to the number",
          block([](EdidBlock& b) { b.descriptor(72, 0xFC, "NAME\n").idSerial(42); }), "42", "", true, 0, 0},
         {"product up to its line feed",
-         block([](EdidBlock& b) { b.descriptor(108, 0xFC, "RK122\n       ").idSerial(7); }), "7", "RK122", true, 0,
-         0},
-        {"product without a line feed is empty",
-         block([](EdidBlock& b) { b.descriptor(108, 0xFC, "ABCDEFGHIJKLM"); }), "0", "", true, 0, 0},
+         block([](EdidBlock& b) { b.descriptor(108, 0xFC, "RK122\n       ").idSerial(7); }), "7", "RK122", true, 0, 0},
+        {"product without a line feed is empty", block([](EdidBlock& b) { b.descriptor(108, 0xFC, "ABCDEFGHIJKLM"); }),
+         "0", "", true, 0, 0},
         {"product whatever the fourth descriptor's tag",
          block([](EdidBlock& b) { b.descriptor(108, 0xFE, "Other\n"); }), "0", "Other", true, 0, 0},
-        {"native size of the first detailed timing", block([](EdidBlock& b) { b.native(3840, 2160); }), "0", "",
-         true, 3840, 2160},
+        {"native size of the first detailed timing", block([](EdidBlock& b) { b.native(3840, 2160); }), "0", "", true,
+         3840, 2160},
         {"wrong header: identity read, no EDID flag",
          block([](EdidBlock& b) { b.descriptor(72, 0xFF, "S1\n").descriptor(108, 0xFC, "P1\n").brokenHeader(); }),
          "S1\n", "P1", false, 0, 0},
@@ -100,7 +101,8 @@ TEST_F(ScreenEdid, IdentityReadFromHandMadeBlocks) {
     }
 }
 
-TEST_F(ScreenEdid, TenBitChromaticitiesAndTheGamutFromThem) {
+TEST_F(ScreenEdid, TenBitChromaticitiesAndTheGamutFromThem)
+{
     // sRGB primaries and D65 to 10 bits: 655/1024 = 0.6396 ...
     const unsigned v[8] = {655, 338, 307, 614, 154, 61, 320, 337};
     EdidBlock b;
@@ -129,7 +131,8 @@ TEST_F(ScreenEdid, TenBitChromaticitiesAndTheGamutFromThem) {
     EXPECT_EQ(kx, 0.0);
 }
 
-TEST_F(ScreenEdid, GamutTheArithmeticRefusesKeepsItsChromaticities) {
+TEST_F(ScreenEdid, GamutTheArithmeticRefusesKeepsItsChromaticities)
+{
     const unsigned v[8] = {400, 400, 400, 400, 400, 400, 320, 337}; // three equal primaries
     EdidBlock b;
     b.chroma(v);

@@ -15,20 +15,23 @@
 
 namespace {
 
-std::vector<std::uint8_t> edidWithSerial(const std::string& serial13, const std::string& product13) {
+std::vector<std::uint8_t> edidWithSerial(const std::string& serial13, const std::string& product13)
+{
     EdidBlock b;
     b.descriptor(72, 0xFF, serial13).descriptor(108, 0xFC, product13);
     return b.bytes;
 }
 
-std::vector<std::uint8_t> edidWithNumber(std::uint32_t n, const std::string& product13) {
+std::vector<std::uint8_t> edidWithNumber(std::uint32_t n, const std::string& product13)
+{
     EdidBlock b;
     b.idSerial(n).descriptor(108, 0xFC, product13);
     return b.bytes;
 }
 
 FakeDisplays::Display display(double x, double y, double w, double h, std::optional<std::vector<std::uint8_t>> edid,
-                              double scale = 1.0, bool mirrored = false) {
+                              double scale = 1.0, bool mirrored = false)
+{
     FakeDisplays::Display d;
     d.bounds = {x, y, w, h};
     d.edid = std::move(edid);
@@ -39,7 +42,8 @@ FakeDisplays::Display display(double x, double y, double w, double h, std::optio
 
 class ScreenList : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fake_ = FakeDisplays::install();
         fake_->add(1, display(0, 0, 1920, 1200, edidWithSerial("S0000001\n", "RK111\n")));
         fake_->add(2, display(1920, 0, 1440.5, 900.25, edidWithNumber(1234567, "RK122\n"), 2.0));
@@ -47,7 +51,8 @@ protected:
         fake_->add(4, display(3840.9, -0.5, 800, 600, std::nullopt));
         vora::ScreenManager::Inst().detect();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         vora::ScreenManager::Inst().setMonitorAttacher(nullptr);
         FakeDisplays::uninstall();
     }
@@ -70,7 +75,8 @@ private:
 
 } // namespace
 
-TEST_F(ScreenList, ScreenIdsPositionsAndSizes) {
+TEST_F(ScreenList, ScreenIdsPositionsAndSizes)
+{
     auto screens = vora::ScreenManager::Inst().getScreens();
     ASSERT_EQ(screens.size(), 4u);
     EXPECT_EQ(screens[0].getScreenID(), "0x0");
@@ -91,7 +97,8 @@ TEST_F(ScreenList, ScreenIdsPositionsAndSizes) {
         EXPECT_THROW(vora::ScreenManager::Inst().getScreenFromScreenID(id), vora::no_data) << id;
 }
 
-TEST_F(ScreenList, LookUpBySerialProductAndPadding) {
+TEST_F(ScreenList, LookUpBySerialProductAndPadding)
+{
     auto& m = vora::ScreenManager::Inst();
     EXPECT_EQ(m.getScreen("S0000001", "").getDeviceName(), "1");
     EXPECT_EQ(m.getScreen("S0000001", "RK111").getDeviceName(), "1");
@@ -110,7 +117,8 @@ TEST_F(ScreenList, LookUpBySerialProductAndPadding) {
     }
 }
 
-TEST_F(ScreenList, EqualityAndCopiesThatOutliveARebuild) {
+TEST_F(ScreenList, EqualityAndCopiesThatOutliveARebuild)
+{
     auto before = vora::ScreenManager::Inst().getScreens();
     fake_->add(1, display(0, 0, 1920, 1200, edidWithSerial("S0000001\n", "RK111\n"), 2.0, true));
     fake_->add(2, display(1920, 0, 1440.5, 900.25, edidWithNumber(7654321, "RK122\n"), 2.0));
@@ -121,13 +129,13 @@ TEST_F(ScreenList, EqualityAndCopiesThatOutliveARebuild) {
     EXPECT_EQ(before[1].getSerial(), "1234567");
 }
 
-TEST_F(ScreenList, UpdateReattachesMonitorsAndReportsTheChanged) {
+TEST_F(ScreenList, UpdateReattachesMonitorsAndReportsTheChanged)
+{
     FakeMonitor kept("S0000001"), moved("01234567"), lost("7654321"), none("nobody");
     std::vector<FakeMonitor*> monitors = {&kept, &moved, &lost, &none};
     std::vector<FakeMonitor*> changed;
-    vora::ScreenManager::Inst().setMonitorAttacher([&](vora::ScreenManager& s, std::vector<vora::Monitor*>*) {
-        s.attachMonitors(monitors, &changed);
-    });
+    vora::ScreenManager::Inst().setMonitorAttacher(
+        [&](vora::ScreenManager& s, std::vector<vora::Monitor*>*) { s.attachMonitors(monitors, &changed); });
     fake_->add(5, display(0, 1200, 100, 100, edidWithNumber(7654321, "X\n")));
     vora::ScreenManager::Inst().update(nullptr);
     EXPECT_EQ(changed, (std::vector<FakeMonitor*>{&kept, &moved, &lost}));
@@ -146,7 +154,8 @@ TEST_F(ScreenList, UpdateReattachesMonitorsAndReportsTheChanged) {
     EXPECT_EQ(none.getScreen(), nullptr);
 }
 
-TEST_F(ScreenList, ReadersOnOtherThreadsWhileTheListIsRebuilt) {
+TEST_F(ScreenList, ReadersOnOtherThreadsWhileTheListIsRebuilt)
+{
     std::atomic<bool> stop{false};
     std::atomic<long> reads{0};
     auto reader = [&] {
@@ -172,7 +181,8 @@ TEST_F(ScreenList, ReadersOnOtherThreadsWhileTheListIsRebuilt) {
     EXPECT_GT(reads.load(), 0);
 }
 
-TEST(ScreenListSimulated, DefaultWorldScreensAndTheirGammaTables) {
+TEST(ScreenListSimulated, DefaultWorldScreensAndTheirGammaTables)
+{
     twqz_test::TempDir dir;
     twqz_test::ScopedEnv env("TWQZ_SIM_DIR", dir.file("sim"));
     std::string xml = twqz::sim::DefaultWorld::xml();

@@ -37,7 +37,8 @@ const char* const kCommands[] = {
 
 class SensorCommandEdgeTest : public SensorCommandTest {
 protected:
-    std::string openEnumerated(const std::string& serial) {
+    std::string openEnumerated(const std::string& serial)
+    {
         std::string h = handleOf(serial);
         Strings reply = ask({"FlexMDOpenWithIndividualID", h});
         keepOpened(reply);
@@ -46,7 +47,8 @@ protected:
     }
 };
 
-TEST_F(SensorCommandEdgeTest, ANewConnectionsTableHoldsTheCommandsInTheStringsFormOnly) {
+TEST_F(SensorCommandEdgeTest, ANewConnectionsTableHoldsTheCommandsInTheStringsFormOnly)
+{
     vora_proc::ProcTable table = vora::FlexMediatorParamsFactory::DefaultFactory()->createProcs();
     std::set<std::string> registered, listed(std::begin(kCommands), std::end(kCommands));
     for (const auto& entry : table)
@@ -79,10 +81,10 @@ TEST_F(SensorCommandEdgeTest, ANewConnectionsTableHoldsTheCommandsInTheStringsFo
     EXPECT_TRUE(takeJournal().empty());
 }
 
-TEST_F(SensorCommandEdgeTest, UnknownStaleAndMalformedHandlesAnswerTheFailureReplyWithoutALibraryCall) {
+TEST_F(SensorCommandEdgeTest, UnknownStaleAndMalformedHandlesAnswerTheFailureReplyWithoutALibraryCall)
+{
     const std::string h = openEnumerated("SIM000001");
-    const Strings badHandles{"0", "999999", "", "abc", h + "x", " " + h, "+" + h, "-" + h,
-                             "99999999999999999999999"};
+    const Strings badHandles{"0", "999999", "", "abc", h + "x", " " + h, "+" + h, "-" + h, "99999999999999999999999"};
     for (const std::string& bad : badHandles) {
         SCOPED_TRACE("handle '" + bad + "'");
         struct Case {
@@ -116,7 +118,8 @@ TEST_F(SensorCommandEdgeTest, UnknownStaleAndMalformedHandlesAnswerTheFailureRep
     EXPECT_EQ(ask({"FlexMDMeasureXYZ", h}).size(), 7u);
 }
 
-TEST_F(SensorCommandEdgeTest, NumberArgumentsThatAreNoNumbersAnswerErrorWithoutALibraryCall) {
+TEST_F(SensorCommandEdgeTest, NumberArgumentsThatAreNoNumbersAnswerErrorWithoutALibraryCall)
+{
     const std::string s = openEnumerated("SP000155");
     for (const std::string bad : {"", "abc", "1x", "-1", " 1", "4294967296"}) {
         SCOPED_TRACE("value '" + bad + "'");
@@ -139,7 +142,8 @@ TEST_F(SensorCommandEdgeTest, NumberArgumentsThatAreNoNumbersAnswerErrorWithoutA
     EXPECT_EQ(takeJournal(), (Strings{"MDSetExCorrectionIndex h 4294967295"}));
 }
 
-TEST_F(SensorCommandEdgeTest, ShortRequestsAreDroppedUnansweredAndUncalled) {
+TEST_F(SensorCommandEdgeTest, ShortRequestsAreDroppedUnansweredAndUncalled)
+{
     const std::string h = openEnumerated("SIM000001");
     const Strings requests[] = {
         {"FlexMDOpen"},
@@ -166,7 +170,8 @@ TEST_F(SensorCommandEdgeTest, ShortRequestsAreDroppedUnansweredAndUncalled) {
     EXPECT_TRUE(takeJournal().empty());
 }
 
-TEST_F(SensorCommandEdgeTest, OpeningByKindTwiceGivesOneSensorOpenedWithTheOptionFlag) {
+TEST_F(SensorCommandEdgeTest, OpeningByKindTwiceGivesOneSensorOpenedWithTheOptionFlag)
+{
     Strings first = ask({"FlexMDOpen", "0", "102"});
     ASSERT_EQ(first.size(), 9u);
     EXPECT_EQ(first[1], "0");
@@ -183,7 +188,8 @@ TEST_F(SensorCommandEdgeTest, OpeningByKindTwiceGivesOneSensorOpenedWithTheOptio
         EXPECT_EQ(call.find("MDOpen"), std::string::npos) << call;
 }
 
-TEST_F(SensorCommandEdgeTest, ModeAndObserverTextsCountLetterCase) {
+TEST_F(SensorCommandEdgeTest, ModeAndObserverTextsCountLetterCase)
+{
     const std::string s = openEnumerated("SP000155");
     struct Case {
         const char* mode;
@@ -191,9 +197,9 @@ TEST_F(SensorCommandEdgeTest, ModeAndObserverTextsCountLetterCase) {
         const char* call;
     };
     const Case cases[] = {
-        {"emission", "2Deg", "MDSetMode h 0 0"},     {"reflectance", "10Deg", "MDSetMode h 1 1"},
-        {"ambient", "2Deg", "MDSetMode h 2 0"},      {"Reflectance", "10deg", "MDSetMode h 0 0"},
-        {"AMBIENT", "10DEG", "MDSetMode h 0 0"},     {"transmission", "", "MDSetMode h 0 0"},
+        {"emission", "2Deg", "MDSetMode h 0 0"}, {"reflectance", "10Deg", "MDSetMode h 1 1"},
+        {"ambient", "2Deg", "MDSetMode h 2 0"},  {"Reflectance", "10deg", "MDSetMode h 0 0"},
+        {"AMBIENT", "10DEG", "MDSetMode h 0 0"}, {"transmission", "", "MDSetMode h 0 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.observer);
@@ -202,7 +208,8 @@ TEST_F(SensorCommandEdgeTest, ModeAndObserverTextsCountLetterCase) {
     }
 }
 
-TEST_F(SensorCommandEdgeTest, ClosingEndsAnAddedSensorButLeavesAnEnumeratedOneListed) {
+TEST_F(SensorCommandEdgeTest, ClosingEndsAnAddedSensorButLeavesAnEnumeratedOneListed)
+{
     std::string added = keepOpened(ask({"FlexMDOpen", "0", "102"}));
     client_->sendStrings({"FlexMDClose", added});
     EXPECT_TRUE(nothingAnswered());
@@ -223,7 +230,8 @@ TEST_F(SensorCommandEdgeTest, ClosingEndsAnAddedSensorButLeavesAnEnumeratedOneLi
     EXPECT_EQ(ask({"FlexMDMeasureXYZ", r}).size(), 7u);
 }
 
-TEST_F(SensorCommandEdgeTest, AHandleOfASensorThatAnUpdateNoLongerFindsIsStale) {
+TEST_F(SensorCommandEdgeTest, AHandleOfASensorThatAnUpdateNoLongerFindsIsStale)
+{
     const std::string r = openEnumerated("SIM000001");
     const std::string s = openEnumerated("SP000155");
     world_->setPlugged("SIM000001", false);
@@ -238,7 +246,8 @@ TEST_F(SensorCommandEdgeTest, AHandleOfASensorThatAnUpdateNoLongerFindsIsStale) 
     EXPECT_EQ(ask({"FlexMDSetMode", s, "emission", "2Deg"}), (Strings{"ReturnFlexMDSetMode", s, "OK"}));
 }
 
-TEST_F(SensorCommandEdgeTest, FailuresOfTheLibraryAnswerError) {
+TEST_F(SensorCommandEdgeTest, FailuresOfTheLibraryAnswerError)
+{
     // A monitor without a built-in sensor.
     EXPECT_EQ(ask({"FlexMDOpenWithMonitorSerialProduct", "mine", kPlainS, kPlainP}),
               (Strings{"ReturnFlexMDOpen", "mine", "Error"}));
@@ -278,7 +287,8 @@ TEST_F(SensorCommandEdgeTest, FailuresOfTheLibraryAnswerError) {
     world_->clearFaults();
 }
 
-TEST_F(SensorCommandEdgeTest, ASensorPlacedOnADisplayReadsWhatItShows) {
+TEST_F(SensorCommandEdgeTest, ASensorPlacedOnADisplayReadsWhatItShows)
+{
     const std::string s = openEnumerated("SP000155");
     auto sensor = world_->sensor("SP000155");
     world_->placeSensor("SP000155", 2, 400, 300);

@@ -64,7 +64,8 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-SensorCommandTest::SensorCommandTest() {
+SensorCommandTest::SensorCommandTest()
+{
     const std::string folder = simDir_.path() + "/sim";
     std::filesystem::create_directories(folder);
     twqz::sim::World::install(folder, kWorld);
@@ -72,7 +73,8 @@ SensorCommandTest::SensorCommandTest() {
     world_ = twqz::sim::World::current();
 }
 
-void SensorCommandTest::SetUp() {
+void SensorCommandTest::SetUp()
+{
     DxCtrlRelease();
     const DxCtrlCommunicationPass first = 0;
     vora::MonitorManager::Inst().setUseSettingFile(false);
@@ -86,7 +88,8 @@ void SensorCommandTest::SetUp() {
     world_->hooks().clearJournal();
 }
 
-void SensorCommandTest::TearDown() {
+void SensorCommandTest::TearDown()
+{
     client_.reset();
     stop();
     // The sensor lists outlive the test: close what it opened and drop what it added.
@@ -102,7 +105,8 @@ void SensorCommandTest::TearDown() {
     vora::MonitorManager::Inst().release();
 }
 
-std::string SensorCommandTest::handleOf(const std::string& serial) {
+std::string SensorCommandTest::handleOf(const std::string& serial)
+{
     for (const auto& s : vora::ColorSensorManager::Inst().getColorSensors()) {
         void* h = nullptr;
         if (MDOpenWithIndividualID(s->getEnumerationHandle(), &h) < 0)
@@ -118,7 +122,8 @@ std::string SensorCommandTest::handleOf(const std::string& serial) {
     return "0";
 }
 
-Strings SensorCommandTest::takeJournal() {
+Strings SensorCommandTest::takeJournal()
+{
     Strings lines;
     for (const std::string& line : world_->hooks().journal()) {
         // time, process, function, arguments, result
@@ -143,12 +148,14 @@ Strings SensorCommandTest::takeJournal() {
     return lines;
 }
 
-Strings SensorCommandTest::ask(const Strings& request) {
+Strings SensorCommandTest::ask(const Strings& request)
+{
     client_->sendStrings(request);
     return client_->nextStrings();
 }
 
-bool SensorCommandTest::nothingAnswered() {
+bool SensorCommandTest::nothingAnswered()
+{
     vora::FlexByteArray payload;
     payload.writeString("sentinel");
     client_->sendBytes("FlexEcho", payload);
@@ -157,7 +164,8 @@ bool SensorCommandTest::nothingAnswered() {
     return client_->nextBytes(name, bytes) && name == "ReturnFlexEcho";
 }
 
-std::string SensorCommandTest::keepOpened(const Strings& reply) {
+std::string SensorCommandTest::keepOpened(const Strings& reply)
+{
     if (reply.size() < 3 || reply[0] != "ReturnFlexMDOpen" || reply[2] == "Error") {
         ADD_FAILURE() << "not an open reply";
         return "0";

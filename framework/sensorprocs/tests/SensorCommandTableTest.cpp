@@ -14,12 +14,13 @@ namespace {
 struct Row {
     Strings request; // "$name" is replaced by a value named before
     Strings calls;
-    Strings reply;   // empty: nothing is answered; "?name" takes the value as name
+    Strings reply; // empty: nothing is answered; "?name" takes the value as name
 };
 
 class SensorCommandTableTest : public SensorCommandTest {
 protected:
-    std::string fill(const std::string& text) const {
+    std::string fill(const std::string& text) const
+    {
         if (text.size() > 1 && text[0] == '$') {
             auto it = values_.find(text.substr(1));
             return it == values_.end() ? text : it->second;
@@ -27,7 +28,8 @@ protected:
         return text;
     }
 
-    void run(const std::vector<Row>& rows) {
+    void run(const std::vector<Row>& rows)
+    {
         takeJournal();
         for (const Row& row : rows) {
             Strings request;
@@ -56,7 +58,8 @@ protected:
     std::map<std::string, std::string> values_;
 };
 
-TEST_F(SensorCommandTableTest, EveryCommandCallsTheLibraryAndAnswersInItsLayout) {
+TEST_F(SensorCommandTableTest, EveryCommandCallsTheLibraryAndAnswersInItsLayout)
+{
     const std::string builtinSerial = std::string("B") + kBuiltinS;
     // Correlation data and a matrix for the built-in sensor, made against the reference.
     MDOPTK2CorrelationData record{};
@@ -81,8 +84,8 @@ TEST_F(SensorCommandTableTest, EveryCommandCallsTheLibraryAndAnswersInItsLayout)
                    std::make_pair("x", xyz[0] / sum), std::make_pair("y", xyz[1] / sum)})
         values_[v.first] = vora::lexical_cast<std::string>(v.second);
 
-    const Strings openAsks{"MDGetSerialNumber h",    "MDIsCalibrationNecessary h", "MDHasArm h",
-                           "MDHasMultipleSensorPosition h", "MDSupportsAmbient h", "MDSupportsReflectance h"};
+    const Strings openAsks{"MDGetSerialNumber h",           "MDIsCalibrationNecessary h", "MDHasArm h",
+                           "MDHasMultipleSensorPosition h", "MDSupportsAmbient h",        "MDSupportsReflectance h"};
     auto opening = [&](Strings first) {
         first.insert(first.end(), openAsks.begin(), openAsks.end());
         return first;
@@ -113,7 +116,9 @@ TEST_F(SensorCommandTableTest, EveryCommandCallsTheLibraryAndAnswersInItsLayout)
         {{"FlexMDGetSensorPosition", "$W"}, {"MDGetSensorPosition h"}, {"ReturnFlexMDGetSensorPosition", "$W", "0"}},
         {{"FlexMDTakeInArm", "$W"}, {"MDTakeInArm h"}, {"ReturnFlexMDTakeInArm", "$W", "OK"}},
         {{"FlexMDGetSensorPosition", "$W"}, {"MDGetSensorPosition h"}, {"ReturnFlexMDGetSensorPosition", "$W", "1"}},
-        {{"FlexMDMeasureXYZ", "$R"}, {"MDMeasureXYZ h"}, {"ReturnFlexMDMeasureXYZ", "$R", "$X", "$Y", "$Z", "$x", "$y"}},
+        {{"FlexMDMeasureXYZ", "$R"},
+         {"MDMeasureXYZ h"},
+         {"ReturnFlexMDMeasureXYZ", "$R", "$X", "$Y", "$Z", "$x", "$y"}},
         {{"FlexMDGetCorrelationCorrections", "$B"},
          {"MDEnumCorrelationCorrection h 0", "MDEnumCorrelationCorrection h 1"},
          {"ReturnFlexMDGetCorrelationCorrections", "$B", std::string("1|SIM000001|RK122|") + kBuiltinS + "|1|"}},
@@ -122,7 +127,8 @@ TEST_F(SensorCommandTableTest, EveryCommandCallsTheLibraryAndAnswersInItsLayout)
          {"ReturnFlexMDApplyCorrelationCorrection", "$B", "OK"}},
         {{"FlexMDOpenXRiteControlPanel"}, {"MDOpenXRiteControlPanel"}, {"ReturnFlexMDOpenXRiteControlPanel", "false"}},
         {{"FlexMDGetCorrelationMatrixs", "$B", kBuiltinS, kBuiltinP},
-         {"DxCtrlGetPanelRevision 10000001 RK122", "MDEnumCorrelationMatrix h RK122 258 0", "MDEnumCorrelationMatrix h RK122 258 1"},
+         {"DxCtrlGetPanelRevision 10000001 RK122", "MDEnumCorrelationMatrix h RK122 258 0",
+          "MDEnumCorrelationMatrix h RK122 258 1"},
          {"ReturnFlexMDGetCorrelationMatrixs", "$B", values_["M"] + "|SIM000001|RK122|" + kBuiltinS + "|1|"}},
         {{"FlexMDApplyCorrelationMatrix", "$B", "$M"},
          {"MDApplyCorrelationMatrix h " + values_["M"]},

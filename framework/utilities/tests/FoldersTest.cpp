@@ -14,7 +14,8 @@
 
 namespace {
 
-bool isDirectory(const std::string& path) {
+bool isDirectory(const std::string& path)
+{
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -22,10 +23,9 @@ bool isDirectory(const std::string& path) {
 // Every folder variable points into one private folder or is cleared.
 class FoldersTest : public ::testing::Test {
 protected:
-    void set(const char* name, const std::string& value) {
-        env_.emplace_back(new twqz_test::ScopedEnv(name, value));
-    }
-    void SetUp() override {
+    void set(const char* name, const std::string& value) { env_.emplace_back(new twqz_test::ScopedEnv(name, value)); }
+    void SetUp() override
+    {
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DESKTOP_DIR", "TWQZ_USER_ICC_DIR",
                                  "TWQZ_COMMON_ICC_DIR", "TWQZ_COMMON_DATA_DIR"})
             set(name, "");
@@ -37,7 +37,8 @@ protected:
     std::vector<std::unique_ptr<twqz_test::ScopedEnv>> env_;
 };
 
-TEST_F(FoldersTest, UserFoldersFollowTheLinuxDefaultsUnderTheHomeAndAreCreated) {
+TEST_F(FoldersTest, UserFoldersFollowTheLinuxDefaultsUnderTheHomeAndAreCreated)
+{
     const std::string home = dir_.path();
     const std::pair<std::string (*)(), std::string> cases[] = {
         {&vora::GetUserDirectory, home},
@@ -55,7 +56,8 @@ TEST_F(FoldersTest, UserFoldersFollowTheLinuxDefaultsUnderTheHomeAndAreCreated) 
     }
 }
 
-TEST_F(FoldersTest, EachFolderMovesWithItsOneVariable) {
+TEST_F(FoldersTest, EachFolderMovesWithItsOneVariable)
+{
     struct Case {
         const char* variable;
         std::string (*folder)();
@@ -85,7 +87,8 @@ TEST_F(FoldersTest, EachFolderMovesWithItsOneVariable) {
     }
 }
 
-TEST_F(FoldersTest, DatabaseFoldersAreCreatedLevelByLevel) {
+TEST_F(FoldersTest, DatabaseFoldersAreCreatedLevelByLevel)
+{
     set("TWQZ_COMMON_DATA_DIR", dir_.file("common"));
     EXPECT_EQ(vora::GetVORADBDirectory(), dir_.file("common") + "/VORA/db");
     EXPECT_TRUE(isDirectory(dir_.file("common/VORA/db")));
@@ -95,7 +98,8 @@ TEST_F(FoldersTest, DatabaseFoldersAreCreatedLevelByLevel) {
     EXPECT_TRUE(std::filesystem::exists(dir_.file("common/VORA/db/kept")));
 }
 
-TEST_F(FoldersTest, FolderThatCannotBeCreatedIsEmptyAndSoIsItsDatabaseFolder) {
+TEST_F(FoldersTest, FolderThatCannotBeCreatedIsEmptyAndSoIsItsDatabaseFolder)
+{
     std::ofstream(dir_.file("plain-file")) << "x";
     set("TWQZ_COMMON_DATA_DIR", dir_.file("plain-file/below"));
     EXPECT_EQ(vora::GetCommonApplicationDataDirectory(), "");
@@ -105,7 +109,8 @@ TEST_F(FoldersTest, FolderThatCannotBeCreatedIsEmptyAndSoIsItsDatabaseFolder) {
     EXPECT_EQ(vora::GetVORAUserDBDirectory(), "");
 }
 
-TEST(PathTest, LastComponentPrefersTheBackslash) {
+TEST(PathTest, LastComponentPrefersTheBackslash)
+{
     struct Case {
         const char* path;
         const char* last;
@@ -125,7 +130,8 @@ TEST(PathTest, LastComponentPrefersTheBackslash) {
     }
 }
 
-TEST(PathTest, MakeDirectoryCreatesOneLevelOnly) {
+TEST(PathTest, MakeDirectoryCreatesOneLevelOnly)
+{
     twqz_test::TempDir dir;
     EXPECT_TRUE(vora::MakeDirectory(dir.file("one")));
     EXPECT_FALSE(vora::MakeDirectory(dir.file("one")));
@@ -134,7 +140,8 @@ TEST(PathTest, MakeDirectoryCreatesOneLevelOnly) {
 }
 
 // Runs a copy of the probe program at a given place and reads its three lines.
-std::vector<std::string> probeAt(const std::string& path) {
+std::vector<std::string> probeAt(const std::string& path)
+{
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::filesystem::copy_file(OVSTD_MODULE_PROBE, path, std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> lines;
@@ -152,7 +159,8 @@ std::vector<std::string> probeAt(const std::string& path) {
     return lines;
 }
 
-TEST(ModuleFoldersTest, BundleAndBareExecutableGiveTheirFoldersAndNames) {
+TEST(ModuleFoldersTest, BundleAndBareExecutableGiveTheirFoldersAndNames)
+{
     twqz_test::TempDir dir;
     const std::string bundle = dir.file("Applications/My.Tool.app");
     EXPECT_EQ(probeAt(bundle + "/Contents/MacOS/My.Tool"),

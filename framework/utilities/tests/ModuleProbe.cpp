@@ -3,7 +3,8 @@
 
 #include "vora/Folders.h"
 
-int main() {
+int main()
+{
     std::printf("%s\n%s\n%s\n", vora::GetExecutableDirectory().c_str(), vora::GetModuleDirectory().c_str(),
                 vora::GetModuleName().c_str());
     return 0;

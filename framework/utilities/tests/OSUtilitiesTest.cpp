@@ -18,7 +18,8 @@ namespace {
 class MainLoop {
 public:
     MainLoop() : thread_([this] { run(); }) {}
-    ~MainLoop() {
+    ~MainLoop()
+    {
         {
             std::lock_guard<std::mutex> hold(mutex_);
             stop_ = true;
@@ -27,7 +28,8 @@ public:
         thread_.join();
     }
     // Synchronous, like the frame's hand-over.
-    void runSync(const std::function<void()>& work) {
+    void runSync(const std::function<void()>& work)
+    {
         if (std::this_thread::get_id() == thread_.get_id()) {
             work();
             return;
@@ -44,13 +46,15 @@ public:
         changed_.wait(hold, [&] { return done; });
     }
     std::thread::id id() const { return thread_.get_id(); }
-    int ran() {
+    int ran()
+    {
         std::lock_guard<std::mutex> hold(mutex_);
         return ran_;
     }
 
 private:
-    void run() {
+    void run()
+    {
         std::unique_lock<std::mutex> hold(mutex_);
         for (;;) {
             changed_.wait(hold, [this] { return stop_ || !queue_.empty(); });
@@ -73,7 +77,8 @@ private:
     std::thread thread_;
 };
 
-TEST(SystemUITest, HideFromAWorkerReturnsOnlyAfterTheMainThreadHasHidden) {
+TEST(SystemUITest, HideFromAWorkerReturnsOnlyAfterTheMainThreadHasHidden)
+{
     MainLoop main;
     vora::SetMainThreadRunner([&main](const std::function<void()>& work) { main.runSync(work); });
     bool hiddenOnReturn = false;
@@ -91,7 +96,8 @@ TEST(SystemUITest, HideFromAWorkerReturnsOnlyAfterTheMainThreadHasHidden) {
     EXPECT_EQ(main.ran(), 2);
 }
 
-TEST(SystemUITest, WithoutAHookTheWorkRunsOnTheCaller) {
+TEST(SystemUITest, WithoutAHookTheWorkRunsOnTheCaller)
+{
     vora::HideSystemUI();
     EXPECT_TRUE(vora::IsSystemUIHidden());
     vora::RestoreSystemUI();
@@ -99,7 +105,8 @@ TEST(SystemUITest, WithoutAHookTheWorkRunsOnTheCaller) {
     EXPECT_FALSE(vora::IsSystemUIHidden());
 }
 
-TEST(UserTest, LoginNameBySizeQuery) {
+TEST(UserTest, LoginNameBySizeQuery)
+{
     const std::string name = vora::GetLoginName();
     ASSERT_FALSE(name.empty());
     unsigned long length = 0;
@@ -115,14 +122,16 @@ TEST(UserTest, LoginNameBySizeQuery) {
     EXPECT_FALSE(vora::GetLoginName(buffer.data(), nullptr));
 }
 
-TEST(UserTest, UserIdAndAdministratorRights) {
+TEST(UserTest, UserIdAndAdministratorRights)
+{
     EXPECT_EQ(vora::GetUserID(), ::getuid());
     if (::geteuid() == 0) {
         EXPECT_TRUE(vora::HasAdminAuthority());
     }
 }
 
-TEST(PlatformTest, WhatThisPlatformLacksReportsFailure) {
+TEST(PlatformTest, WhatThisPlatformLacksReportsFailure)
+{
     EXPECT_EQ(OCIGetScreenScaleFactor(0xDEAD), 1.0);
     EXPECT_EQ(vora::GetUniversalAccessSetting(), 0);
     EXPECT_FALSE(vora::OpenFileUsingDefaultApplication("/etc/hostname"));

@@ -22,7 +22,8 @@ namespace {
 const std::map<std::string, std::string> kTwoPlugins = {{"10-a.so", TEST_PLUGIN_A}, {"20-b.so", TEST_PLUGIN_B}};
 const std::map<std::string, std::string> kProcsOnly = {{"20-procs.so", TW_PROCS_MODULE}};
 
-std::unique_ptr<FlexTestPeer> connect(unsigned short port) {
+std::unique_ptr<FlexTestPeer> connect(unsigned short port)
+{
     auto peer = std::make_unique<FlexTestPeer>(port);
     peer->sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
     vora::FlexFrame permit = peer->nextFrame();
@@ -31,7 +32,8 @@ std::unique_ptr<FlexTestPeer> connect(unsigned short port) {
 }
 
 // The name of a frame: the first string, or the bytes form's leading string.
-std::string nameOf(const vora::FlexFrame& frame) {
+std::string nameOf(const vora::FlexFrame& frame)
+{
     if (!frame.isBytes())
         return frame.strings().empty() ? "" : frame.strings().front();
     vora::FlexByteArray message(frame.payload.data(), static_cast<unsigned>(frame.payload.size()));
@@ -39,7 +41,8 @@ std::string nameOf(const vora::FlexFrame& frame) {
 }
 
 // Frames up to and including the first one named `name`.
-std::vector<vora::FlexFrame> framesUntil(FlexTestPeer& peer, const std::string& name) {
+std::vector<vora::FlexFrame> framesUntil(FlexTestPeer& peer, const std::string& name)
+{
     std::vector<vora::FlexFrame> frames;
     do
         frames.push_back(peer.nextFrame());
@@ -49,7 +52,8 @@ std::vector<vora::FlexFrame> framesUntil(FlexTestPeer& peer, const std::string& 
 
 } // namespace
 
-TEST(CoreHostTest, PublishesItsPortAndStopsCleanlyOnSigterm) {
+TEST(CoreHostTest, PublishesItsPortAndStopsCleanlyOnSigterm)
+{
     CoreProcess core(kTwoPlugins);
     unsigned short port = core.start({"-p", std::to_string(FreePort())});
     ASSERT_NE(port, 0) << core.output();
@@ -64,14 +68,16 @@ TEST(CoreHostTest, PublishesItsPortAndStopsCleanlyOnSigterm) {
     EXPECT_NE(::access(core.portFilePath().c_str(), F_OK), 0) << "port file left behind";
 }
 
-TEST(CoreHostTest, SigintStopsItCleanlyToo) {
+TEST(CoreHostTest, SigintStopsItCleanlyToo)
+{
     CoreProcess core(kTwoPlugins);
     ASSERT_NE(core.start(), 0) << core.output();
     EXPECT_EQ(core.stop(SIGINT), 0);
     EXPECT_NE(::access(core.portFilePath().c_str(), F_OK), 0) << "port file left behind";
 }
 
-TEST(CoreHostTest, ThePortFileBesideTheExecutableOverridesTheCommandLine) {
+TEST(CoreHostTest, ThePortFileBesideTheExecutableOverridesTheCommandLine)
+{
     CoreProcess core(kTwoPlugins);
     unsigned short fromLine = FreePort(), fromFile = FreePort();
     std::ofstream(core.binFolder() + "/port") << fromFile << "\n";
@@ -79,7 +85,8 @@ TEST(CoreHostTest, ThePortFileBesideTheExecutableOverridesTheCommandLine) {
     EXPECT_EQ(core.stop(), 0);
 }
 
-TEST(CoreHostTest, PluginsSeeEveryCommandFirstAndAConsumedOneNeverReachesTheFramework) {
+TEST(CoreHostTest, PluginsSeeEveryCommandFirstAndAConsumedOneNeverReachesTheFramework)
+{
     CoreProcess core(kTwoPlugins);
     unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
@@ -102,16 +109,13 @@ TEST(CoreHostTest, PluginsSeeEveryCommandFirstAndAConsumedOneNeverReachesTheFram
     peer->close();
     EXPECT_EQ(core.stop(), 0);
     std::vector<std::string> expected = {
-        "A create ctx1", "B create ctx1",
-        "A will ctx1 Authorize 2 TWQZ {84307703-3A63-4529-8665-2D5260622353}",
+        "A create ctx1", "B create ctx1", "A will ctx1 Authorize 2 TWQZ {84307703-3A63-4529-8665-2D5260622353}",
         "B will ctx1 Authorize 2 TWQZ {84307703-3A63-4529-8665-2D5260622353}",
         "A did ctx1 Authorize 2 TWQZ {84307703-3A63-4529-8665-2D5260622353}",
-        "B did ctx1 Authorize 2 TWQZ {84307703-3A63-4529-8665-2D5260622353}",
-        "A will ctx1 Version 0 (no array)", "B will ctx1 Version 0 (no array)",
-        "A did ctx1 Version 0 (no array)", "B did ctx1 Version 0 (no array)",
-        "A will ctx1 FlexEcho 1 hello", "B will ctx1 FlexEcho 1 hello",
-        "A willBytes ctx1 FlexEcho 4", "B willBytes ctx1 FlexEcho 4",
-        "A will ctx1 Version 0 (no array)", "B will ctx1 Version 0 (no array)",
+        "B did ctx1 Authorize 2 TWQZ {84307703-3A63-4529-8665-2D5260622353}", "A will ctx1 Version 0 (no array)",
+        "B will ctx1 Version 0 (no array)", "A did ctx1 Version 0 (no array)", "B did ctx1 Version 0 (no array)",
+        "A will ctx1 FlexEcho 1 hello", "B will ctx1 FlexEcho 1 hello", "A willBytes ctx1 FlexEcho 4",
+        "B willBytes ctx1 FlexEcho 4", "A will ctx1 Version 0 (no array)", "B will ctx1 Version 0 (no array)",
         "A did ctx1 Version 0 (no array)", "B did ctx1 Version 0 (no array)",
         // When the server stops, in load order.
         "A delete ctx1", "B delete ctx1"};
@@ -119,8 +123,8 @@ TEST(CoreHostTest, PluginsSeeEveryCommandFirstAndAConsumedOneNeverReachesTheFram
     EXPECT_EQ(core.journal(), expected);
 }
 
-
-TEST(CoreHostTest, AnEndedConnectionsContextsGoAtTheNextAccept) {
+TEST(CoreHostTest, AnEndedConnectionsContextsGoAtTheNextAccept)
+{
     CoreProcess core(kTwoPlugins);
     unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
@@ -149,9 +153,13 @@ TEST(CoreHostTest, AnEndedConnectionsContextsGoAtTheNextAccept) {
     EXPECT_EQ(core.stop(), 0);
 }
 
-TEST(CoreHostTest, OddFilesInThePluginsFolderAreSkippedAndACreateOnlyPluginGetsContexts) {
-    CoreProcess core({{"00-text.so", __FILE__}, {"05-none.so", TEST_PLUGIN_NONE}, {"readme.txt", __FILE__},
-                      {"10-create.so", TEST_PLUGIN_CREATE}, {"20-procs.so", TW_PROCS_MODULE}});
+TEST(CoreHostTest, OddFilesInThePluginsFolderAreSkippedAndACreateOnlyPluginGetsContexts)
+{
+    CoreProcess core({{"00-text.so", __FILE__},
+                      {"05-none.so", TEST_PLUGIN_NONE},
+                      {"readme.txt", __FILE__},
+                      {"10-create.so", TEST_PLUGIN_CREATE},
+                      {"20-procs.so", TW_PROCS_MODULE}});
     unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
     for (int i = 0; i < 2; ++i) {
@@ -163,7 +171,8 @@ TEST(CoreHostTest, OddFilesInThePluginsFolderAreSkippedAndACreateOnlyPluginGetsC
     EXPECT_EQ(core.journal(), (std::vector<std::string>{"C create ctx1", "C create ctx2"}));
 }
 
-TEST(CoreHostTest, SurvivesClientsThatLeaveAtOnceAndAHundredConnectionsInARow) {
+TEST(CoreHostTest, SurvivesClientsThatLeaveAtOnceAndAHundredConnectionsInARow)
+{
     CoreProcess core(kProcsOnly);
     unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
@@ -180,7 +189,8 @@ TEST(CoreHostTest, SurvivesClientsThatLeaveAtOnceAndAHundredConnectionsInARow) {
     EXPECT_EQ(core.stop(), 0);
 }
 
-TEST(CoreHostTest, PluggingDevicesInTheWorldReachesADeviceSubscriber) {
+TEST(CoreHostTest, PluggingDevicesInTheWorldReachesADeviceSubscriber)
+{
     CoreProcess core(kProcsOnly);
     unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
@@ -207,7 +217,8 @@ TEST(CoreHostTest, PluggingDevicesInTheWorldReachesADeviceSubscriber) {
     EXPECT_EQ(core.stop(), 0);
 }
 
-TEST(CoreHostTest, SessionAndClockEventsPostedToTheWorldReachASystemSubscriber) {
+TEST(CoreHostTest, SessionAndClockEventsPostedToTheWorldReachASystemSubscriber)
+{
     CoreProcess core(kProcsOnly);
     unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();

@@ -26,7 +26,8 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-std::string virtualTimeWorld() {
+std::string virtualTimeWorld()
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     std::size_t at = xml.find("<time scale=\"1\"");
     if (at != std::string::npos)
@@ -36,7 +37,8 @@ std::string virtualTimeWorld() {
 
 } // namespace
 
-unsigned short FreePort() {
+unsigned short FreePort()
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -50,7 +52,8 @@ unsigned short FreePort() {
     return port;
 }
 
-CoreProcess::CoreProcess(const std::map<std::string, std::string>& plugins) {
+CoreProcess::CoreProcess(const std::map<std::string, std::string>& plugins)
+{
     fs::create_directories(binFolder());
     fs::create_directories(dir_.file("plugins"));
     fs::create_directories(dir_.file("home"));
@@ -65,12 +68,14 @@ CoreProcess::CoreProcess(const std::map<std::string, std::string>& plugins) {
     twqz::sim::World::install(simFolder(), virtualTimeWorld());
 }
 
-CoreProcess::~CoreProcess() {
+CoreProcess::~CoreProcess()
+{
     if (pid_ > 0)
         stop();
 }
 
-unsigned short CoreProcess::start(const std::vector<std::string>& arguments) {
+unsigned short CoreProcess::start(const std::vector<std::string>& arguments)
+{
     std::vector<std::string> env;
     const std::map<std::string, std::string> mine = {
         {"TWQZ_HOME", dir_.file("home")},
@@ -130,7 +135,8 @@ unsigned short CoreProcess::start(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-int CoreProcess::stop(int signal) {
+int CoreProcess::stop(int signal)
+{
     if (pid_ <= 0)
         return -1;
     ::kill(pid_, signal);
@@ -150,7 +156,8 @@ int CoreProcess::stop(int signal) {
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> CoreProcess::journal() const {
+std::vector<std::string> CoreProcess::journal() const
+{
     std::vector<std::string> lines;
     std::ifstream in(journalPath());
     for (std::string line; std::getline(in, line);)
@@ -158,7 +165,8 @@ std::vector<std::string> CoreProcess::journal() const {
     return lines;
 }
 
-bool CoreProcess::waitForJournal(const std::string& line) const {
+bool CoreProcess::waitForJournal(const std::string& line) const
+{
     auto deadline = Clock::now() + std::chrono::seconds(10);
     do {
         for (const auto& l : journal())

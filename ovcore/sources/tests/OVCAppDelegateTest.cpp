@@ -18,13 +18,15 @@ std::vector<std::string> g_calls;
 std::thread::id g_testThread;
 
 // Re-detection marks itself when it runs on the test's (the main) thread.
-void record(const std::string& call) {
+void record(const std::string& call)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     bool update = call.rfind("update", 0) == 0;
     g_calls.push_back(update && std::this_thread::get_id() == g_testThread ? call + " ON THE MAIN THREAD" : call);
 }
 
-std::vector<std::string> takeCalls() {
+std::vector<std::string> takeCalls()
+{
     twqz::appkit::GlobalQueue::Default().drain();
     std::lock_guard<std::mutex> hold(g_lock);
     std::vector<std::string> calls;
@@ -32,7 +34,8 @@ std::vector<std::string> takeCalls() {
     return calls;
 }
 
-OVCFrameCalls recorder() {
+OVCFrameCalls recorder()
+{
     OVCFrameCalls calls;
     calls.run = [](bool, unsigned short) { return true; };
     calls.terminate = [] { record("terminate"); };
@@ -48,7 +51,8 @@ OVCFrameCalls recorder() {
 
 } // namespace
 
-TEST(OVCAppDelegateTest, StartPortFromTheCommandLineAndThePortFile) {
+TEST(OVCAppDelegateTest, StartPortFromTheCommandLineAndThePortFile)
+{
     struct Case {
         std::vector<const char*> argv;
         const char* portFile; // null: no file
@@ -83,7 +87,8 @@ TEST(OVCAppDelegateTest, StartPortFromTheCommandLineAndThePortFile) {
     EXPECT_EQ(delegate.initialPort(), 0);
 }
 
-TEST(OVCAppDelegateTest, DeviceArrivalsReDetectOffTheMainThreadByCategory) {
+TEST(OVCAppDelegateTest, DeviceArrivalsReDetectOffTheMainThreadByCategory)
+{
     g_testThread = std::this_thread::get_id();
     OVCAppDelegate delegate(recorder());
     const unsigned short maker = DNHelperGetVORAVendorID();
@@ -108,7 +113,8 @@ TEST(OVCAppDelegateTest, DeviceArrivalsReDetectOffTheMainThreadByCategory) {
     twqz::appkit::GlobalQueue::Default().reopen();
 }
 
-TEST(OVCAppDelegateTest, SessionClockAndScreenNotifications) {
+TEST(OVCAppDelegateTest, SessionClockAndScreenNotifications)
+{
     OVCAppDelegate delegate(recorder());
     delegate.sessionDidSwitchNotification(twqz::appkit::kSessionDidBecomeActiveNotification);
     delegate.sessionDidSwitchNotification(twqz::appkit::kSessionDidResignActiveNotification);

@@ -8,7 +8,8 @@
 
 namespace twqz::colorsync {
 
-std::unique_ptr<ColorWorld> ColorWorld::concatenate(const std::vector<ProfileSetEntry>& set) {
+std::unique_ptr<ColorWorld> ColorWorld::concatenate(const std::vector<ProfileSetEntry>& set)
+{
     if (set.size() < 2)
         return nullptr;
     // LittleCMS alternates device-to-PCS and PCS-to-device along the chain, so a profile used
@@ -29,18 +30,17 @@ std::unique_ptr<ColorWorld> ColorWorld::concatenate(const std::vector<ProfileSet
     std::vector<cmsBool> bpc(chain.size(), FALSE);
     std::vector<cmsFloat64Number> adaptation(chain.size(), 1.0);
     cmsHTRANSFORM t = cmsCreateExtendedTransform(nullptr, static_cast<cmsUInt32Number>(chain.size()), chain.data(),
-                                                 bpc.data(), intents.data(), adaptation.data(), nullptr, 0,
-                                                 TYPE_RGB_16, TYPE_RGB_16, cmsFLAGS_NOCACHE);
+                                                 bpc.data(), intents.data(), adaptation.data(), nullptr, 0, TYPE_RGB_16,
+                                                 TYPE_RGB_16, cmsFLAGS_NOCACHE);
     if (!t)
         return nullptr;
     return std::unique_ptr<ColorWorld>(new ColorWorld(t));
 }
 
-ColorWorld::~ColorWorld() {
-    cmsDeleteTransform(transform_);
-}
+ColorWorld::~ColorWorld() { cmsDeleteTransform(transform_); }
 
-bool ColorWorld::matchRGB16(std::uint16_t* rgb, std::size_t count) const {
+bool ColorWorld::matchRGB16(std::uint16_t* rgb, std::size_t count) const
+{
     if (!rgb && count)
         return false;
     if (count == 0)

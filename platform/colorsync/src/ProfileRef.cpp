@@ -9,7 +9,8 @@
 
 namespace twqz::colorsync {
 
-std::unique_ptr<ProfileRef> ProfileRef::open(const std::string& path) {
+std::unique_ptr<ProfileRef> ProfileRef::open(const std::string& path)
+{
     if (path.empty())
         return nullptr;
     cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
@@ -18,12 +19,14 @@ std::unique_ptr<ProfileRef> ProfileRef::open(const std::string& path) {
     return std::unique_ptr<ProfileRef>(new ProfileRef(path, h));
 }
 
-ProfileRef::~ProfileRef() {
+ProfileRef::~ProfileRef()
+{
     if (handle_)
         cmsCloseProfile(handle_);
 }
 
-ProfileLocation ProfileRef::location() const {
+ProfileLocation ProfileRef::location() const
+{
     ProfileLocation l;
     l.kind = ProfileLocation::Kind::Path;
     l.path = path_;
@@ -31,7 +34,8 @@ ProfileLocation ProfileRef::location() const {
 }
 
 bool ProfileRef::setVideoCardGammaFormula(const VideoCardGammaFormula& red, const VideoCardGammaFormula& green,
-                                          const VideoCardGammaFormula& blue) {
+                                          const VideoCardGammaFormula& blue)
+{
     const VideoCardGammaFormula* f[3] = {&red, &green, &blue};
     cmsToneCurve* curves[3] = {nullptr, nullptr, nullptr};
     bool ok = true;
@@ -42,8 +46,8 @@ bool ProfileRef::setVideoCardGammaFormula(const VideoCardGammaFormula& red, cons
         }
         // Parametric type 5, the form LittleCMS writes as the 'vcgt' formula:
         // Y = (aX)^gamma + min with a = (max - min)^(1/gamma).
-        cmsFloat64Number p[7] = {f[i]->gamma, std::pow(f[i]->max - f[i]->min, 1.0 / f[i]->gamma), 0, 0, 0,
-                                 f[i]->min, 0};
+        cmsFloat64Number p[7] = {
+            f[i]->gamma, std::pow(f[i]->max - f[i]->min, 1.0 / f[i]->gamma), 0, 0, 0, f[i]->min, 0};
         curves[i] = cmsBuildParametricToneCurve(nullptr, 5, p);
         ok = curves[i] != nullptr;
     }
@@ -55,7 +59,8 @@ bool ProfileRef::setVideoCardGammaFormula(const VideoCardGammaFormula& red, cons
     return ok;
 }
 
-std::vector<std::uint8_t> ProfileRef::rawTag(std::uint32_t signature) const {
+std::vector<std::uint8_t> ProfileRef::rawTag(std::uint32_t signature) const
+{
     auto sig = static_cast<cmsTagSignature>(signature);
     if (!cmsIsTag(handle_, sig))
         return {};
@@ -66,7 +71,8 @@ std::vector<std::uint8_t> ProfileRef::rawTag(std::uint32_t signature) const {
     return bytes;
 }
 
-bool ProfileRef::update() {
+bool ProfileRef::update()
+{
     cmsUInt32Number size = 0;
     if (!cmsSaveProfileToMem(handle_, nullptr, &size) || size == 0)
         return false;

@@ -24,26 +24,29 @@ namespace {
 const char* const kDefaultId = "1";
 const char* const kUuidStem = "5A4D0000-0000-4000-8000-";
 
-std::string home() {
+std::string home()
+{
     const char* h = std::getenv("HOME");
     return h && *h ? h : "/";
 }
 
-std::string envOr(const char* name, const std::string& fallback) {
+std::string envOr(const char* name, const std::string& fallback)
+{
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;
 }
 
 // What the assignment file keeps for one display device.
 struct Device {
-    std::string factory;                     // factory profile path, empty for none
-    bool hasCustom = false;                  // a custom-profiles dictionary exists
+    std::string factory;                       // factory profile path, empty for none
+    bool hasCustom = false;                    // a custom-profiles dictionary exists
     std::map<std::string, std::string> custom; // profile id -> path
 };
 using Devices = std::map<std::string, Device>;
 
 // One line per fact, tab-separated:  uuid factory path | uuid custom | uuid custom id path
-Devices parse(const std::string& text) {
+Devices parse(const std::string& text)
+{
     Devices d;
     std::istringstream in(text);
     std::string line;
@@ -69,7 +72,8 @@ Devices parse(const std::string& text) {
     return d;
 }
 
-std::string format(const Devices& devices) {
+std::string format(const Devices& devices)
+{
     std::string out;
     for (const auto& [uuid, d] : devices) {
         if (!d.factory.empty())
@@ -85,7 +89,8 @@ std::string format(const Devices& devices) {
 std::string filePath() { return SimColorSync::assignmentFolder() + "/displays.txt"; }
 std::string lockPath() { return SimColorSync::assignmentFolder() + "/.lock"; }
 
-Devices load() {
+Devices load()
+{
     try {
         auto text = sim::AtomicFile::read(filePath());
         return text ? parse(*text) : Devices{};
@@ -94,7 +99,9 @@ Devices load() {
     }
 }
 
-template <typename F> bool edit(F f) {
+template <typename F>
+bool edit(F f)
+{
     std::error_code ec;
     fs::create_directories(SimColorSync::assignmentFolder(), ec);
     try {
@@ -110,11 +117,10 @@ template <typename F> bool edit(F f) {
 }
 
 // A path the file can hold on one line.
-bool storable(const std::string& path) {
-    return !path.empty() && path.find_first_of("\t\n\r") == std::string::npos;
-}
+bool storable(const std::string& path) { return !path.empty() && path.find_first_of("\t\n\r") == std::string::npos; }
 
-bool isActive(std::uint32_t display) {
+bool isActive(std::uint32_t display)
+{
     try {
         auto ids = displays::DisplayService::current()->activeDisplays(1000);
         return std::find(ids.begin(), ids.end(), display) != ids.end();
@@ -123,7 +129,8 @@ bool isActive(std::uint32_t display) {
     }
 }
 
-std::optional<std::uint32_t> displayOf(const std::string& uuid) {
+std::optional<std::uint32_t> displayOf(const std::string& uuid)
+{
     std::string stem = kUuidStem;
     if (uuid.size() != stem.size() + 12 || uuid.compare(0, stem.size(), stem) != 0)
         return std::nullopt;
@@ -136,7 +143,8 @@ std::optional<std::uint32_t> displayOf(const std::string& uuid) {
     return static_cast<std::uint32_t>(id);
 }
 
-bool hasIccSignature(const fs::path& p) {
+bool hasIccSignature(const fs::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     char header[40];
     if (!in.read(header, sizeof header))
@@ -144,7 +152,8 @@ bool hasIccSignature(const fs::path& p) {
     return std::string(header + 36, 4) == "acsp";
 }
 
-void listFolder(const std::string& folder, std::vector<ProfileLocation>& out) {
+void listFolder(const std::string& folder, std::vector<ProfileLocation>& out)
+{
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec))
         return;
@@ -162,11 +171,13 @@ void listFolder(const std::string& folder, std::vector<ProfileLocation>& out) {
 
 } // namespace
 
-std::string SimColorSync::assignmentFolder() {
+std::string SimColorSync::assignmentFolder()
+{
     return envOr("TWQZ_COLORSYNC_DIR", home() + "/.local/state/twqz/colorsync");
 }
 
-std::optional<std::string> SimColorSync::displayUUID(std::uint32_t display) {
+std::optional<std::string> SimColorSync::displayUUID(std::uint32_t display)
+{
     if (!isActive(display))
         return std::nullopt;
     char hex[16];
@@ -174,7 +185,8 @@ std::optional<std::string> SimColorSync::displayUUID(std::uint32_t display) {
     return std::string(kUuidStem) + hex;
 }
 
-std::optional<Dictionary> SimColorSync::copyDeviceInfo(const std::string& uuid) {
+std::optional<Dictionary> SimColorSync::copyDeviceInfo(const std::string& uuid)
+{
     if (!displayOf(uuid))
         return std::nullopt;
     Devices all = load();
@@ -194,7 +206,8 @@ std::optional<Dictionary> SimColorSync::copyDeviceInfo(const std::string& uuid) 
     return info;
 }
 
-bool SimColorSync::setCustomProfiles(const std::string& uuid, const Dictionary& profiles) {
+bool SimColorSync::setCustomProfiles(const std::string& uuid, const Dictionary& profiles)
+{
     if (!displayOf(uuid))
         return false;
     for (const auto& [id, v] : profiles)
@@ -209,7 +222,8 @@ bool SimColorSync::setCustomProfiles(const std::string& uuid, const Dictionary& 
     });
 }
 
-std::optional<std::string> SimColorSync::profileInEffect(const Dictionary& info) {
+std::optional<std::string> SimColorSync::profileInEffect(const Dictionary& info)
+{
     auto f = info.find(kColorSyncFactoryProfiles);
     if (f == info.end() || f->second.kind != DictValue::Kind::Dict)
         return std::nullopt;
@@ -232,7 +246,8 @@ std::optional<std::string> SimColorSync::profileInEffect(const Dictionary& info)
     return u->second.textOrPath;
 }
 
-std::unique_ptr<ProfileRef> SimColorSync::displayProfile(std::uint32_t display) {
+std::unique_ptr<ProfileRef> SimColorSync::displayProfile(std::uint32_t display)
+{
     auto uuid = displayUUID(display);
     if (!uuid)
         return nullptr;
@@ -243,41 +258,45 @@ std::unique_ptr<ProfileRef> SimColorSync::displayProfile(std::uint32_t display) 
     return path ? ProfileRef::open(*path) : nullptr;
 }
 
-bool SimColorSync::setDisplayProfile(std::uint32_t display, const ProfileRef& profile) {
+bool SimColorSync::setDisplayProfile(std::uint32_t display, const ProfileRef& profile)
+{
     auto uuid = displayUUID(display);
     if (!uuid)
         return false;
     return setCustomProfiles(*uuid, {{kColorSyncDeviceDefaultProfileID, DictValue::url(profile.location().path)}});
 }
 
-std::string SimColorSync::userProfileFolder() {
+std::string SimColorSync::userProfileFolder()
+{
     std::string f = envOr("TWQZ_USER_ICC_DIR", home() + "/.local/share/icc");
     std::error_code ec;
     fs::create_directories(f, ec);
     return f;
 }
 
-std::string SimColorSync::systemProfileFolder() {
-    return envOr("TWQZ_COMMON_ICC_DIR", "/usr/share/color/icc");
-}
+std::string SimColorSync::systemProfileFolder() { return envOr("TWQZ_COMMON_ICC_DIR", "/usr/share/color/icc"); }
 
-std::vector<ProfileLocation> SimColorSync::profiles() {
+std::vector<ProfileLocation> SimColorSync::profiles()
+{
     std::vector<ProfileLocation> out;
     listFolder(userProfileFolder(), out);
     listFolder(systemProfileFolder(), out);
     return out;
 }
 
-std::vector<std::uint32_t> SimColorSync::modules() {
+std::vector<std::uint32_t> SimColorSync::modules()
+{
     return {0x6C636D73u}; // 'lcms'
 }
 
-std::unique_ptr<ColorWorld> SimColorSync::concatenate(std::uint32_t, const std::vector<ProfileSetEntry>& set) {
+std::unique_ptr<ColorWorld> SimColorSync::concatenate(std::uint32_t, const std::vector<ProfileSetEntry>& set)
+{
     // One module is installed; whichever the caller prefers, it does the work.
     return ColorWorld::concatenate(set);
 }
 
-void SimColorSync::setFactoryProfile(std::uint32_t display, const std::string& path) {
+void SimColorSync::setFactoryProfile(std::uint32_t display, const std::string& path)
+{
     auto uuid = displayUUID(display);
     if (!uuid)
         throw ColorSyncError("no active display " + std::to_string(display));

@@ -18,9 +18,12 @@ class ColorSyncSim : public ::testing::Test {
 protected:
     ColorSyncSim()
         : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-          user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")) {}
+          user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc"))
+    {
+    }
 
-    std::string profile(const std::string& name) {
+    std::string profile(const std::string& name)
+    {
         std::string p = dir_.file(name);
         twqz_test_icc::writeSRGB(p);
         return p;
@@ -31,7 +34,8 @@ protected:
     SimColorSync colorsync_;
 };
 
-const Dictionary& nested(const Dictionary& d, const char* key) {
+const Dictionary& nested(const Dictionary& d, const char* key)
+{
     auto it = d.find(key);
     if (it == d.end() || it->second.kind != DictValue::Kind::Dict)
         throw std::runtime_error(std::string("no dictionary under ") + key);
@@ -40,7 +44,8 @@ const Dictionary& nested(const Dictionary& d, const char* key) {
 
 } // namespace
 
-TEST_F(ColorSyncSim, DeviceInfoHasFactoryProfilesAndCustomOnesOnceSet) {
+TEST_F(ColorSyncSim, DeviceInfoHasFactoryProfilesAndCustomOnesOnceSet)
+{
     EXPECT_FALSE(colorsync_.displayUUID(9));
     auto uuid = colorsync_.displayUUID(2);
     ASSERT_TRUE(uuid);
@@ -73,7 +78,8 @@ TEST_F(ColorSyncSim, DeviceInfoHasFactoryProfilesAndCustomOnesOnceSet) {
     EXPECT_FALSE(colorsync_.setCustomProfiles("5A4D0000-0000-4000-8000-000000000009", {}));
 }
 
-TEST_F(ColorSyncSim, OlderInterfaceAssignsAndReadsTheSameProfile) {
+TEST_F(ColorSyncSim, OlderInterfaceAssignsAndReadsTheSameProfile)
+{
     EXPECT_FALSE(colorsync_.displayProfile(1));
     std::string a = profile("a.icc");
     auto ref = ProfileRef::open(a);
@@ -87,7 +93,8 @@ TEST_F(ColorSyncSim, OlderInterfaceAssignsAndReadsTheSameProfile) {
     EXPECT_FALSE(colorsync_.setDisplayProfile(9, *ref));
 }
 
-TEST_F(ColorSyncSim, ListsProfilesOfBothFoldersUserFirst) {
+TEST_F(ColorSyncSim, ListsProfilesOfBothFoldersUserFirst)
+{
     std::string user = colorsync_.userProfileFolder();
     EXPECT_EQ(user, dir_.file("user-icc"));
     std::filesystem::create_directories(dir_.file("system-icc/sub"));
@@ -103,11 +110,13 @@ TEST_F(ColorSyncSim, ListsProfilesOfBothFoldersUserFirst) {
     EXPECT_EQ(colorsync_.modules(), std::vector<std::uint32_t>{0x6C636D73u});
 }
 
-TEST_F(ColorSyncSim, TransformsGiveTheSRGBCurve) {
+TEST_F(ColorSyncSim, TransformsGiveTheSRGBCurve)
+{
     std::string srgb = profile("srgb.icc"), lin = dir_.file("linear.icc");
     twqz_test_icc::writeLinearSRGB(lin);
     auto s = ProfileRef::open(srgb), l = ProfileRef::open(lin);
-    auto world = colorsync_.concatenate(0, {{0, TransformTag::DeviceToPCS, s.get()}, {0, TransformTag::PCSToDevice, l.get()}});
+    auto world =
+        colorsync_.concatenate(0, {{0, TransformTag::DeviceToPCS, s.get()}, {0, TransformTag::PCSToDevice, l.get()}});
     ASSERT_TRUE(world);
     std::uint16_t rgb[6] = {32767, 65535, 0, 0, 0, 0};
     ASSERT_TRUE(world->matchRGB16(rgb, 2));
@@ -124,11 +133,13 @@ TEST_F(ColorSyncSim, TransformsGiveTheSRGBCurve) {
     ASSERT_TRUE(proofed->matchRGB16(p, 1));
     EXPECT_NEAR(p[0] / 65535.0, 0.2140, 0.003);
 
-    EXPECT_FALSE(colorsync_.concatenate(0, {{0, TransformTag::DeviceToPCS, s.get()}, {0, TransformTag::PCSToDevice, nullptr}}));
+    EXPECT_FALSE(
+        colorsync_.concatenate(0, {{0, TransformTag::DeviceToPCS, s.get()}, {0, TransformTag::PCSToDevice, nullptr}}));
     EXPECT_FALSE(colorsync_.concatenate(0, {{0, TransformTag::DeviceToPCS, s.get()}}));
 }
 
-TEST_F(ColorSyncSim, VcgtFormulaIsWrittenAsFortyEightBytes) {
+TEST_F(ColorSyncSim, VcgtFormulaIsWrittenAsFortyEightBytes)
+{
     std::string path = profile("patch.icc");
     auto ref = ProfileRef::open(path);
     ASSERT_TRUE(ref->setVideoCardGammaFormula({}, {}, {}));

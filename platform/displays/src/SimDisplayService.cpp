@@ -10,7 +10,9 @@ namespace twqz::displays {
 namespace {
 
 // Runs a world query, turning the world's own errors into DisplayError.
-template <typename F> auto inWorld(F f) {
+template <typename F>
+auto inWorld(F f)
+{
     try {
         return f(*sim::World::current());
     } catch (const sim::SimError& e) {
@@ -18,7 +20,8 @@ template <typename F> auto inWorld(F f) {
     }
 }
 
-const sim::DisplaySpec& spec(const sim::WorldConfig& cfg, std::uint32_t display) {
+const sim::DisplaySpec& spec(const sim::WorldConfig& cfg, std::uint32_t display)
+{
     const sim::DisplaySpec* d = display > 0x7FFFFFFFu ? nullptr : cfg.display(static_cast<int>(display));
     if (!d)
         throw DisplayError("no active display " + std::to_string(display));
@@ -27,7 +30,8 @@ const sim::DisplaySpec& spec(const sim::WorldConfig& cfg, std::uint32_t display)
 
 } // namespace
 
-std::vector<std::uint32_t> SimDisplayService::activeDisplays(std::size_t max) {
+std::vector<std::uint32_t> SimDisplayService::activeDisplays(std::size_t max)
+{
     return inWorld([&](sim::World& w) {
         auto cfg = w.config();
         std::vector<std::uint32_t> ids;
@@ -43,7 +47,8 @@ std::vector<std::uint32_t> SimDisplayService::activeDisplays(std::size_t max) {
     });
 }
 
-std::uint32_t SimDisplayService::mainDisplay() {
+std::uint32_t SimDisplayService::mainDisplay()
+{
     return inWorld([&](sim::World& w) {
         auto cfg = w.config();
         for (const auto& d : cfg->displays)
@@ -56,7 +61,8 @@ std::uint32_t SimDisplayService::mainDisplay() {
     });
 }
 
-DisplayBounds SimDisplayService::bounds(std::uint32_t display) {
+DisplayBounds SimDisplayService::bounds(std::uint32_t display)
+{
     return inWorld([&](sim::World& w) {
         auto cfg = w.config();
         const auto& d = spec(*cfg, display);
@@ -69,7 +75,8 @@ DisplayBounds SimDisplayService::bounds(std::uint32_t display) {
     });
 }
 
-bool SimDisplayService::isInMirrorSet(std::uint32_t display) {
+bool SimDisplayService::isInMirrorSet(std::uint32_t display)
+{
     return inWorld([&](sim::World& w) {
         auto cfg = w.config();
         const auto& d = spec(*cfg, display);
@@ -82,7 +89,8 @@ bool SimDisplayService::isInMirrorSet(std::uint32_t display) {
     });
 }
 
-double SimDisplayService::scaleFactor(std::uint32_t display) {
+double SimDisplayService::scaleFactor(std::uint32_t display)
+{
     return inWorld([&](sim::World& w) {
         auto cfg = w.config();
         double s = spec(*cfg, display).scale;
@@ -90,7 +98,8 @@ double SimDisplayService::scaleFactor(std::uint32_t display) {
     });
 }
 
-std::optional<std::vector<std::uint8_t>> SimDisplayService::edid(std::uint32_t display) {
+std::optional<std::vector<std::uint8_t>> SimDisplayService::edid(std::uint32_t display)
+{
     return inWorld([&](sim::World& w) -> std::optional<std::vector<std::uint8_t>> {
         spec(*w.config(), display);
         std::vector<std::uint8_t> e = w.edid(static_cast<int>(display));
@@ -100,21 +109,24 @@ std::optional<std::vector<std::uint8_t>> SimDisplayService::edid(std::uint32_t d
     });
 }
 
-std::size_t SimDisplayService::gammaCapacity(std::uint32_t display) {
+std::size_t SimDisplayService::gammaCapacity(std::uint32_t display)
+{
     return inWorld([&](sim::World& w) {
         spec(*w.config(), display);
         return static_cast<std::size_t>(w.display(static_cast<int>(display))->gammaSize());
     });
 }
 
-GammaTable SimDisplayService::gammaTable(std::uint32_t display) {
+GammaTable SimDisplayService::gammaTable(std::uint32_t display)
+{
     return inWorld([&](sim::World& w) {
         spec(*w.config(), display);
         return w.display(static_cast<int>(display))->gammaTable();
     });
 }
 
-void SimDisplayService::setGammaTable(std::uint32_t display, const GammaTable& table) {
+void SimDisplayService::setGammaTable(std::uint32_t display, const GammaTable& table)
+{
     inWorld([&](sim::World& w) {
         spec(*w.config(), display);
         auto d = w.display(static_cast<int>(display));

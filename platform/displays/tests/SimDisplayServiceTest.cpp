@@ -25,7 +25,8 @@ protected:
 };
 
 // The 10-bit chromaticity of EDID byte k (27 = red x ... 34 = white y).
-double chroma(const std::vector<std::uint8_t>& e, int k) {
+double chroma(const std::vector<std::uint8_t>& e, int k)
+{
     int pair = (k - 27) / 2, inX = (k - 27) % 2 == 0;
     int lowByte = pair < 2 ? 25 : 26;
     int shift = 6 - 4 * (pair % 2) - (inX ? 0 : 2);
@@ -34,7 +35,8 @@ double chroma(const std::vector<std::uint8_t>& e, int k) {
 
 } // namespace
 
-TEST_F(SimDisplays, ListsTheWorldsDisplaysMainFirstWithTheirBounds) {
+TEST_F(SimDisplays, ListsTheWorldsDisplaysMainFirstWithTheirBounds)
+{
     auto ids = displays_.activeDisplays(100);
     ASSERT_EQ(ids, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(displays_.mainDisplay(), 1u);
@@ -50,7 +52,8 @@ TEST_F(SimDisplays, ListsTheWorldsDisplaysMainFirstWithTheirBounds) {
     EXPECT_THROW(displays_.edid(7), DisplayError);
 }
 
-TEST_F(SimDisplays, EdidIsAValidBaseBlockOfTheMonitorShown) {
+TEST_F(SimDisplays, EdidIsAValidBaseBlockOfTheMonitorShown)
+{
     auto e = displays_.edid(2);
     ASSERT_TRUE(e);
     ASSERT_EQ(e->size(), 128u);
@@ -67,10 +70,12 @@ TEST_F(SimDisplays, EdidIsAValidBaseBlockOfTheMonitorShown) {
         EXPECT_NEAR(chroma(*e, 27 + i), want[i], 0.5 / 1024 + 1e-9) << i;
 }
 
-TEST_F(SimDisplays, MirroredScaledAndMonitorlessDisplays) {
+TEST_F(SimDisplays, MirroredScaledAndMonitorlessDisplays)
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     auto at = xml.find("<display id=\"2\"");
-    xml.insert(at, "<display id=\"3\" x=\"0\" y=\"0\" width=\"1920\" height=\"1200\" scale=\"2\" mirrorOf=\"1\"/>\n    ");
+    xml.insert(at,
+               "<display id=\"3\" x=\"0\" y=\"0\" width=\"1920\" height=\"1200\" scale=\"2\" mirrorOf=\"1\"/>\n    ");
     twqz::sim::World::install(dir_.path() + "/sim", xml);
     EXPECT_TRUE(displays_.isInMirrorSet(1));
     EXPECT_TRUE(displays_.isInMirrorSet(3));
@@ -79,7 +84,8 @@ TEST_F(SimDisplays, MirroredScaledAndMonitorlessDisplays) {
     EXPECT_FALSE(displays_.edid(3));
 }
 
-TEST_F(SimDisplays, LoadedGammaTableChangesWhatTheDisplayShows) {
+TEST_F(SimDisplays, LoadedGammaTableChangesWhatTheDisplayShows)
+{
     ASSERT_EQ(displays_.gammaCapacity(2), 1024u);
     GammaTable t = displays_.gammaTable(2);
     ASSERT_EQ(t[0].size(), 1024u);

@@ -10,18 +10,17 @@ namespace twqz::dxc {
 
 namespace {
 
-std::int32_t codeFor(sim::SimError::Kind kind) {
+std::int32_t codeFor(sim::SimError::Kind kind)
+{
     switch (kind) {
-    case sim::SimError::Kind::BadArgument:
-        return DXC_E_ARGUMENT;
-    case sim::SimError::Kind::Unsupported:
-        return DXC_E_UNSUPPORTED;
-    default:
-        return DXC_E_FAILURE; // not found, corrupt store, file system, refused
+    case sim::SimError::Kind::BadArgument: return DXC_E_ARGUMENT;
+    case sim::SimError::Kind::Unsupported: return DXC_E_UNSUPPORTED;
+    default: return DXC_E_FAILURE; // not found, corrupt store, file system, refused
     }
 }
 
-std::shared_ptr<sim::MonitorState> resolve(sim::World& world, const char* s, const char* p) {
+std::shared_ptr<sim::MonitorState> resolve(sim::World& world, const char* s, const char* p)
+{
     if (!s || !p)
         throw DxcError(DXC_E_ARGUMENT, "serial and product are needed");
     auto cfg = world.config();
@@ -35,7 +34,8 @@ std::shared_ptr<sim::MonitorState> resolve(sim::World& world, const char* s, con
 
 std::int64_t ExportedCall::run(const char* function, const char* s, const char* p, bool perMonitor,
                                const std::function<std::int64_t(CallContext&)>& body, const ValueAnswer* answer,
-                               const std::string& detail) {
+                               const std::string& detail)
+{
     std::int32_t code = DXC_OK;
     std::int64_t result = 0;
     bool failed = false;

@@ -15,7 +15,8 @@ using namespace twqz::dxc;
 namespace {
 
 // Sensor serials handed out as HID handles; they live as long as the process.
-const char* internSensorSerial(const std::string& serial) {
+const char* internSensorSerial(const std::string& serial)
+{
     static std::mutex m;
     static std::set<std::string> serials;
     std::lock_guard<std::mutex> g(m);
@@ -25,7 +26,8 @@ const char* internSensorSerial(const std::string& serial) {
 void requireFamily(CallContext& c, const char* family) { needMonitorHas(c, family); }
 
 // The media-emulation slot snapshot: the 3D LUT (kind 3) or the adjustable colour matrix (kind 4).
-std::vector<std::uint8_t> emulationSnapshot(CallContext& c, int kind) {
+std::vector<std::uint8_t> emulationSnapshot(CallContext& c, int kind)
+{
     std::vector<std::uint8_t> out;
     if (kind == 3) {
         for (double v : c.m().get("3DLUTDirect")) {
@@ -46,7 +48,8 @@ std::vector<std::uint8_t> emulationSnapshot(CallContext& c, int kind) {
 
 extern "C" {
 
-DXC_API int DxCtrlFind(const DxCtrlCommunicationPass* paths, int count) {
+DXC_API int DxCtrlFind(const DxCtrlCommunicationPass* paths, int count)
+{
     return static_cast<int>(ExportedCall::valueNoMonitor("DxCtrlFind", {0, true}, [&](CallContext& c) {
         if (count < 0 || (count > 0 && !paths))
             throw DxcError(DXC_E_ARGUMENT, "bad path list");
@@ -54,23 +57,27 @@ DXC_API int DxCtrlFind(const DxCtrlCommunicationPass* paths, int count) {
     }));
 }
 
-DXC_API int DxCtrlFindWithFile(int flags) {
+DXC_API int DxCtrlFindWithFile(int flags)
+{
     return static_cast<int>(ExportedCall::valueNoMonitor("DxCtrlFindWithFile", {0, true}, [&](CallContext& c) {
         (void)flags;
         return MonitorList::instance().find(*c.world);
     }));
 }
 
-DXC_API int DxCtrlGetNumMonitors(void) {
+DXC_API int DxCtrlGetNumMonitors(void)
+{
     return static_cast<int>(ExportedCall::valueNoMonitor("DxCtrlGetNumMonitors", {0, true},
                                                          [](CallContext&) { return MonitorList::instance().count(); }));
 }
 
-DXC_API int32_t DxCtrlRelease(void) {
+DXC_API int32_t DxCtrlRelease(void)
+{
     return ExportedCall::codeNoMonitor("DxCtrlRelease", [](CallContext&) { MonitorList::instance().release(); });
 }
 
-DXC_API int32_t DxCtrlGetSerialProduct(int index, char* serial, char* product) {
+DXC_API int32_t DxCtrlGetSerialProduct(int index, char* serial, char* product)
+{
     return ExportedCall::codeNoMonitor("DxCtrlGetSerialProduct", [&](CallContext&) -> int32_t {
         need(serial);
         need(product);
@@ -85,12 +92,14 @@ DXC_API int32_t DxCtrlGetSerialProduct(int index, char* serial, char* product) {
     });
 }
 
-DXC_API int32_t DxCtrlGetPanelRevision(const char* s, const char* p) {
+DXC_API int32_t DxCtrlGetPanelRevision(const char* s, const char* p)
+{
     return static_cast<int32_t>(ExportedCall::value("DxCtrlGetPanelRevision", s, p, {DXC_E_FAILURE, true},
                                                     [](CallContext& c) { return c.m().getNumber("PanelRevision"); }));
 }
 
-DXC_API int32_t DxCtrlGetFirmwareVersion(const char* s, const char* p, DxCtrlFirmwareVersion* version) {
+DXC_API int32_t DxCtrlGetFirmwareVersion(const char* s, const char* p, DxCtrlFirmwareVersion* version)
+{
     return ExportedCall::code("DxCtrlGetFirmwareVersion", s, p, [&](CallContext& c) {
         need(version);
         auto v = c.m().get("FirmwareVersion");
@@ -98,7 +107,8 @@ DXC_API int32_t DxCtrlGetFirmwareVersion(const char* s, const char* p, DxCtrlFir
     });
 }
 
-DXC_API int32_t DxCtrlGetNativeResolution(const char* s, const char* p, unsigned* width, unsigned* height) {
+DXC_API int32_t DxCtrlGetNativeResolution(const char* s, const char* p, unsigned* width, unsigned* height)
+{
     return ExportedCall::code("DxCtrlGetNativeResolution", s, p, [&](CallContext& c) {
         need(width);
         need(height);
@@ -108,7 +118,8 @@ DXC_API int32_t DxCtrlGetNativeResolution(const char* s, const char* p, unsigned
     });
 }
 
-DXC_API int DxCtrlHasSensor(const char* s, const char* p, uint8_t* kind) {
+DXC_API int DxCtrlHasSensor(const char* s, const char* p, uint8_t* kind)
+{
     return static_cast<int>(ExportedCall::value("DxCtrlHasSensor", s, p, {0, true}, [&](CallContext& c) {
         if (!c.model().hasSensor())
             return 0;
@@ -118,7 +129,8 @@ DXC_API int DxCtrlHasSensor(const char* s, const char* p, uint8_t* kind) {
     }));
 }
 
-DXC_API int32_t DxCtrlGetHIDHandle(const char* s, const char* p, void** handle) {
+DXC_API int32_t DxCtrlGetHIDHandle(const char* s, const char* p, void** handle)
+{
     return ExportedCall::code("DxCtrlGetHIDHandle", s, p, [&](CallContext& c) {
         need(handle);
         std::string serial = "B" + c.m().serial();
@@ -128,7 +140,8 @@ DXC_API int32_t DxCtrlGetHIDHandle(const char* s, const char* p, void** handle) 
     });
 }
 
-DXC_API int32_t DxCtrlGetSensorMeasurementPosition(const char* s, const char* p, int* x, int* y, int which) {
+DXC_API int32_t DxCtrlGetSensorMeasurementPosition(const char* s, const char* p, int* x, int* y, int which)
+{
     return ExportedCall::code("DxCtrlGetSensorMeasurementPosition", s, p, [&](CallContext& c) {
         need(x);
         need(y);
@@ -139,7 +152,8 @@ DXC_API int32_t DxCtrlGetSensorMeasurementPosition(const char* s, const char* p,
     });
 }
 
-DXC_API int32_t DxCtrlGetSensorMeasurementRect(const char* s, const char* p, DxCtrlSensorMeasurementRect* rect) {
+DXC_API int32_t DxCtrlGetSensorMeasurementRect(const char* s, const char* p, DxCtrlSensorMeasurementRect* rect)
+{
     return ExportedCall::code("DxCtrlGetSensorMeasurementRect", s, p, [&](CallContext& c) {
         need(rect);
         auto v = c.m().get("SensorMeasurementRect");
@@ -147,14 +161,16 @@ DXC_API int32_t DxCtrlGetSensorMeasurementRect(const char* s, const char* p, DxC
     });
 }
 
-DXC_API int32_t DxCtrlGetSupportedFeature(const char* s, const char* p, int mode, DxCtrlSupportedFeatureRecord* out) {
+DXC_API int32_t DxCtrlGetSupportedFeature(const char* s, const char* p, int mode, DxCtrlSupportedFeatureRecord* out)
+{
     return ExportedCall::code("DxCtrlGetSupportedFeature", s, p,
                               [&](CallContext& c) { getRecord(c, "SupportedFeature", out, mode); });
 }
 
 static bool temperatureKind(int kind) { return kind == 0 || kind == 0x100 || kind == 0xFE00; }
 
-DXC_API int32_t DxCtrlGetTemperature(const char* s, const char* p, int kind, double* t) {
+DXC_API int32_t DxCtrlGetTemperature(const char* s, const char* p, int kind, double* t)
+{
     return ExportedCall::code("DxCtrlGetTemperature", s, p, [&](CallContext& c) {
         if (!temperatureKind(kind))
             throw DxcError(DXC_E_ARGUMENT, "no such temperature sensor");
@@ -162,12 +178,14 @@ DXC_API int32_t DxCtrlGetTemperature(const char* s, const char* p, int kind, dou
     });
 }
 
-DXC_API int DxCtrlSupportedTemperature(const char* s, const char* p, int kind) {
+DXC_API int DxCtrlSupportedTemperature(const char* s, const char* p, int kind)
+{
     return ExportedCall::supported("DxCtrlSupportedTemperature", s, p,
                                    [&](CallContext& c) { return temperatureKind(kind) && c.m().has("Temperature"); });
 }
 
-DXC_API int32_t DxCtrlGetUsageTime(const char* s, const char* p, DxCtrlUsageTime* usage) {
+DXC_API int32_t DxCtrlGetUsageTime(const char* s, const char* p, DxCtrlUsageTime* usage)
+{
     return ExportedCall::code("DxCtrlGetUsageTime", s, p, [&](CallContext& c) {
         need(usage);
         auto v = c.m().get("UsageTime");
@@ -175,7 +193,8 @@ DXC_API int32_t DxCtrlGetUsageTime(const char* s, const char* p, DxCtrlUsageTime
     });
 }
 
-DXC_API int32_t DxCtrlFSGetUsageTimeEachBrightness(const char* s, const char* p, int32_t times[10]) {
+DXC_API int32_t DxCtrlFSGetUsageTimeEachBrightness(const char* s, const char* p, int32_t times[10])
+{
     return ExportedCall::code("DxCtrlFSGetUsageTimeEachBrightness", s, p, [&](CallContext& c) {
         need(times);
         auto v = c.m().get("UsageTimeEachBrightness");
@@ -184,7 +203,8 @@ DXC_API int32_t DxCtrlFSGetUsageTimeEachBrightness(const char* s, const char* p,
     });
 }
 
-DXC_API int32_t DxCtrlSave(const char* s, const char* p, int flag) {
+DXC_API int32_t DxCtrlSave(const char* s, const char* p, int flag)
+{
     return ExportedCall::codeShowing("DxCtrlSave", s, p, ExportedCall::show(flag), [&](CallContext& c) {
         // The monitor stores every change at once; saving confirms that the flag's store exists.
         if (flag < 0 || flag > 4)
@@ -196,7 +216,8 @@ DXC_API int32_t DxCtrlSave(const char* s, const char* p, int flag) {
     });
 }
 
-DXC_API int32_t DxCtrlReset(const char* s, const char* p, int group) {
+DXC_API int32_t DxCtrlReset(const char* s, const char* p, int group)
+{
     return ExportedCall::codeShowing("DxCtrlReset", s, p, ExportedCall::show(group), [&](CallContext& c) {
         if (group != 1 && group != 3 && group != 4 && group != 5)
             throw DxcError(DXC_E_ARGUMENT, "unknown reset group");
@@ -208,7 +229,8 @@ DXC_API int32_t DxCtrlReset(const char* s, const char* p, int group) {
     });
 }
 
-DXC_API int32_t DxCtrlSaveAtIndex(const char* s, const char* p, int kind, int slot) {
+DXC_API int32_t DxCtrlSaveAtIndex(const char* s, const char* p, int kind, int slot)
+{
     return ExportedCall::codeShowing("DxCtrlSaveAtIndex", s, p, ExportedCall::show(kind, slot), [&](CallContext& c) {
         if (kind != 3 && kind != 4)
             throw DxcError(DXC_E_ARGUMENT, "unknown emulation table");
@@ -221,7 +243,8 @@ DXC_API int32_t DxCtrlSaveAtIndex(const char* s, const char* p, int kind, int sl
     });
 }
 
-DXC_API int32_t DxCtrlResetAtIndex(const char* s, const char* p, int kind, int index) {
+DXC_API int32_t DxCtrlResetAtIndex(const char* s, const char* p, int kind, int index)
+{
     return ExportedCall::codeShowing("DxCtrlResetAtIndex", s, p, ExportedCall::show(kind, index), [&](CallContext& c) {
         if (kind != 4 && kind != 5)
             throw DxcError(DXC_E_ARGUMENT, "unknown emulation table");
@@ -229,28 +252,33 @@ DXC_API int32_t DxCtrlResetAtIndex(const char* s, const char* p, int kind, int i
     });
 }
 
-DXC_API int32_t DxCtrlCopyCalibrationData(const char* s, const char* p, int fromPort, int toPort) {
-    return ExportedCall::codeShowing("DxCtrlCopyCalibrationData", s, p, ExportedCall::show(fromPort, toPort), [&](CallContext& c) {
-        if (!c.model().supports("CalibrationDataCopy"))
-            throw DxcError(DXC_E_UNSUPPORTED, "no calibration-data copy");
-        if (toPort < 50 || toPort > 53 || (fromPort >= 50 && fromPort <= 53))
-            throw DxcError(DXC_E_ARGUMENT, "calibration data is copied from another port to 50 to 53");
-        // The simulated monitor keeps one calibration for every input, so the copy is already there.
-    });
+DXC_API int32_t DxCtrlCopyCalibrationData(const char* s, const char* p, int fromPort, int toPort)
+{
+    return ExportedCall::codeShowing(
+        "DxCtrlCopyCalibrationData", s, p, ExportedCall::show(fromPort, toPort), [&](CallContext& c) {
+            if (!c.model().supports("CalibrationDataCopy"))
+                throw DxcError(DXC_E_UNSUPPORTED, "no calibration-data copy");
+            if (toPort < 50 || toPort > 53 || (fromPort >= 50 && fromPort <= 53))
+                throw DxcError(DXC_E_ARGUMENT, "calibration data is copied from another port to 50 to 53");
+            // The simulated monitor keeps one calibration for every input, so the copy is already there.
+        });
 }
 
-DXC_API unsigned DxCtrlGetInputPortCount(const char* s, const char* p) {
+DXC_API unsigned DxCtrlGetInputPortCount(const char* s, const char* p)
+{
     return static_cast<unsigned>(ExportedCall::value("DxCtrlGetInputPortCount", s, p, {0, true}, [](CallContext& c) {
         return static_cast<std::int64_t>(c.m().getNumber("InputPortCount"));
     }));
 }
 
-DXC_API int DxCtrlGetSupportedInputPortCount(const char* s, const char* p) {
+DXC_API int DxCtrlGetSupportedInputPortCount(const char* s, const char* p)
+{
     return static_cast<int>(ExportedCall::value("DxCtrlGetSupportedInputPortCount", s, p, {0, true},
                                                 [](CallContext& c) { return c.m().get("InputPorts").size(); }));
 }
 
-DXC_API int32_t DxCtrlGetInputPorts(const char* s, const char* p, DxCtrlInputPort* ports, int count) {
+DXC_API int32_t DxCtrlGetInputPorts(const char* s, const char* p, DxCtrlInputPort* ports, int count)
+{
     return ExportedCall::code("DxCtrlGetInputPorts", s, p, [&](CallContext& c) {
         if (count < 0)
             throw DxcError(DXC_E_ARGUMENT, "negative count");
@@ -263,7 +291,8 @@ DXC_API int32_t DxCtrlGetInputPorts(const char* s, const char* p, DxCtrlInputPor
     });
 }
 
-DXC_API int32_t DxCtrlGetSignalResolution(const char* s, const char* p, int port, int32_t* width, int32_t* height) {
+DXC_API int32_t DxCtrlGetSignalResolution(const char* s, const char* p, int port, int32_t* width, int32_t* height)
+{
     return ExportedCall::code("DxCtrlGetSignalResolution", s, p, [&](CallContext& c) {
         need(width);
         need(height);
@@ -273,7 +302,8 @@ DXC_API int32_t DxCtrlGetSignalResolution(const char* s, const char* p, int port
     });
 }
 
-DXC_API int32_t DxCtrlGetSignalInformation(const char* s, const char* p, int port, DxCtrlSignalInformation* out) {
+DXC_API int32_t DxCtrlGetSignalInformation(const char* s, const char* p, int port, DxCtrlSignalInformation* out)
+{
     return ExportedCall::code("DxCtrlGetSignalInformation", s, p, [&](CallContext& c) {
         need(out);
         auto b = c.m().getBytes("SignalInformation", port);

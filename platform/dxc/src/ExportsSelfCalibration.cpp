@@ -16,24 +16,28 @@ namespace {
 
 const std::vector<int32_t> kScheduleTypes = {17, 31, 32, 33, 50, 51, 52, 53};
 
-bool isSlot(CallContext& c, const std::string& key) {
+bool isSlot(CallContext& c, const std::string& key)
+{
     auto keys = c.m().slotKeys();
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-std::vector<std::uint8_t> clockBytes(const DxCtrlSelfCalibrationClockTime& t) {
+std::vector<std::uint8_t> clockBytes(const DxCtrlSelfCalibrationClockTime& t)
+{
     std::vector<std::uint8_t> b(sizeof t);
     std::memcpy(b.data(), &t, sizeof t);
     return b;
 }
 
-DxCtrlSelfCalibrationClockTime clockOf(const std::array<std::uint8_t, 6>& r) {
+DxCtrlSelfCalibrationClockTime clockOf(const std::array<std::uint8_t, 6>& r)
+{
     DxCtrlSelfCalibrationClockTime t;
     std::memcpy(&t, r.data(), sizeof t);
     return t;
 }
 
-void fillColour(colour& c, const std::vector<double>& v) {
+void fillColour(colour& c, const std::vector<double>& v)
+{
     c.X = v.at(0);
     c.Y = v.at(1);
     c.Z = v.at(2);
@@ -44,25 +48,31 @@ void fillColour(colour& c, const std::vector<double>& v) {
 std::vector<double> colourNumbers(const colour& c) { return {c.X, c.Y, c.Z, c.x, c.y}; }
 
 // Handle calls: a failure or an injected fault answers null.
-template <typename H, typename Body> H handleCall(const char* fn, const char* s, const char* p, Body&& body) {
-    return reinterpret_cast<H>(ExportedCall::value(fn, s, p, {0, false, true}, [&](CallContext& c) {
-        return reinterpret_cast<std::intptr_t>(body(c));
-    }));
+template <typename H, typename Body>
+H handleCall(const char* fn, const char* s, const char* p, Body&& body)
+{
+    return reinterpret_cast<H>(ExportedCall::value(
+        fn, s, p, {0, false, true}, [&](CallContext& c) { return reinterpret_cast<std::intptr_t>(body(c)); }));
 }
 
 void* objectOf(const void* h) { return const_cast<void*>(h); }
 
-template <typename T> void getField(const void* h, SelfCalKind k, const char* field, T* out) {
+template <typename T>
+void getField(const void* h, SelfCalKind k, const char* field, T* out)
+{
     need(out);
     auto v = SelfCalObjects::instance().get(objectOf(h), k, field);
     *out = toC<T>(v.at(0));
 }
 
-template <typename T> void setField(const void* h, SelfCalKind k, const char* field, T value) {
+template <typename T>
+void setField(const void* h, SelfCalKind k, const char* field, T value)
+{
     SelfCalObjects::instance().set(objectOf(h), k, field, {fromC(value)});
 }
 
-void getColourField(const void* h, SelfCalKind k, const char* field, colour* out) {
+void getColourField(const void* h, SelfCalKind k, const char* field, colour* out)
+{
     need(out);
     auto v = SelfCalObjects::instance().get(objectOf(h), k, field);
     colour r = *out;
@@ -70,7 +80,8 @@ void getColourField(const void* h, SelfCalKind k, const char* field, colour* out
     *out = r;
 }
 
-void getMatrixField(const void* h, const char* field, double* m) {
+void getMatrixField(const void* h, const char* field, double* m)
+{
     need(m);
     auto v = SelfCalObjects::instance().get(objectOf(h), SelfCalKind::ResultSetting, field);
     std::copy(v.begin(), v.end(), m);
@@ -79,62 +90,63 @@ void getMatrixField(const void* h, const char* field, double* m) {
 } // namespace
 
 // V5 fields of one number: X(getter, setter, kind, field, C type).
-#define DXC_V5_SCALAR_TABLE(X)                                                                                     \
-    X(DxCtrlSelfCalTargetV5GetIDInt16, DxCtrlSelfCalTargetV5SetIDInt16, Target, "IDInt16", uint16_t)               \
-    X(DxCtrlSelfCalTargetV5GetLuminance, DxCtrlSelfCalTargetV5SetLuminance, Target, "Luminance", double)           \
-    X(DxCtrlSelfCalTargetV5GetBlackLuminance, DxCtrlSelfCalTargetV5SetBlackLuminance, Target, "BlackLuminance",    \
-      double)                                                                                                      \
-    X(DxCtrlSelfCalTargetV5GetColorTemperature, DxCtrlSelfCalTargetV5SetColorTemperature, Target,                 \
-      "ColorTemperature", int32_t)                                                                                 \
-    X(DxCtrlSelfCalTargetV5GetColorGamut, DxCtrlSelfCalTargetV5SetColorGamut, Target, "ColorGamut", int32_t)       \
-    X(DxCtrlSelfCalTargetV5GetGamutClipping, DxCtrlSelfCalTargetV5SetGamutClipping, Target, "GamutClipping", bool) \
-    X(DxCtrlSelfCalTargetV5GetGammaIndex, DxCtrlSelfCalTargetV5SetGammaIndex, Target, "GammaIndex", int32_t)       \
-    X(DxCtrlSelfCalTargetV5GetGammaValue, DxCtrlSelfCalTargetV5SetGammaValue, Target, "GammaValue", double)        \
-    X(DxCtrlSelfCalTargetV5GetHLGSystemGamma, DxCtrlSelfCalTargetV5SetHLGSystemGamma, Target, "HLGSystemGamma",   \
-      int32_t)                                                                                                     \
-    X(DxCtrlSelfCalTargetV5GetHLGClipping, DxCtrlSelfCalTargetV5SetHLGClipping, Target, "HLGClipping", bool)       \
-    X(DxCtrlSelfCalTargetV5GetCalPriority, DxCtrlSelfCalTargetV5SetCalPriority, Target, "CalPriority", int32_t)    \
-    X(DxCtrlSelfCalTargetV5GetGammaType, DxCtrlSelfCalTargetV5SetGammaType, Target, "GammaType", int32_t)          \
-    X(DxCtrlSelfCalResultV5GetError, DxCtrlSelfCalResultV5SetError, Result, "Error", int32_t)                      \
-    X(DxCtrlSelfCalResultV5GetTargetGammaIndex, DxCtrlSelfCalResultV5SetTargetGammaIndex, Result,                 \
-      "TargetGammaIndex", int32_t)                                                                                 \
-    X(DxCtrlSelfCalResultSettingV5GetBrightness, DxCtrlSelfCalResultSettingV5SetBrightness, ResultSetting,        \
-      "Brightness", int32_t)                                                                                       \
-    X(DxCtrlSelfCalResultSettingV5GetContrast, DxCtrlSelfCalResultSettingV5SetContrast, ResultSetting, "Contrast", \
-      int32_t)                                                                                                     \
-    X(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma, DxCtrlSelfCalResultSettingV5SetHLGSystemGamma, ResultSetting, \
-      "HLGSystemGamma", DxCtrlHLGSystemGamma)                                                                      \
-    X(DxCtrlSelfCalResultSettingV5GetHLGClipping, DxCtrlSelfCalResultSettingV5SetHLGClipping, ResultSetting,      \
+#define DXC_V5_SCALAR_TABLE(X)                                                                                         \
+    X(DxCtrlSelfCalTargetV5GetIDInt16, DxCtrlSelfCalTargetV5SetIDInt16, Target, "IDInt16", uint16_t)                   \
+    X(DxCtrlSelfCalTargetV5GetLuminance, DxCtrlSelfCalTargetV5SetLuminance, Target, "Luminance", double)               \
+    X(DxCtrlSelfCalTargetV5GetBlackLuminance, DxCtrlSelfCalTargetV5SetBlackLuminance, Target, "BlackLuminance",        \
+      double)                                                                                                          \
+    X(DxCtrlSelfCalTargetV5GetColorTemperature, DxCtrlSelfCalTargetV5SetColorTemperature, Target, "ColorTemperature",  \
+      int32_t)                                                                                                         \
+    X(DxCtrlSelfCalTargetV5GetColorGamut, DxCtrlSelfCalTargetV5SetColorGamut, Target, "ColorGamut", int32_t)           \
+    X(DxCtrlSelfCalTargetV5GetGamutClipping, DxCtrlSelfCalTargetV5SetGamutClipping, Target, "GamutClipping", bool)     \
+    X(DxCtrlSelfCalTargetV5GetGammaIndex, DxCtrlSelfCalTargetV5SetGammaIndex, Target, "GammaIndex", int32_t)           \
+    X(DxCtrlSelfCalTargetV5GetGammaValue, DxCtrlSelfCalTargetV5SetGammaValue, Target, "GammaValue", double)            \
+    X(DxCtrlSelfCalTargetV5GetHLGSystemGamma, DxCtrlSelfCalTargetV5SetHLGSystemGamma, Target, "HLGSystemGamma",        \
+      int32_t)                                                                                                         \
+    X(DxCtrlSelfCalTargetV5GetHLGClipping, DxCtrlSelfCalTargetV5SetHLGClipping, Target, "HLGClipping", bool)           \
+    X(DxCtrlSelfCalTargetV5GetCalPriority, DxCtrlSelfCalTargetV5SetCalPriority, Target, "CalPriority", int32_t)        \
+    X(DxCtrlSelfCalTargetV5GetGammaType, DxCtrlSelfCalTargetV5SetGammaType, Target, "GammaType", int32_t)              \
+    X(DxCtrlSelfCalResultV5GetError, DxCtrlSelfCalResultV5SetError, Result, "Error", int32_t)                          \
+    X(DxCtrlSelfCalResultV5GetTargetGammaIndex, DxCtrlSelfCalResultV5SetTargetGammaIndex, Result, "TargetGammaIndex",  \
+      int32_t)                                                                                                         \
+    X(DxCtrlSelfCalResultSettingV5GetBrightness, DxCtrlSelfCalResultSettingV5SetBrightness, ResultSetting,             \
+      "Brightness", int32_t)                                                                                           \
+    X(DxCtrlSelfCalResultSettingV5GetContrast, DxCtrlSelfCalResultSettingV5SetContrast, ResultSetting, "Contrast",     \
+      int32_t)                                                                                                         \
+    X(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma, DxCtrlSelfCalResultSettingV5SetHLGSystemGamma, ResultSetting,     \
+      "HLGSystemGamma", DxCtrlHLGSystemGamma)                                                                          \
+    X(DxCtrlSelfCalResultSettingV5GetHLGClipping, DxCtrlSelfCalResultSettingV5SetHLGClipping, ResultSetting,           \
       "HLGClipping", signed char)
 
 // V5 fields read only: X(getter, kind, field, C type).
-#define DXC_V5_GET_TABLE(X)                                                                                        \
-    X(DxCtrlSelfCalResultSettingV5GetGammaValue, ResultSetting, "GammaValue", double)                              \
+#define DXC_V5_GET_TABLE(X)                                                                                            \
+    X(DxCtrlSelfCalResultSettingV5GetGammaValue, ResultSetting, "GammaValue", double)                                  \
     X(DxCtrlSelfCalResultSettingV5GetGammaIndex, ResultSetting, "GammaIndex", int32_t)
 
 // V5 colour fields (X, Y, Z, x, y): X(getter, setter or none, kind, field).
-#define DXC_V5_COLOUR_TABLE(X)                                                                                     \
-    X(DxCtrlSelfCalTargetV5GetWhite, DxCtrlSelfCalTargetV5SetWhite, Target, "White")                               \
-    X(DxCtrlSelfCalTargetV5GetRed, DxCtrlSelfCalTargetV5SetRed, Target, "Red")                                     \
-    X(DxCtrlSelfCalTargetV5GetGreen, DxCtrlSelfCalTargetV5SetGreen, Target, "Green")                               \
+#define DXC_V5_COLOUR_TABLE(X)                                                                                         \
+    X(DxCtrlSelfCalTargetV5GetWhite, DxCtrlSelfCalTargetV5SetWhite, Target, "White")                                   \
+    X(DxCtrlSelfCalTargetV5GetRed, DxCtrlSelfCalTargetV5SetRed, Target, "Red")                                         \
+    X(DxCtrlSelfCalTargetV5GetGreen, DxCtrlSelfCalTargetV5SetGreen, Target, "Green")                                   \
     X(DxCtrlSelfCalTargetV5GetBlue, DxCtrlSelfCalTargetV5SetBlue, Target, "Blue")
-#define DXC_V5_COLOUR_GET_TABLE(X)                                                                                 \
-    X(DxCtrlSelfCalResultV5GetWhite, Result, "White")                                                              \
-    X(DxCtrlSelfCalResultV5GetRed, Result, "Red")                                                                  \
-    X(DxCtrlSelfCalResultV5GetGreen, Result, "Green")                                                              \
-    X(DxCtrlSelfCalResultV5GetBlue, Result, "Blue")                                                                \
+#define DXC_V5_COLOUR_GET_TABLE(X)                                                                                     \
+    X(DxCtrlSelfCalResultV5GetWhite, Result, "White")                                                                  \
+    X(DxCtrlSelfCalResultV5GetRed, Result, "Red")                                                                      \
+    X(DxCtrlSelfCalResultV5GetGreen, Result, "Green")                                                                  \
+    X(DxCtrlSelfCalResultV5GetBlue, Result, "Blue")                                                                    \
     X(DxCtrlSelfCalResultV5GetBlack, Result, "Black")
 
 // The three V5 object kinds: X(type name, kind).
-#define DXC_V5_OBJECT_TABLE(X)                                                                                     \
-    X(SelfCalTargetV5, Target)                                                                                     \
-    X(SelfCalResultV5, Result)                                                                                     \
+#define DXC_V5_OBJECT_TABLE(X)                                                                                         \
+    X(SelfCalTargetV5, Target)                                                                                         \
+    X(SelfCalResultV5, Result)                                                                                         \
     X(SelfCalResultSettingV5, ResultSetting)
 
 extern "C" {
 
 DXC_API int32_t DxCtrlEnumSupportedSelfCalibrationScheduleType(const char* s, const char* p, int index,
-                                                               DxCtrlSelfCalibrationScheduleType* type) {
+                                                               DxCtrlSelfCalibrationScheduleType* type)
+{
     return ExportedCall::code("DxCtrlEnumSupportedSelfCalibrationScheduleType", s, p, [&](CallContext& c) -> int32_t {
         needMonitorHas(c, "SelfCalibrationScheduleV2");
         need(type);
@@ -145,19 +157,22 @@ DXC_API int32_t DxCtrlEnumSupportedSelfCalibrationScheduleType(const char* s, co
     });
 }
 
-DXC_API int DxCtrlGetSelfIndexCount(const char* s, const char* p) {
+DXC_API int DxCtrlGetSelfIndexCount(const char* s, const char* p)
+{
     return static_cast<int>(ExportedCall::value("DxCtrlGetSelfIndexCount", s, p, {0, true}, [](CallContext& c) {
         return c.m().has("SelfIndex") ? c.model().fact("selfIndexCount") : 0;
     }));
 }
 
-DXC_API int DxCtrlGetSelfTargetCount(const char* s, const char* p) {
+DXC_API int DxCtrlGetSelfTargetCount(const char* s, const char* p)
+{
     return static_cast<int>(ExportedCall::value("DxCtrlGetSelfTargetCount", s, p, {0, true}, [](CallContext& c) {
         return c.m().has("SelfTargetIndex") ? c.model().fact("selfTargets") : 0;
     }));
 }
 
-DXC_API int32_t DxCtrlGetSelfCalibrationSchedule(const char* s, const char* p, DxCtrlSelfCalibrationSchedule* out) {
+DXC_API int32_t DxCtrlGetSelfCalibrationSchedule(const char* s, const char* p, DxCtrlSelfCalibrationSchedule* out)
+{
     return ExportedCall::code("DxCtrlGetSelfCalibrationSchedule", s, p, [&](CallContext& c) {
         need(out);
         auto b = SelfCalibration::scheduleWithNextRun(*c.world, c.m());
@@ -167,7 +182,8 @@ DXC_API int32_t DxCtrlGetSelfCalibrationSchedule(const char* s, const char* p, D
     });
 }
 
-DXC_API int32_t DxCtrlSetSelfCalibrationSchedule(const char* s, const char* p, DxCtrlSelfCalibrationSchedule schedule) {
+DXC_API int32_t DxCtrlSetSelfCalibrationSchedule(const char* s, const char* p, DxCtrlSelfCalibrationSchedule schedule)
+{
     return ExportedCall::code("DxCtrlSetSelfCalibrationSchedule", s, p, [&](CallContext& c) {
         schedule.nextYear = 0; // the monitor works the next run out itself
         schedule.nextMonth = 0;
@@ -176,24 +192,28 @@ DXC_API int32_t DxCtrlSetSelfCalibrationSchedule(const char* s, const char* p, D
     });
 }
 
-DXC_API int32_t DxCtrlGetSelfCalibrationState(const char* s, const char* p, DxCtrlSelfCalibrationState* state) {
+DXC_API int32_t DxCtrlGetSelfCalibrationState(const char* s, const char* p, DxCtrlSelfCalibrationState* state)
+{
     return ExportedCall::code("DxCtrlGetSelfCalibrationState", s, p,
                               [&](CallContext& c) { getNumber(c, "SelfCalibrationState", state); });
 }
 
-DXC_API int32_t DxCtrlSetSelfCalibrationState(const char* s, const char* p, DxCtrlSelfCalibrationState state) {
-    return ExportedCall::codeShowing("DxCtrlSetSelfCalibrationState", s, p, ExportedCall::show(state), [&](CallContext& c) {
-        needMonitorHas(c, "SelfCalibrationState");
-        if (state == 1)
-            SelfCalibration::start(*c.world, c.m());
-        else if (state == 0)
-            SelfCalibration::stop(c.m());
-        else
-            throw DxcError(DXC_E_ARGUMENT, "self-calibration state is 0 or 1");
-    });
+DXC_API int32_t DxCtrlSetSelfCalibrationState(const char* s, const char* p, DxCtrlSelfCalibrationState state)
+{
+    return ExportedCall::codeShowing("DxCtrlSetSelfCalibrationState", s, p, ExportedCall::show(state),
+                                     [&](CallContext& c) {
+                                         needMonitorHas(c, "SelfCalibrationState");
+                                         if (state == 1)
+                                             SelfCalibration::start(*c.world, c.m());
+                                         else if (state == 0)
+                                             SelfCalibration::stop(c.m());
+                                         else
+                                             throw DxcError(DXC_E_ARGUMENT, "self-calibration state is 0 or 1");
+                                     });
 }
 
-DXC_API int32_t DxCtrlLockSelfCalibration(const char* s, const char* p, uint8_t a, uint8_t b) {
+DXC_API int32_t DxCtrlLockSelfCalibration(const char* s, const char* p, uint8_t a, uint8_t b)
+{
     (void)b;
     return ExportedCall::codeShowing("DxCtrlLockSelfCalibration", s, p, ExportedCall::show(a, b), [&](CallContext& c) {
         if (a == 0)
@@ -202,20 +222,23 @@ DXC_API int32_t DxCtrlLockSelfCalibration(const char* s, const char* p, uint8_t 
     });
 }
 
-DXC_API int32_t DxCtrlUnlockSelfCalibration(const char* s, const char* p, uint8_t a) {
+DXC_API int32_t DxCtrlUnlockSelfCalibration(const char* s, const char* p, uint8_t a)
+{
     (void)a;
     return ExportedCall::code("DxCtrlUnlockSelfCalibration", s, p,
                               [](CallContext& c) { c.m().setNumber("SelfCalibrationLock", 0); });
 }
 
-DXC_API int32_t DxCtrlGetSelfCalibrationClockTime(const char* s, const char* p, DxCtrlSelfCalibrationClockTime* out) {
+DXC_API int32_t DxCtrlGetSelfCalibrationClockTime(const char* s, const char* p, DxCtrlSelfCalibrationClockTime* out)
+{
     return ExportedCall::code("DxCtrlGetSelfCalibrationClockTime", s, p, [&](CallContext& c) {
         need(out);
         *out = clockOf(SelfCalibration::clockRecord(SelfCalibration::monitorClockMs(*c.world, c.m())));
     });
 }
 
-DXC_API int32_t DxCtrlSetSelfCalibrationClockTime(const char* s, const char* p, DxCtrlSelfCalibrationClockTime time) {
+DXC_API int32_t DxCtrlSetSelfCalibrationClockTime(const char* s, const char* p, DxCtrlSelfCalibrationClockTime time)
+{
     return ExportedCall::code("DxCtrlSetSelfCalibrationClockTime", s, p, [&](CallContext& c) {
         needMonitorHas(c, "SelfCalibrationClockOffset");
         SelfCalibration::setMonitorClockMs(*c.world, c.m(), SelfCalibration::clockFromRecord(clockBytes(time)));
@@ -223,27 +246,34 @@ DXC_API int32_t DxCtrlSetSelfCalibrationClockTime(const char* s, const char* p, 
 }
 
 DXC_API int32_t DxCtrlGetCalibrationExecutionTimeForG5(const char* s, const char* p, DxCtrlPresetMode preset,
-                                                       unsigned* time) {
-    return ExportedCall::code("DxCtrlGetCalibrationExecutionTimeForG5", s, p,
-                              [&](CallContext& c) { getNumber(c, "CalibrationExecutionTimeForG5", time, 0, preset.number); });
+                                                       unsigned* time)
+{
+    return ExportedCall::code("DxCtrlGetCalibrationExecutionTimeForG5", s, p, [&](CallContext& c) {
+        getNumber(c, "CalibrationExecutionTimeForG5", time, 0, preset.number);
+    });
 }
 
 DXC_API int32_t DxCtrlSetCalibrationExecutionTimeForG5(const char* s, const char* p, DxCtrlPresetMode preset,
-                                                       int32_t time) {
-    return ExportedCall::codeShowing("DxCtrlSetCalibrationExecutionTimeForG5", s, p, ExportedCall::show(preset.number, time), [&](CallContext& c) {
-        setNumber(c, "CalibrationExecutionTimeForG5", static_cast<uint32_t>(time), 0, preset.number);
-    });
+                                                       int32_t time)
+{
+    return ExportedCall::codeShowing(
+        "DxCtrlSetCalibrationExecutionTimeForG5", s, p, ExportedCall::show(preset.number, time), [&](CallContext& c) {
+            setNumber(c, "CalibrationExecutionTimeForG5", static_cast<uint32_t>(time), 0, preset.number);
+        });
 }
 
-DXC_API int32_t DxCtrlSetSelfCalibrationControlColorMode(const char* s, const char* p, int32_t mode) {
-    return ExportedCall::codeShowing("DxCtrlSetSelfCalibrationControlColorMode", s, p, ExportedCall::show(mode), [&](CallContext& c) {
-        if (mode != 1 && mode != 2 && mode != 4 && mode != 0x8000)
-            throw DxcError(DXC_E_ARGUMENT, "control colour mode is 1, 2, 4 or 0x8000");
-        setNumber(c, "SelfCalibrationControlColorMode", mode);
-    });
+DXC_API int32_t DxCtrlSetSelfCalibrationControlColorMode(const char* s, const char* p, int32_t mode)
+{
+    return ExportedCall::codeShowing("DxCtrlSetSelfCalibrationControlColorMode", s, p, ExportedCall::show(mode),
+                                     [&](CallContext& c) {
+                                         if (mode != 1 && mode != 2 && mode != 4 && mode != 0x8000)
+                                             throw DxcError(DXC_E_ARGUMENT, "control colour mode is 1, 2, 4 or 0x8000");
+                                         setNumber(c, "SelfCalibrationControlColorMode", mode);
+                                     });
 }
 
-DXC_API int32_t DxCtrlMeasureAmbientLight(const char* s, const char* p, double* value, colour* out) {
+DXC_API int32_t DxCtrlMeasureAmbientLight(const char* s, const char* p, double* value, colour* out)
+{
     return ExportedCall::code("DxCtrlMeasureAmbientLight", s, p, [&](CallContext& c) {
         need(value);
         need(out);
@@ -254,8 +284,8 @@ DXC_API int32_t DxCtrlMeasureAmbientLight(const char* s, const char* p, double* 
         auto sensor = c.world->sensor("B" + c.m().serial());
         twqz::sim::Vec3 xyz = sensor->read(c.world->pipeline(c.m().serial())->blackXYZ());
         double sum = xyz[0] + xyz[1] + xyz[2];
-        std::vector<double> stored = {xyz[1], xyz[0], xyz[1], xyz[2], sum > 0 ? xyz[0] / sum : 0,
-                                      sum > 0 ? xyz[1] / sum : 0};
+        std::vector<double> stored = {
+            xyz[1], xyz[0], xyz[1], xyz[2], sum > 0 ? xyz[0] / sum : 0, sum > 0 ? xyz[1] / sum : 0};
         c.m().set("AmbientLight", stored);
         colour r = *out;
         fillColour(r, std::vector<double>(stored.begin() + 1, stored.end()));
@@ -264,7 +294,8 @@ DXC_API int32_t DxCtrlMeasureAmbientLight(const char* s, const char* p, double* 
     });
 }
 
-DXC_API int32_t DxCtrlGetSelfCalibrationResultAmbientLight(const char* s, const char* p, double* value, colour* out) {
+DXC_API int32_t DxCtrlGetSelfCalibrationResultAmbientLight(const char* s, const char* p, double* value, colour* out)
+{
     return ExportedCall::code("DxCtrlGetSelfCalibrationResultAmbientLight", s, p, [&](CallContext& c) {
         need(value);
         need(out);
@@ -276,16 +307,19 @@ DXC_API int32_t DxCtrlGetSelfCalibrationResultAmbientLight(const char* s, const 
     });
 }
 
-DXC_API int32_t DxCtrlSetSelfIndex(const char* s, const char* p, DxCtrlPresetMode preset, int subIndex) {
-    return ExportedCall::codeShowing("DxCtrlSetSelfIndex", s, p, ExportedCall::show(preset.number, subIndex), [&](CallContext& c) {
-        needMonitorHas(c, "SelfIndex");
-        if (!isSlot(c, twqz::sim::MonitorState::slotKeyForPreset(preset.number, subIndex)))
-            throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
-        c.m().set("SelfIndex", {double(preset.number), preset.number == -1 ? 0.0 : double(subIndex)});
-    });
+DXC_API int32_t DxCtrlSetSelfIndex(const char* s, const char* p, DxCtrlPresetMode preset, int subIndex)
+{
+    return ExportedCall::codeShowing(
+        "DxCtrlSetSelfIndex", s, p, ExportedCall::show(preset.number, subIndex), [&](CallContext& c) {
+            needMonitorHas(c, "SelfIndex");
+            if (!isSlot(c, twqz::sim::MonitorState::slotKeyForPreset(preset.number, subIndex)))
+                throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
+            c.m().set("SelfIndex", {double(preset.number), preset.number == -1 ? 0.0 : double(subIndex)});
+        });
 }
 
-DXC_API int32_t DxCtrlGetSelfIndex(const char* s, const char* p, DxCtrlPresetMode* preset, int* subIndex) {
+DXC_API int32_t DxCtrlGetSelfIndex(const char* s, const char* p, DxCtrlPresetMode* preset, int* subIndex)
+{
     return ExportedCall::code("DxCtrlGetSelfIndex", s, p, [&](CallContext& c) {
         need(preset);
         need(subIndex);
@@ -295,7 +329,8 @@ DXC_API int32_t DxCtrlGetSelfIndex(const char* s, const char* p, DxCtrlPresetMod
     });
 }
 
-DXC_API int32_t DxCtrlSetSelfTargetIndex(const char* s, const char* p, int32_t index) {
+DXC_API int32_t DxCtrlSetSelfTargetIndex(const char* s, const char* p, int32_t index)
+{
     return ExportedCall::codeShowing("DxCtrlSetSelfTargetIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "SelfTargetIndex");
         if (!isSlot(c, twqz::sim::MonitorState::slotKeyForTarget(index)))
@@ -304,11 +339,14 @@ DXC_API int32_t DxCtrlSetSelfTargetIndex(const char* s, const char* p, int32_t i
     });
 }
 
-DXC_API int32_t DxCtrlGetSelfTargetIndex(const char* s, const char* p, int32_t* index) {
-    return ExportedCall::code("DxCtrlGetSelfTargetIndex", s, p, [&](CallContext& c) { getNumber(c, "SelfTargetIndex", index); });
+DXC_API int32_t DxCtrlGetSelfTargetIndex(const char* s, const char* p, int32_t* index)
+{
+    return ExportedCall::code("DxCtrlGetSelfTargetIndex", s, p,
+                              [&](CallContext& c) { getNumber(c, "SelfTargetIndex", index); });
 }
 
-DXC_API int32_t DxCtrlGetEnableSelfCalibrationMode(const char* s, const char* p, signed char* flags, int count) {
+DXC_API int32_t DxCtrlGetEnableSelfCalibrationMode(const char* s, const char* p, signed char* flags, int count)
+{
     return ExportedCall::code("DxCtrlGetEnableSelfCalibrationMode", s, p, [&](CallContext& c) {
         auto b = c.m().getBytes("EnableSelfCalibrationMode");
         if (count < static_cast<int>(b.size()))
@@ -317,7 +355,8 @@ DXC_API int32_t DxCtrlGetEnableSelfCalibrationMode(const char* s, const char* p,
     });
 }
 
-DXC_API int32_t DxCtrlSetEnableSelfCalibrationMode(const char* s, const char* p, const signed char* flags, int count) {
+DXC_API int32_t DxCtrlSetEnableSelfCalibrationMode(const char* s, const char* p, const signed char* flags, int count)
+{
     return ExportedCall::code("DxCtrlSetEnableSelfCalibrationMode", s, p, [&](CallContext& c) {
         auto b = c.m().getBytes("EnableSelfCalibrationMode");
         if (count < 0 || count > static_cast<int>(b.size()))
@@ -328,7 +367,8 @@ DXC_API int32_t DxCtrlSetEnableSelfCalibrationMode(const char* s, const char* p,
     });
 }
 
-DXC_API int32_t DxCtrlGetSelfTargetPairing(const char* s, const char* p, uint32_t* list, int count) {
+DXC_API int32_t DxCtrlGetSelfTargetPairing(const char* s, const char* p, uint32_t* list, int count)
+{
     return ExportedCall::code("DxCtrlGetSelfTargetPairing", s, p, [&](CallContext& c) {
         if (count < 0)
             throw DxcError(DXC_E_ARGUMENT, "negative count");
@@ -341,7 +381,8 @@ DXC_API int32_t DxCtrlGetSelfTargetPairing(const char* s, const char* p, uint32_
     });
 }
 
-DXC_API int32_t DxCtrlSetSelfTargetPairing(const char* s, const char* p, const uint32_t* list, int count) {
+DXC_API int32_t DxCtrlSetSelfTargetPairing(const char* s, const char* p, const uint32_t* list, int count)
+{
     return ExportedCall::code("DxCtrlSetSelfTargetPairing", s, p, [&](CallContext& c) {
         if (count < 0)
             throw DxcError(DXC_E_ARGUMENT, "negative count");
@@ -354,36 +395,44 @@ DXC_API int32_t DxCtrlSetSelfTargetPairing(const char* s, const char* p, const u
     });
 }
 
-#define X(Name, Kind)                                                                                              \
-    DXC_API DxCtrl##Name DxCtrlCreate##Name(const char* s, const char* p) {                                        \
-        return handleCall<DxCtrl##Name>("DxCtrlCreate" #Name, s, p, [](CallContext& c) {                           \
-            return SelfCalObjects::instance().createDefault(c.m(), SelfCalKind::Kind);                             \
-        });                                                                                                        \
-    }                                                                                                              \
-    DXC_API DxCtrl##Name DxCtrlGetCurrent##Name(const char* s, const char* p) {                                    \
-        return handleCall<DxCtrl##Name>("DxCtrlGetCurrent" #Name, s, p, [](CallContext& c) {                       \
-            return SelfCalObjects::instance().createFromSlot(c.m(), SelfCalKind::Kind);                            \
-        });                                                                                                        \
-    }                                                                                                              \
-    DXC_API int32_t DxCtrlSetCurrent##Name(const char* s, const char* p, DxCtrl##Name h) {                         \
-        return ExportedCall::code("DxCtrlSetCurrent" #Name, s, p, [&](CallContext& c) {                            \
-            SelfCalObjects::instance().storeToSlot(objectOf(h), SelfCalKind::Kind, c.m());                         \
-        });                                                                                                        \
-    }                                                                                                              \
-    DXC_API int32_t DxCtrlRelease##Name(DxCtrl##Name h) {                                                          \
-        return ExportedCall::codeNoMonitor("DxCtrlRelease" #Name, [&](CallContext&) {                              \
-            SelfCalObjects::instance().release(objectOf(h), SelfCalKind::Kind);                                    \
-        });                                                                                                        \
+#define X(Name, Kind)                                                                                                  \
+    DXC_API DxCtrl##Name DxCtrlCreate##Name(const char* s, const char* p)                                              \
+    {                                                                                                                  \
+        return handleCall<DxCtrl##Name>("DxCtrlCreate" #Name, s, p, [](CallContext& c) {                               \
+            return SelfCalObjects::instance().createDefault(c.m(), SelfCalKind::Kind);                                 \
+        });                                                                                                            \
+    }                                                                                                                  \
+    DXC_API DxCtrl##Name DxCtrlGetCurrent##Name(const char* s, const char* p)                                          \
+    {                                                                                                                  \
+        return handleCall<DxCtrl##Name>("DxCtrlGetCurrent" #Name, s, p, [](CallContext& c) {                           \
+            return SelfCalObjects::instance().createFromSlot(c.m(), SelfCalKind::Kind);                                \
+        });                                                                                                            \
+    }                                                                                                                  \
+    DXC_API int32_t DxCtrlSetCurrent##Name(const char* s, const char* p, DxCtrl##Name h)                               \
+    {                                                                                                                  \
+        return ExportedCall::code("DxCtrlSetCurrent" #Name, s, p, [&](CallContext& c) {                                \
+            SelfCalObjects::instance().storeToSlot(objectOf(h), SelfCalKind::Kind, c.m());                             \
+        });                                                                                                            \
+    }                                                                                                                  \
+    DXC_API int32_t DxCtrlRelease##Name(DxCtrl##Name h)                                                                \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor("DxCtrlRelease" #Name, [&](CallContext&) {                                  \
+            SelfCalObjects::instance().release(objectOf(h), SelfCalKind::Kind);                                        \
+        });                                                                                                            \
     }
 DXC_V5_OBJECT_TABLE(X)
 #undef X
 
-#define X(getter, setter, Kind, field, T)                                                                          \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, T* out) {                                                       \
-        return ExportedCall::codeNoMonitor(#getter, [&](CallContext&) { getField(h, SelfCalKind::Kind, field, out); }); \
-    }                                                                                                              \
-    DXC_API int32_t setter(DxCtrl##Kind##Handle h, T value) {                                                      \
-        return ExportedCall::codeNoMonitor(#setter, [&](CallContext&) { setField(h, SelfCalKind::Kind, field, value); }); \
+#define X(getter, setter, Kind, field, T)                                                                              \
+    DXC_API int32_t getter(DxCtrl##Kind##Handle h, T* out)                                                             \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor(#getter,                                                                    \
+                                           [&](CallContext&) { getField(h, SelfCalKind::Kind, field, out); });         \
+    }                                                                                                                  \
+    DXC_API int32_t setter(DxCtrl##Kind##Handle h, T value)                                                            \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor(#setter,                                                                    \
+                                           [&](CallContext&) { setField(h, SelfCalKind::Kind, field, value); });       \
     }
 #define DxCtrlTargetHandle DxCtrlSelfCalTargetV5
 #define DxCtrlResultHandle DxCtrlSelfCalResultV5
@@ -391,35 +440,41 @@ DXC_V5_OBJECT_TABLE(X)
 DXC_V5_SCALAR_TABLE(X)
 #undef X
 
-#define X(getter, Kind, field, T)                                                                                  \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, T* out) {                                                       \
-        return ExportedCall::codeNoMonitor(#getter, [&](CallContext&) { getField(h, SelfCalKind::Kind, field, out); }); \
+#define X(getter, Kind, field, T)                                                                                      \
+    DXC_API int32_t getter(DxCtrl##Kind##Handle h, T* out)                                                             \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor(#getter,                                                                    \
+                                           [&](CallContext&) { getField(h, SelfCalKind::Kind, field, out); });         \
     }
 DXC_V5_GET_TABLE(X)
 #undef X
 
-#define X(getter, setter, Kind, field)                                                                             \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, colour* out) {                                                  \
-        return ExportedCall::codeNoMonitor(#getter,                                                                \
-                                           [&](CallContext&) { getColourField(h, SelfCalKind::Kind, field, out); }); \
-    }                                                                                                              \
-    DXC_API int32_t setter(DxCtrl##Kind##Handle h, colour value) {                                                 \
-        return ExportedCall::codeNoMonitor(#setter, [&](CallContext&) {                                            \
-            SelfCalObjects::instance().set(objectOf(h), SelfCalKind::Kind, field, colourNumbers(value));           \
-        });                                                                                                        \
+#define X(getter, setter, Kind, field)                                                                                 \
+    DXC_API int32_t getter(DxCtrl##Kind##Handle h, colour* out)                                                        \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor(#getter,                                                                    \
+                                           [&](CallContext&) { getColourField(h, SelfCalKind::Kind, field, out); });   \
+    }                                                                                                                  \
+    DXC_API int32_t setter(DxCtrl##Kind##Handle h, colour value)                                                       \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor(#setter, [&](CallContext&) {                                                \
+            SelfCalObjects::instance().set(objectOf(h), SelfCalKind::Kind, field, colourNumbers(value));               \
+        });                                                                                                            \
     }
 DXC_V5_COLOUR_TABLE(X)
 #undef X
 
-#define X(getter, Kind, field)                                                                                     \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, colour* out) {                                                  \
-        return ExportedCall::codeNoMonitor(#getter,                                                                \
-                                           [&](CallContext&) { getColourField(h, SelfCalKind::Kind, field, out); }); \
+#define X(getter, Kind, field)                                                                                         \
+    DXC_API int32_t getter(DxCtrl##Kind##Handle h, colour* out)                                                        \
+    {                                                                                                                  \
+        return ExportedCall::codeNoMonitor(#getter,                                                                    \
+                                           [&](CallContext&) { getColourField(h, SelfCalKind::Kind, field, out); });   \
     }
 DXC_V5_COLOUR_GET_TABLE(X)
 #undef X
 
-DXC_API int32_t DxCtrlSelfCalTargetV5SetLUTValue(DxCtrlSelfCalTargetV5 t, const double* values, int32_t count) {
+DXC_API int32_t DxCtrlSelfCalTargetV5SetLUTValue(DxCtrlSelfCalTargetV5 t, const double* values, int32_t count)
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalTargetV5SetLUTValue", [&](CallContext&) {
         if (count < 0)
             throw DxcError(DXC_E_ARGUMENT, "negative count");
@@ -430,7 +485,8 @@ DXC_API int32_t DxCtrlSelfCalTargetV5SetLUTValue(DxCtrlSelfCalTargetV5 t, const 
     });
 }
 
-DXC_API int32_t DxCtrlSelfCalTargetV5GetLUTValue(DxCtrlSelfCalTargetV5 t, double* values, int32_t* count) {
+DXC_API int32_t DxCtrlSelfCalTargetV5GetLUTValue(DxCtrlSelfCalTargetV5 t, double* values, int32_t* count)
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalTargetV5GetLUTValue", [&](CallContext&) {
         need(count);
         auto v = SelfCalObjects::instance().get(objectOf(t), SelfCalKind::Target, "LUTValue");
@@ -442,24 +498,28 @@ DXC_API int32_t DxCtrlSelfCalTargetV5GetLUTValue(DxCtrlSelfCalTargetV5 t, double
     });
 }
 
-DXC_API int32_t DxCtrlSelfCalResultSettingV5GetGainMatrix(DxCtrlSelfCalResultSettingV5 r, double m[9]) {
+DXC_API int32_t DxCtrlSelfCalResultSettingV5GetGainMatrix(DxCtrlSelfCalResultSettingV5 r, double m[9])
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5GetGainMatrix",
                                        [&](CallContext&) { getMatrixField(r, "GainMatrix", m); });
 }
 
-DXC_API int32_t DxCtrlSelfCalResultSettingV5SetGainMatrix(DxCtrlSelfCalResultSettingV5 r, const double m[9]) {
+DXC_API int32_t DxCtrlSelfCalResultSettingV5SetGainMatrix(DxCtrlSelfCalResultSettingV5 r, const double m[9])
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5SetGainMatrix", [&](CallContext&) {
         SelfCalObjects::instance().set(objectOf(r), SelfCalKind::ResultSetting, "GainMatrix",
                                        std::vector<double>(need(m), m + 9));
     });
 }
 
-DXC_API int32_t DxCtrlSelfCalResultSettingV5GetEmulationMatrix(DxCtrlSelfCalResultSettingV5 r, double m[9]) {
+DXC_API int32_t DxCtrlSelfCalResultSettingV5GetEmulationMatrix(DxCtrlSelfCalResultSettingV5 r, double m[9])
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5GetEmulationMatrix",
                                        [&](CallContext&) { getMatrixField(r, "EmulationMatrix", m); });
 }
 
-DXC_API int32_t DxCtrlSelfCalResultSettingV5SetEmulationMatrix(DxCtrlSelfCalResultSettingV5 r, const double m[9]) {
+DXC_API int32_t DxCtrlSelfCalResultSettingV5SetEmulationMatrix(DxCtrlSelfCalResultSettingV5 r, const double m[9])
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5SetEmulationMatrix", [&](CallContext&) {
         SelfCalObjects::instance().set(objectOf(r), SelfCalKind::ResultSetting, "EmulationMatrix",
                                        std::vector<double>(need(m), m + 9));
@@ -467,7 +527,8 @@ DXC_API int32_t DxCtrlSelfCalResultSettingV5SetEmulationMatrix(DxCtrlSelfCalResu
 }
 
 DXC_API int32_t DxCtrlSelfCalResultSettingV5GetLUT(DxCtrlSelfCalResultSettingV5 r, double* red, double* green,
-                                                   double* blue, int32_t capacity) {
+                                                   double* blue, int32_t capacity)
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5GetLUT", [&](CallContext&) {
         auto v = SelfCalObjects::instance().get(objectOf(r), SelfCalKind::ResultSetting, "LUT");
         std::size_t n = v.size() / 3;
@@ -486,7 +547,8 @@ DXC_API int32_t DxCtrlSelfCalResultSettingV5GetLUT(DxCtrlSelfCalResultSettingV5 
 }
 
 DXC_API int32_t DxCtrlSelfCalResultSettingV5SetLUT(DxCtrlSelfCalResultSettingV5 r, const double* red,
-                                                   const double* green, const double* blue, int32_t count) {
+                                                   const double* green, const double* blue, int32_t count)
+{
     return ExportedCall::codeNoMonitor("DxCtrlSelfCalResultSettingV5SetLUT", [&](CallContext&) {
         if (count < 0)
             throw DxcError(DXC_E_ARGUMENT, "negative count");

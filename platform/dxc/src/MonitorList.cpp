@@ -4,12 +4,14 @@
 
 namespace twqz::dxc {
 
-MonitorList& MonitorList::instance() {
+MonitorList& MonitorList::instance()
+{
     static MonitorList list;
     return list;
 }
 
-int MonitorList::find(sim::World& world) {
+int MonitorList::find(sim::World& world)
+{
     auto cfg = world.config(); // re-read when a monitor was plugged or unplugged since
     std::vector<std::pair<std::string, std::string>> found;
     for (const auto& m : cfg->monitors)
@@ -20,17 +22,20 @@ int MonitorList::find(sim::World& world) {
     return static_cast<int>(found_.size());
 }
 
-void MonitorList::release() {
+void MonitorList::release()
+{
     std::lock_guard<std::mutex> g(mutex_);
     found_.clear();
 }
 
-int MonitorList::count() {
+int MonitorList::count()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return static_cast<int>(found_.size());
 }
 
-bool MonitorList::at(int index, std::string& serial, std::string& product) {
+bool MonitorList::at(int index, std::string& serial, std::string& product)
+{
     std::lock_guard<std::mutex> g(mutex_);
     if (index < 0 || static_cast<std::size_t>(index) >= found_.size())
         return false;

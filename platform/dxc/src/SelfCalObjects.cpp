@@ -9,24 +9,24 @@
 
 namespace twqz::dxc {
 
-SelfCalObjects& SelfCalObjects::instance() {
+SelfCalObjects& SelfCalObjects::instance()
+{
     static SelfCalObjects objects;
     return objects;
 }
 
-std::string SelfCalObjects::prefix(SelfCalKind kind) {
+std::string SelfCalObjects::prefix(SelfCalKind kind)
+{
     switch (kind) {
-    case SelfCalKind::Target:
-        return "SelfCalTargetV5.";
-    case SelfCalKind::Result:
-        return "SelfCalResultV5.";
-    case SelfCalKind::ResultSetting:
-        return "SelfCalResultSettingV5.";
+    case SelfCalKind::Target: return "SelfCalTargetV5.";
+    case SelfCalKind::Result: return "SelfCalResultV5.";
+    case SelfCalKind::ResultSetting: return "SelfCalResultSettingV5.";
     }
     return "";
 }
 
-std::vector<std::string> SelfCalObjects::fieldNames(SelfCalKind kind) {
+std::vector<std::string> SelfCalObjects::fieldNames(SelfCalKind kind)
+{
     std::string pre = prefix(kind);
     std::vector<std::string> out;
     for (const auto& f : sim::ValueCatalog::all())
@@ -35,14 +35,16 @@ std::vector<std::string> SelfCalObjects::fieldNames(SelfCalKind kind) {
     return out;
 }
 
-void* SelfCalObjects::add(std::unique_ptr<SelfCalObject> o) {
+void* SelfCalObjects::add(std::unique_ptr<SelfCalObject> o)
+{
     void* h = o.get();
     std::lock_guard<std::mutex> g(mutex_);
     objects_.emplace(h, std::move(o));
     return h;
 }
 
-void* SelfCalObjects::createDefault(sim::MonitorState& m, SelfCalKind kind) {
+void* SelfCalObjects::createDefault(sim::MonitorState& m, SelfCalKind kind)
+{
     auto o = std::make_unique<SelfCalObject>();
     o->kind = kind;
     for (const auto& name : fieldNames(kind)) {
@@ -52,7 +54,8 @@ void* SelfCalObjects::createDefault(sim::MonitorState& m, SelfCalKind kind) {
     return add(std::move(o));
 }
 
-void* SelfCalObjects::createFromSlot(sim::MonitorState& m, SelfCalKind kind) {
+void* SelfCalObjects::createFromSlot(sim::MonitorState& m, SelfCalKind kind)
+{
     auto o = std::make_unique<SelfCalObject>();
     o->kind = kind;
     for (const auto& name : fieldNames(kind))
@@ -60,7 +63,8 @@ void* SelfCalObjects::createFromSlot(sim::MonitorState& m, SelfCalKind kind) {
     return add(std::move(o));
 }
 
-void SelfCalObjects::storeToSlot(void* handle, SelfCalKind kind, sim::MonitorState& m) {
+void SelfCalObjects::storeToSlot(void* handle, SelfCalKind kind, sim::MonitorState& m)
+{
     std::map<std::string, std::vector<double>> fields;
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -72,19 +76,22 @@ void SelfCalObjects::storeToSlot(void* handle, SelfCalKind kind, sim::MonitorSta
     });
 }
 
-SelfCalObject& SelfCalObjects::find(void* handle, SelfCalKind kind) {
+SelfCalObject& SelfCalObjects::find(void* handle, SelfCalKind kind)
+{
     auto it = objects_.find(handle);
     if (!handle || it == objects_.end() || it->second->kind != kind)
         throw DxcError(DXC_E_ARGUMENT, "not a live self-calibration object of this kind");
     return *it->second;
 }
 
-std::vector<double> SelfCalObjects::get(void* handle, SelfCalKind kind, const std::string& field) {
+std::vector<double> SelfCalObjects::get(void* handle, SelfCalKind kind, const std::string& field)
+{
     std::lock_guard<std::mutex> g(mutex_);
     return find(handle, kind).fields.at(field);
 }
 
-void SelfCalObjects::set(void* handle, SelfCalKind kind, const std::string& field, std::vector<double> values) {
+void SelfCalObjects::set(void* handle, SelfCalKind kind, const std::string& field, std::vector<double> values)
+{
     // The catalog's limits: a value the monitor would refuse is refused here already.
     const sim::ValueFamily* f = sim::ValueCatalog::find(prefix(kind) + field);
     if (!f)
@@ -92,20 +99,21 @@ void SelfCalObjects::set(void* handle, SelfCalKind kind, const std::string& fiel
     if (f->count ? values.size() != f->count : values.size() > f->maxCount)
         throw DxcError(DXC_E_ARGUMENT, field + ": wrong number of values");
     for (double v : values)
-        if (!std::isfinite(v) || v < f->min || v > f->max ||
-            (f->kind == sim::ValueKind::Int && v != std::floor(v)))
+        if (!std::isfinite(v) || v < f->min || v > f->max || (f->kind == sim::ValueKind::Int && v != std::floor(v)))
             throw DxcError(DXC_E_ARGUMENT, field + ": value out of range");
     std::lock_guard<std::mutex> g(mutex_);
     find(handle, kind).fields[field] = std::move(values);
 }
 
-void SelfCalObjects::release(void* handle, SelfCalKind kind) {
+void SelfCalObjects::release(void* handle, SelfCalKind kind)
+{
     std::lock_guard<std::mutex> g(mutex_);
     find(handle, kind);
     objects_.erase(handle);
 }
 
-std::size_t SelfCalObjects::live() {
+std::size_t SelfCalObjects::live()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return objects_.size();
 }

@@ -9,7 +9,8 @@
 
 class ConcurrencyTest : public DxcFixture {};
 
-TEST_F(ConcurrencyTest, ThreadsSettingAndReadingKeepEveryValueWhole) {
+TEST_F(ConcurrencyTest, ThreadsSettingAndReadingKeepEveryValueWhole)
+{
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k) {

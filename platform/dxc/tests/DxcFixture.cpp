@@ -63,7 +63,8 @@ const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-DxcFixture::DxcFixture() {
+DxcFixture::DxcFixture()
+{
     std::filesystem::create_directories(folder());
     {
         std::ofstream(folder() + "/world.xml") << kWorld;
@@ -79,7 +80,8 @@ DxcFixture::DxcFixture() {
 
 DxcFixture::~DxcFixture() { DxCtrlRelease(); }
 
-void DxcFixture::reloadWorld() {
+void DxcFixture::reloadWorld()
+{
     std::string alias = dir_.path() + "/alias" + std::to_string(++reloads_);
     std::filesystem::create_directory_symlink(folder(), alias);
     env_.reset(); // restore before setting again, or the old value would come back

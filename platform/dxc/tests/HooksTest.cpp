@@ -9,7 +9,8 @@
 
 class HooksTest : public DxcFixture {};
 
-TEST_F(HooksTest, InjectedFaultAnswersTheNthCallAndLeavesOutputsAlone) {
+TEST_F(HooksTest, InjectedFaultAnswersTheNthCallAndLeavesOutputsAlone)
+{
     world_->addFault({"DxCtrlGetGain", 2, DXC_E_NO_DATA});
     uint32_t gain = 7;
     EXPECT_EQ(DxCtrlGetGain(kFullS, kFullP, &gain, 0), DXC_OK);
@@ -35,7 +36,8 @@ TEST_F(HooksTest, InjectedFaultAnswersTheNthCallAndLeavesOutputsAlone) {
     EXPECT_EQ(DxCtrlSupportedGain(kFullS, kFullP), 1);
 }
 
-TEST_F(HooksTest, FaultSetByAnotherProcessReachesTheLibrary) {
+TEST_F(HooksTest, FaultSetByAnotherProcessReachesTheLibrary)
+{
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -51,7 +53,8 @@ TEST_F(HooksTest, FaultSetByAnotherProcessReachesTheLibrary) {
     EXPECT_EQ(state, 5);
 }
 
-TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult) {
+TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult)
+{
     world_->setJournal(true);
     world_->hooks().clearJournal();
     uint32_t gain = 0;
@@ -69,7 +72,8 @@ TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult) {
     EXPECT_NE(lines[4].find("DxCtrlSupportedGain\t30000001 RK101\t0x00000000"), std::string::npos) << lines[4];
 }
 
-TEST_F(HooksTest, CallsOfAnotherProcessLandInTheSameJournal) {
+TEST_F(HooksTest, CallsOfAnotherProcessLandInTheSameJournal)
+{
     world_->setJournal(true);
     world_->hooks().clearJournal();
     pid_t child = ::fork();
@@ -86,7 +90,8 @@ TEST_F(HooksTest, CallsOfAnotherProcessLandInTheSameJournal) {
     EXPECT_EQ(step, 40);
     auto lines = world_->hooks().journal();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("\t" + std::to_string(child) + "\tDxCtrlSetBrightnessForStep\t10000001 RK122 40\t"), std::string::npos)
+    EXPECT_NE(lines[0].find("\t" + std::to_string(child) + "\tDxCtrlSetBrightnessForStep\t10000001 RK122 40\t"),
+              std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find("\t" + std::to_string(::getpid()) + "\tDxCtrlGetBrightnessForStep\t"), std::string::npos)
         << lines[1];

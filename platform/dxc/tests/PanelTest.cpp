@@ -5,7 +5,8 @@
 
 class PanelTest : public DxcFixture {};
 
-TEST_F(PanelTest, RGBWChromaticitiesFollowThePanelAndTheBacklight) {
+TEST_F(PanelTest, RGBWChromaticitiesFollowThePanelAndTheBacklight)
+{
     PrimaryColours pc{};
     ASSERT_EQ(DxCtrlGetRGBWChromaticities(kFullS, kFullP, &pc), DXC_OK);
     EXPECT_NEAR(pc.red.x, 0.68, 0.01);
@@ -24,7 +25,8 @@ TEST_F(PanelTest, RGBWChromaticitiesFollowThePanelAndTheBacklight) {
     EXPECT_EQ(DxCtrlGetRGBWChromaticities(kBareS, kBareP, &pc), DXC_E_FAILURE);
 }
 
-TEST_F(PanelTest, TheMonitorsOwnPatchIsWhatTheDisplayShows) {
+TEST_F(PanelTest, TheMonitorsOwnPatchIsWhatTheDisplayShows)
+{
     // Display 2 shows the preset monitor at its native size.
     double before = world_->displayXYZ(2, 200, 200)[1];
     ASSERT_EQ(DxCtrlShowColorPatch(kFullS, kFullP, 1, 1, 1, 1, 0, 100, 100, 300, 300), DXC_OK);
@@ -36,7 +38,8 @@ TEST_F(PanelTest, TheMonitorsOwnPatchIsWhatTheDisplayShows) {
     EXPECT_NEAR(world_->displayXYZ(2, 200, 200)[1], before, 1e-9);
 }
 
-TEST_F(PanelTest, RangesEnumerationsAndEmulationSlots) {
+TEST_F(PanelTest, RangesEnumerationsAndEmulationSlots)
+{
     long max = 0, min = 0, third = 0;
     ASSERT_EQ(DxCtrlGetRangeBrightnessForStep(kFullS, kFullP, &max, nullptr), DXC_OK);
     EXPECT_EQ(max, 100);
@@ -90,7 +93,8 @@ TEST_F(PanelTest, RangesEnumerationsAndEmulationSlots) {
     EXPECT_EQ(count, 3);
 }
 
-TEST_F(PanelTest, AmbientLightIsMeasuredWithTheBuiltInSensorAndKeptAsTheLastResult) {
+TEST_F(PanelTest, AmbientLightIsMeasuredWithTheBuiltInSensorAndKeptAsTheLastResult)
+{
     double lux = -1;
     colour c{};
     ASSERT_EQ(DxCtrlMeasureAmbientLight(kFullS, kFullP, &lux, &c), DXC_OK);

@@ -8,7 +8,8 @@ class SearchTest : public DxcFixture {};
 
 namespace {
 
-std::string listed(int index, int32_t* code) {
+std::string listed(int index, int32_t* code)
+{
     char serial[9], product[17];
     std::memset(serial, 'x', sizeof serial);
     std::memset(product, 'x', sizeof product);
@@ -18,7 +19,8 @@ std::string listed(int index, int32_t* code) {
 
 } // namespace
 
-TEST_F(SearchTest, FindListsEveryConnectedMonitorInOrderUntilReleased) {
+TEST_F(SearchTest, FindListsEveryConnectedMonitorInOrderUntilReleased)
+{
     EXPECT_EQ(DxCtrlGetNumMonitors(), 0);
     EXPECT_EQ(DxCtrlFind(nullptr, 0), 3);
     EXPECT_EQ(DxCtrlGetNumMonitors(), 3);
@@ -43,7 +45,8 @@ TEST_F(SearchTest, FindListsEveryConnectedMonitorInOrderUntilReleased) {
     EXPECT_LT(code, 0);
 }
 
-TEST_F(SearchTest, UnpluggedMonitorIsGoneFromTheNextSearchAndRefusesCalls) {
+TEST_F(SearchTest, UnpluggedMonitorIsGoneFromTheNextSearchAndRefusesCalls)
+{
     ASSERT_EQ(DxCtrlFind(nullptr, 0), 3);
     world_->setPlugged(kColourS, false);
     int32_t code = 0;
@@ -64,7 +67,8 @@ TEST_F(SearchTest, UnpluggedMonitorIsGoneFromTheNextSearchAndRefusesCalls) {
     EXPECT_EQ(step, 100);
 }
 
-TEST_F(SearchTest, UnknownSerialOrProductFailsCleanlyEverywhere) {
+TEST_F(SearchTest, UnknownSerialOrProductFailsCleanlyEverywhere)
+{
     struct Who {
         const char* s;
         const char* p;
@@ -72,9 +76,7 @@ TEST_F(SearchTest, UnknownSerialOrProductFailsCleanlyEverywhere) {
     } who[] = {
         {"99999999", "RK122", DXC_E_FAILURE}, // no such serial
         {kFullS, "RK119", DXC_E_FAILURE},     // serial of another product
-        {kFullS, "", DXC_E_FAILURE},
-        {nullptr, kFullP, DXC_E_ARGUMENT},
-        {kFullS, nullptr, DXC_E_ARGUMENT},
+        {kFullS, "", DXC_E_FAILURE},          {nullptr, kFullP, DXC_E_ARGUMENT}, {kFullS, nullptr, DXC_E_ARGUMENT},
     };
     for (const auto& w : who) {
         SCOPED_TRACE(std::string(w.s ? w.s : "null") + " " + (w.p ? w.p : "null"));
@@ -100,7 +102,8 @@ TEST_F(SearchTest, UnknownSerialOrProductFailsCleanlyEverywhere) {
     EXPECT_EQ(gain, 1023u);
 }
 
-TEST_F(SearchTest, IdentityAndFixedFacts) {
+TEST_F(SearchTest, IdentityAndFixedFacts)
+{
     EXPECT_EQ(DxCtrlSupportedMode(kColourS, kColourP), 1);
     EXPECT_EQ(DxCtrlSupportedMode(kFullS, kFullP), 0);
     EXPECT_EQ(DxCtrlGetModeCount(kColourS, kColourP), 10);
@@ -147,7 +150,8 @@ TEST_F(SearchTest, IdentityAndFixedFacts) {
     EXPECT_EQ(g, DXC_GAMMA_HLG);
 }
 
-TEST_F(SearchTest, NamesKeepTheirBytesAndNeverOverrunTheBuffer) {
+TEST_F(SearchTest, NamesKeepTheirBytesAndNeverOverrunTheBuffer)
+{
     EXPECT_EQ(DxCtrlGetModeNameSize(kColourS, kColourP), 33);
     EXPECT_EQ(DxCtrlSetModeName(kColourS, kColourP, 2, "Adobe\x01RGB"), DXC_OK);
     char name[34];
@@ -167,7 +171,8 @@ TEST_F(SearchTest, NamesKeepTheirBytesAndNeverOverrunTheBuffer) {
     EXPECT_STREQ(name, "Cal one");
 }
 
-TEST(DefaultWorldSearch, ANewUsersWorldHasItsTwoMonitorsReadyToTalkTo) {
+TEST(DefaultWorldSearch, ANewUsersWorldHasItsTwoMonitorsReadyToTalkTo)
+{
     twqz_test::TempDir dir;
     twqz_test::ScopedEnv env("TWQZ_SIM_DIR", dir.path() + "/fresh");
     ASSERT_EQ(DxCtrlFind(nullptr, 0), 2);

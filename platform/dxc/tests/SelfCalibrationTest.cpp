@@ -9,12 +9,16 @@ using twqz::dxc::liveSelfCalObjects;
 class SelfCalibrationTest : public DxcFixture {
 protected:
     void SetUp() override { baseline_ = liveSelfCalObjects(); }
-    void TearDown() override { EXPECT_EQ(liveSelfCalObjects(), baseline_) << "a self-calibration object was not released"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(liveSelfCalObjects(), baseline_) << "a self-calibration object was not released";
+    }
 
     std::size_t baseline_ = 0;
 };
 
-TEST_F(SelfCalibrationTest, TargetObjectsAreCountedUntilReleased) {
+TEST_F(SelfCalibrationTest, TargetObjectsAreCountedUntilReleased)
+{
     DxCtrlSelfCalTargetV5 t = DxCtrlCreateSelfCalTargetV5(kFullS, kFullP);
     ASSERT_NE(t, nullptr);
     DxCtrlSelfCalResultV5 r = DxCtrlGetCurrentSelfCalResultV5(kFullS, kFullP);
@@ -37,7 +41,8 @@ TEST_F(SelfCalibrationTest, TargetObjectsAreCountedUntilReleased) {
     EXPECT_EQ(liveSelfCalObjects(), baseline_);
 }
 
-TEST_F(SelfCalibrationTest, EveryTargetFieldRoundTripsAndTheSlotKeepsItAcrossARestart) {
+TEST_F(SelfCalibrationTest, EveryTargetFieldRoundTripsAndTheSlotKeepsItAcrossARestart)
+{
     ASSERT_EQ(DxCtrlSetSelfIndex(kFullS, kFullP, DxCtrlPresetMode{29}, 1), DXC_OK);
     DxCtrlSelfCalTargetV5 t = DxCtrlCreateSelfCalTargetV5(kFullS, kFullP);
     ASSERT_NE(t, nullptr);
@@ -119,7 +124,8 @@ TEST_F(SelfCalibrationTest, EveryTargetFieldRoundTripsAndTheSlotKeepsItAcrossARe
     EXPECT_EQ(DxCtrlReleaseSelfCalTargetV5(t), DXC_OK);
 }
 
-TEST_F(SelfCalibrationTest, ResultSettingFieldsRoundTrip) {
+TEST_F(SelfCalibrationTest, ResultSettingFieldsRoundTrip)
+{
     DxCtrlSelfCalResultSettingV5 r = DxCtrlCreateSelfCalResultSettingV5(kFullS, kFullP);
     ASSERT_NE(r, nullptr);
     const double gains[9] = {0.98, 0, 0, 0, 0.97, 0, 0, 0, 0.91};
@@ -163,7 +169,8 @@ TEST_F(SelfCalibrationTest, ResultSettingFieldsRoundTrip) {
     EXPECT_EQ(DxCtrlReleaseSelfCalResultSettingV5(r), DXC_OK);
 }
 
-TEST_F(SelfCalibrationTest, StartedRunFinishesInWorldTimeAndWritesTheEnabledSlot) {
+TEST_F(SelfCalibrationTest, StartedRunFinishesInWorldTimeAndWritesTheEnabledSlot)
+{
     ASSERT_EQ(DxCtrlSetSelfIndex(kFullS, kFullP, DxCtrlPresetMode{28}, 0), DXC_OK);
     DxCtrlSelfCalTargetV5 t = DxCtrlGetCurrentSelfCalTargetV5(kFullS, kFullP);
     ASSERT_EQ(DxCtrlSelfCalTargetV5SetLuminance(t, 150), DXC_OK);
@@ -212,7 +219,8 @@ TEST_F(SelfCalibrationTest, StartedRunFinishesInWorldTimeAndWritesTheEnabledSlot
     EXPECT_EQ(DxCtrlReleaseSelfCalResultV5(r), DXC_OK);
 }
 
-TEST_F(SelfCalibrationTest, FirstFormScheduleReportsTheNextRunAndColourMonitorsUseV3Records) {
+TEST_F(SelfCalibrationTest, FirstFormScheduleReportsTheNextRunAndColourMonitorsUseV3Records)
+{
     DxCtrlSelfCalibrationSchedule sch{};
     sch.timing = 1;
     sch.kind = 1;      // weekly

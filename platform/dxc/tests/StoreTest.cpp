@@ -7,7 +7,8 @@
 
 class StoreTest : public DxcFixture {};
 
-TEST_F(StoreTest, CalDataRecordsSurviveARestartAndArePartlyWritable) {
+TEST_F(StoreTest, CalDataRecordsSurviveARestartAndArePartlyWritable)
+{
     unsigned size = 0, highest = 0;
     ASSERT_EQ(DxCtrlFSGetCalDataSize(kColourS, kColourP, &size, &highest), DXC_OK);
     EXPECT_EQ(size, 1024u);
@@ -41,7 +42,8 @@ TEST_F(StoreTest, CalDataRecordsSurviveARestartAndArePartlyWritable) {
     EXPECT_EQ(DxCtrlFSGetCalDataData(kBareS, kBareP, 0, back.data(), 16), DXC_E_FAILURE);
 }
 
-TEST_F(StoreTest, SettingsArePerModeAndSurviveARestart) {
+TEST_F(StoreTest, SettingsArePerModeAndSurviveARestart)
+{
     ASSERT_EQ(DxCtrlSetPresetMode(kFullS, kFullP, DxCtrlPresetMode{28}), DXC_OK);
     ASSERT_EQ(DxCtrlSetBrightnessForStep(kFullS, kFullP, 33), DXC_OK);
     ASSERT_EQ(DxCtrlSetPresetMode(kFullS, kFullP, DxCtrlPresetMode{7}), DXC_OK);
@@ -64,7 +66,8 @@ TEST_F(StoreTest, SettingsArePerModeAndSurviveARestart) {
     EXPECT_EQ(DxCtrlSave(kColourS, kColourP, DXC_SAVE_3DLUT), DXC_E_FAILURE);
 }
 
-TEST_F(StoreTest, BadValuesAreRefusedAndChangeNothing) {
+TEST_F(StoreTest, BadValuesAreRefusedAndChangeNothing)
+{
     struct Bad {
         const char* what;
         int32_t code;
@@ -76,11 +79,13 @@ TEST_F(StoreTest, BadValuesAreRefusedAndChangeNothing) {
         {"gain channel 3", DxCtrlSetGain(kFullS, kFullP, 10, 3)},
         {"gain above range", DxCtrlSetGain(kFullS, kFullP, 5000, 0)},
         {"fraction above 1", DxCtrlSetBrightnessForPercentage(kFullS, kFullP, 1.5)},
-        {"not-a-number fraction", DxCtrlSetContrastForPercentage(kFullS, kFullP, std::numeric_limits<double>::quiet_NaN())},
+        {"not-a-number fraction",
+         DxCtrlSetContrastForPercentage(kFullS, kFullP, std::numeric_limits<double>::quiet_NaN())},
         {"candela above maximum", DxCtrlSetCandela(kFullS, kFullP, 5000)},
         {"LUT kind 4", DxCtrlSetLUT(kFullS, kFullP, 4, std::vector<double>(256, 0.5).data(), nullptr)},
         {"matrix index 3", DxCtrlSetColorMatrix(kFullS, kFullP, 3, std::vector<double>(9, 0).data())},
-        {"3D LUT of another grid", DxCtrlSet3DLUTDirect(kFullS, kFullP, std::vector<DXC_3DLUT_VALUE_DIRECT>(8).data(), 2)},
+        {"3D LUT of another grid",
+         DxCtrlSet3DLUTDirect(kFullS, kFullP, std::vector<DXC_3DLUT_VALUE_DIRECT>(8).data(), 2)},
         {"front LUT bits 9", DxCtrlSetFrontLUT(kFullS, kFullP, 9, nullptr, nullptr, nullptr, 512)},
         {"gamma index 300", DxCtrlSetGammaIndex(kFullS, kFullP, 300)},
         {"HLG gamma 6", DxCtrlSetHLGSystemGamma(kFullS, kFullP, 6)},
@@ -107,7 +112,8 @@ TEST_F(StoreTest, BadValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(world_->monitor(kFullS)->getNumber("ColorPatchShown"), 0);
 }
 
-TEST_F(StoreTest, PatchCandelaAndRawMatrixBehaveAsThePanelDoes) {
+TEST_F(StoreTest, PatchCandelaAndRawMatrixBehaveAsThePanelDoes)
+{
     ASSERT_EQ(DxCtrlShowColorPatch(kFullS, kFullP, 0.5, 0.25, 1, 1, 0, 100, 200, 300, 400), DXC_OK);
     auto m = world_->monitor(kFullS);
     EXPECT_EQ(m->getNumber("ColorPatchShown"), 1);
@@ -152,7 +158,8 @@ TEST_F(StoreTest, PatchCandelaAndRawMatrixBehaveAsThePanelDoes) {
     EXPECT_LT(polls, 100);
 }
 
-TEST_F(StoreTest, FrontLUTIsResampledBetweenItsSizes) {
+TEST_F(StoreTest, FrontLUTIsResampledBetweenItsSizes)
+{
     std::vector<double> r(4096), g(4096), b(4096);
     for (std::size_t i = 0; i < 4096; ++i)
         r[i] = g[i] = b[i] = double(i) / 4095.0;

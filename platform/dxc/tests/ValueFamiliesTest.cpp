@@ -18,20 +18,25 @@ const Mon kColour{"20000001", "RK119"};
 const Mon kBare{"30000001", "RK101"};
 const Mon kEvery{nullptr, nullptr}; // every model has it
 
-template <typename T> std::string show(const T& v) {
+template <typename T>
+std::string show(const T& v)
+{
     std::ostringstream o;
     o << std::setprecision(17) << +v;
     return o.str();
 }
 
-template <typename T> std::string showAll(const T* v, std::size_t n) {
+template <typename T>
+std::string showAll(const T* v, std::size_t n)
+{
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
         out += (i ? " " : "") + show(v[i]);
     return out;
 }
 
-std::string bytes(const void* p, std::size_t n) {
+std::string bytes(const void* p, std::size_t n)
+{
     std::ostringstream o;
     for (std::size_t i = 0; i < n; ++i)
         o << std::hex << std::setw(2) << std::setfill('0') << int(static_cast<const unsigned char*>(p)[i]);
@@ -50,7 +55,9 @@ struct Case {
     Mon off;
 };
 
-template <typename T> T marker() {
+template <typename T>
+T marker()
+{
     if constexpr (std::is_same_v<T, bool>)
         return true;
     else
@@ -59,7 +66,8 @@ template <typename T> T marker() {
 
 template <typename G, typename S>
 Case scalar(const char* name, int32_t (*get)(const char*, const char*, G*), int32_t (*set)(const char*, const char*, S),
-            S value, Mon on, Mon off) {
+            S value, Mon on, Mon off)
+{
     return Case{name,
                 [=](Mon m) { return set(m.s, m.p, value); },
                 [=](Mon m, std::string& shown) {
@@ -68,13 +76,18 @@ Case scalar(const char* name, int32_t (*get)(const char*, const char*, G*), int3
                     shown = show(out);
                     return r;
                 },
-                show(static_cast<G>(value)), show(marker<G>()), on, off};
+                show(static_cast<G>(value)),
+                show(marker<G>()),
+                on,
+                off};
 }
 
 // A family the library only writes: read it back from the monitor's store.
 Case setOnly(const char* name, std::function<int32_t(Mon)> set, const char* family, double expected, Mon on, Mon off,
-             long index = 0) {
-    return Case{name, std::move(set),
+             long index = 0)
+{
+    return Case{name,
+                std::move(set),
                 [=](Mon m, std::string& shown) {
                     auto state = twqz::sim::World::current()->monitor(m.s, m.p);
                     if (!state->has(family))
@@ -82,13 +95,17 @@ Case setOnly(const char* name, std::function<int32_t(Mon)> set, const char* fami
                     shown = show(state->getNumber(family, 0, index));
                     return DXC_OK;
                 },
-                show(expected), "", on, off};
+                show(expected),
+                "",
+                on,
+                off};
 }
 
 // A family the library only reads: the value goes into the store first.
 template <typename G>
 Case getOnly(const char* name, int32_t (*get)(const char*, const char*, G*), const char* family, double value, Mon on,
-             Mon off) {
+             Mon off)
+{
     return Case{name,
                 [=](Mon m) {
                     auto state = twqz::sim::World::current()->monitor(m.s, m.p);
@@ -103,13 +120,17 @@ Case getOnly(const char* name, int32_t (*get)(const char*, const char*, G*), con
                     shown = show(out);
                     return r;
                 },
-                show(static_cast<G>(value)), show(marker<G>()), on, off};
+                show(static_cast<G>(value)),
+                show(marker<G>()),
+                on,
+                off};
 }
 
 // A stored record: the test record is `fill` repeated, with `patch` applied.
 template <typename R>
 Case record(const char* name, int32_t (*get)(const char*, const char*, R*), int32_t (*set)(const char*, const char*, R),
-            std::function<void(R&)> patch, Mon on, Mon off) {
+            std::function<void(R&)> patch, Mon on, Mon off)
+{
     R value{};
     patch(value);
     R mark;
@@ -122,13 +143,17 @@ Case record(const char* name, int32_t (*get)(const char*, const char*, R*), int3
                     shown = bytes(&out, sizeof out);
                     return r;
                 },
-                bytes(&value, sizeof value), bytes(&mark, sizeof mark), on, off};
+                bytes(&value, sizeof value),
+                bytes(&mark, sizeof mark),
+                on,
+                off};
 }
 
 // Tables of doubles: set `n` values from `make`, read them back.
 Case table(const char* name, std::size_t n, std::function<int32_t(Mon, const std::vector<double>&)> set,
            std::function<int32_t(Mon, std::vector<double>&)> get, std::function<double(std::size_t)> make, Mon on,
-           Mon off) {
+           Mon off)
+{
     std::vector<double> v(n);
     for (std::size_t i = 0; i < n; ++i)
         v[i] = make(i);
@@ -141,14 +166,17 @@ Case table(const char* name, std::size_t n, std::function<int32_t(Mon, const std
                     shown = showAll(out.data(), out.size());
                     return r;
                 },
-                showAll(v.data(), n), showAll(mark.data(), n), on, off};
+                showAll(v.data(), n),
+                showAll(mark.data(), n),
+                on,
+                off};
 }
-
 
 // A record the library only reads: a pattern goes into the store first.
 template <typename R>
 Case getOnlyRecord(const char* name, std::function<int32_t(Mon, R*)> get, const char* family, long index, Mon on,
-                   Mon off) {
+                   Mon off)
+{
     std::vector<std::uint8_t> pattern(sizeof(R));
     for (std::size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -171,12 +199,16 @@ Case getOnlyRecord(const char* name, std::function<int32_t(Mon, R*)> get, const 
                     shown = bytes(&out, sizeof out);
                     return r;
                 },
-                bytes(pattern.data(), pattern.size()), bytes(&mark, sizeof mark), on, off};
+                bytes(pattern.data(), pattern.size()),
+                bytes(&mark, sizeof mark),
+                on,
+                off};
 }
 
 // Numbers the library only reads: `values` go into the store, `read` shows them through the library.
 Case getOnlyNumbers(const char* name, const char* family, long index, std::vector<double> values,
-                    std::function<int32_t(Mon, std::vector<double>&)> read, Mon on, Mon off) {
+                    std::function<int32_t(Mon, std::vector<double>&)> read, Mon on, Mon off)
+{
     std::vector<double> mark(values.size(), -7.0);
     return Case{name,
                 [=](Mon m) {
@@ -192,13 +224,17 @@ Case getOnlyNumbers(const char* name, const char* family, long index, std::vecto
                     shown = showAll(out.data(), out.size());
                     return r;
                 },
-                showAll(values.data(), values.size()), showAll(mark.data(), mark.size()), on, off};
+                showAll(values.data(), values.size()),
+                showAll(mark.data(), mark.size()),
+                on,
+                off};
 }
 
 using ColourGet = int32_t (*)(const char*, const char*, int32_t*);
 using ColourSet = int32_t (*)(const char*, const char*, int32_t);
 
-std::vector<Case> cases() {
+std::vector<Case> cases()
+{
     std::vector<Case> t = {
         scalar("Mode", DxCtrlGetMode, DxCtrlSetMode, int32_t(3), kColour, kFull),
         scalar("Flavor", DxCtrlGetFlavor, DxCtrlSetFlavor, int32_t(2), kFull, kBare),
@@ -645,91 +681,99 @@ std::vector<Case> cases() {
     t.push_back(getOnlyRecord<DxCtrlPMInformation>(
         "PMInformation", [](Mon m, auto* r) { return DxCtrlGetPMInformation(m.s, m.p, 32, r); }, "PMInformation", 32,
         kFull, kColour));
-    t.push_back(getOnlyNumbers("FirmwareVersion", "FirmwareVersion", 0, {10005, 10003, 20001},
-                               [](Mon m, std::vector<double>& v) {
-                                   DxCtrlFirmwareVersion f{7, 7, 7};
-                                   int32_t r = DxCtrlGetFirmwareVersion(m.s, m.p, &f);
-                                   if (r == 0)
-                                       v = {double(f.system), double(f.controller), double(f.dp)};
-                                   return r;
-                               },
-                               kFull, kBare));
-    t.push_back(getOnlyNumbers("SensorMeasurementRect", "SensorMeasurementRect", 0, {10, 20, 30, 40},
-                               [](Mon m, std::vector<double>& v) {
-                                   DxCtrlSensorMeasurementRect rc{7, 7, 7, 7};
-                                   int32_t r = DxCtrlGetSensorMeasurementRect(m.s, m.p, &rc);
-                                   if (r == 0)
-                                       v = {double(rc.x), double(rc.y), double(rc.width), double(rc.height)};
-                                   return r;
-                               },
-                               kFull, kBare));
-    t.push_back(getOnlyNumbers("SensorMeasurementPosition", "SensorMeasurementPosition", 0, {3700, 60},
-                               [](Mon m, std::vector<double>& v) {
-                                   int x = -7, y = -7;
-                                   int32_t r = DxCtrlGetSensorMeasurementPosition(m.s, m.p, &x, &y, 1);
-                                   if (r == 0)
-                                       v = {double(x), double(y)};
-                                   return r;
-                               },
-                               kFull, kBare));
-    t.push_back(getOnlyNumbers("UsageTime", "UsageTime", 0, {2500, -3},
-                               [](Mon m, std::vector<double>& v) {
-                                   DxCtrlUsageTime u{};
-                                   int32_t r = DxCtrlGetUsageTime(m.s, m.p, &u);
-                                   if (r == 0)
-                                       v = {double(u.hours), double(u.other)};
-                                   return r;
-                               },
-                               kBare, kEvery));
-    t.push_back(getOnlyNumbers("UsageTimeEachBrightness", "UsageTimeEachBrightness", 0,
-                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-                               [](Mon m, std::vector<double>& v) {
-                                   int32_t times[10];
-                                   int32_t r = DxCtrlFSGetUsageTimeEachBrightness(m.s, m.p, times);
-                                   if (r == 0)
-                                       v.assign(times, times + 10);
-                                   return r;
-                               },
-                               kFull, kBare));
-    t.push_back(getOnlyNumbers("SignalResolution", "SignalResolution", 2, {1280, 720},
-                               [](Mon m, std::vector<double>& v) {
-                                   int32_t w = -7, h = -7;
-                                   int32_t r = DxCtrlGetSignalResolution(m.s, m.p, 2, &w, &h);
-                                   if (r == 0)
-                                       v = {double(w), double(h)};
-                                   return r;
-                               },
-                               kBare, kEvery));
-    t.push_back(getOnlyNumbers("InputPorts", "InputPorts", 0, {4, 50, 7},
-                               [](Mon m, std::vector<double>& v) {
-                                   DxCtrlInputPort ports[3] = {-7, -7, -7};
-                                   if (DxCtrlGetSupportedInputPortCount(m.s, m.p) != 3)
-                                       return DXC_E_FAILURE;
-                                   int32_t r = DxCtrlGetInputPorts(m.s, m.p, ports, 3);
-                                   v.assign(ports, ports + 3);
-                                   return r;
-                               },
-                               kBare, kEvery));
-    t.push_back(getOnlyNumbers("CandelaOSDRangeHDR", "CandelaOSDRangeHDR", 0, {200, 400, 1000},
-                               [](Mon m, std::vector<double>& v) {
-                                   if (DxCtrlGetCandelaOSDRangeHDRCount(m.s, m.p) != 3)
-                                       return DXC_E_FAILURE;
-                                   double out[3] = {-7, -7, -7};
-                                   int32_t r = DxCtrlGetCandelaOSDRangeHDR(m.s, m.p, out, 3);
-                                   v.assign(out, out + 3);
-                                   return r;
-                               },
-                               kFull, kBare));
-    t.push_back(getOnlyNumbers("SelfCalibrationResultAmbientLight", "AmbientLight", 0, {12, 1, 2, 3, 0.3, 0.4},
-                               [](Mon m, std::vector<double>& v) {
-                                   double lux = -7;
-                                   colour c{};
-                                   int32_t r = DxCtrlGetSelfCalibrationResultAmbientLight(m.s, m.p, &lux, &c);
-                                   if (r == 0)
-                                       v = {lux, c.X, c.Y, c.Z, c.x, c.y};
-                                   return r;
-                               },
-                               kFull, kBare));
+    t.push_back(getOnlyNumbers(
+        "FirmwareVersion", "FirmwareVersion", 0, {10005, 10003, 20001},
+        [](Mon m, std::vector<double>& v) {
+            DxCtrlFirmwareVersion f{7, 7, 7};
+            int32_t r = DxCtrlGetFirmwareVersion(m.s, m.p, &f);
+            if (r == 0)
+                v = {double(f.system), double(f.controller), double(f.dp)};
+            return r;
+        },
+        kFull, kBare));
+    t.push_back(getOnlyNumbers(
+        "SensorMeasurementRect", "SensorMeasurementRect", 0, {10, 20, 30, 40},
+        [](Mon m, std::vector<double>& v) {
+            DxCtrlSensorMeasurementRect rc{7, 7, 7, 7};
+            int32_t r = DxCtrlGetSensorMeasurementRect(m.s, m.p, &rc);
+            if (r == 0)
+                v = {double(rc.x), double(rc.y), double(rc.width), double(rc.height)};
+            return r;
+        },
+        kFull, kBare));
+    t.push_back(getOnlyNumbers(
+        "SensorMeasurementPosition", "SensorMeasurementPosition", 0, {3700, 60},
+        [](Mon m, std::vector<double>& v) {
+            int x = -7, y = -7;
+            int32_t r = DxCtrlGetSensorMeasurementPosition(m.s, m.p, &x, &y, 1);
+            if (r == 0)
+                v = {double(x), double(y)};
+            return r;
+        },
+        kFull, kBare));
+    t.push_back(getOnlyNumbers(
+        "UsageTime", "UsageTime", 0, {2500, -3},
+        [](Mon m, std::vector<double>& v) {
+            DxCtrlUsageTime u{};
+            int32_t r = DxCtrlGetUsageTime(m.s, m.p, &u);
+            if (r == 0)
+                v = {double(u.hours), double(u.other)};
+            return r;
+        },
+        kBare, kEvery));
+    t.push_back(getOnlyNumbers(
+        "UsageTimeEachBrightness", "UsageTimeEachBrightness", 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        [](Mon m, std::vector<double>& v) {
+            int32_t times[10];
+            int32_t r = DxCtrlFSGetUsageTimeEachBrightness(m.s, m.p, times);
+            if (r == 0)
+                v.assign(times, times + 10);
+            return r;
+        },
+        kFull, kBare));
+    t.push_back(getOnlyNumbers(
+        "SignalResolution", "SignalResolution", 2, {1280, 720},
+        [](Mon m, std::vector<double>& v) {
+            int32_t w = -7, h = -7;
+            int32_t r = DxCtrlGetSignalResolution(m.s, m.p, 2, &w, &h);
+            if (r == 0)
+                v = {double(w), double(h)};
+            return r;
+        },
+        kBare, kEvery));
+    t.push_back(getOnlyNumbers(
+        "InputPorts", "InputPorts", 0, {4, 50, 7},
+        [](Mon m, std::vector<double>& v) {
+            DxCtrlInputPort ports[3] = {-7, -7, -7};
+            if (DxCtrlGetSupportedInputPortCount(m.s, m.p) != 3)
+                return DXC_E_FAILURE;
+            int32_t r = DxCtrlGetInputPorts(m.s, m.p, ports, 3);
+            v.assign(ports, ports + 3);
+            return r;
+        },
+        kBare, kEvery));
+    t.push_back(getOnlyNumbers(
+        "CandelaOSDRangeHDR", "CandelaOSDRangeHDR", 0, {200, 400, 1000},
+        [](Mon m, std::vector<double>& v) {
+            if (DxCtrlGetCandelaOSDRangeHDRCount(m.s, m.p) != 3)
+                return DXC_E_FAILURE;
+            double out[3] = {-7, -7, -7};
+            int32_t r = DxCtrlGetCandelaOSDRangeHDR(m.s, m.p, out, 3);
+            v.assign(out, out + 3);
+            return r;
+        },
+        kFull, kBare));
+    t.push_back(getOnlyNumbers(
+        "SelfCalibrationResultAmbientLight", "AmbientLight", 0, {12, 1, 2, 3, 0.3, 0.4},
+        [](Mon m, std::vector<double>& v) {
+            double lux = -7;
+            colour c{};
+            int32_t r = DxCtrlGetSelfCalibrationResultAmbientLight(m.s, m.p, &lux, &c);
+            if (r == 0)
+                v = {lux, c.X, c.Y, c.Z, c.x, c.y};
+            return r;
+        },
+        kFull, kBare));
     struct SkipRow {
         signed char flags[13];
     };
@@ -743,7 +787,8 @@ class ValueFamiliesTest : public DxcFixture {};
 
 } // namespace
 
-TEST_F(ValueFamiliesTest, EveryFamilyRoundTripsWhereTheModelHasItAndFailsWhereNot) {
+TEST_F(ValueFamiliesTest, EveryFamilyRoundTripsWhereTheModelHasItAndFailsWhereNot)
+{
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.set(c.on), DXC_OK);

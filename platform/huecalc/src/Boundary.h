@@ -12,7 +12,8 @@ namespace huecalc {
 
 // Runs `body` and maps what it throws to a failure code; never to success.
 template <typename Body>
-int32_t guarded(Body&& body) noexcept {
+int32_t guarded(Body&& body) noexcept
+{
     try {
         body();
         return COLOUR_OK;
@@ -28,13 +29,17 @@ int32_t guarded(Body&& body) noexcept {
 [[noreturn]] inline void badArgument(const char* what) { throw HueError(COLOUR_ERR_BAD_ARGUMENT, what); }
 
 template <typename T>
-T* required(T* p, const char* what) {
-    if (p == nullptr) badArgument(what);
+T* required(T* p, const char* what)
+{
+    if (p == nullptr)
+        badArgument(what);
     return p;
 }
 
-inline void requireFinite(double v, const char* what) {
-    if (!std::isfinite(v)) badArgument(what);
+inline void requireFinite(double v, const char* what)
+{
+    if (!std::isfinite(v))
+        badArgument(what);
 }
 
 } // namespace huecalc

@@ -9,11 +9,13 @@ namespace cie {
 
 namespace {
 
-cmsCIEXYZ whiteOf(const colour& white) {
+cmsCIEXYZ whiteOf(const colour& white)
+{
     requireFinite(white.X, "white X");
     requireFinite(white.Y, "white Y");
     requireFinite(white.Z, "white Z");
-    if (!(white.X > 0.0 && white.Y > 0.0 && white.Z > 0.0)) badArgument("white needs positive X, Y, Z");
+    if (!(white.X > 0.0 && white.Y > 0.0 && white.Z > 0.0))
+        badArgument("white needs positive X, Y, Z");
     return cmsCIEXYZ{white.X, white.Y, white.Z};
 }
 
@@ -21,7 +23,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-cmsCIELab labOf(const colour& c, const colour& white) {
+cmsCIELab labOf(const colour& c, const colour& white)
+{
     const cmsCIEXYZ w = whiteOf(white);
     requireFinite(c.X, "X");
     requireFinite(c.Y, "Y");
@@ -32,7 +35,8 @@ cmsCIELab labOf(const colour& c, const colour& white) {
     return lab;
 }
 
-cmsCIEXYZ xyzOf(const colour& c, const colour& white) {
+cmsCIEXYZ xyzOf(const colour& c, const colour& white)
+{
     const cmsCIEXYZ w = whiteOf(white);
     requireFinite(c.L, "L*");
     requireFinite(c.a, "a*");
@@ -43,12 +47,15 @@ cmsCIEXYZ xyzOf(const colour& c, const colour& white) {
     return xyz;
 }
 
-Difference76 difference76(const cmsCIELab& target, const cmsCIELab& measured) {
+Difference76 difference76(const cmsCIELab& target, const cmsCIELab& measured)
+{
     const double c1 = std::hypot(target.a, target.b);
     const double c2 = std::hypot(measured.a, measured.b);
     double dh = std::atan2(measured.b, measured.a) - std::atan2(target.b, target.a);
-    if (dh > kPi) dh -= 2 * kPi;
-    if (dh < -kPi) dh += 2 * kPi;
+    if (dh > kPi)
+        dh -= 2 * kPi;
+    if (dh < -kPi)
+        dh += 2 * kPi;
     Difference76 d;
     d.deltaE = cmsDeltaE(&target, &measured);
     d.deltaL = measured.L - target.L;
@@ -57,7 +64,8 @@ Difference76 difference76(const cmsCIELab& target, const cmsCIELab& measured) {
     return d;
 }
 
-double deltaE94(const cmsCIELab& target, const cmsCIELab& measured, double kL, double kC, double kH) {
+double deltaE94(const cmsCIELab& target, const cmsCIELab& measured, double kL, double kC, double kH)
+{
     // LittleCMS's cmsCIE94DeltaE weights by the mean chroma with other
     // constants, so the CIE 116 formula is written out here.
     const Difference76 d = difference76(target, measured);
@@ -70,11 +78,13 @@ double deltaE94(const cmsCIELab& target, const cmsCIELab& measured, double kL, d
     return std::sqrt(l * l + c * c + h * h);
 }
 
-void uvOf(double x, double y, double* u, double* v) {
+void uvOf(double x, double y, double* u, double* v)
+{
     requireFinite(x, "x");
     requireFinite(y, "y");
     const double d = -2.0 * x + 12.0 * y + 3.0;
-    if (!(y > 0.0) || !(d > 0.0)) badArgument("chromaticity has no uv");
+    if (!(y > 0.0) || !(d > 0.0))
+        badArgument("chromaticity has no uv");
     *u = 4.0 * x / d;
     *v = 6.0 * y / d;
 }

@@ -7,8 +7,9 @@ using namespace huecalc;
 
 extern "C" {
 
-int32_t Colour_cieDeltaE(colour target, colour measured, colour white, double* deltaE, double* deltaL,
-                         double* deltaC, double* deltaH) {
+int32_t Colour_cieDeltaE(colour target, colour measured, colour white, double* deltaE, double* deltaL, double* deltaC,
+                         double* deltaH)
+{
     return guarded([&] {
         required(deltaE, "deltaE");
         required(deltaL, "deltaL");
@@ -23,18 +24,21 @@ int32_t Colour_cieDeltaE(colour target, colour measured, colour white, double* d
 }
 
 int32_t Colour_cieDeltaE94(colour target, colour measured, colour white, double kL, double kC, double kH,
-                           double* deltaE) {
+                           double* deltaE)
+{
     return guarded([&] {
         required(deltaE, "deltaE");
         for (double k : {kL, kC, kH}) {
             requireFinite(k, "weighting factor");
-            if (!(k > 0.0)) badArgument("weighting factor must be positive");
+            if (!(k > 0.0))
+                badArgument("weighting factor must be positive");
         }
         *deltaE = cie::deltaE94(cie::labOf(target, white), cie::labOf(measured, white), kL, kC, kH);
     });
 }
 
-int32_t Colour_cieDeltaE2000(colour target, colour measured, colour white, double* deltaE) {
+int32_t Colour_cieDeltaE2000(colour target, colour measured, colour white, double* deltaE)
+{
     return guarded([&] {
         required(deltaE, "deltaE");
         const cmsCIELab t = cie::labOf(target, white);

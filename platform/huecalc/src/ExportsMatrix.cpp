@@ -8,16 +8,19 @@ using namespace huecalc;
 
 namespace {
 
-Matrix3::Vector xyzOfChromaticity(double x, double y) {
+Matrix3::Vector xyzOfChromaticity(double x, double y)
+{
     requireFinite(x, "x");
     requireFinite(y, "y");
-    if (y == 0.0) badArgument("y is 0");
+    if (y == 0.0)
+        badArgument("y is 0");
     return {x / y, 1.0, (1.0 - x - y) / y};
 }
 
 // Normalised primary matrix: columns are the primaries' XYZ scaled so that
 // R = G = B = 1 gives the white with Y = 1.
-Matrix3 primaryMatrix(double xR, double yR, double xG, double yG, double xB, double yB, double xW, double yW) {
+Matrix3 primaryMatrix(double xR, double yR, double xG, double yG, double xB, double yB, double xW, double yW)
+{
     const Matrix3::Vector r = xyzOfChromaticity(xR, yR);
     const Matrix3::Vector g = xyzOfChromaticity(xG, yG);
     const Matrix3::Vector b = xyzOfChromaticity(xB, yB);
@@ -26,17 +29,21 @@ Matrix3 primaryMatrix(double xR, double yR, double xG, double yG, double xB, dou
     const Matrix3::Vector s = p.inverse() * w;
     Matrix3 m;
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) m.at(row, col) = p.at(row, col) * s[col];
+        for (int col = 0; col < 3; ++col)
+            m.at(row, col) = p.at(row, col) * s[col];
     return m;
 }
 
 int32_t makeMatrix(void** matrix, int direction, double xR, double yR, double xG, double yG, double xB, double yB,
-                   double xW, double yW) {
+                   double xW, double yW)
+{
     return guarded([&] {
         required(matrix, "matrix");
-        if (direction != 0 && direction != 1) badArgument("unknown direction");
+        if (direction != 0 && direction != 1)
+            badArgument("unknown direction");
         Matrix3 m = primaryMatrix(xR, yR, xG, yG, xB, yB, xW, yW);
-        if (direction == 1) m = m.inverse();
+        if (direction == 1)
+            m = m.inverse();
         *matrix = MatrixRegistry::instance().add(m);
     });
 }
@@ -45,24 +52,29 @@ int32_t makeMatrix(void** matrix, int direction, double xR, double yR, double xG
 
 extern "C" {
 
-int32_t Colour_GetMatrix(void** matrix, int direction, colour red, colour green, colour blue, colour white) {
+int32_t Colour_GetMatrix(void** matrix, int direction, colour red, colour green, colour blue, colour white)
+{
     return makeMatrix(matrix, direction, red.x, red.y, green.x, green.y, blue.x, blue.y, white.x, white.y);
 }
 
 int32_t COLOUR_Get_hMatrix(void** matrix, int direction, double xR, double yR, double xG, double yG, double xB,
-                           double yB, double xW, double yW) {
+                           double yB, double xW, double yW)
+{
     return makeMatrix(matrix, direction, xR, yR, xG, yG, xB, yB, xW, yW);
 }
 
-int32_t Colour_GetMatrixValue(double* value, void* matrix, int row, int column) {
+int32_t Colour_GetMatrixValue(double* value, void* matrix, int row, int column)
+{
     return guarded([&] {
         required(value, "value");
-        if (row < 0 || row > 2 || column < 0 || column > 2) badArgument("row or column outside 0..2");
+        if (row < 0 || row > 2 || column < 0 || column > 2)
+            badArgument("row or column outside 0..2");
         *value = MatrixRegistry::instance().get(matrix).at(row, column);
     });
 }
 
-int32_t COLOUR_ConvUsingMatrix(double* X, double* Y, double* Z, void* matrix, double R, double G, double B) {
+int32_t COLOUR_ConvUsingMatrix(double* X, double* Y, double* Z, void* matrix, double R, double G, double B)
+{
     return guarded([&] {
         required(X, "X");
         required(Y, "Y");
@@ -74,7 +86,8 @@ int32_t COLOUR_ConvUsingMatrix(double* X, double* Y, double* Z, void* matrix, do
     });
 }
 
-int32_t Colour_ReleaseMatrix(void* matrix) {
+int32_t Colour_ReleaseMatrix(void* matrix)
+{
     return guarded([&] { MatrixRegistry::instance().release(matrix); });
 }
 

@@ -36,28 +36,37 @@ constexpr Gamut kGamuts[] = {
 
 bool hasGamut(int standard) { return standard >= COLOUR_STD_ADOBE_RGB && standard <= COLOUR_STD_DCI; }
 
-colour colourAt(Chromaticity c) {
+colour colourAt(Chromaticity c)
+{
     colour r{};
     r.x = c.x;
     r.y = c.y;
     return r;
 }
 
-void fillCurve(double* table, int count, int standard) {
+void fillCurve(double* table, int count, int standard)
+{
     required(table, "table");
-    if (count < 2) badArgument("a curve needs at least 2 entries");
+    if (count < 2)
+        badArgument("a curve needs at least 2 entries");
     double probe = 0;
-    if (!tone::standardCurve(standard, 0.0, &probe)) badArgument("standard has no tone curve");
-    for (int i = 0; i < count; ++i) tone::standardCurve(standard, double(i) / (count - 1), &table[i]);
+    if (!tone::standardCurve(standard, 0.0, &probe))
+        badArgument("standard has no tone curve");
+    for (int i = 0; i < count; ++i)
+        tone::standardCurve(standard, double(i) / (count - 1), &table[i]);
 }
 
-void fillLstar(double* table, int count, double whiteY, double blackY) {
+void fillLstar(double* table, int count, double whiteY, double blackY)
+{
     required(table, "table");
-    if (count < 2) badArgument("a curve needs at least 2 entries");
+    if (count < 2)
+        badArgument("a curve needs at least 2 entries");
     requireFinite(whiteY, "white Y");
     requireFinite(blackY, "black Y");
-    if (!(blackY >= 0.0 && whiteY > blackY)) badArgument("needs 0 <= black Y < white Y");
-    for (int i = 0; i < count; ++i) table[i] = tone::lstar(double(i) / (count - 1), whiteY, blackY);
+    if (!(blackY >= 0.0 && whiteY > blackY))
+        badArgument("needs 0 <= black Y < white Y");
+    for (int i = 0; i < count; ++i)
+        table[i] = tone::lstar(double(i) / (count - 1), whiteY, blackY);
     // The ends are black and white by definition, free of rounding.
     table[0] = 0.0;
     table[count - 1] = 1.0;
@@ -67,16 +76,22 @@ void fillLstar(double* table, int count, double whiteY, double blackY) {
 
 extern "C" {
 
-colour Colour_getStandardWhitePointValue(int standard) {
-    if (hasGamut(standard)) return colourAt(kGamuts[standard].white);
-    if (standard == COLOUR_STD_D50) return colourAt(kD50);
-    if (standard == COLOUR_STD_D65) return colourAt(kD65);
+colour Colour_getStandardWhitePointValue(int standard)
+{
+    if (hasGamut(standard))
+        return colourAt(kGamuts[standard].white);
+    if (standard == COLOUR_STD_D50)
+        return colourAt(kD50);
+    if (standard == COLOUR_STD_D65)
+        return colourAt(kD65);
     return colour{};
 }
 
-PrimaryColours Colour_getStandardRGBWgamutValue(int standard) {
+PrimaryColours Colour_getStandardRGBWgamutValue(int standard)
+{
     PrimaryColours p{};
-    if (!hasGamut(standard)) return p;
+    if (!hasGamut(standard))
+        return p;
     const Gamut& g = kGamuts[standard];
     p.red = colourAt(g.red);
     p.green = colourAt(g.green);
@@ -85,19 +100,23 @@ PrimaryColours Colour_getStandardRGBWgamutValue(int standard) {
     return p;
 }
 
-int32_t Colour_getStandardLutValue(double table[256], int standard) {
+int32_t Colour_getStandardLutValue(double table[256], int standard)
+{
     return guarded([&] { fillCurve(table, 256, standard); });
 }
 
-int32_t Colour_getStandardLut(double* table, int count, int standard) {
+int32_t Colour_getStandardLut(double* table, int count, int standard)
+{
     return guarded([&] { fillCurve(table, count, standard); });
 }
 
-int32_t Colour_getLSTARLutValue(double table[256], double whiteY, double blackY) {
+int32_t Colour_getLSTARLutValue(double table[256], double whiteY, double blackY)
+{
     return guarded([&] { fillLstar(table, 256, whiteY, blackY); });
 }
 
-int32_t Colour_getLSTARLut(double* table, int count, double whiteY, double blackY) {
+int32_t Colour_getLSTARLut(double* table, int count, double whiteY, double blackY)
+{
     return guarded([&] { fillLstar(table, count, whiteY, blackY); });
 }
 

@@ -106,12 +106,14 @@ constexpr int kLastMired = 1050;
 
 } // namespace
 
-const PlanckianLocus& PlanckianLocus::instance() {
+const PlanckianLocus& PlanckianLocus::instance()
+{
     static const PlanckianLocus locus;
     return locus;
 }
 
-PlanckianLocus::PlanckianLocus() {
+PlanckianLocus::PlanckianLocus()
+{
     for (int m = kFirstMired; m <= kLastMired; ++m) {
         Point p{};
         uvAt(1e6 / m, &p.u, &p.v);
@@ -119,7 +121,8 @@ PlanckianLocus::PlanckianLocus() {
     }
 }
 
-void PlanckianLocus::xyAt(double kelvin, double* x, double* y) {
+void PlanckianLocus::xyAt(double kelvin, double* x, double* y)
+{
     // Wavelength in m and its fifth power in um^5, once.
     struct Sample {
         double lambda;
@@ -146,7 +149,8 @@ void PlanckianLocus::xyAt(double kelvin, double* x, double* y) {
     *y = Y / sum;
 }
 
-void PlanckianLocus::uvAt(double kelvin, double* u, double* v) {
+void PlanckianLocus::uvAt(double kelvin, double* u, double* v)
+{
     double x = 0, y = 0;
     xyAt(kelvin, &x, &y);
     const double d = -2.0 * x + 12.0 * y + 3.0;
@@ -154,7 +158,8 @@ void PlanckianLocus::uvAt(double kelvin, double* u, double* v) {
     *v = 6.0 * y / d;
 }
 
-double PlanckianLocus::correlatedTemperature(double u, double v, double* distance) const {
+double PlanckianLocus::correlatedTemperature(double u, double v, double* distance) const
+{
     size_t nearest = 0;
     double best = INFINITY;
     for (size_t i = 0; i < table_.size(); ++i) {
@@ -164,7 +169,8 @@ double PlanckianLocus::correlatedTemperature(double u, double v, double* distanc
             nearest = i;
         }
     }
-    if (nearest == 0 || nearest + 1 == table_.size()) badArgument("chromaticity beyond the temperature range");
+    if (nearest == 0 || nearest + 1 == table_.size())
+        badArgument("chromaticity beyond the temperature range");
 
     // Golden-section search in mired between the nearest entry's neighbours.
     auto distanceAt = [&](double mired) {

@@ -7,7 +7,8 @@
 
 namespace {
 
-colour temperature(uint32_t kelvin) {
+colour temperature(uint32_t kelvin)
+{
     colour c{};
     c.colourTemperature = kelvin;
     return c;
@@ -17,7 +18,8 @@ double mired(double kelvin) { return 1e6 / kelvin; }
 
 } // namespace
 
-TEST(Cct, KnownWhites) {
+TEST(Cct, KnownWhites)
+{
     struct Case {
         double x, y;
         uint32_t kelvin;
@@ -36,7 +38,8 @@ TEST(Cct, KnownWhites) {
     }
 }
 
-TEST(Cct, TemperatureToChromaticityFollowsDaylightThenPlanckianLocus) {
+TEST(Cct, TemperatureToChromaticityFollowsDaylightThenPlanckianLocus)
+{
     const colour d65 = Colour_tmp2xy(temperature(6504));
     EXPECT_NEAR(d65.x, 0.31271, 1e-5);
     EXPECT_NEAR(d65.y, 0.32912, 1e-5);
@@ -48,9 +51,10 @@ TEST(Cct, TemperatureToChromaticityFollowsDaylightThenPlanckianLocus) {
     EXPECT_NEAR(a.y, 0.40745, 1e-4);
 }
 
-TEST(Cct, RoundTripsThroughTheChromaticity) {
-    for (uint32_t kelvin : {1000u, 1500u, 2000u, 2700u, 3200u, 3999u, 4000u, 5000u, 5500u, 6500u, 7500u, 9300u, 12000u, 18000u,
-                            25000u}) {
+TEST(Cct, RoundTripsThroughTheChromaticity)
+{
+    for (uint32_t kelvin :
+         {1000u, 1500u, 2000u, 2700u, 3200u, 3999u, 4000u, 5000u, 5500u, 6500u, 7500u, 9300u, 12000u, 18000u, 25000u}) {
         colour c = Colour_tmp2xy(temperature(kelvin));
         c.colourTemperature = 0;
         ASSERT_EQ(Colour_xy2tmp(&c), COLOUR_OK) << kelvin;
@@ -65,7 +69,8 @@ TEST(Cct, RoundTripsThroughTheChromaticity) {
     }
 }
 
-TEST(Cct, TemperatureKeepsTheOtherFields) {
+TEST(Cct, TemperatureKeepsTheOtherFields)
+{
     colour c = temperature(6504);
     c.Y = 120.0;
     c.red = 1.0;
@@ -75,7 +80,8 @@ TEST(Cct, TemperatureKeepsTheOtherFields) {
     EXPECT_EQ(r.colourTemperature, 6504u);
 }
 
-TEST(Cct, TemperatureOutsideTheLociGivesNoChromaticity) {
+TEST(Cct, TemperatureOutsideTheLociGivesNoChromaticity)
+{
     for (uint32_t kelvin : {0u, 999u, 25001u, 100000u}) {
         colour c = temperature(kelvin);
         c.x = 0.3;
@@ -89,15 +95,16 @@ TEST(Cct, TemperatureOutsideTheLociGivesNoChromaticity) {
     }
 }
 
-TEST(Cct, ChromaticityWithoutATemperatureFails) {
+TEST(Cct, ChromaticityWithoutATemperatureFails)
+{
     const struct {
         double x, y;
     } bad[] = {
-        {0.3, 0.0},     // no y
-        {0.0, 0.0},     // a cleared colour
-        {0.2, 0.9},     // far above the locus
-        {0.15, 0.06},   // a blue primary
-        {0.72, 0.27},   // redder than any temperature
+        {0.3, 0.0},       // no y
+        {0.0, 0.0},       // a cleared colour
+        {0.2, 0.9},       // far above the locus
+        {0.15, 0.06},     // a blue primary
+        {0.72, 0.27},     // redder than any temperature
         {0.6570, 0.3407}, // the locus at 970 K, below the range
         {0.2417, 0.2368}, // the locus at 150 000 K, above the range
         {NAN, 0.3},

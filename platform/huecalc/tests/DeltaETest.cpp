@@ -51,7 +51,8 @@ const LabPair kSharma[] = {
 
 } // namespace
 
-TEST(DeltaE2000, MatchesTheSharmaWuDalalTestData) {
+TEST(DeltaE2000, MatchesTheSharmaWuDalalTestData)
+{
     const colour white = whiteD50();
     for (size_t i = 0; i < std::size(kSharma); ++i) {
         const LabPair& p = kSharma[i];
@@ -66,7 +67,8 @@ TEST(DeltaE2000, MatchesTheSharmaWuDalalTestData) {
     }
 }
 
-TEST(DeltaE2000, DoesNotDependOnTheLuminanceScale) {
+TEST(DeltaE2000, DoesNotDependOnTheLuminanceScale)
+{
     // A measurement in cd/m2 against a white in cd/m2 gives the same answer as relative values.
     const colour white = whiteD50();
     colour whiteCd = xyzColour(white.X * 1.2, white.Y * 1.2, white.Z * 1.2);
@@ -77,15 +79,16 @@ TEST(DeltaE2000, DoesNotDependOnTheLuminanceScale) {
     EXPECT_NEAR(dE, 1.8731, 1e-4);
 }
 
-TEST(DeltaE76, EuclideanDistanceWithSignedComponents) {
+TEST(DeltaE76, EuclideanDistanceWithSignedComponents)
+{
     const colour white = whiteD50();
     struct Case {
         double t[3], m[3], dE, dL, dC, dH;
     };
     const Case cases[] = {
         {{50, 2.5, 0}, {73, 25, -18}, 36.868008, 23.0, 28.305844, -5.387877}, // hue turns by -35.75 degrees
-        {{50, 10, 0}, {50, 0, 10}, 14.142136, 0, 0, 14.142136},   // hue turns by +90 degrees
-        {{50, 0, 10}, {50, 10, 0}, 14.142136, 0, 0, -14.142136},  // and back
+        {{50, 10, 0}, {50, 0, 10}, 14.142136, 0, 0, 14.142136},               // hue turns by +90 degrees
+        {{50, 0, 10}, {50, 10, 0}, 14.142136, 0, 0, -14.142136},              // and back
         {{40, 0, 0}, {45, 0, 0}, 5.0, 5.0, 0, 0},
         {{60, 30, 40}, {60, 30, 40}, 0, 0, 0, 0},
     };
@@ -102,7 +105,8 @@ TEST(DeltaE76, EuclideanDistanceWithSignedComponents) {
     }
 }
 
-TEST(DeltaE94, KnownPairsWithUnitAndTextileWeights) {
+TEST(DeltaE94, KnownPairsWithUnitAndTextileWeights)
+{
     const colour white = whiteD50();
     struct Case {
         double t[3], m[3], kL, expected;
@@ -124,7 +128,8 @@ TEST(DeltaE94, KnownPairsWithUnitAndTextileWeights) {
     }
 }
 
-TEST(DeltaE, BadArgumentsFailWithoutWritingOutputs) {
+TEST(DeltaE, BadArgumentsFailWithoutWritingOutputs)
+{
     const colour white = whiteD50();
     const colour t = fromLab(50, 1, 1, white), m = fromLab(52, 0, 1, white);
     double a = -7, b = -7, c = -7, d = -7;

@@ -9,9 +9,11 @@
 namespace {
 
 // Reads the whole matrix of a handle.
-void readMatrix(void* m, double out[3][3]) {
+void readMatrix(void* m, double out[3][3])
+{
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(Colour_GetMatrixValue(&out[r][c], m, r, c), COLOUR_OK);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(Colour_GetMatrixValue(&out[r][c], m, r, c), COLOUR_OK);
 }
 
 const colour kRed = xyYColour(0.64, 0.33, 0), kGreen = xyYColour(0.30, 0.60, 0), kBlue = xyYColour(0.15, 0.06, 0),
@@ -19,7 +21,8 @@ const colour kRed = xyYColour(0.64, 0.33, 0), kGreen = xyYColour(0.30, 0.60, 0),
 
 } // namespace
 
-TEST(PrimaryMatrix, SrgbPrimariesGiveTheTextbookMatrix) {
+TEST(PrimaryMatrix, SrgbPrimariesGiveTheTextbookMatrix)
+{
     void* m = nullptr;
     ASSERT_EQ(Colour_GetMatrix(&m, 0, kRed, kGreen, kBlue, kWhite), COLOUR_OK);
     ASSERT_NE(m, nullptr);
@@ -27,7 +30,8 @@ TEST(PrimaryMatrix, SrgbPrimariesGiveTheTextbookMatrix) {
     readMatrix(m, v);
     const double expected[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[r][c], expected[r][c], 1e-3) << r << "," << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(v[r][c], expected[r][c], 1e-3) << r << "," << c;
     // R = G = B = 1 is the white with Y = 1.
     double X = 0, Y = 0, Z = 0;
     ASSERT_EQ(COLOUR_ConvUsingMatrix(&X, &Y, &Z, m, 1, 1, 1), COLOUR_OK);
@@ -37,7 +41,8 @@ TEST(PrimaryMatrix, SrgbPrimariesGiveTheTextbookMatrix) {
     EXPECT_EQ(Colour_ReleaseMatrix(m), COLOUR_OK);
 }
 
-TEST(PrimaryMatrix, BothLookUpsAgreeAndDirectionOneInverts) {
+TEST(PrimaryMatrix, BothLookUpsAgreeAndDirectionOneInverts)
+{
     void* byColour = nullptr;
     void* byPairs = nullptr;
     void* inverse = nullptr;
@@ -49,7 +54,8 @@ TEST(PrimaryMatrix, BothLookUpsAgreeAndDirectionOneInverts) {
     readMatrix(byColour, a);
     readMatrix(byPairs, b);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(a[r][c], b[r][c]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(a[r][c], b[r][c]);
 
     double X = 0, Y = 0, Z = 0, R = 0, G = 0, B = 0;
     ASSERT_EQ(COLOUR_ConvUsingMatrix(&X, &Y, &Z, byPairs, 0.2, 0.5, 0.9), COLOUR_OK);
@@ -57,10 +63,12 @@ TEST(PrimaryMatrix, BothLookUpsAgreeAndDirectionOneInverts) {
     EXPECT_NEAR(R, 0.2, 1e-12);
     EXPECT_NEAR(G, 0.5, 1e-12);
     EXPECT_NEAR(B, 0.9, 1e-12);
-    for (void* m : {byColour, byPairs, inverse}) EXPECT_EQ(Colour_ReleaseMatrix(m), COLOUR_OK);
+    for (void* m : {byColour, byPairs, inverse})
+        EXPECT_EQ(Colour_ReleaseMatrix(m), COLOUR_OK);
 }
 
-TEST(PrimaryMatrix, GamutFromChromaticitiesFillsLuminances) {
+TEST(PrimaryMatrix, GamutFromChromaticitiesFillsLuminances)
+{
     // What the EDID gamut completion does: Y of each primary from the Y row, white Y = 1.
     PrimaryColours p{};
     p.red = kRed;
@@ -73,7 +81,8 @@ TEST(PrimaryMatrix, GamutFromChromaticitiesFillsLuminances) {
     ASSERT_EQ(Colour_GetMatrixValue(&p.green.Y, m, 1, 1), COLOUR_OK);
     ASSERT_EQ(Colour_GetMatrixValue(&p.blue.Y, m, 1, 2), COLOUR_OK);
     p.white.Y = 1.0;
-    for (colour* c : {&p.red, &p.green, &p.blue, &p.white}) ASSERT_EQ(Colour_Yxy2XZ(c), COLOUR_OK);
+    for (colour* c : {&p.red, &p.green, &p.blue, &p.white})
+        ASSERT_EQ(Colour_Yxy2XZ(c), COLOUR_OK);
     ASSERT_EQ(Colour_ReleaseMatrix(m), COLOUR_OK);
     EXPECT_NEAR(p.red.X + p.green.X + p.blue.X, p.white.X, 1e-12);
     EXPECT_NEAR(p.red.Z + p.green.Z + p.blue.Z, p.white.Z, 1e-12);
@@ -81,7 +90,8 @@ TEST(PrimaryMatrix, GamutFromChromaticitiesFillsLuminances) {
     EXPECT_EQ(std::memcmp(&p.black, &zero, sizeof zero), 0);
 }
 
-TEST(PrimaryMatrix, UnusablePrimariesFailAndLeaveTheHandleAlone) {
+TEST(PrimaryMatrix, UnusablePrimariesFailAndLeaveTheHandleAlone)
+{
     struct Case {
         const char* what;
         int direction;
@@ -119,7 +129,8 @@ TEST(PrimaryMatrix, UnusablePrimariesFailAndLeaveTheHandleAlone) {
               COLOUR_ERR_BAD_ARGUMENT);
 }
 
-TEST(PrimaryMatrix, HandlesAreCheckedOnEveryUse) {
+TEST(PrimaryMatrix, HandlesAreCheckedOnEveryUse)
+{
     void* m = nullptr;
     ASSERT_EQ(Colour_GetMatrix(&m, 0, kRed, kGreen, kBlue, kWhite), COLOUR_OK);
     double v = -1, X = -1, Y = -1, Z = -1;

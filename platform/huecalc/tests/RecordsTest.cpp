@@ -5,18 +5,21 @@
 
 #include "huecalc/huecalc.h"
 
-TEST(ColourRecords, ClearedColourReadsZeroEverywhere) {
+TEST(ColourRecords, ClearedColourReadsZeroEverywhere)
+{
     colour c;
     std::memset(&c, 0xAB, sizeof c);
     c = colour{};
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&c);
-    for (size_t i = 0; i < sizeof c; ++i) ASSERT_EQ(bytes[i], 0u) << "byte " << i;
+    for (size_t i = 0; i < sizeof c; ++i)
+        ASSERT_EQ(bytes[i], 0u) << "byte " << i;
     EXPECT_EQ(c.colourTemperature, 0u);
     EXPECT_EQ(c.L, 0.0);
     EXPECT_EQ(c.reserved2, 0.0);
 }
 
-TEST(ColourRecords, FieldOrderMatchesTheSharedLayout) {
+TEST(ColourRecords, FieldOrderMatchesTheSharedLayout)
+{
     EXPECT_EQ(offsetof(colour, cyan), 0u);
     EXPECT_EQ(offsetof(colour, red), 4 * 8u);
     EXPECT_EQ(offsetof(colour, X), 7 * 8u);

@@ -9,14 +9,16 @@
 
 namespace {
 
-bool allZero(const colour& c) {
+bool allZero(const colour& c)
+{
     const colour zero{};
     return std::memcmp(&c, &zero, sizeof c) == 0;
 }
 
 } // namespace
 
-TEST(Standards, Whites) {
+TEST(Standards, Whites)
+{
     const struct {
         int standard;
         double x, y;
@@ -35,7 +37,8 @@ TEST(Standards, Whites) {
         EXPECT_TRUE(allZero(Colour_getStandardWhitePointValue(none))) << none;
 }
 
-TEST(Standards, GamutsHavePrimariesAndWhiteButNoBlack) {
+TEST(Standards, GamutsHavePrimariesAndWhiteButNoBlack)
+{
     const PrimaryColours rec2020 = Colour_getStandardRGBWgamutValue(COLOUR_STD_REC2020);
     EXPECT_EQ(rec2020.red.x, 0.708);
     EXPECT_EQ(rec2020.green.y, 0.797);
@@ -64,7 +67,8 @@ TEST(Standards, GamutsHavePrimariesAndWhiteButNoBlack) {
     }
 }
 
-TEST(Standards, ToneCurvesKnownPoints) {
+TEST(Standards, ToneCurvesKnownPoints)
+{
     const struct {
         int standard;
         double level, expected, tolerance;
@@ -77,8 +81,8 @@ TEST(Standards, ToneCurvesKnownPoints) {
         {COLOUR_STD_REC2020, 0.5, 0.259719, 1e-6},
         {COLOUR_STD_REC1886, 0.5, std::pow(0.5, 2.4), 1e-12},
         {COLOUR_STD_DCI, 0.5, std::pow(0.5, 2.6), 1e-12},
-        {COLOUR_STD_PQ, 0.508078, 0.01, 1e-5},  // 100 cd/m2 of 10 000
-        {COLOUR_STD_PQ, 0.751827, 0.1, 1e-5},   // 1000 cd/m2
+        {COLOUR_STD_PQ, 0.508078, 0.01, 1e-5}, // 100 cd/m2 of 10 000
+        {COLOUR_STD_PQ, 0.751827, 0.1, 1e-5},  // 1000 cd/m2
         {COLOUR_STD_HLG, 0.5, std::pow(1.0 / 12.0, 1.2), 1e-12},
     };
     for (const auto& c : cases) {
@@ -91,7 +95,8 @@ TEST(Standards, ToneCurvesKnownPoints) {
     }
 }
 
-TEST(Standards, EveryToneCurveRunsFromZeroToOneAndRises) {
+TEST(Standards, EveryToneCurveRunsFromZeroToOneAndRises)
+{
     for (int s : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11}) {
         double t256[256];
         ASSERT_EQ(Colour_getStandardLutValue(t256, s), COLOUR_OK) << s;
@@ -100,15 +105,19 @@ TEST(Standards, EveryToneCurveRunsFromZeroToOneAndRises) {
         EXPECT_EQ(t256[0], 0.0) << s;
         EXPECT_NEAR(t256[255], 1.0, 1e-9) << s;
         EXPECT_NEAR(t1024[1023], 1.0, 1e-9) << s;
-        for (int i = 1; i < 256; ++i) ASSERT_GT(t256[i], t256[i - 1]) << s << " at " << i;
-        for (int i = 1; i < 1024; ++i) ASSERT_GT(t1024[i], t1024[i - 1]) << s << " at " << i;
+        for (int i = 1; i < 256; ++i)
+            ASSERT_GT(t256[i], t256[i - 1]) << s << " at " << i;
+        for (int i = 1; i < 1024; ++i)
+            ASSERT_GT(t1024[i], t1024[i - 1]) << s << " at " << i;
         EXPECT_EQ(t256[85], t1024[341]) << s; // 85/255 == 341/1023 == 1/3
     }
 }
 
-TEST(Standards, ToneCurveBadArgumentsLeaveTheTableAlone) {
+TEST(Standards, ToneCurveBadArgumentsLeaveTheTableAlone)
+{
     double table[256];
-    for (double& v : table) v = -5;
+    for (double& v : table)
+        v = -5;
     for (int none : std::initializer_list<int>{COLOUR_STD_D50, COLOUR_STD_D65, -1, 12})
         EXPECT_EQ(Colour_getStandardLutValue(table, none), COLOUR_ERR_BAD_ARGUMENT) << none;
     EXPECT_EQ(Colour_getStandardLut(table, 1, COLOUR_STD_SRGB), COLOUR_ERR_BAD_ARGUMENT);
@@ -116,10 +125,12 @@ TEST(Standards, ToneCurveBadArgumentsLeaveTheTableAlone) {
     EXPECT_EQ(Colour_getStandardLut(table, -4, COLOUR_STD_SRGB), COLOUR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(Colour_getStandardLut(nullptr, 256, COLOUR_STD_SRGB), COLOUR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(Colour_getStandardLutValue(nullptr, COLOUR_STD_SRGB), COLOUR_ERR_BAD_ARGUMENT);
-    for (double v : table) ASSERT_EQ(v, -5);
+    for (double v : table)
+        ASSERT_EQ(v, -5);
 }
 
-TEST(LStarCurve, LinearInLightnessBetweenBlackAndWhite) {
+TEST(LStarCurve, LinearInLightnessBetweenBlackAndWhite)
+{
     double zeroBlack[256];
     ASSERT_EQ(Colour_getLSTARLutValue(zeroBlack, 100.0, 0.0), COLOUR_OK);
     EXPECT_EQ(zeroBlack[0], 0.0);
@@ -144,21 +155,26 @@ TEST(LStarCurve, LinearInLightnessBetweenBlackAndWhite) {
         ASSERT_EQ(Colour_XYZ2Lab(&c, w), COLOUR_OK);
         EXPECT_NEAR(c.L, k.L + (100.0 - k.L) * i / 1023.0, 1e-9) << i;
     }
-    for (int i = 1; i < 1024; ++i) ASSERT_GT(t[i], t[i - 1]);
+    for (int i = 1; i < 1024; ++i)
+        ASSERT_GT(t[i], t[i - 1]);
 }
 
-TEST(LStarCurve, BadLuminancesFail) {
+TEST(LStarCurve, BadLuminancesFail)
+{
     const struct {
         double white, black;
     } bad[] = {{0, 0}, {100, 100}, {50, 80}, {100, -1}, {-10, -20}, {NAN, 0}, {100, NAN}, {INFINITY, 0}};
     double table[256];
-    for (double& v : table) v = -5;
+    for (double& v : table)
+        v = -5;
     for (const auto& b : bad) {
-        EXPECT_EQ(Colour_getLSTARLutValue(table, b.white, b.black), COLOUR_ERR_BAD_ARGUMENT) << b.white << " " << b.black;
+        EXPECT_EQ(Colour_getLSTARLutValue(table, b.white, b.black), COLOUR_ERR_BAD_ARGUMENT)
+            << b.white << " " << b.black;
         EXPECT_EQ(Colour_getLSTARLut(table, 256, b.white, b.black), COLOUR_ERR_BAD_ARGUMENT);
     }
     EXPECT_EQ(Colour_getLSTARLut(table, 1, 100, 0), COLOUR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(Colour_getLSTARLut(nullptr, 256, 100, 0), COLOUR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(Colour_getLSTARLutValue(nullptr, 100, 0), COLOUR_ERR_BAD_ARGUMENT);
-    for (double v : table) ASSERT_EQ(v, -5);
+    for (double v : table)
+        ASSERT_EQ(v, -5);
 }

@@ -3,7 +3,8 @@
 
 #include "huecalc/huecalc.h"
 
-inline colour xyzColour(double X, double Y, double Z) {
+inline colour xyzColour(double X, double Y, double Z)
+{
     colour c{};
     c.X = X;
     c.Y = Y;
@@ -11,7 +12,8 @@ inline colour xyzColour(double X, double Y, double Z) {
     return c;
 }
 
-inline colour xyYColour(double x, double y, double Y) {
+inline colour xyYColour(double x, double y, double Y)
+{
     colour c{};
     c.x = x;
     c.y = y;
@@ -19,7 +21,8 @@ inline colour xyYColour(double x, double y, double Y) {
     return c;
 }
 
-inline colour labColour(double L, double a, double b) {
+inline colour labColour(double L, double a, double b)
+{
     colour c{};
     c.L = L;
     c.a = a;
@@ -31,7 +34,8 @@ inline colour labColour(double L, double a, double b) {
 inline colour whiteD50() { return xyzColour(96.42, 100.0, 82.49); }
 
 // The colour with the given L*a*b* against the white, carried by its X, Y, Z.
-inline colour fromLab(double L, double a, double b, const colour& white) {
+inline colour fromLab(double L, double a, double b, const colour& white)
+{
     colour c = labColour(L, a, b);
     Colour_Lab2XYZ(&c, white);
     return c;

@@ -5,7 +5,8 @@
 #include "TestColours.h"
 #include "huecalc/huecalc.h"
 
-TEST(XyzConversions, XYZToxyAndBack) {
+TEST(XyzConversions, XYZToxyAndBack)
+{
     colour c = xyzColour(41.24, 21.26, 1.93);
     ASSERT_EQ(Colour_XYZ2xy(&c), COLOUR_OK);
     EXPECT_NEAR(c.x, 41.24 / 64.43, 1e-12);
@@ -18,7 +19,8 @@ TEST(XyzConversions, XYZToxyAndBack) {
     EXPECT_NEAR(back.Z, 1.93, 1e-9);
 }
 
-TEST(XyzConversions, EveryNameOfTheSameFormulaAgrees) {
+TEST(XyzConversions, EveryNameOfTheSameFormulaAgrees)
+{
     const colour d65 = xyYColour(0.3127, 0.3290, 100.0);
     for (auto fn : {Colour_Yxy2XYZ_UsingOneStruct, Colour_Yxy2XZ, COLOUR_Yxy2XZ}) {
         colour c = d65;
@@ -35,7 +37,8 @@ TEST(XyzConversions, EveryNameOfTheSameFormulaAgrees) {
     EXPECT_EQ(b.Y, 100.0);
 }
 
-TEST(XyzConversions, UndefinedInputsFailAndChangeNothing) {
+TEST(XyzConversions, UndefinedInputsFailAndChangeNothing)
+{
     colour black{}; // a black reading of all zeros has no chromaticity
     EXPECT_EQ(Colour_XYZ2xy(&black), COLOUR_ERR_BAD_ARGUMENT);
     EXPECT_EQ(Colour_XYZ2Yxy_UsingOneStruct(&black), COLOUR_ERR_BAD_ARGUMENT);
@@ -58,7 +61,8 @@ TEST(XyzConversions, UndefinedInputsFailAndChangeNothing) {
     EXPECT_EQ(COLOUR_Yxy2XZ(nullptr), COLOUR_ERR_BAD_ARGUMENT);
 }
 
-TEST(LabConversions, WhiteIsLightness100AndNeutral) {
+TEST(LabConversions, WhiteIsLightness100AndNeutral)
+{
     for (const colour& white : {whiteD50(), xyzColour(95.0456, 100.0, 108.9058), xyzColour(0.9642, 1.0, 0.8249)}) {
         colour c = white;
         ASSERT_EQ(Colour_XYZ2Lab(&c, white), COLOUR_OK);
@@ -68,7 +72,8 @@ TEST(LabConversions, WhiteIsLightness100AndNeutral) {
     }
 }
 
-TEST(LabConversions, KnownValuesOnBothSidesOfTheLinearSegment) {
+TEST(LabConversions, KnownValuesOnBothSidesOfTheLinearSegment)
+{
     const colour white = whiteD50();
     colour mid = xyzColour(0.9642 * 18.418651, 18.418651, 0.8249 * 18.418651); // L* 50 gray
     ASSERT_EQ(Colour_XYZ2Lab(&mid, white), COLOUR_OK);
@@ -87,7 +92,8 @@ TEST(LabConversions, KnownValuesOnBothSidesOfTheLinearSegment) {
     EXPECT_NEAR(redD65.b, 67.20, 0.01);
 }
 
-TEST(LabConversions, LabToXYZIsTheInverse) {
+TEST(LabConversions, LabToXYZIsTheInverse)
+{
     const colour white = whiteD50();
     for (const colour& lab : {labColour(50, 2.5, 0), labColour(90.8, -2.08, 1.44), labColour(2.0776, 0.0795, -1.135),
                               labColour(60.26, -34.0, 36.27)}) {
@@ -101,7 +107,8 @@ TEST(LabConversions, LabToXYZIsTheInverse) {
     }
 }
 
-TEST(LabConversions, BadWhiteOrNullFails) {
+TEST(LabConversions, BadWhiteOrNullFails)
+{
     const colour sample = xyzColour(20, 20, 20);
     const colour badWhites[] = {colour{}, xyzColour(96.42, 0.0, 82.49), xyzColour(-1, 100, 82.49),
                                 xyzColour(96.42, 100, NAN)};

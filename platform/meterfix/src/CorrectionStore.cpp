@@ -20,7 +20,8 @@ using sim::SimError;
 
 namespace {
 
-std::string hex(const void* p, std::size_t n) {
+std::string hex(const void* p, std::size_t n)
+{
     static const char* digits = "0123456789abcdef";
     const auto* b = static_cast<const std::uint8_t*>(p);
     std::string s(n * 2, '0');
@@ -31,7 +32,8 @@ std::string hex(const void* p, std::size_t n) {
     return s;
 }
 
-int nibble(char c) {
+int nibble(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -39,7 +41,8 @@ int nibble(char c) {
     return -1;
 }
 
-void unhex(const char* text, void* p, std::size_t n, const std::string& path) {
+void unhex(const char* text, void* p, std::size_t n, const std::string& path)
+{
     if (!text || std::strlen(text) != n * 2)
         throw SimError(SimError::Kind::Corrupt, path + ": record of the wrong length");
     auto* b = static_cast<std::uint8_t*>(p);
@@ -51,16 +54,18 @@ void unhex(const char* text, void* p, std::size_t n, const std::string& path) {
     }
 }
 
-std::string dateText(const MDSensorDate& d) {
+std::string dateText(const MDSensorDate& d)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u", d.year, d.month, d.day, d.hour, d.minute);
     return buf;
 }
 
-MDSensorDate dateFrom(const char* text, const std::string& path) {
+MDSensorDate dateFrom(const char* text, const std::string& path)
+{
     unsigned y, mo, d, h, mi;
-    if (!text || std::sscanf(text, "%u-%u-%u %u:%u", &y, &mo, &d, &h, &mi) != 5 || y > 65535 || mo > 255 ||
-        d > 255 || h > 255 || mi > 255)
+    if (!text || std::sscanf(text, "%u-%u-%u %u:%u", &y, &mo, &d, &h, &mi) != 5 || y > 65535 || mo > 255 || d > 255 ||
+        h > 255 || mi > 255)
         throw SimError(SimError::Kind::Corrupt, path + ": bad date");
     MDSensorDate out{};
     out.year = static_cast<std::uint16_t>(y);
@@ -71,7 +76,8 @@ MDSensorDate dateFrom(const char* text, const std::string& path) {
     return out;
 }
 
-void writeKey(tinyxml2::XMLElement& e, const CorrelationKey& k) {
+void writeKey(tinyxml2::XMLElement& e, const CorrelationKey& k)
+{
     e.SetAttribute("builtinId", k.builtinId);
     e.SetAttribute("builtinSerial", k.builtinSerial.c_str());
     e.SetAttribute("referenceId", k.referenceId);
@@ -81,19 +87,22 @@ void writeKey(tinyxml2::XMLElement& e, const CorrelationKey& k) {
     e.SetAttribute("revision", static_cast<unsigned>(k.revision));
 }
 
-std::string text(const tinyxml2::XMLElement& e, const char* name) {
+std::string text(const tinyxml2::XMLElement& e, const char* name)
+{
     const char* v = e.Attribute(name);
     return v ? v : "";
 }
 
-std::int64_t integer(const tinyxml2::XMLElement& e, const char* name, const std::string& path) {
+std::int64_t integer(const tinyxml2::XMLElement& e, const char* name, const std::string& path)
+{
     std::int64_t v = 0;
     if (e.QueryInt64Attribute(name, &v) != tinyxml2::XML_SUCCESS)
         throw SimError(SimError::Kind::Corrupt, path + ": attribute " + name + " missing");
     return v;
 }
 
-CorrelationKey readKey(const tinyxml2::XMLElement& e, const std::string& path) {
+CorrelationKey readKey(const tinyxml2::XMLElement& e, const std::string& path)
+{
     CorrelationKey k;
     k.builtinId = static_cast<std::int32_t>(integer(e, "builtinId", path));
     k.builtinSerial = text(e, "builtinSerial");
@@ -106,7 +115,9 @@ CorrelationKey readKey(const tinyxml2::XMLElement& e, const std::string& path) {
 }
 
 // Newest first: later date, then higher id.
-template <typename E> bool newer(const E& a, const E& b) {
+template <typename E>
+bool newer(const E& a, const E& b)
+{
     int c = CorrectionStore::compare(a.date, b.date);
     return c != 0 ? c > 0 : a.id > b.id;
 }
@@ -114,14 +125,18 @@ template <typename E> bool newer(const E& a, const E& b) {
 } // namespace
 
 CorrectionStore::CorrectionStore(std::string path, std::string lockPath)
-    : path_(std::move(path)), lockPath_(std::move(lockPath)) {}
+    : path_(std::move(path)), lockPath_(std::move(lockPath))
+{
+}
 
-CorrectionStore CorrectionStore::current() {
+CorrectionStore CorrectionStore::current()
+{
     auto world = sim::World::current();
     return CorrectionStore(world->folder() + "/corrections.xml", world->lockPath());
 }
 
-MDSensorDate CorrectionStore::now() {
+MDSensorDate CorrectionStore::now()
+{
     double ms = sim::World::current()->clock().nowMs();
     std::time_t t = static_cast<std::time_t>(ms / 1000.0);
     std::tm tm{};
@@ -135,7 +150,8 @@ MDSensorDate CorrectionStore::now() {
     return d;
 }
 
-int CorrectionStore::compare(const MDSensorDate& a, const MDSensorDate& b) {
+int CorrectionStore::compare(const MDSensorDate& a, const MDSensorDate& b)
+{
     auto rank = [](const MDSensorDate& d) {
         return ((((long long)d.year * 256 + d.month) * 256 + d.day) * 256 + d.hour) * 256 + d.minute;
     };
@@ -143,7 +159,8 @@ int CorrectionStore::compare(const MDSensorDate& a, const MDSensorDate& b) {
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
 
-CorrectionStore::Content CorrectionStore::load() const {
+CorrectionStore::Content CorrectionStore::load() const
+{
     Content c;
     std::optional<std::string> bytes = sim::AtomicFile::read(path_);
     if (!bytes)
@@ -179,7 +196,8 @@ CorrectionStore::Content CorrectionStore::load() const {
     return c;
 }
 
-void CorrectionStore::save(const Content& c) const {
+void CorrectionStore::save(const Content& c) const
+{
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration());
     auto* root = doc.NewElement("corrections");
@@ -211,7 +229,8 @@ void CorrectionStore::save(const Content& c) const {
 }
 
 std::uint32_t CorrectionStore::addCorrelation(const CorrelationKey& key, const MDOPTK2CorrelationData& data,
-                                              const MDSensorDate& date) {
+                                              const MDSensorDate& date)
+{
     sim::FileLock lock(lockPath_);
     Content c = load();
     CorrelationEntry en;
@@ -225,7 +244,8 @@ std::uint32_t CorrectionStore::addCorrelation(const CorrelationKey& key, const M
 }
 
 std::uint32_t CorrectionStore::addMatrix(const CorrelationKey& key, std::int32_t priority,
-                                         const std::array<double, 9>& m, const MDSensorDate& date) {
+                                         const std::array<double, 9>& m, const MDSensorDate& date)
+{
     sim::FileLock lock(lockPath_);
     Content c = load();
     MatrixEntry en;
@@ -239,14 +259,16 @@ std::uint32_t CorrectionStore::addMatrix(const CorrelationKey& key, std::int32_t
     return en.id;
 }
 
-std::optional<CorrelationEntry> CorrectionStore::correlation(std::uint32_t id) const {
+std::optional<CorrelationEntry> CorrectionStore::correlation(std::uint32_t id) const
+{
     for (const auto& e : correlations())
         if (e.id == id)
             return e;
     return std::nullopt;
 }
 
-std::optional<MatrixEntry> CorrectionStore::matrix(std::uint32_t id) const {
+std::optional<MatrixEntry> CorrectionStore::matrix(std::uint32_t id) const
+{
     for (const auto& e : matrices())
         if (e.id == id)
             return e;
@@ -256,7 +278,8 @@ std::optional<MatrixEntry> CorrectionStore::matrix(std::uint32_t id) const {
 std::vector<CorrelationEntry> CorrectionStore::correlations() const { return load().correlations; }
 std::vector<MatrixEntry> CorrectionStore::matrices() const { return load().matrices; }
 
-std::uint32_t CorrectionStore::latestCorrelation(const CorrelationKey& k) const {
+std::uint32_t CorrectionStore::latestCorrelation(const CorrelationKey& k) const
+{
     const CorrelationEntry* best = nullptr;
     Content c = load();
     for (const auto& e : c.correlations) {
@@ -269,7 +292,8 @@ std::uint32_t CorrectionStore::latestCorrelation(const CorrelationKey& k) const 
     return best ? best->id : 0;
 }
 
-std::uint32_t CorrectionStore::latestMatrix(const CorrelationKey& k) const {
+std::uint32_t CorrectionStore::latestMatrix(const CorrelationKey& k) const
+{
     const MatrixEntry* best = nullptr;
     Content c = load();
     for (const auto& e : c.matrices) {

@@ -9,8 +9,8 @@
 #include "meterfix/MeterCall.h"
 
 using twqz::meterfix::CorrectionStore;
-using twqz::meterfix::CorrelationKey;
 using twqz::meterfix::Corrector;
+using twqz::meterfix::CorrelationKey;
 using twqz::meterfix::MeterCall;
 using twqz::meterfix::MeterError;
 
@@ -19,7 +19,8 @@ namespace {
 std::string str(const char* s) { return s ? s : ""; }
 
 CorrelationKey key(int32_t builtinId, const char* builtinSerial, int32_t referenceId, const char* referenceSerial,
-                   const char* product, const char* monitorSerial, uint16_t revision) {
+                   const char* product, const char* monitorSerial, uint16_t revision)
+{
     CorrelationKey k;
     k.builtinId = builtinId;
     k.builtinSerial = str(builtinSerial);
@@ -31,24 +32,28 @@ CorrelationKey key(int32_t builtinId, const char* builtinSerial, int32_t referen
     return k;
 }
 
-std::string keyArgs(const CorrelationKey& k) {
+std::string keyArgs(const CorrelationKey& k)
+{
     return std::to_string(k.builtinId) + " " + k.builtinSerial + " " + std::to_string(k.referenceId) + " " +
            k.referenceSerial + " " + k.product + " " + k.monitorSerial + " " + std::to_string(k.revision);
 }
 
 // Copies a text into a fixed field, cut to fit and always terminated.
-template <std::size_t N> void copyText(char (&to)[N], const std::string& from) {
+template <std::size_t N>
+void copyText(char (&to)[N], const std::string& from)
+{
     std::memset(to, 0, N);
     std::memcpy(to, from.data(), std::min(from.size(), N - 1));
 }
 
-void checkDate(const MDSensorDate& d) {
+void checkDate(const MDSensorDate& d)
+{
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59)
         throw MeterError(MeterCall::kBadArgument, "not a date");
 }
 
-void* corrector(const char* function, Corrector::Kind kind, int32_t deviceId, const char* product,
-                uint16_t revision) {
+void* corrector(const char* function, Corrector::Kind kind, int32_t deviceId, const char* product, uint16_t revision)
+{
     void* out = nullptr;
     MeterCall::run(function, std::to_string(deviceId) + " " + str(product) + " " + std::to_string(revision),
                    [&](twqz::sim::World&) -> int32_t {
@@ -64,7 +69,8 @@ extern "C" {
 
 int32_t MDGetLatestCorrelationID(int32_t builtinId, const char* builtinSerial, int32_t referenceId,
                                  const char* referenceSerial, const char* product, const char* monitorSerial,
-                                 uint16_t revision, unsigned* id) {
+                                 uint16_t revision, unsigned* id)
+{
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
     return MeterCall::run("MDGetLatestCorrelationID", keyArgs(k), [&](twqz::sim::World&) {
         MeterCall::require(id != nullptr, "no id output");
@@ -73,7 +79,8 @@ int32_t MDGetLatestCorrelationID(int32_t builtinId, const char* builtinSerial, i
 }
 
 int32_t MDGetLatestCorrelationMatrixID(int32_t builtinId, int32_t referenceId, const char* referenceSerial,
-                                       const char* product, uint16_t revision, unsigned* id) {
+                                       const char* product, uint16_t revision, unsigned* id)
+{
     CorrelationKey k = key(builtinId, nullptr, referenceId, referenceSerial, product, nullptr, revision);
     return MeterCall::run("MDGetLatestCorrelationMatrixID", keyArgs(k), [&](twqz::sim::World&) {
         MeterCall::require(id != nullptr, "no id output");
@@ -81,7 +88,8 @@ int32_t MDGetLatestCorrelationMatrixID(int32_t builtinId, int32_t referenceId, c
     });
 }
 
-int32_t MDGetCorrelationDataDate(unsigned id, MDSensorDate* date) {
+int32_t MDGetCorrelationDataDate(unsigned id, MDSensorDate* date)
+{
     return MeterCall::run("MDGetCorrelationDataDate", std::to_string(id), [&](twqz::sim::World&) {
         MeterCall::require(date != nullptr, "no date output");
         auto e = CorrectionStore::current().correlation(id);
@@ -91,7 +99,8 @@ int32_t MDGetCorrelationDataDate(unsigned id, MDSensorDate* date) {
     });
 }
 
-int32_t MDGetCorrelationMatrixDate(unsigned id, MDSensorDate* date) {
+int32_t MDGetCorrelationMatrixDate(unsigned id, MDSensorDate* date)
+{
     return MeterCall::run("MDGetCorrelationMatrixDate", std::to_string(id), [&](twqz::sim::World&) {
         MeterCall::require(date != nullptr, "no date output");
         auto e = CorrectionStore::current().matrix(id);
@@ -101,7 +110,8 @@ int32_t MDGetCorrelationMatrixDate(unsigned id, MDSensorDate* date) {
     });
 }
 
-int32_t MDGetCorrelationInfo(unsigned id, MDCorrelationInfo* info) {
+int32_t MDGetCorrelationInfo(unsigned id, MDCorrelationInfo* info)
+{
     return MeterCall::run("MDGetCorrelationInfo", std::to_string(id), [&](twqz::sim::World&) {
         MeterCall::require(info != nullptr, "no info output");
         auto e = CorrectionStore::current().correlation(id);
@@ -122,7 +132,8 @@ int32_t MDGetCorrelationInfo(unsigned id, MDCorrelationInfo* info) {
     });
 }
 
-int32_t MDGetCorrelationMatrixInfo(unsigned id, MDCorrelationMatrixInfo* info) {
+int32_t MDGetCorrelationMatrixInfo(unsigned id, MDCorrelationMatrixInfo* info)
+{
     return MeterCall::run("MDGetCorrelationMatrixInfo", std::to_string(id), [&](twqz::sim::World&) {
         MeterCall::require(info != nullptr, "no info output");
         auto e = CorrectionStore::current().matrix(id);
@@ -145,7 +156,8 @@ int32_t MDGetCorrelationMatrixInfo(unsigned id, MDCorrelationMatrixInfo* info) {
 int32_t MDAddCorrelationMatrix(int32_t builtinId, const char* builtinSerial, int32_t referenceId,
                                const char* referenceSerial, const char* product, const char* monitorSerial,
                                uint16_t revision, int32_t priority, int32_t, const double matrix[9],
-                               const MDSensorDate* date, int32_t* newId) {
+                               const MDSensorDate* date, int32_t* newId)
+{
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
     return MeterCall::run("MDAddCorrelationMatrix", keyArgs(k), [&](twqz::sim::World&) {
         MeterCall::require(matrix != nullptr, "no matrix");
@@ -162,7 +174,8 @@ int32_t MDAddCorrelationMatrix(int32_t builtinId, const char* builtinSerial, int
 
 int32_t MDAddOPTK2CorrelationDataEx(int32_t builtinId, const char* builtinSerial, int32_t referenceId,
                                     const char* referenceSerial, const char* product, const char* monitorSerial,
-                                    uint16_t revision, MDOPTK2CorrelationData data, int32_t) {
+                                    uint16_t revision, MDOPTK2CorrelationData data, int32_t)
+{
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
     return MeterCall::run("MDAddOPTK2CorrelationDataEx", keyArgs(k), [&](twqz::sim::World&) {
         MeterCall::require(!k.product.empty(), "no product");
@@ -171,9 +184,9 @@ int32_t MDAddOPTK2CorrelationDataEx(int32_t builtinId, const char* builtinSerial
 }
 
 int32_t MDAddOPTK2CorrelationDataWithDateEx(int32_t builtinId, const char* builtinSerial, int32_t referenceId,
-                                            const char* referenceSerial, const char* product,
-                                            const char* monitorSerial, uint16_t revision,
-                                            MDOPTK2CorrelationData data, MDSensorDate date, int32_t) {
+                                            const char* referenceSerial, const char* product, const char* monitorSerial,
+                                            uint16_t revision, MDOPTK2CorrelationData data, MDSensorDate date, int32_t)
+{
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
     return MeterCall::run("MDAddOPTK2CorrelationDataWithDateEx", keyArgs(k), [&](twqz::sim::World&) {
         MeterCall::require(!k.product.empty(), "no product");
@@ -182,26 +195,31 @@ int32_t MDAddOPTK2CorrelationDataWithDateEx(int32_t builtinId, const char* built
     });
 }
 
-void* MDGetEmissionCorrector(int32_t deviceId, int32_t, const char* product, uint16_t revision) {
+void* MDGetEmissionCorrector(int32_t deviceId, int32_t, const char* product, uint16_t revision)
+{
     return corrector("MDGetEmissionCorrector", Corrector::Kind::Emission, deviceId, product, revision);
 }
 
-void* MDGetPlainCorrectorFor2DegCorrectedMeasurement(int32_t deviceId, const char* product, uint16_t revision) {
+void* MDGetPlainCorrectorFor2DegCorrectedMeasurement(int32_t deviceId, const char* product, uint16_t revision)
+{
     return corrector("MDGetPlainCorrectorFor2DegCorrectedMeasurement", Corrector::Kind::Plain2Deg, deviceId, product,
                      revision);
 }
 
-void* MDGet2DegCorrectorFor10DegCorrectedMeasurement(int32_t deviceId, const char* product, uint16_t revision) {
+void* MDGet2DegCorrectorFor10DegCorrectedMeasurement(int32_t deviceId, const char* product, uint16_t revision)
+{
     return corrector("MDGet2DegCorrectorFor10DegCorrectedMeasurement", Corrector::Kind::TwoDegFor10Deg, deviceId,
                      product, revision);
 }
 
-void* MDGet10DegCorrectorFor2DegCorrectedMeasurement(int32_t deviceId, const char* product, int16_t revision) {
+void* MDGet10DegCorrectorFor2DegCorrectedMeasurement(int32_t deviceId, const char* product, int16_t revision)
+{
     return corrector("MDGet10DegCorrectorFor2DegCorrectedMeasurement", Corrector::Kind::TenDegFor2Deg, deviceId,
                      product, static_cast<uint16_t>(revision));
 }
 
-int32_t MDCorrectMeasuredValue(void* corrector, colour in, colour* out) {
+int32_t MDCorrectMeasuredValue(void* corrector, colour in, colour* out)
+{
     return MeterCall::run("MDCorrectMeasuredValue", "", [&](twqz::sim::World&) {
         MeterCall::require(out != nullptr, "no output");
         Corrector* c = Corrector::check(corrector);

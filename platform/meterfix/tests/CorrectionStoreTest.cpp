@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t kNoData = static_cast<int32_t>(0x80000008);
 constexpr int32_t kBadArgument = static_cast<int32_t>(0x80000001);
 
-MDSensorDate date(int y, int mo, int d, int h, int mi) {
+MDSensorDate date(int y, int mo, int d, int h, int mi)
+{
     MDSensorDate out{};
     out.year = static_cast<uint16_t>(y);
     out.month = static_cast<uint8_t>(mo);
@@ -29,7 +30,8 @@ MDSensorDate date(int y, int mo, int d, int h, int mi) {
     return out;
 }
 
-MDOPTK2CorrelationData record(double whiteY) {
+MDOPTK2CorrelationData record(double whiteY)
+{
     MDOPTK2CorrelationData r;
     std::memset(&r, 0, sizeof r);
     r.whiteY = whiteY;
@@ -54,7 +56,8 @@ protected:
 
 } // namespace
 
-TEST_F(StoreFixture, CorrelationDataRoundTripsThroughTheFile) {
+TEST_F(StoreFixture, CorrelationDataRoundTripsThroughTheFile)
+{
     ASSERT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102,
                                                   record(120), date(2026, 3, 4, 5, 6), 0),
               0);
@@ -83,7 +86,8 @@ TEST_F(StoreFixture, CorrelationDataRoundTripsThroughTheFile) {
     EXPECT_STREQ(reinterpret_cast<const char*>(&info) + 44, "SIM000001");
 }
 
-TEST_F(StoreFixture, LatestIsTheNewestDateNotTheLastAdded) {
+TEST_F(StoreFixture, LatestIsTheNewestDateNotTheLastAdded)
+{
     MDAddOPTK2CorrelationDataWithDateEx(304, "B1", 1, "R", "RK122", "1", 2, record(1), date(2026, 5, 1, 0, 0), 0);
     MDAddOPTK2CorrelationDataWithDateEx(304, "B1", 1, "R", "RK122", "1", 2, record(2), date(2025, 12, 1, 0, 0), 0);
     MDAddOPTK2CorrelationDataWithDateEx(304, "B1", 1, "R", "RK122", "2", 2, record(3), date(2027, 1, 1, 0, 0), 0);
@@ -96,7 +100,8 @@ TEST_F(StoreFixture, LatestIsTheNewestDateNotTheLastAdded) {
     EXPECT_EQ(id, 0u);
 }
 
-TEST_F(StoreFixture, MatrixLookupIgnoresBothSerials) {
+TEST_F(StoreFixture, MatrixLookupIgnoresBothSerials)
+{
     const double m1[9] = {1.01, 0, 0, 0, 0.99, 0, 0, 0, 1.02};
     int32_t newId = 0;
     ASSERT_EQ(MDAddCorrelationMatrix(304, "B1", 1, "R", "RK122", "1", 2, 1, 0, m1, nullptr, &newId), 0);
@@ -117,7 +122,8 @@ TEST_F(StoreFixture, MatrixLookupIgnoresBothSerials) {
     EXPECT_DOUBLE_EQ(e->matrix[4], 0.99);
 }
 
-TEST_F(StoreFixture, MissingEntriesAndBadArgumentsLeaveOutputsAlone) {
+TEST_F(StoreFixture, MissingEntriesAndBadArgumentsLeaveOutputsAlone)
+{
     MDSensorDate d = date(1, 2, 3, 4, 5);
     EXPECT_EQ(MDGetCorrelationDataDate(0, &d), kNoData);
     EXPECT_EQ(MDGetCorrelationMatrixDate(5, &d), kNoData);
@@ -129,10 +135,13 @@ TEST_F(StoreFixture, MissingEntriesAndBadArgumentsLeaveOutputsAlone) {
     EXPECT_TRUE(CorrectionStore::current().correlations().empty());
 }
 
-TEST_F(StoreFixture, ACorruptStoreFailsAndIsKept) {
+TEST_F(StoreFixture, ACorruptStoreFailsAndIsKept)
+{
     auto world = twqz::sim::World::current();
     std::string path = world->folder() + "/corrections.xml";
-    { std::ofstream(path) << "<corrections nextCorrelation='1'"; }
+    {
+        std::ofstream(path) << "<corrections nextCorrelation='1'";
+    }
     unsigned id = 7;
     EXPECT_LT(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, &id), 0);
     EXPECT_EQ(id, 7u);
@@ -142,7 +151,8 @@ TEST_F(StoreFixture, ACorruptStoreFailsAndIsKept) {
     EXPECT_EQ(text, "<corrections nextCorrelation='1'");
 }
 
-TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips) {
+TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips)
+{
     void* emission = MDGetEmissionCorrector(1, 0, "RK122", 2);
     ASSERT_NE(emission, nullptr);
     EXPECT_EQ(MDGetEmissionCorrector(1, 0, "RK122", 2), emission);
@@ -167,13 +177,14 @@ TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips) {
     EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), kBadArgument);
 }
 
-TEST_F(StoreFixture, AnotherProcessSeesTheSameStore) {
+TEST_F(StoreFixture, AnotherProcessSeesTheSameStore)
+{
     // The agent stores what a built-in sensor holds; the core host, later, applies it.
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        int32_t rc = MDAddOPTK2CorrelationDataEx(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102,
-                                                 record(99), 0);
+        int32_t rc =
+            MDAddOPTK2CorrelationDataEx(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102, record(99), 0);
         ::_exit(rc == 0 ? 0 : 1);
     }
     int status = -1;

@@ -6,21 +6,24 @@ namespace twqz::meterhub {
 
 namespace {
 
-DeviceKind kind(std::int32_t id, const char* name) {
+DeviceKind kind(std::int32_t id, const char* name)
+{
     DeviceKind k;
     k.id = id;
     k.name = name;
     return k;
 }
 
-DeviceKind colorimeter(std::int32_t id, const char* name, bool timed) {
+DeviceKind colorimeter(std::int32_t id, const char* name, bool timed)
+{
     DeviceKind k = kind(id, name);
     k.timed = timed;
     k.ambient = true;
     return k;
 }
 
-DeviceKind spectro(std::int32_t id, const char* name, bool marker) {
+DeviceKind spectro(std::int32_t id, const char* name, bool marker)
+{
     DeviceKind k = kind(id, name);
     k.reflectance = true;
     k.ambient = true;
@@ -28,7 +31,8 @@ DeviceKind spectro(std::int32_t id, const char* name, bool marker) {
     return k;
 }
 
-DeviceKind swing(std::int32_t id, const char* name, bool blackCancel) {
+DeviceKind swing(std::int32_t id, const char* name, bool blackCancel)
+{
     DeviceKind k = kind(id, name);
     k.arm = true;
     k.darkCalibration = true;
@@ -36,7 +40,8 @@ DeviceKind swing(std::int32_t id, const char* name, bool blackCancel) {
     return k;
 }
 
-const std::array<DeviceKind, 15>& table() {
+const std::array<DeviceKind, 15>& table()
+{
     static const std::array<DeviceKind, 15> t = [] {
         DeviceKind front = kind(304, "Integrated Front Sensor IFSv3");
         front.blackCancel = true;
@@ -63,7 +68,8 @@ const std::array<DeviceKind, 15>& table() {
 
 } // namespace
 
-const DeviceKind& DeviceKind::find(std::int32_t id) {
+const DeviceKind& DeviceKind::find(std::int32_t id)
+{
     for (const auto& k : table())
         if (k.id == id)
             return k;

@@ -9,10 +9,10 @@ namespace twqz::meterhub {
 struct DeviceKind {
     std::int32_t id = 0;
     const char* name = "";
-    bool arm = false;          // a swing sensor: measures only with its arm out
+    bool arm = false; // a swing sensor: measures only with its arm out
     bool darkCalibration = false;
-    bool blackCancel = false;  // integrated front sensors renew their black offset
-    bool timed = false;        // reads take "OPT_MEASUREMENT_TIME"
+    bool blackCancel = false; // integrated front sensors renew their black offset
+    bool timed = false;       // reads take "OPT_MEASUREMENT_TIME"
     bool ambient = false;
     bool reflectance = false;
     bool targetMarker = false;

@@ -14,12 +14,14 @@ namespace {
 constexpr std::uintptr_t kHandleBase = 0x4D440000;
 } // namespace
 
-DeviceTable& DeviceTable::instance() {
+DeviceTable& DeviceTable::instance()
+{
     static DeviceTable t;
     return t;
 }
 
-std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& world) {
+std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& world)
+{
     auto cfg = world.config();
     std::lock_guard<std::mutex> g(mutex_);
     std::map<std::string, std::unique_ptr<Enumerated>> now;
@@ -46,7 +48,8 @@ std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& w
     return out;
 }
 
-void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_t options, void* hid) {
+void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_t options, void* hid)
+{
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(serial);
     if (!s || !s->plugged)
@@ -60,7 +63,8 @@ void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_
     return reinterpret_cast<void*>(h);
 }
 
-void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32_t options) {
+void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32_t options)
+{
     auto cfg = world.config();
     for (const auto& s : cfg->sensors)
         if (s.builtinOf.empty() && s.plugged && s.optics.deviceId == deviceId)
@@ -68,7 +72,8 @@ void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32
     throw MeterError(MeterCall::kFailure, "no connected sensor of kind " + std::to_string(deviceId));
 }
 
-void* DeviceTable::openEnumerated(sim::World& world, void* device) {
+void* DeviceTable::openEnumerated(sim::World& world, void* device)
+{
     std::string serial;
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -81,7 +86,8 @@ void* DeviceTable::openEnumerated(sim::World& world, void* device) {
     return add(world, serial, 0, nullptr);
 }
 
-void* DeviceTable::openBuiltin(sim::World& world, void* hid) {
+void* DeviceTable::openBuiltin(sim::World& world, void* hid)
+{
     MeterCall::require(hid != nullptr, "no HID handle");
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(sensorio::HidHandle::sensorSerial(hid));
@@ -90,20 +96,23 @@ void* DeviceTable::openBuiltin(sim::World& world, void* hid) {
     throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
 }
 
-void DeviceTable::close(void* handle) {
+void DeviceTable::close(void* handle)
+{
     std::lock_guard<std::mutex> g(mutex_);
     if (open_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0)
         throw MeterError(MeterCall::kFailure, "handle is not open");
 }
 
-std::shared_ptr<OpenDevice> DeviceTable::get(void* handle) {
+std::shared_ptr<OpenDevice> DeviceTable::get(void* handle)
+{
     auto d = find(handle);
     if (!d)
         throw MeterError(MeterCall::kFailure, "handle is not open");
     return d;
 }
 
-std::shared_ptr<OpenDevice> DeviceTable::find(void* handle) {
+std::shared_ptr<OpenDevice> DeviceTable::find(void* handle)
+{
     std::lock_guard<std::mutex> g(mutex_);
     auto it = open_.find(reinterpret_cast<std::uintptr_t>(handle));
     return it == open_.end() ? nullptr : it->second;

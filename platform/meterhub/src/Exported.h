@@ -13,14 +13,17 @@ namespace twqz::meterhub {
 using meterfix::MeterCall;
 using meterfix::MeterError;
 
-inline std::string handleText(const void* h) {
+inline std::string handleText(const void* h)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%p", h);
     return buf;
 }
 
 // Runs `body(device, world)` for an open handle.
-template <typename Body> std::int32_t withDevice(const char* function, void* handle, const std::string& more, Body&& body) {
+template <typename Body>
+std::int32_t withDevice(const char* function, void* handle, const std::string& more, Body&& body)
+{
     return MeterCall::run(function, handleText(handle) + (more.empty() ? "" : " " + more), [&](sim::World& w) {
         auto d = DeviceTable::instance().get(handle);
         return body(*d, w);
@@ -28,7 +31,9 @@ template <typename Body> std::int32_t withDevice(const char* function, void* han
 }
 
 // A yes-or-no question: 1 or 0, and 0 for a handle that is not open.
-template <typename Ask> std::int32_t ask(const char* function, void* handle, Ask&& question) {
+template <typename Ask>
+std::int32_t ask(const char* function, void* handle, Ask&& question)
+{
     bool yes = false;
     withDevice(function, handle, "", [&](OpenDevice& d, sim::World&) {
         yes = question(d);

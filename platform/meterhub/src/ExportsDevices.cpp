@@ -7,7 +7,8 @@ using namespace twqz::meterhub;
 
 extern "C" {
 
-int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device) {
+int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device)
+{
     int32_t code = MeterCall::run("MDEnumConnectedDevices", std::to_string(index), [&](twqz::sim::World& w) {
         // Callers count every answer but the end as one more device and ask for the next one, so
         // a failure must end the list or their loop never ends.
@@ -35,14 +36,16 @@ int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device) {
     return code;
 }
 
-int32_t MDOpen(MDDeviceID id, void** handle) {
+int32_t MDOpen(MDDeviceID id, void** handle)
+{
     return MeterCall::run("MDOpen", std::to_string(id), [&](twqz::sim::World& w) {
         MeterCall::require(handle != nullptr, "no handle output");
         *handle = DeviceTable::instance().openKind(w, id, 0);
     });
 }
 
-int32_t MDOpenWithOptions(MDDeviceID id, void** handle, int32_t options) {
+int32_t MDOpenWithOptions(MDDeviceID id, void** handle, int32_t options)
+{
     return MeterCall::run("MDOpenWithOptions", std::to_string(id) + " " + std::to_string(options),
                           [&](twqz::sim::World& w) {
                               MeterCall::require(handle != nullptr, "no handle output");
@@ -50,21 +53,24 @@ int32_t MDOpenWithOptions(MDDeviceID id, void** handle, int32_t options) {
                           });
 }
 
-int32_t MDOpenWithIndividualID(void* device, void** handle) {
+int32_t MDOpenWithIndividualID(void* device, void** handle)
+{
     return MeterCall::run("MDOpenWithIndividualID", handleText(device), [&](twqz::sim::World& w) {
         MeterCall::require(handle != nullptr, "no handle output");
         *handle = DeviceTable::instance().openEnumerated(w, device);
     });
 }
 
-int32_t MDOpenWithHIDHandle(void* hid, void** handle) {
+int32_t MDOpenWithHIDHandle(void* hid, void** handle)
+{
     return MeterCall::run("MDOpenWithHIDHandle", handleText(hid), [&](twqz::sim::World& w) {
         MeterCall::require(handle != nullptr, "no handle output");
         *handle = DeviceTable::instance().openBuiltin(w, hid);
     });
 }
 
-int32_t MDClose(void** handle) {
+int32_t MDClose(void** handle)
+{
     return MeterCall::run("MDClose", handleText(handle ? *handle : nullptr), [&](twqz::sim::World&) {
         MeterCall::require(handle != nullptr, "no handle");
         DeviceTable::instance().close(*handle);
@@ -72,7 +78,8 @@ int32_t MDClose(void** handle) {
     });
 }
 
-MDDeviceID MDGetDeviceID(void* handle) {
+MDDeviceID MDGetDeviceID(void* handle)
+{
     MDDeviceID id = 0;
     withDevice("MDGetDeviceID", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         id = d.deviceId();
@@ -81,7 +88,8 @@ MDDeviceID MDGetDeviceID(void* handle) {
     return id;
 }
 
-const char* MDGetName(void* handle) {
+const char* MDGetName(void* handle)
+{
     const char* name = "";
     withDevice("MDGetName", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         name = d.name();
@@ -90,7 +98,8 @@ const char* MDGetName(void* handle) {
     return name;
 }
 
-const char* MDGetSerialNumber(void* handle) {
+const char* MDGetSerialNumber(void* handle)
+{
     const char* serial = nullptr;
     withDevice("MDGetSerialNumber", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         serial = d.serial().c_str();
@@ -99,7 +108,8 @@ const char* MDGetSerialNumber(void* handle) {
     return serial;
 }
 
-void* MDGetHIDHandle(void* handle) {
+void* MDGetHIDHandle(void* handle)
+{
     void* hid = nullptr;
     withDevice("MDGetHIDHandle", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         hid = d.hid();
@@ -108,39 +118,46 @@ void* MDGetHIDHandle(void* handle) {
     return hid;
 }
 
-const char* MDGetNameFromDeviceID(MDDeviceID id) {
+const char* MDGetNameFromDeviceID(MDDeviceID id)
+{
     const char* name = "";
-    MeterCall::run("MDGetNameFromDeviceID", std::to_string(id), [&](twqz::sim::World&) {
-        name = DeviceKind::find(id).name;
-    });
+    MeterCall::run("MDGetNameFromDeviceID", std::to_string(id),
+                   [&](twqz::sim::World&) { name = DeviceKind::find(id).name; });
     return name;
 }
 
-int32_t MDIsCalibrationNecessary(void* handle) {
+int32_t MDIsCalibrationNecessary(void* handle)
+{
     return ask("MDIsCalibrationNecessary", handle, [](OpenDevice& d) { return d.calibrationNecessary(); });
 }
 
-int32_t MDHasArm(void* handle) {
+int32_t MDHasArm(void* handle)
+{
     return ask("MDHasArm", handle, [](OpenDevice& d) { return d.kind().arm; });
 }
 
-int32_t MDHasMultipleSensorPosition(void* handle) {
+int32_t MDHasMultipleSensorPosition(void* handle)
+{
     return ask("MDHasMultipleSensorPosition", handle, [](OpenDevice& d) { return d.kind().arm; });
 }
 
-int32_t MDSupportsAmbient(void* handle) {
+int32_t MDSupportsAmbient(void* handle)
+{
     return ask("MDSupportsAmbient", handle, [](OpenDevice& d) { return d.kind().ambient; });
 }
 
-int32_t MDSupportsReflectance(void* handle) {
+int32_t MDSupportsReflectance(void* handle)
+{
     return ask("MDSupportsReflectance", handle, [](OpenDevice& d) { return d.kind().reflectance; });
 }
 
-int32_t MDHasTargetMarker(void* handle) {
+int32_t MDHasTargetMarker(void* handle)
+{
     return ask("MDHasTargetMarker", handle, [](OpenDevice& d) { return d.kind().targetMarker; });
 }
 
-int32_t MDOpenXRiteControlPanel(void) {
+int32_t MDOpenXRiteControlPanel(void)
+{
     return MeterCall::run("MDOpenXRiteControlPanel", "", [](twqz::sim::World&) {
         throw MeterError(MeterCall::kFailure, "no vendor control panel in this system");
     });

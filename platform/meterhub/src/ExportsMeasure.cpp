@@ -8,7 +8,8 @@ using namespace twqz::meterhub;
 
 namespace {
 
-int32_t measureInto(const char* function, void* handle, colour* result) {
+int32_t measureInto(const char* function, void* handle, colour* result)
+{
     return withDevice(function, handle, "", [&](OpenDevice& d, twqz::sim::World& w) {
         MeterCall::require(result != nullptr, "no result record");
         auto xyz = d.measure(w);
@@ -26,7 +27,8 @@ int32_t measureInto(const char* function, void* handle, colour* result) {
 
 extern "C" {
 
-int32_t MDSetMode(void* handle, int32_t mode, int32_t observer) {
+int32_t MDSetMode(void* handle, int32_t mode, int32_t observer)
+{
     return withDevice("MDSetMode", handle, std::to_string(mode) + " " + std::to_string(observer),
                       [&](OpenDevice& d, twqz::sim::World&) {
                           d.setMode(mode, observer);
@@ -34,28 +36,32 @@ int32_t MDSetMode(void* handle, int32_t mode, int32_t observer) {
                       });
 }
 
-int32_t MDCalibrate(void* handle) {
+int32_t MDCalibrate(void* handle)
+{
     return withDevice("MDCalibrate", handle, "", [&](OpenDevice& d, twqz::sim::World& w) {
         d.calibrate(w);
         return MeterCall::kOk;
     });
 }
 
-int32_t MDTakeOutArm(void* handle) {
+int32_t MDTakeOutArm(void* handle)
+{
     return withDevice("MDTakeOutArm", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         d.setArm(true);
         return MeterCall::kOk;
     });
 }
 
-int32_t MDTakeInArm(void* handle) {
+int32_t MDTakeInArm(void* handle)
+{
     return withDevice("MDTakeInArm", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         d.setArm(false);
         return MeterCall::kOk;
     });
 }
 
-int32_t MDUpdateBlackCancelParam(void* handle) {
+int32_t MDUpdateBlackCancelParam(void* handle)
+{
     return withDevice("MDUpdateBlackCancelParam", handle, "", [&](OpenDevice& d, twqz::sim::World& w) {
         d.updateBlackCancel(w);
         return MeterCall::kOk;
@@ -64,12 +70,14 @@ int32_t MDUpdateBlackCancelParam(void* handle) {
 
 int32_t MDMeasureXYZ(void* handle, colour* result) { return measureInto("MDMeasureXYZ", handle, result); }
 
-int32_t MDMeasureXYZWithPatch(void* handle, colour, colour* result) {
+int32_t MDMeasureXYZWithPatch(void* handle, colour, colour* result)
+{
     // The reading is of what the display shows; the patch only tells the sensor what to expect.
     return measureInto("MDMeasureXYZWithPatch", handle, result);
 }
 
-int32_t MDGetSensorPosition(void* handle, MDSensorPosition* position) {
+int32_t MDGetSensorPosition(void* handle, MDSensorPosition* position)
+{
     return withDevice("MDGetSensorPosition", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         MeterCall::require(position != nullptr, "no position output");
         *position = d.position();
@@ -77,14 +85,16 @@ int32_t MDGetSensorPosition(void* handle, MDSensorPosition* position) {
     });
 }
 
-int32_t MDSetTargetMarker(void* handle, MDTargetMarkerStatus status) {
+int32_t MDSetTargetMarker(void* handle, MDTargetMarkerStatus status)
+{
     return withDevice("MDSetTargetMarker", handle, std::to_string(status), [&](OpenDevice& d, twqz::sim::World&) {
         d.setTargetMarker(status);
         return MeterCall::kOk;
     });
 }
 
-int32_t MDSetDeviceOptionValue(void* handle, const char* option, int32_t value) {
+int32_t MDSetDeviceOptionValue(void* handle, const char* option, int32_t value)
+{
     std::string name = option ? option : "";
     return withDevice("MDSetDeviceOptionValue", handle, name + " " + std::to_string(value),
                       [&](OpenDevice& d, twqz::sim::World&) {

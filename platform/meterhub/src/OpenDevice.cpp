@@ -21,17 +21,21 @@ namespace {
 constexpr double kMaxReading = 2147.48;
 } // namespace
 
-OpenDevice::OpenDevice(std::string serial, std::int32_t deviceId, std::string name, void* hid,
-                       std::int32_t options, bool darkOffset)
+OpenDevice::OpenDevice(std::string serial, std::int32_t deviceId, std::string name, void* hid, std::int32_t options,
+                       bool darkOffset)
     : serial_(std::move(serial)), deviceId_(deviceId), name_(std::move(name)), hid_(hid), options_(options),
-      kind_(DeviceKind::find(deviceId)), darkOffset_(darkOffset) {}
+      kind_(DeviceKind::find(deviceId)), darkOffset_(darkOffset)
+{
+}
 
-bool OpenDevice::calibrationNecessary() {
+bool OpenDevice::calibrationNecessary()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return (kind_.darkCalibration || darkOffset_) && !calibrated_;
 }
 
-void OpenDevice::setMode(std::int32_t mode, std::int32_t observer) {
+void OpenDevice::setMode(std::int32_t mode, std::int32_t observer)
+{
     MeterCall::require(mode >= 0 && mode <= 2, "mode is 0, 1 or 2");
     MeterCall::require(observer == 0 || observer == 1, "observer is 0 or 1");
     if ((mode == 1 && !kind_.reflectance) || (mode == 2 && !kind_.ambient))
@@ -41,31 +45,36 @@ void OpenDevice::setMode(std::int32_t mode, std::int32_t observer) {
     observer_ = observer;
 }
 
-void OpenDevice::calibrate(sim::World& world) {
+void OpenDevice::calibrate(sim::World& world)
+{
     std::lock_guard<std::mutex> g(mutex_);
     world.sensor(serial_)->setDarkCalibrated(true);
     calibrated_ = true;
 }
 
-void OpenDevice::updateBlackCancel(sim::World& world) {
+void OpenDevice::updateBlackCancel(sim::World& world)
+{
     if (!kind_.blackCancel)
         throw MeterError(MeterCall::kFailure, "the sensor has no black-cancel parameters");
     calibrate(world);
 }
 
-void OpenDevice::setArm(bool out) {
+void OpenDevice::setArm(bool out)
+{
     if (!kind_.arm)
         throw MeterError(MeterCall::kFailure, "the sensor has no arm");
     std::lock_guard<std::mutex> g(mutex_);
     armOut_ = out;
 }
 
-std::int32_t OpenDevice::position() {
+std::int32_t OpenDevice::position()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return kind_.arm && !armOut_ ? 1 : 0;
 }
 
-void OpenDevice::setTargetMarker(std::uint32_t status) {
+void OpenDevice::setTargetMarker(std::uint32_t status)
+{
     if (!kind_.targetMarker)
         throw MeterError(MeterCall::kFailure, "the sensor has no target marker");
     MeterCall::require(status <= 1, "marker status is 0 or 1");
@@ -73,14 +82,16 @@ void OpenDevice::setTargetMarker(std::uint32_t status) {
     targetMarker_ = status;
 }
 
-void OpenDevice::setOption(const std::string& option, std::int32_t value) {
+void OpenDevice::setOption(const std::string& option, std::int32_t value)
+{
     MeterCall::require(option == "OPT_SYNCSET" || option == "OPT_MEASUREMENT_TIME", "unknown device option");
     MeterCall::require(value >= 0, "option values are not negative");
     std::lock_guard<std::mutex> g(mutex_);
     optionValues_[option] = value;
 }
 
-std::array<double, 3> OpenDevice::measure(sim::World& world) {
+std::array<double, 3> OpenDevice::measure(sim::World& world)
+{
     std::lock_guard<std::mutex> g(mutex_);
     auto sensor = world.sensor(serial_);
     if (!sensor->spec().plugged)
@@ -114,23 +125,27 @@ std::array<double, 3> OpenDevice::measure(sim::World& world) {
     return out;
 }
 
-const std::vector<std::string>& OpenDevice::exCorrectionNames() {
+const std::vector<std::string>& OpenDevice::exCorrectionNames()
+{
     static const std::vector<std::string> names = {"Standard", "CCFL", "White LED", "Wide Gamut LED", "RGB LED"};
     return names;
 }
 
-std::int32_t OpenDevice::exCorrectionIndex() {
+std::int32_t OpenDevice::exCorrectionIndex()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return static_cast<std::int32_t>(exIndex_);
 }
 
-void OpenDevice::setExCorrectionIndex(std::uint32_t index) {
+void OpenDevice::setExCorrectionIndex(std::uint32_t index)
+{
     MeterCall::require(index < exCorrectionNames().size(), "no such extra correction");
     std::lock_guard<std::mutex> g(mutex_);
     exIndex_ = index;
 }
 
-void OpenDevice::applyCorrection(Correction c, std::int32_t kind, const std::string& text, std::uint16_t number) {
+void OpenDevice::applyCorrection(Correction c, std::int32_t kind, const std::string& text, std::uint16_t number)
+{
     if (c == Correction::Emission) {
         MeterCall::require(kind == 0 || kind == 1, "emission correction kind is 0 or 1");
         MeterCall::require(!text.empty(), "emission correction needs a panel");
@@ -144,7 +159,8 @@ void OpenDevice::applyCorrection(Correction c, std::int32_t kind, const std::str
     emissionNumber_ = number;
 }
 
-void OpenDevice::applyCorrelation(std::uint32_t id, const colour* recalcWhite) {
+void OpenDevice::applyCorrelation(std::uint32_t id, const colour* recalcWhite)
+{
     std::array<double, 9> map{1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().correlation(id);
@@ -161,12 +177,14 @@ void OpenDevice::applyCorrelation(std::uint32_t id, const colour* recalcWhite) {
     recalcWhite_ = recalcWhite ? *recalcWhite : colour{};
 }
 
-void OpenDevice::clear9Points() {
+void OpenDevice::clear9Points()
+{
     std::lock_guard<std::mutex> g(mutex_);
     ninePoints_ = false;
 }
 
-void OpenDevice::applyMatrix(std::uint32_t id) {
+void OpenDevice::applyMatrix(std::uint32_t id)
+{
     std::array<double, 9> m{1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().matrix(id);
@@ -179,17 +197,20 @@ void OpenDevice::applyMatrix(std::uint32_t id) {
     matrix_ = m;
 }
 
-OpenDevice::Correction OpenDevice::correction() {
+OpenDevice::Correction OpenDevice::correction()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return correction_;
 }
 
-std::uint32_t OpenDevice::correlationId() {
+std::uint32_t OpenDevice::correlationId()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return correlationId_;
 }
 
-std::uint32_t OpenDevice::matrixId() {
+std::uint32_t OpenDevice::matrixId()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return matrixId_;
 }

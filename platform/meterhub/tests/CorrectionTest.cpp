@@ -10,7 +10,8 @@ using twqz::sensorio::HidHandle;
 
 namespace {
 
-MDOPTK2CorrelationData emptyRecord() {
+MDOPTK2CorrelationData emptyRecord()
+{
     MDOPTK2CorrelationData r;
     std::memset(&r, 0, sizeof r);
     r.flag = 1;
@@ -21,7 +22,8 @@ MDOPTK2CorrelationData emptyRecord() {
 
 class CorrectionFixture : public MeterFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         MeterFixture::SetUp();
         ASSERT_EQ(MDOpenWithHIDHandle(HidHandle::forMonitor(kBuiltinMonitor), &builtin_), 0);
         open_.push_back(builtin_);
@@ -30,7 +32,8 @@ protected:
     const std::string serial_ = std::string("B") + kBuiltinMonitor;
 };
 
-TEST_F(CorrectionFixture, ExtraCorrectionsHaveNamesAndAnIndex) {
+TEST_F(CorrectionFixture, ExtraCorrectionsHaveNamesAndAnIndex)
+{
     int32_t count = MDGetExCorrectionCount(builtin_);
     ASSERT_GT(count, 1);
     int32_t current = -1;
@@ -52,7 +55,8 @@ TEST_F(CorrectionFixture, ExtraCorrectionsHaveNamesAndAnIndex) {
     EXPECT_EQ(MDSetExCorrectionIndex(builtin_, static_cast<uint32_t>(count)), MD_ERR_BAD_ARGUMENT);
 }
 
-TEST_F(CorrectionFixture, CorrectionsInForceAcceptTheirArguments) {
+TEST_F(CorrectionFixture, CorrectionsInForceAcceptTheirArguments)
+{
     struct Case {
         const char* what;
         int32_t got;
@@ -76,7 +80,8 @@ TEST_F(CorrectionFixture, CorrectionsInForceAcceptTheirArguments) {
         EXPECT_EQ(c.got, c.want) << c.what;
 }
 
-TEST_F(CorrectionFixture, CorrelationDataOfThisSensorIsListedAndApplied) {
+TEST_F(CorrectionFixture, CorrelationDataOfThisSensorIsListedAndApplied)
+{
     ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, serial_.c_str(), 1, "SIM000001", "RK122", kBuiltinMonitor, 0x0102,
                                           emptyRecord(), 0),
               0);
@@ -107,7 +112,8 @@ TEST_F(CorrectionFixture, CorrelationDataOfThisSensorIsListedAndApplied) {
     EXPECT_NE(MDEnumCorrelationCorrection(ref, 0, &number, t1, t2, t3, &value), 0);
 }
 
-TEST_F(CorrectionFixture, ACorrelationMatrixCorrectsTheReadings) {
+TEST_F(CorrectionFixture, ACorrelationMatrixCorrectsTheReadings)
+{
     show(2, 1, 1, 1);
     colour before{};
     ASSERT_EQ(MDMeasureXYZ(builtin_, &before), 0);
@@ -141,7 +147,8 @@ TEST_F(CorrectionFixture, ACorrelationMatrixCorrectsTheReadings) {
     EXPECT_EQ(MDApplyCorrelationMatrix(ref, 1), MD_ERR_NO_DATA);
 }
 
-TEST_F(CorrectionFixture, CorrelationDataReplacesTheSensorsOwnCalibration) {
+TEST_F(CorrectionFixture, CorrelationDataReplacesTheSensorsOwnCalibration)
+{
     show(2, 1, 1, 1);
     world_->monitor(kBuiltinMonitor)->set("SensorCorrectionMatrix", {2, 0, 0, 0, 2, 0, 0, 0, 2});
     colour own{};
@@ -150,8 +157,8 @@ TEST_F(CorrectionFixture, CorrelationDataReplacesTheSensorsOwnCalibration) {
     MDOPTK2CorrelationData rec = emptyRecord();
     const double map[9] = {0.5, 0, 0, 0, 1, 0, 0, 0, 1.5};
     std::memcpy(rec.userProofCal, map, sizeof map);
-    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, serial_.c_str(), 1, "SIM000001", "RK122", kBuiltinMonitor, 0x0102, rec, 0),
-              0);
+    ASSERT_EQ(
+        MDAddOPTK2CorrelationDataEx(304, serial_.c_str(), 1, "SIM000001", "RK122", kBuiltinMonitor, 0x0102, rec, 0), 0);
     ASSERT_EQ(MDApplyCorrelationCorrection(builtin_, 1), 0);
     colour stored{};
     ASSERT_EQ(MDMeasureXYZ(builtin_, &stored), 0);

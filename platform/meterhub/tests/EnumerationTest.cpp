@@ -10,7 +10,8 @@ using twqz::sensorio::HidHandle;
 
 namespace {
 
-std::vector<std::pair<MDDeviceID, void*>> enumerateAll() {
+std::vector<std::pair<MDDeviceID, void*>> enumerateAll()
+{
     std::vector<std::pair<MDDeviceID, void*>> out;
     for (int32_t i = 0; i < 100; ++i) {
         MDDeviceID id = -1;
@@ -26,7 +27,8 @@ std::vector<std::pair<MDDeviceID, void*>> enumerateAll() {
 
 } // namespace
 
-TEST_F(MeterFixture, EnumerationListsConnectedExternalSensorsInWorldOrder) {
+TEST_F(MeterFixture, EnumerationListsConnectedExternalSensorsInWorldOrder)
+{
     auto list = enumerateAll();
     // The built-in sensor and the unplugged 301 are not listed.
     ASSERT_EQ(list.size(), 4u);
@@ -54,7 +56,8 @@ TEST_F(MeterFixture, EnumerationListsConnectedExternalSensorsInWorldOrder) {
     EXPECT_EQ(MDGetHIDHandle(h), nullptr);
 }
 
-TEST_F(MeterFixture, AReconnectedSensorGetsANewEnumerationPointer) {
+TEST_F(MeterFixture, AReconnectedSensorGetsANewEnumerationPointer)
+{
     auto before = enumerateAll();
     world_->setPlugged("SW000009", false);
     auto gone = enumerateAll();
@@ -75,7 +78,8 @@ TEST_F(MeterFixture, AReconnectedSensorGetsANewEnumerationPointer) {
     EXPECT_EQ(back[0], before[0]);
 }
 
-TEST_F(MeterFixture, OpeningByKindByHidHandleAndWithOptions) {
+TEST_F(MeterFixture, OpeningByKindByHidHandleAndWithOptions)
+{
     void* ref = open(1);
     EXPECT_STREQ(MDGetName(ref), "Reference Colorimeter");
     // Texts stay the same while the device is open.
@@ -100,7 +104,8 @@ TEST_F(MeterFixture, OpeningByKindByHidHandleAndWithOptions) {
     EXPECT_STREQ(MDGetNameFromDeviceID(4711), "");
 }
 
-TEST_F(MeterFixture, UnknownDevicesAndClosedHandlesFailCleanly) {
+TEST_F(MeterFixture, UnknownDevicesAndClosedHandlesFailCleanly)
+{
     void* sentinel = reinterpret_cast<void*>(0x1234);
     struct Open {
         const char* what;
@@ -110,12 +115,18 @@ TEST_F(MeterFixture, UnknownDevicesAndClosedHandlesFailCleanly) {
         {"kind not in the world", [](void** h) { return MDOpen(4711, h); }},
         {"kind only unplugged", [](void** h) { return MDOpen(301, h); }},
         {"built-in kind by kind", [](void** h) { return MDOpen(304, h); }},
-        {"monitor without sensor", [](void** h) { return MDOpenWithHIDHandle(HidHandle::forMonitor(kPlainMonitor), h); }},
-        {"HID handle of an unknown monitor", [](void** h) { return MDOpenWithHIDHandle(HidHandle::forMonitor("NOSUCH"), h); }},
+        {"monitor without sensor",
+         [](void** h) { return MDOpenWithHIDHandle(HidHandle::forMonitor(kPlainMonitor), h); }},
+        {"HID handle of an unknown monitor",
+         [](void** h) { return MDOpenWithHIDHandle(HidHandle::forMonitor("NOSUCH"), h); }},
         {"HID handle naming an external sensor",
          [](void** h) { return MDOpenWithHIDHandle(const_cast<char*>("SIM000001"), h); }},
         {"null HID handle", [](void** h) { return MDOpenWithHIDHandle(nullptr, h); }},
-        {"garbage individual id", [](void** h) { int x; return MDOpenWithIndividualID(&x, h); }},
+        {"garbage individual id",
+         [](void** h) {
+             int x;
+             return MDOpenWithIndividualID(&x, h);
+         }},
     };
     for (const auto& o : opens) {
         void* h = sentinel;
@@ -162,7 +173,8 @@ TEST_F(MeterFixture, UnknownDevicesAndClosedHandlesFailCleanly) {
     EXPECT_NE(next, stale);
 }
 
-TEST_F(MeterFixture, CapabilitiesFollowTheSensorKind) {
+TEST_F(MeterFixture, CapabilitiesFollowTheSensorKind)
+{
     struct Case {
         MDDeviceID id;
         int calibration, arm, positions, ambient, reflectance, marker;
@@ -186,7 +198,8 @@ TEST_F(MeterFixture, CapabilitiesFollowTheSensorKind) {
     EXPECT_LT(MDOpenXRiteControlPanel(), 0);
 }
 
-TEST_F(MeterFixture, EveryCallIsJournaledAndFaultsAreInjected) {
+TEST_F(MeterFixture, EveryCallIsJournaledAndFaultsAreInjected)
+{
     world_->setJournal(true);
     twqz::sim::FaultSpec fault;
     fault.function = "MDMeasureXYZ";
@@ -214,9 +227,12 @@ TEST_F(MeterFixture, EveryCallIsJournaledAndFaultsAreInjected) {
     EXPECT_EQ(opens, 1);
 }
 
-TEST_F(MeterFixture, AnUnreadableWorldEndsTheEnumeration) {
+TEST_F(MeterFixture, AnUnreadableWorldEndsTheEnumeration)
+{
     // Callers count every other answer as one more device and go on asking.
-    { std::ofstream(world_->worldPath()) << "<world"; }
+    {
+        std::ofstream(world_->worldPath()) << "<world";
+    }
     MDDeviceID id = 5;
     void* dev = nullptr;
     EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), MD_END_OF_LIST);

@@ -1,7 +1,7 @@
 #include "MeterFixture.h"
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -14,7 +14,8 @@ using twqz::sim::Vec3;
 namespace {
 
 // What the sensor's optics make of a true XYZ, with a tolerance of six noise deviations.
-void expectReading(const colour& got, const twqz::sim::SensorSpec& s, const Vec3& truth, const std::string& what) {
+void expectReading(const colour& got, const twqz::sim::SensorSpec& s, const Vec3& truth, const std::string& what)
+{
     Vec3 want = s.optics.mismatch * truth;
     const double* g = &got.X;
     for (int i = 0; i < 3; ++i) {
@@ -28,7 +29,8 @@ void expectReading(const colour& got, const twqz::sim::SensorSpec& s, const Vec3
 
 } // namespace
 
-TEST_F(MeterFixture, AReadingIsTheModelsXYZThroughTheSensor) {
+TEST_F(MeterFixture, AReadingIsTheModelsXYZThroughTheSensor)
+{
     void* h = open(1);
     auto sensor = world_->sensor("SIM000001");
     for (double level : {1.0, 0.5, 0.1, 0.0}) {
@@ -49,7 +51,8 @@ TEST_F(MeterFixture, AReadingIsTheModelsXYZThroughTheSensor) {
     EXPECT_GT(c.x, 0.6);
 }
 
-TEST_F(MeterFixture, ReadingsRepeatWithTheWorldSeed) {
+TEST_F(MeterFixture, ReadingsRepeatWithTheWorldSeed)
+{
     show(1, 0.7, 0.7, 0.7);
     void* h = open(1);
     colour a{};
@@ -60,7 +63,8 @@ TEST_F(MeterFixture, ReadingsRepeatWithTheWorldSeed) {
     EXPECT_NEAR(a.Y, b.Y, 0.01 * a.Y);
 }
 
-TEST_F(MeterFixture, TheBuiltInSensorDiffersFromTheReferenceByItsMismatch) {
+TEST_F(MeterFixture, TheBuiltInSensorDiffersFromTheReferenceByItsMismatch)
+{
     auto builtinSpec = world_->sensor(std::string("B") + kBuiltinMonitor)->spec();
     // Hang the reference where the built-in sensor looks.
     world_->placeSensor("SIM000001", 2, builtinSpec.x, builtinSpec.y);
@@ -82,7 +86,8 @@ TEST_F(MeterFixture, TheBuiltInSensorDiffersFromTheReferenceByItsMismatch) {
     EXPECT_GT(r.Y, 100);
 }
 
-TEST_F(MeterFixture, SwingSensorNeedsItsArmOutAndADarkCalibration) {
+TEST_F(MeterFixture, SwingSensorNeedsItsArmOutAndADarkCalibration)
+{
     show(1, 1, 1, 1);
     void* h = open(9);
     MDSensorPosition pos = -1;
@@ -116,7 +121,8 @@ TEST_F(MeterFixture, SwingSensorNeedsItsArmOutAndADarkCalibration) {
     EXPECT_EQ(MDUpdateBlackCancelParam(ref), MD_ERR_FAILURE);
 }
 
-TEST_F(MeterFixture, ModesAndDeviceOptions) {
+TEST_F(MeterFixture, ModesAndDeviceOptions)
+{
     void* ref = open(1);
     void* spectro = open(155);
     struct Case {
@@ -133,7 +139,8 @@ TEST_F(MeterFixture, ModesAndDeviceOptions) {
         {"observer 2", [&] { return MDSetMode(ref, 0, 2); }, MD_ERR_BAD_ARGUMENT},
         {"sync reset", [&] { return MDSetDeviceOptionValue(spectro, MD_OPT_SYNCSET, 0); }, 0},
         {"measurement time", [&] { return MDSetDeviceOptionValue(ref, MD_OPT_MEASUREMENT_TIME, 5000); }, 0},
-        {"negative time", [&] { return MDSetDeviceOptionValue(ref, MD_OPT_MEASUREMENT_TIME, -1); }, MD_ERR_BAD_ARGUMENT},
+        {"negative time", [&] { return MDSetDeviceOptionValue(ref, MD_OPT_MEASUREMENT_TIME, -1); },
+         MD_ERR_BAD_ARGUMENT},
         {"unknown option", [&] { return MDSetDeviceOptionValue(ref, "OPT_COLOUR", 1); }, MD_ERR_BAD_ARGUMENT},
         {"null option", [&] { return MDSetDeviceOptionValue(ref, nullptr, 1); }, MD_ERR_BAD_ARGUMENT},
         {"marker 2", [&] { return MDSetTargetMarker(spectro, 2); }, MD_ERR_BAD_ARGUMENT},
@@ -144,7 +151,8 @@ TEST_F(MeterFixture, ModesAndDeviceOptions) {
         EXPECT_EQ(c.call(), c.want) << c.what;
 }
 
-TEST_F(MeterFixture, ATimedSensorTakesItsMeasurementTime) {
+TEST_F(MeterFixture, ATimedSensorTakesItsMeasurementTime)
+{
     void* timed = open(5);
     void* ref = open(1);
     ASSERT_EQ(MDSetDeviceOptionValue(timed, MD_OPT_MEASUREMENT_TIME, 1500), 0);
@@ -163,7 +171,8 @@ TEST_F(MeterFixture, ATimedSensorTakesItsMeasurementTime) {
     EXPECT_EQ(total, 1500);
 }
 
-TEST_F(MeterFixture, AnUnpluggedSensorFailsToMeasure) {
+TEST_F(MeterFixture, AnUnpluggedSensorFailsToMeasure)
+{
     void* h = open(155);
     world_->setPlugged("SP000155", false);
     colour c{};
@@ -172,7 +181,8 @@ TEST_F(MeterFixture, AnUnpluggedSensorFailsToMeasure) {
     EXPECT_EQ(c.Y, 3);
 }
 
-TEST_F(MeterFixture, SeveralThreadsOpenMeasureAndCloseAtOnce) {
+TEST_F(MeterFixture, SeveralThreadsOpenMeasureAndCloseAtOnce)
+{
     show(1, 0.8, 0.8, 0.8);
     show(2, 0.8, 0.8, 0.8);
     std::vector<std::thread> threads;

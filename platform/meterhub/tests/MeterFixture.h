@@ -20,26 +20,30 @@ class MeterFixture : public ::testing::Test {
 protected:
     MeterFixture() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
 
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string xml = twqz::sim::DefaultWorld::xml();
         std::size_t at = xml.find("  </sensors>");
         xml.insert(at, kExtraSensors);
         ::mkdir((dir_.path() + "/sim").c_str(), 0755);
         std::ofstream(dir_.path() + "/sim/world.xml") << xml;
         // A world file written by hand brings no monitor stores; give the default monitors theirs.
-        twqz::sim::MonitorState::create(dir_.path() + "/sim/monitor-" + kBuiltinMonitor + ".xml", kBuiltinMonitor, "RK122");
+        twqz::sim::MonitorState::create(dir_.path() + "/sim/monitor-" + kBuiltinMonitor + ".xml", kBuiltinMonitor,
+                                        "RK122");
         twqz::sim::MonitorState::create(dir_.path() + "/sim/monitor-" + kPlainMonitor + ".xml", kPlainMonitor, "RK111");
         world_ = twqz::sim::World::current();
         world_->setTimeScale(0);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         for (void*& h : open_)
             if (h)
                 MDClose(&h);
     }
 
-    void* open(MDDeviceID id) {
+    void* open(MDDeviceID id)
+    {
         void* h = nullptr;
         EXPECT_EQ(MDOpen(id, &h), 0) << "kind " << id;
         open_.push_back(h);

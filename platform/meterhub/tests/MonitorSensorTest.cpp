@@ -4,7 +4,8 @@
 #include "dxc/DxCtrl.h"
 #include "sensorio/SensorIo.h"
 
-TEST_F(MeterFixture, TheMonitorsHidHandleOpensItsBuiltInSensor) {
+TEST_F(MeterFixture, TheMonitorsHidHandleOpensItsBuiltInSensor)
+{
     void* hid = nullptr;
     ASSERT_EQ(DxCtrlGetHIDHandle(kBuiltinMonitor, "RK122", &hid), 0);
     ASSERT_NE(hid, nullptr);

@@ -12,10 +12,13 @@ namespace profilekit {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -23,7 +26,8 @@ std::string errnoText() { return std::strerror(errno); }
 
 } // namespace
 
-void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& bytes) {
+void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     if (path.empty() || path.back() == '/')
         throw ProfileKitException(IccProfErrBadArgument, "save path names no file");
     const std::string folder = folderOf(path);
@@ -43,7 +47,8 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) throw ProfileKitException(IccProfErrWrite, "cannot create a file in " + folder + ": " + errnoText());
+    if (fd < 0)
+        throw ProfileKitException(IccProfErrWrite, "cannot create a file in " + folder + ": " + errnoText());
 
     auto fail = [&](const std::string& what) {
         const std::string reason = errnoText();
@@ -55,13 +60,16 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail("cannot write " + path);
         }
         done += static_cast<size_t>(n);
     }
-    if (::fchmod(fd, mode) != 0) fail("cannot set the mode of " + path);
-    if (::fsync(fd) != 0) fail("cannot flush " + path);
+    if (::fchmod(fd, mode) != 0)
+        fail("cannot set the mode of " + path);
+    if (::fsync(fd) != 0)
+        fail("cannot flush " + path);
     if (::close(fd) != 0) {
         const std::string reason = errnoText();
         ::unlink(name.data());
@@ -74,9 +82,11 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
     }
 }
 
-std::vector<uint8_t> AtomicFile::read(const std::string& path, size_t maxBytes) {
+std::vector<uint8_t> AtomicFile::read(const std::string& path, size_t maxBytes)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ProfileKitException(IccProfErrOpen, "cannot open " + path + ": " + errnoText());
+    if (fd < 0)
+        throw ProfileKitException(IccProfErrOpen, "cannot open " + path + ": " + errnoText());
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
         ::close(fd);
@@ -86,8 +96,10 @@ std::vector<uint8_t> AtomicFile::read(const std::string& path, size_t maxBytes) 
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += static_cast<size_t>(n);
     }
     ::close(fd);

@@ -10,7 +10,7 @@ using Mat3 = std::array<double, 9>; // row by row
 
 class Bradford {
 public:
-    static constexpr Vec3 kD50 {0.9642, 1.0, 0.8249};
+    static constexpr Vec3 kD50{0.9642, 1.0, 0.8249};
 
     // M = B^-1 diag(r) B, r_i = (B d50)_i / (B w)_i, w = white / white Y.
     // Throws IccProfErrBadArgument for a white that is not finite or has Y <= 0.

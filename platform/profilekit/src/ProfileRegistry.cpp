@@ -13,13 +13,15 @@ namespace {
 // The engine writes every tone curve of a version 2 profile as 'curv' and a
 // plain gamma of version 4 as 'para'; we keep the form the caller chose:
 // a gamma stays a one-entry 'curv', a parametric curve stays 'para'.
-cmsTagTypeSignature decideToneCurveType(cmsFloat64Number, const void* data) {
+cmsTagTypeSignature decideToneCurveType(cmsFloat64Number, const void* data)
+{
     const int type = cmsGetToneCurveParametricType(static_cast<const cmsToneCurve*>(data));
     return (type >= 2 && type <= 5) ? cmsSigParametricCurveType : cmsSigCurveType;
 }
 
-cmsPluginTag makeTrcPlugin(cmsTagSignature sig, cmsPluginBase* next) {
-    cmsPluginTag p {};
+cmsPluginTag makeTrcPlugin(cmsTagSignature sig, cmsPluginBase* next)
+{
+    cmsPluginTag p{};
     p.base.Magic = cmsPluginMagicNumber;
     p.base.ExpectedVersion = 2060;
     p.base.Type = cmsPluginTagSig;
@@ -35,20 +37,24 @@ cmsPluginTag makeTrcPlugin(cmsTagSignature sig, cmsPluginBase* next) {
 
 } // namespace
 
-ProfileRegistry& ProfileRegistry::instance() {
+ProfileRegistry& ProfileRegistry::instance()
+{
     static ProfileRegistry registry;
     return registry;
 }
 
-ProfileRegistry::ProfileRegistry() {
+ProfileRegistry::ProfileRegistry()
+{
     static cmsPluginTag blue = makeTrcPlugin(cmsSigBlueTRCTag, nullptr);
     static cmsPluginTag green = makeTrcPlugin(cmsSigGreenTRCTag, &blue.base);
     static cmsPluginTag red = makeTrcPlugin(cmsSigRedTRCTag, &green.base);
     context_ = cmsCreateContext(&red, nullptr);
-    if (!context_) throw ProfileKitException(IccProfErrEngine, "cannot start the colour engine");
+    if (!context_)
+        throw ProfileKitException(IccProfErrEngine, "cannot start the colour engine");
 }
 
-ProfileRegistry::~ProfileRegistry() {
+ProfileRegistry::~ProfileRegistry()
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
         profiles_.clear();
@@ -56,7 +62,8 @@ ProfileRegistry::~ProfileRegistry() {
     cmsDeleteContext(context_);
 }
 
-int32_t ProfileRegistry::add(std::shared_ptr<IccProfile> profile) {
+int32_t ProfileRegistry::add(std::shared_ptr<IccProfile> profile)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     // Handles count up and are not reused while open; 0 and negatives are never issued.
     for (;;) {
@@ -69,17 +76,20 @@ int32_t ProfileRegistry::add(std::shared_ptr<IccProfile> profile) {
     }
 }
 
-std::shared_ptr<IccProfile> ProfileRegistry::find(int32_t handle) const {
+std::shared_ptr<IccProfile> ProfileRegistry::find(int32_t handle) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = profiles_.find(handle);
     return it == profiles_.end() ? nullptr : it->second;
 }
 
-bool ProfileRegistry::remove(int32_t handle) {
+bool ProfileRegistry::remove(int32_t handle)
+{
     std::shared_ptr<IccProfile> gone;
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = profiles_.find(handle);
-    if (it == profiles_.end()) return false;
+    if (it == profiles_.end())
+        return false;
     gone = std::move(it->second);
     profiles_.erase(it);
     return true;

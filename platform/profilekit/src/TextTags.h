@@ -14,7 +14,7 @@ public:
     struct Entry {
         uint16_t language = 0; // 0 for a plain, unlocalised text
         uint16_t country = 0;
-        std::string text;      // UTF-8
+        std::string text; // UTF-8
     };
 
     // Empty when the tag is absent; throws IccProfErrWrongTagType when it holds no text.
@@ -22,8 +22,7 @@ public:
     // Replaces the tag with these entries.
     static void write(cmsHPROFILE h, cmsTagSignature sig, const std::vector<Entry>& entries);
     // Adds or replaces one localisation, keeping the others.
-    static void put(cmsHPROFILE h, cmsTagSignature sig, uint16_t language, uint16_t country,
-                    const std::string& text);
+    static void put(cmsHPROFILE h, cmsTagSignature sig, uint16_t language, uint16_t country, const std::string& text);
     // Throws IccProfErrBadArgument unless both codes are two ASCII letters.
     static void checkCodes(uint16_t language, uint16_t country);
 };

@@ -18,17 +18,20 @@
 
 namespace {
 
-std::vector<std::string> folderEntries(const std::string& dir) {
+std::vector<std::string> folderEntries(const std::string& dir)
+{
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
         ::closedir(d);
     }
     return names;
 }
 
-int32_t smallProfile() {
+int32_t smallProfile()
+{
     int32_t h = 0;
     EXPECT_EQ(IccProfCreate(&h), IccProfErrNone);
     EXPECT_EQ(IccProfSetProfClass(h, IccProfStrToSig("mntr")), IccProfErrNone);
@@ -39,13 +42,12 @@ int32_t smallProfile() {
     return h;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 } // namespace
 
-TEST(ProfileKitSave, MissingFolderFailsWithItsOwnCodeAndWritesNothing) {
+TEST(ProfileKitSave, MissingFolderFailsWithItsOwnCodeAndWritesNothing)
+{
     twqz_test::TempDir dir;
     const int32_t h = smallProfile();
     const std::string path = dir.file("no/such/folder/p.icc");
@@ -57,7 +59,8 @@ TEST(ProfileKitSave, MissingFolderFailsWithItsOwnCodeAndWritesNothing) {
     IccProfClose(h);
 }
 
-TEST(ProfileKitSave, FailedReplaceLeavesTargetAndNoTemporaryFile) {
+TEST(ProfileKitSave, FailedReplaceLeavesTargetAndNoTemporaryFile)
+{
     twqz_test::TempDir dir;
     const std::string target = dir.file("busy.icc");
     ASSERT_EQ(::mkdir(target.c_str(), 0755), 0); // a folder cannot be replaced by a profile
@@ -69,7 +72,8 @@ TEST(ProfileKitSave, FailedReplaceLeavesTargetAndNoTemporaryFile) {
     EXPECT_EQ(folderEntries(target), std::vector<std::string>{"keep"});
 }
 
-TEST(ProfileKitSave, SaveReplacesAnExistingFileThroughARename) {
+TEST(ProfileKitSave, SaveReplacesAnExistingFileThroughARename)
+{
     twqz_test::TempDir dir;
     const std::string target = dir.file("p.icc");
     writeFile(target, "an old file that is not a profile");
@@ -90,7 +94,8 @@ TEST(ProfileKitSave, SaveReplacesAnExistingFileThroughARename) {
     cmsCloseProfile(e);
 }
 
-TEST(ProfileKitOpen, FilesThatAreNotProfilesFailCleanly) {
+TEST(ProfileKitOpen, FilesThatAreNotProfilesFailCleanly)
+{
     twqz_test::TempDir dir;
     // A valid profile to cut short.
     const std::string good = dir.file("good.icc");
@@ -102,7 +107,10 @@ TEST(ProfileKitOpen, FilesThatAreNotProfilesFailCleanly) {
     std::string wrongMagic(bytes.begin(), bytes.end());
     wrongMagic[36] = 'x';
 
-    struct Case { const char* name; std::string content; };
+    struct Case {
+        const char* name;
+        std::string content;
+    };
     const std::vector<Case> cases = {
         {"empty", ""},
         {"text", "this is a text file, not a colour profile\n"},
@@ -127,7 +135,8 @@ TEST(ProfileKitOpen, FilesThatAreNotProfilesFailCleanly) {
     EXPECT_EQ(IccProfOpen(good.c_str(), nullptr), IccProfErrBadArgument);
 }
 
-TEST(ProfileKitHandles, BadHandlesFailCleanly) {
+TEST(ProfileKitHandles, BadHandlesFailCleanly)
+{
     int32_t closed = 0;
     ASSERT_EQ(IccProfCreate(&closed), IccProfErrNone);
     ASSERT_EQ(IccProfClose(closed), IccProfErrNone);
@@ -167,11 +176,13 @@ TEST(ProfileKitHandles, BadHandlesFailCleanly) {
         {"SetVCGTTagLiner", [](int32_t h) { return IccProfSetVCGTTagLiner(h); }},
     };
     for (int32_t bad : {0, -1, closed, 0x7FFFFFF0}) {
-        for (const auto& [name, call] : calls) EXPECT_EQ(call(bad), IccProfErrInvalidHandle) << name << " " << bad;
+        for (const auto& [name, call] : calls)
+            EXPECT_EQ(call(bad), IccProfErrInvalidHandle) << name << " " << bad;
     }
 }
 
-TEST(ProfileKitArguments, BadValuesAreRefusedAndChangeNothing) {
+TEST(ProfileKitArguments, BadValuesAreRefusedAndChangeNothing)
+{
     const int32_t h = smallProfile();
     const double outOfRange[2] = {0.0, 1.5};
     const double nan[4] = {std::nan(""), 1, 0, 0};
@@ -195,10 +206,15 @@ TEST(ProfileKitArguments, BadValuesAreRefusedAndChangeNothing) {
         {"broken UTF-8", [&] { return IccProfSetDSCMtag(h, 0x656E, 0x5553, "abc\xE3\x83"); }},
         {"overlong UTF-8", [&] { return IccProfV2SetCPRTtag(h, "\xC0\xAF"); }},
         {"NaN XYZ", [&] { return IccProfSetWTPTtag(h, std::nan(""), 1, 1); }},
-        {"white without luminance", [&] { double m[9]; return IccProfGetChromaticAdaptationTransformsByBradford(1, 0, 1, m); }},
+        {"white without luminance",
+         [&] {
+             double m[9];
+             return IccProfGetChromaticAdaptationTransformsByBradford(1, 0, 1, m);
+         }},
         {"null chad", [&] { return IccProfSetCHADtag(h, nullptr); }},
     };
-    for (const auto& [name, call] : cases) EXPECT_EQ(call(), IccProfErrBadArgument) << name;
+    for (const auto& [name, call] : cases)
+        EXPECT_EQ(call(), IccProfErrBadArgument) << name;
     int32_t count = -1;
     uint32_t type = 0;
     EXPECT_EQ(IccProfGetRedTRCtagInfo(h, &count, &type), IccProfErrTagNotFound);
@@ -215,7 +231,8 @@ TEST(ProfileKitArguments, BadValuesAreRefusedAndChangeNothing) {
     IccProfClose(h);
 }
 
-TEST(ProfileKitHandles, ProfilesOnSeveralThreadsStayApart) {
+TEST(ProfileKitHandles, ProfilesOnSeveralThreadsStayApart)
+{
     twqz_test::TempDir dir;
     std::vector<std::thread> workers;
     std::vector<int> failures(4, 0);
@@ -235,10 +252,12 @@ TEST(ProfileKitHandles, ProfilesOnSeveralThreadsStayApart) {
                 ok = ok && IccProfOpen(path.c_str(), &r) == IccProfErrNone &&
                      IccProfGetDSCMtagByIndex(r, 0, &l, &c, buf) == IccProfErrNone && text == buf;
                 IccProfClose(r);
-                if (!ok) ++failures[size_t(t)];
+                if (!ok)
+                    ++failures[size_t(t)];
             }
         });
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }

@@ -21,7 +21,11 @@ const char* kJapanese = "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x83\x97\xE3\x8
 
 struct EngineProfile {
     explicit EngineProfile(const std::string& path) : h(cmsOpenProfileFromFile(path.c_str(), "r")) {}
-    ~EngineProfile() { if (h) cmsCloseProfile(h); }
+    ~EngineProfile()
+    {
+        if (h)
+            cmsCloseProfile(h);
+    }
     cmsHPROFILE h;
 };
 
@@ -32,7 +36,8 @@ struct Handle {
 };
 
 // The header sequence a display profile gets.
-void writeDisplayHeader(int32_t h, double version) {
+void writeDisplayHeader(int32_t h, double version)
+{
     ASSERT_EQ(IccProfSetCMMType(h, IccProfStrToSig("appl")), IccProfErrNone);
     ASSERT_EQ(IccProfSetPlatform(h, IccProfStrToSig("APPL")), IccProfErrNone);
     ASSERT_EQ(IccProfSetProfClass(h, IccProfStrToSig("mntr")), IccProfErrNone);
@@ -51,12 +56,16 @@ void writeDisplayHeader(int32_t h, double version) {
 // The outside dump tool reads version 2 profiles only, and in them none of the
 // later tag types callers put there too: 'dscm' as multi-localised text and 'para'
 // curves. Every other tag must decode.
-void expectDumpReads(const std::string& path, double version, const std::vector<std::string>& mustContain) {
-    if (version >= 4.0) return;
-    if (!icctest::haveIccDump()) GTEST_SKIP() << "iccdump (Debian package argyll) is not installed";
+void expectDumpReads(const std::string& path, double version, const std::vector<std::string>& mustContain)
+{
+    if (version >= 4.0)
+        return;
+    if (!icctest::haveIccDump())
+        GTEST_SKIP() << "iccdump (Debian package argyll) is not installed";
     std::string out;
     ASSERT_EQ(icctest::iccDump(path, out), 0) << out;
-    for (const std::string& s : mustContain) EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
+    for (const std::string& s : mustContain)
+        EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
     size_t at = 0;
     while ((at = out.find("tag ", at)) != std::string::npos) {
         const size_t next = out.find("\ntag ", at + 1);
@@ -65,7 +74,8 @@ void expectDumpReads(const std::string& path, double version, const std::vector<
             EXPECT_TRUE(block.find("'dscm'") != std::string::npos || block.find("type     'para'") != std::string::npos)
                 << block;
         }
-        if (next == std::string::npos) break;
+        if (next == std::string::npos)
+            break;
         at = next + 1;
     }
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
@@ -75,7 +85,8 @@ double u16(double v) { return std::round(v * 65535.0) / 65535.0; }
 
 } // namespace
 
-TEST(ProfileKitHeader, FieldsAsSetReadBackByTheEngineAndTheDumpTool) {
+TEST(ProfileKitHeader, FieldsAsSetReadBackByTheEngineAndTheDumpTool)
+{
     for (double version : {2.2, 4.2}) {
         SCOPED_TRACE(version);
         twqz_test::TempDir dir;
@@ -134,7 +145,8 @@ TEST(ProfileKitHeader, FieldsAsSetReadBackByTheEngineAndTheDumpTool) {
     }
 }
 
-TEST(ProfileKitHeader, VersionTwoPointTwoOneKeepsItsBugfixDigit) {
+TEST(ProfileKitHeader, VersionTwoPointTwoOneKeepsItsBugfixDigit)
+{
     Handle p;
     ASSERT_EQ(IccProfSetVersion(p.h, 2.21), IccProfErrNone);
     double v = 0;
@@ -142,10 +154,13 @@ TEST(ProfileKitHeader, VersionTwoPointTwoOneKeepsItsBugfixDigit) {
     EXPECT_NEAR(v, 2.21, 1e-9);
 }
 
-TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions) {
+TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions)
+{
     std::vector<double> table256(256), table1024(1024);
-    for (int i = 0; i < 256; ++i) table256[size_t(i)] = std::pow(i / 255.0, 1.8);
-    for (int i = 0; i < 1024; ++i) table1024[size_t(i)] = std::pow(i / 1023.0, 2.4);
+    for (int i = 0; i < 256; ++i)
+        table256[size_t(i)] = std::pow(i / 255.0, 1.8);
+    for (int i = 0; i < 1024; ++i)
+        table1024[size_t(i)] = std::pow(i / 1023.0, 2.4);
     const double para[4] = {2.4, 0.947867, 0.052133, 0.01};
 
     for (double version : {2.2, 4.2}) {
@@ -194,7 +209,8 @@ TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions) {
             EXPECT_NE(IccProfGetGreenTRCtagGamma(h, &gamma), IccProfErrNone);
             std::vector<double> back(static_cast<size_t>(tableSize));
             ASSERT_EQ(IccProfGetGreenTRCtagEntries(h, back.data()), IccProfErrNone);
-            for (int i = 0; i < tableSize; ++i) ASSERT_DOUBLE_EQ(back[size_t(i)], u16(table[size_t(i)])) << i;
+            for (int i = 0; i < tableSize; ++i)
+                ASSERT_DOUBLE_EQ(back[size_t(i)], u16(table[size_t(i)])) << i;
 
             ASSERT_EQ(IccProfGetBlueTRCtagInfo(h, &count, &type), IccProfErrNone);
             EXPECT_EQ(count, 4);
@@ -203,8 +219,10 @@ TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions) {
             double params[7] = {0};
             ASSERT_EQ(IccProfGetBlueTRCtagParams(h, &fn, params), IccProfErrNone);
             EXPECT_EQ(fn, 2);
-            for (int i = 0; i < 4; ++i) EXPECT_NEAR(params[i], para[i], 1.0 / 65536) << i;
-            for (int i = 4; i < 7; ++i) EXPECT_EQ(params[i], 0.0);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(params[i], para[i], 1.0 / 65536) << i;
+            for (int i = 4; i < 7; ++i)
+                EXPECT_EQ(params[i], 0.0);
             EXPECT_NE(IccProfGetRedTRCtagParams(h, &fn, params), IccProfErrNone);
             EXPECT_EQ(IccProfClose(h), IccProfErrNone);
 
@@ -213,7 +231,8 @@ TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions) {
     }
 }
 
-TEST(ProfileKitToneCurves, ParametricTypeThreeKeepsAllFiveParameters) {
+TEST(ProfileKitToneCurves, ParametricTypeThreeKeepsAllFiveParameters)
+{
     twqz_test::TempDir dir;
     const std::string path = dir.file("p3.icc");
     const double srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
@@ -233,18 +252,21 @@ TEST(ProfileKitToneCurves, ParametricTypeThreeKeepsAllFiveParameters) {
     EXPECT_EQ(count, 5);
     ASSERT_EQ(IccProfGetRedTRCtagParams(h, &fn, params), IccProfErrNone);
     EXPECT_EQ(fn, 3);
-    for (int i = 0; i < 5; ++i) EXPECT_NEAR(params[i], srgb[i], 1.0 / 65536) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(params[i], srgb[i], 1.0 / 65536) << i;
     IccProfClose(h);
 }
 
-TEST(ProfileKitAdaptation, BradfordChadAndD50WhitePoint) {
+TEST(ProfileKitAdaptation, BradfordChadAndD50WhitePoint)
+{
     const double white[3] = {95.047, 100.0, 108.883}; // D65 at 100 cd/m2
     double m[9];
     ASSERT_EQ(IccProfGetChromaticAdaptationTransformsByBradford(white[0], white[1], white[2], m), IccProfErrNone);
     // Published Bradford D65 to D50 matrix.
-    const double published[9] = {1.0478112, 0.0228866, -0.0501270, 0.0295424, 0.9904844,
-                                 -0.0170491, -0.0092345, 0.0150436, 0.7521316};
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], published[i], 6e-4) << i;
+    const double published[9] = {1.0478112,  0.0228866,  -0.0501270, 0.0295424, 0.9904844,
+                                 -0.0170491, -0.0092345, 0.0150436,  0.7521316};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(m[i], published[i], 6e-4) << i;
     // It takes the white, whatever its luminance, onto the D50 PCS white.
     const double w[3] = {white[0] / 100, 1.0, white[2] / 100};
     const double d50[3] = {0.9642, 1.0, 0.8249};
@@ -252,13 +274,15 @@ TEST(ProfileKitAdaptation, BradfordChadAndD50WhitePoint) {
         EXPECT_NEAR(m[r * 3] * w[0] + m[r * 3 + 1] * w[1] + m[r * 3 + 2] * w[2], d50[r], 1e-12);
     double X, Y, Z;
     ASSERT_EQ(IccProfMeasuredXYZToAdaptedXYZByBradford(white[0], white[1], white[2], 0, 0, 0, white[0], white[1],
-                                                       white[2], &X, &Y, &Z), IccProfErrNone);
+                                                       white[2], &X, &Y, &Z),
+              IccProfErrNone);
     EXPECT_NEAR(X, d50[0], 1e-12);
     EXPECT_NEAR(Y, d50[1], 1e-12);
     EXPECT_NEAR(Z, d50[2], 1e-12);
     // A colour is scaled by the white luminance and adapted with the same matrix.
-    ASSERT_EQ(IccProfMeasuredXYZToAdaptedXYZByBradford(41.24, 21.26, 1.93, 0, 0, 0, white[0], white[1], white[2],
-                                                       &X, &Y, &Z), IccProfErrNone);
+    ASSERT_EQ(
+        IccProfMeasuredXYZToAdaptedXYZByBradford(41.24, 21.26, 1.93, 0, 0, 0, white[0], white[1], white[2], &X, &Y, &Z),
+        IccProfErrNone);
     EXPECT_NEAR(X, m[0] * 0.4124 + m[1] * 0.2126 + m[2] * 0.0193, 1e-12);
     EXPECT_NEAR(Y, m[3] * 0.4124 + m[4] * 0.2126 + m[5] * 0.0193, 1e-12);
 
@@ -278,7 +302,8 @@ TEST(ProfileKitAdaptation, BradfordChadAndD50WhitePoint) {
         ASSERT_NE(e.h, nullptr);
         const auto* chad = static_cast<const double*>(cmsReadTag(e.h, cmsSigChromaticAdaptationTag));
         ASSERT_NE(chad, nullptr);
-        for (int i = 0; i < 9; ++i) EXPECT_NEAR(chad[i], m[i], 2e-5) << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(chad[i], m[i], 2e-5) << i;
         const auto* wtpt = static_cast<const cmsCIEXYZ*>(cmsReadTag(e.h, cmsSigMediaWhitePointTag));
         ASSERT_NE(wtpt, nullptr);
         EXPECT_NEAR(wtpt->X, 0.9642, 2e-5);
@@ -292,7 +317,8 @@ TEST(ProfileKitAdaptation, BradfordChadAndD50WhitePoint) {
         ASSERT_EQ(IccProfOpen(path.c_str(), &h), IccProfErrNone);
         double back[9];
         ASSERT_EQ(IccProfGetCHADtag(h, back), IccProfErrNone);
-        for (int i = 0; i < 9; ++i) EXPECT_NEAR(back[i], m[i], 2e-5);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(back[i], m[i], 2e-5);
         double lY = 0;
         ASSERT_EQ(IccProfGetLUMItag(h, nullptr, &lY, nullptr), IccProfErrNone);
         EXPECT_NEAR(lY, 120.5, 2e-4);
@@ -304,7 +330,8 @@ TEST(ProfileKitAdaptation, BradfordChadAndD50WhitePoint) {
     }
 }
 
-TEST(ProfileKitTexts, VersionFourDescriptionAndDscmInEnglishAndJapanese) {
+TEST(ProfileKitTexts, VersionFourDescriptionAndDscmInEnglishAndJapanese)
+{
     twqz_test::TempDir dir;
     const std::string path = dir.file("texts4.icc");
     {
@@ -349,7 +376,8 @@ TEST(ProfileKitTexts, VersionFourDescriptionAndDscmInEnglishAndJapanese) {
     expectDumpReads(path, 4.2, {});
 }
 
-TEST(ProfileKitTexts, VersionTwoDescriptionIsOnePlainText) {
+TEST(ProfileKitTexts, VersionTwoDescriptionIsOnePlainText)
+{
     twqz_test::TempDir dir;
     const std::string path = dir.file("texts2.icc");
     {
@@ -373,7 +401,8 @@ TEST(ProfileKitTexts, VersionTwoDescriptionIsOnePlainText) {
     expectDumpReads(path, 2.2, {"RK119(00001234)_TW_sRGB"});
 }
 
-TEST(ProfileKitTexts, ReplacingTheDescriptionOfAnOpenedProfileKeepsItsHeader) {
+TEST(ProfileKitTexts, ReplacingTheDescriptionOfAnOpenedProfileKeepsItsHeader)
+{
     twqz_test::TempDir dir;
     const std::string src = dir.file("src.icc"), dst = dir.file("dst.icc");
     {
@@ -403,10 +432,12 @@ TEST(ProfileKitTexts, ReplacingTheDescriptionOfAnOpenedProfileKeepsItsHeader) {
     EXPECT_EQ(icctest::be32(bytes, 80), sig("Vora"));
 }
 
-TEST(ProfileKitTexts, LongTextIsCutAtACharacterBoundary) {
+TEST(ProfileKitTexts, LongTextIsCutAtACharacterBoundary)
+{
     Handle p;
     std::string text;
-    for (int i = 0; i < 200; ++i) text += kJapanese; // 18 bytes each
+    for (int i = 0; i < 200; ++i)
+        text += kJapanese; // 18 bytes each
     ASSERT_EQ(IccProfSetDSCMtag(p.h, kJa, kJP, text.c_str()), IccProfErrNone);
     uint16_t lang, country;
     char buf[ICCPROF_TEXT_CAPACITY];
@@ -417,7 +448,8 @@ TEST(ProfileKitTexts, LongTextIsCutAtACharacterBoundary) {
     EXPECT_EQ(got, text.substr(0, got.size()));
 }
 
-TEST(ProfileKitVcgt, LinearVideoCardGamma) {
+TEST(ProfileKitVcgt, LinearVideoCardGamma)
+{
     for (double version : {2.2, 4.2}) {
         twqz_test::TempDir dir;
         const std::string path = dir.file("vcgt.icc");
@@ -433,12 +465,14 @@ TEST(ProfileKitVcgt, LinearVideoCardGamma) {
         auto* const* curves = static_cast<cmsToneCurve* const*>(cmsReadTag(e.h, cmsSigVcgtTag));
         ASSERT_NE(curves, nullptr);
         for (int c = 0; c < 3; ++c)
-            for (float x : {0.0f, 0.25f, 0.5f, 1.0f}) EXPECT_NEAR(cmsEvalToneCurveFloat(curves[c], x), x, 1e-4);
+            for (float x : {0.0f, 0.25f, 0.5f, 1.0f})
+                EXPECT_NEAR(cmsEvalToneCurveFloat(curves[c], x), x, 1e-4);
         expectDumpReads(path, version, {"VideoCardGammaTable"});
     }
 }
 
-TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
+TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile)
+{
     // sRGB primaries on a D65 white of 120 cd/m2, adapted to D50 as the profile writer does.
     const double white[3] = {0.9505 * 120, 120.0, 1.089 * 120};
     const double prim[3][3] = {{0.4124 * 120, 0.2126 * 120, 0.0193 * 120},
@@ -452,7 +486,8 @@ TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
             Handle p;
             writeDisplayHeader(p.h, version);
             double chad[9];
-            ASSERT_EQ(IccProfGetChromaticAdaptationTransformsByBradford(white[0], white[1], white[2], chad), IccProfErrNone);
+            ASSERT_EQ(IccProfGetChromaticAdaptationTransformsByBradford(white[0], white[1], white[2], chad),
+                      IccProfErrNone);
             ASSERT_EQ(IccProfSetCHADtag(p.h, chad), IccProfErrNone);
             ASSERT_EQ(IccProfSetWTPTtag(p.h, 0.9642, 1.0, 0.8249), IccProfErrNone);
             ASSERT_EQ(IccProfSetLUMItag(p.h, 0, white[1], 0), IccProfErrNone);
@@ -460,8 +495,9 @@ TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
             const Setter set[3] = {IccProfSetRedXYZtag, IccProfSetGreenXYZtag, IccProfSetBlueXYZtag};
             for (int c = 0; c < 3; ++c) {
                 double X, Y, Z;
-                ASSERT_EQ(IccProfMeasuredXYZToAdaptedXYZByBradford(prim[c][0], prim[c][1], prim[c][2], 0, 0, 0, white[0],
-                                                                   white[1], white[2], &X, &Y, &Z), IccProfErrNone);
+                ASSERT_EQ(IccProfMeasuredXYZToAdaptedXYZByBradford(prim[c][0], prim[c][1], prim[c][2], 0, 0, 0,
+                                                                   white[0], white[1], white[2], &X, &Y, &Z),
+                          IccProfErrNone);
                 ASSERT_EQ(set[c](p.h, X, Y, Z), IccProfErrNone);
             }
             ASSERT_EQ(IccProfSetRedTRCtagGamma(p.h, 2.2), IccProfErrNone);
@@ -474,8 +510,8 @@ TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
         ASSERT_NE(e.h, nullptr);
         EXPECT_TRUE(cmsIsMatrixShaper(e.h));
         cmsHPROFILE xyz = cmsCreateXYZProfile();
-        cmsHTRANSFORM t = cmsCreateTransform(e.h, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                             cmsFLAGS_NOOPTIMIZE);
+        cmsHTRANSFORM t =
+            cmsCreateTransform(e.h, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
         ASSERT_NE(t, nullptr);
         const double rgbWhite[3] = {1, 1, 1}, rgbHalf[3] = {0.5, 0.5, 0.5};
         cmsCIEXYZ w, h;
@@ -491,7 +527,8 @@ TEST(ProfileKitDisplayProfile, MeasuredDisplayBecomesAWorkingMatrixProfile) {
     }
 }
 
-TEST(ProfileKitTexts, TagsSharingDataInTheFileStayApartWhenOneChanges) {
+TEST(ProfileKitTexts, TagsSharingDataInTheFileStayApartWhenOneChanges)
+{
     twqz_test::TempDir dir;
     const std::string src = dir.file("shared.icc"), dst = dir.file("changed.icc");
     {
@@ -530,7 +567,8 @@ TEST(ProfileKitTexts, TagsSharingDataInTheFileStayApartWhenOneChanges) {
     EXPECT_EQ(icctest::mluText(e.h, cmsSigProfileDescriptionMLTag, "en", "US"), "Shared");
 }
 
-TEST(ProfileKitTexts, LocalisedDescriptionInAVersionTwoProfileIsStoredAsItsPlainForm) {
+TEST(ProfileKitTexts, LocalisedDescriptionInAVersionTwoProfileIsStoredAsItsPlainForm)
+{
     // A version 2 file has no multi-localised text type; the first localisation is kept.
     twqz_test::TempDir dir;
     const std::string path = dir.file("v24.icc");

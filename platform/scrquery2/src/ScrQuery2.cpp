@@ -93,10 +93,7 @@ SqRect SqGetScreenBounds(SqScreenRef screen)
     return screen ? static_cast<ScreenEntry*>(screen)->bounds : SqRect{0, 0, 0, 0};
 }
 
-unsigned SqGetScreenColorDepth(SqScreenRef screen)
-{
-    return screen ? static_cast<ScreenEntry*>(screen)->depth : 0;
-}
+unsigned SqGetScreenColorDepth(SqScreenRef screen) { return screen ? static_cast<ScreenEntry*>(screen)->depth : 0; }
 
 SqEdidRef SqGetScreenEdid(SqScreenRef screen)
 {

@@ -29,18 +29,20 @@ struct Pending {
 };
 
 std::mutex pendingMutex;
-std::map<std::string, Pending>& pending() {
+std::map<std::string, Pending>& pending()
+{
     static std::map<std::string, Pending> p;
     return p;
 }
 
 // The sensor's three raw channels against its counts: a fixed linear-RGB basis.
 constexpr std::array<double, 9> kCountsToRGB = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758,
-                                                 0.0415, 0.0557,  -0.2040, 1.0570};
+                                                0.0415, 0.0557,  -0.2040, 1.0570};
 
 } // namespace
 
-BuiltinSensor::BuiltinSensor(sim::World& world, void* hid) {
+BuiltinSensor::BuiltinSensor(sim::World& world, void* hid)
+{
     MeterCall::require(hid != nullptr, "no HID handle");
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(HidHandle::sensorSerial(hid));
@@ -54,17 +56,20 @@ BuiltinSensor::BuiltinSensor(sim::World& world, void* hid) {
     sensor_ = world.sensor("B" + serial_);
 }
 
-void BuiltinSensor::selectSet(std::int32_t set) {
+void BuiltinSensor::selectSet(std::int32_t set)
+{
     MeterCall::require(set >= 0 && set <= 7, "data sets are 0 to 7");
     monitor_->set("SensorDataIndex", {double(set), 0});
 }
 
-std::int32_t BuiltinSensor::set() {
+std::int32_t BuiltinSensor::set()
+{
     auto v = monitor_->get("SensorDataIndex");
     return static_cast<std::int32_t>(v[0] + v[1]);
 }
 
-BuiltinSensor::Criterion BuiltinSensor::criterion() {
+BuiltinSensor::Criterion BuiltinSensor::criterion()
+{
     auto b = monitor_->getBytes("SensorCriterion");
     Criterion c;
     std::memcpy(&c.date, b.data(), sizeof c.date);
@@ -75,7 +80,8 @@ BuiltinSensor::Criterion BuiltinSensor::criterion() {
     return c;
 }
 
-BuiltinSensor::Calibration BuiltinSensor::calibration() {
+BuiltinSensor::Calibration BuiltinSensor::calibration()
+{
     long s = set();
     Calibration c;
     auto white = monitor_->get("SensorReferenceWhite", s);
@@ -87,13 +93,15 @@ BuiltinSensor::Calibration BuiltinSensor::calibration() {
     return c;
 }
 
-void BuiltinSensor::writeCalibration(const Calibration& c) {
+void BuiltinSensor::writeCalibration(const Calibration& c)
+{
     MeterCall::require(c.whiteY >= 0 && c.cct >= 0, "white luminance and temperature are not negative");
     std::lock_guard<std::mutex> g(pendingMutex);
     pending()[serial_].calibration = c;
 }
 
-void BuiltinSensor::sendCalibration() {
+void BuiltinSensor::sendCalibration()
+{
     std::optional<Calibration> c;
     {
         std::lock_guard<std::mutex> g(pendingMutex);
@@ -116,7 +124,8 @@ void BuiltinSensor::sendCalibration() {
     pending()[serial_].calibration.reset();
 }
 
-BuiltinSensor::Correction BuiltinSensor::correction() {
+BuiltinSensor::Correction BuiltinSensor::correction()
+{
     long s = set();
     Correction c;
     c.correction = monitor_->getBytes("SensorCorrectionData", s);
@@ -127,12 +136,14 @@ BuiltinSensor::Correction BuiltinSensor::correction() {
     return c;
 }
 
-void BuiltinSensor::writeCorrection(const Correction& c) {
+void BuiltinSensor::writeCorrection(const Correction& c)
+{
     std::lock_guard<std::mutex> g(pendingMutex);
     pending()[serial_].correction = c;
 }
 
-void BuiltinSensor::sendCorrection() {
+void BuiltinSensor::sendCorrection()
+{
     std::optional<Correction> c;
     {
         std::lock_guard<std::mutex> g(pendingMutex);
@@ -153,7 +164,8 @@ void BuiltinSensor::sendCorrection() {
 
 std::vector<std::uint8_t> BuiltinSensor::makerCalibration() { return monitor_->getBytes("SensorMakerCalib"); }
 
-std::array<double, 3> BuiltinSensor::measureCounts() {
+std::array<double, 3> BuiltinSensor::measureCounts()
+{
     auto c = monitor_->get("SensorCorrectionMatrix");
     sim::Mat3 m;
     std::copy(c.begin(), c.end(), m.m.begin());
@@ -161,18 +173,20 @@ std::array<double, 3> BuiltinSensor::measureCounts() {
     return {r[0], r[1], r[2]};
 }
 
-std::array<double, 3> BuiltinSensor::measureRGB() {
+std::array<double, 3> BuiltinSensor::measureRGB()
+{
     auto counts = measureCounts();
     std::array<double, 3> out{};
     for (int i = 0; i < 3; ++i)
-        out[i] = kCountsToRGB[3 * i] * counts[0] + kCountsToRGB[3 * i + 1] * counts[1] +
-                 kCountsToRGB[3 * i + 2] * counts[2];
+        out[i] =
+            kCountsToRGB[3 * i] * counts[0] + kCountsToRGB[3 * i + 1] * counts[1] + kCountsToRGB[3 * i + 2] * counts[2];
     return out;
 }
 
 bool BuiltinSensor::luminanceLevelSupported() { return monitor_->model().supports("FlatfieldPriority"); }
 
-std::array<double, 9> BuiltinSensor::correctionMatrix() {
+std::array<double, 9> BuiltinSensor::correctionMatrix()
+{
     auto c = monitor_->get("SensorCorrectionMatrix");
     std::array<double, 9> m{};
     std::copy(c.begin(), c.end(), m.begin());

@@ -12,13 +12,16 @@ using twqz::sensorio::BuiltinSensor;
 
 namespace {
 
-std::string hidText(const void* hid) {
+std::string hidText(const void* hid)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%p", hid);
     return buf;
 }
 
-template <typename Body> int32_t withSensor(const char* function, void* hid, Body&& body) {
+template <typename Body>
+int32_t withSensor(const char* function, void* hid, Body&& body)
+{
     return MeterCall::run(function, hidText(hid), [&](twqz::sim::World& w) {
         BuiltinSensor s(w, hid);
         body(s);
@@ -29,18 +32,22 @@ template <typename Body> int32_t withSensor(const char* function, void* hid, Bod
 
 extern "C" {
 
-int32_t OPTK2H_SetColorSensorDataIndex(void* hid, int32_t set, int32_t sub) {
+int32_t OPTK2H_SetColorSensorDataIndex(void* hid, int32_t set, int32_t sub)
+{
     return withSensor("OPTK2H_SetColorSensorDataIndex", hid, [&](BuiltinSensor& s) {
         MeterCall::require(sub >= 0 && sub <= 7, "sub-index 0 to 7");
         s.selectSet(set + sub);
     });
 }
 
-int32_t OPTK2H_SetColorSensorDataIndex2(void* hid, int32_t set, bool second) {
-    return withSensor("OPTK2H_SetColorSensorDataIndex2", hid, [&](BuiltinSensor& s) { s.selectSet(set + (second ? 1 : 0)); });
+int32_t OPTK2H_SetColorSensorDataIndex2(void* hid, int32_t set, bool second)
+{
+    return withSensor("OPTK2H_SetColorSensorDataIndex2", hid,
+                      [&](BuiltinSensor& s) { s.selectSet(set + (second ? 1 : 0)); });
 }
 
-int32_t OPTK2H_GetCriterionSensorDescription(void* hid, MDSensorDate* date, int32_t* kind, char description[32]) {
+int32_t OPTK2H_GetCriterionSensorDescription(void* hid, MDSensorDate* date, int32_t* kind, char description[32])
+{
     return withSensor("OPTK2H_GetCriterionSensorDescription", hid, [&](BuiltinSensor& s) {
         MeterCall::require(date && kind && description, "no outputs");
         auto c = s.criterion();
@@ -51,7 +58,8 @@ int32_t OPTK2H_GetCriterionSensorDescription(void* hid, MDSensorDate* date, int3
 }
 
 int32_t OPTK2H_GetColorSensorCalibData(void* hid, double* whiteY, double* cct, int32_t* flag, uint8_t calib[192],
-                                       uint8_t measurements[240]) {
+                                       uint8_t measurements[240])
+{
     return withSensor("OPTK2H_GetColorSensorCalibData", hid, [&](BuiltinSensor& s) {
         MeterCall::require(whiteY && cct && flag && calib && measurements, "no outputs");
         auto c = s.calibration();
@@ -64,7 +72,8 @@ int32_t OPTK2H_GetColorSensorCalibData(void* hid, double* whiteY, double* cct, i
 }
 
 int32_t OPTK2H_SetColorSensorCalibData(void* hid, double whiteY, double cct, int32_t flag, const uint8_t calib[192],
-                                       const uint8_t measurements[240]) {
+                                       const uint8_t measurements[240])
+{
     return withSensor("OPTK2H_SetColorSensorCalibData", hid, [&](BuiltinSensor& s) {
         MeterCall::require(calib && measurements, "no data");
         BuiltinSensor::Calibration c;
@@ -77,12 +86,14 @@ int32_t OPTK2H_SetColorSensorCalibData(void* hid, double whiteY, double cct, int
     });
 }
 
-int32_t OPTK2H_SendColorSensorCalibData(void* hid) {
+int32_t OPTK2H_SendColorSensorCalibData(void* hid)
+{
     return withSensor("OPTK2H_SendColorSensorCalibData", hid, [&](BuiltinSensor& s) { s.sendCalibration(); });
 }
 
-int32_t OPTK2H_GetColorSensorCorrectionData(void* hid, uint8_t correction[432], double levels[9],
-                                            uint8_t greyData[432], double* gamma, uint8_t value[8]) {
+int32_t OPTK2H_GetColorSensorCorrectionData(void* hid, uint8_t correction[432], double levels[9], uint8_t greyData[432],
+                                            double* gamma, uint8_t value[8])
+{
     return withSensor("OPTK2H_GetColorSensorCorrectionData", hid, [&](BuiltinSensor& s) {
         MeterCall::require(correction && levels && greyData && gamma && value, "no outputs");
         auto c = s.correction();
@@ -95,7 +106,8 @@ int32_t OPTK2H_GetColorSensorCorrectionData(void* hid, uint8_t correction[432], 
 }
 
 int32_t OPTK2H_SetColorSensorCorrectionData(void* hid, const uint8_t correction[432], const double levels[9],
-                                            const uint8_t greyData[432], double gamma, const uint8_t[8]) {
+                                            const uint8_t greyData[432], double gamma, const uint8_t[8])
+{
     return withSensor("OPTK2H_SetColorSensorCorrectionData", hid, [&](BuiltinSensor& s) {
         MeterCall::require(correction && levels && greyData, "no data");
         BuiltinSensor::Correction c;
@@ -107,11 +119,13 @@ int32_t OPTK2H_SetColorSensorCorrectionData(void* hid, const uint8_t correction[
     });
 }
 
-int32_t OPTK2H_SendColorSensorCorrectionData(void* hid) {
+int32_t OPTK2H_SendColorSensorCorrectionData(void* hid)
+{
     return withSensor("OPTK2H_SendColorSensorCorrectionData", hid, [&](BuiltinSensor& s) { s.sendCorrection(); });
 }
 
-int32_t OPTK2H_GetColorSensorMakerCalibData(void* hid, uint8_t buffer[192]) {
+int32_t OPTK2H_GetColorSensorMakerCalibData(void* hid, uint8_t buffer[192])
+{
     return withSensor("OPTK2H_GetColorSensorMakerCalibData", hid, [&](BuiltinSensor& s) {
         MeterCall::require(buffer != nullptr, "no buffer");
         auto b = s.makerCalibration();
@@ -119,7 +133,8 @@ int32_t OPTK2H_GetColorSensorMakerCalibData(void* hid, uint8_t buffer[192]) {
     });
 }
 
-int32_t OPTK2H_MeasureXYZCount(void* hid, double* a, double* b, double* c) {
+int32_t OPTK2H_MeasureXYZCount(void* hid, double* a, double* b, double* c)
+{
     return withSensor("OPTK2H_MeasureXYZCount", hid, [&](BuiltinSensor& s) {
         MeterCall::require(a && b && c, "no outputs");
         auto r = s.measureCounts();
@@ -129,7 +144,8 @@ int32_t OPTK2H_MeasureXYZCount(void* hid, double* a, double* b, double* c) {
     });
 }
 
-int32_t OPTK2H_MeasureRGB(void* hid, double* r, double* g, double* b) {
+int32_t OPTK2H_MeasureRGB(void* hid, double* r, double* g, double* b)
+{
     return withSensor("OPTK2H_MeasureRGB", hid, [&](BuiltinSensor& s) {
         MeterCall::require(r && g && b, "no outputs");
         auto v = s.measureRGB();
@@ -139,14 +155,16 @@ int32_t OPTK2H_MeasureRGB(void* hid, double* r, double* g, double* b) {
     });
 }
 
-int32_t OPTK2H_SupportedLuminanceLevelCorrectionParams(void* hid) {
+int32_t OPTK2H_SupportedLuminanceLevelCorrectionParams(void* hid)
+{
     bool yes = false;
     withSensor("OPTK2H_SupportedLuminanceLevelCorrectionParams", hid,
                [&](BuiltinSensor& s) { yes = s.luminanceLevelSupported(); });
     return yes ? 1 : 0;
 }
 
-int32_t OPTK2H_GetLuminanceLevelCorrectionParams(void* hid, int32_t, int32_t priority, double* level, int32_t* count) {
+int32_t OPTK2H_GetLuminanceLevelCorrectionParams(void* hid, int32_t, int32_t priority, double* level, int32_t* count)
+{
     return withSensor("OPTK2H_GetLuminanceLevelCorrectionParams", hid, [&](BuiltinSensor& s) {
         MeterCall::require(level && count, "no outputs");
         MeterCall::require(priority >= 0 && priority <= 2, "uniformity priority 0 to 2");
@@ -159,7 +177,8 @@ int32_t OPTK2H_GetLuminanceLevelCorrectionParams(void* hid, int32_t, int32_t pri
     });
 }
 
-int32_t OPTK2H_GetXYZCorrectionMatrix(void* hid, double matrix[9]) {
+int32_t OPTK2H_GetXYZCorrectionMatrix(void* hid, double matrix[9])
+{
     return withSensor("OPTK2H_GetXYZCorrectionMatrix", hid, [&](BuiltinSensor& s) {
         MeterCall::require(matrix != nullptr, "no output");
         auto m = s.correctionMatrix();

@@ -27,7 +27,8 @@ class SensorIoFixture : public ::testing::Test {
 protected:
     SensorIoFixture() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
 
-    void SetUp() override {
+    void SetUp() override
+    {
         world_ = twqz::sim::World::current();
         world_->setTimeScale(0);
         hid_ = HidHandle::forMonitor(kMonitor);
@@ -36,19 +37,22 @@ protected:
         ASSERT_EQ(MDOpenWithHIDHandle(hid_, &builtin_), 0);
         ASSERT_EQ(MDOpen(1, &reference_), 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         MDClose(&builtin_);
         MDClose(&reference_);
     }
 
     void show(double r, double g, double b) { world_->display(2)->setBackground({r, g, b}); }
 
-    Vec3 counts() {
+    Vec3 counts()
+    {
         Vec3 c;
         EXPECT_EQ(OPTK2H_MeasureXYZCount(hid_, &c[0], &c[1], &c[2]), 0);
         return c;
     }
-    Vec3 measure(void* h) {
+    Vec3 measure(void* h)
+    {
         colour c{};
         EXPECT_EQ(MDMeasureXYZ(h, &c), 0);
         return {c.X, c.Y, c.Z};
@@ -66,7 +70,8 @@ double chroma(const Vec3& v, int i) { return v[i] / (v[0] + v[1] + v[2]); }
 
 } // namespace
 
-TEST_F(SensorIoFixture, ASentUserProofCalibrationCorrectsTheMismatch) {
+TEST_F(SensorIoFixture, ASentUserProofCalibrationCorrectsTheMismatch)
+{
     // Counts and reference readings of the three primaries give the counts-to-XYZ map.
     Mat3 countsM, refM;
     const Vec3 primaries[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -113,7 +118,8 @@ TEST_F(SensorIoFixture, ASentUserProofCalibrationCorrectsTheMismatch) {
     EXPECT_EQ(OPTK2H_SendColorSensorCalibData(hid_), static_cast<int32_t>(0x80000000)); // nothing left to send
 }
 
-TEST_F(SensorIoFixture, SentDataSurvivesARestartInTheSelectedSet) {
+TEST_F(SensorIoFixture, SentDataSurvivesARestartInTheSelectedSet)
+{
     uint8_t calib[192] = {}, meas[240];
     calib[100] = 7;
     std::memset(meas, 0x5A, sizeof meas);
@@ -164,14 +170,15 @@ TEST_F(SensorIoFixture, SentDataSurvivesARestartInTheSelectedSet) {
     EXPECT_EQ(rec.dimmerOrCount, 1);
 
     MDSensorDate d{2026, 2, 3, 4, 5};
-    ASSERT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B10000001", 1, "SIM000001", "RK122", kMonitor, 0x0102, rec, d, 0),
-              0);
+    ASSERT_EQ(
+        MDAddOPTK2CorrelationDataWithDateEx(304, "B10000001", 1, "SIM000001", "RK122", kMonitor, 0x0102, rec, d, 0), 0);
     auto stored = twqz::meterfix::CorrectionStore::current().correlation(1);
     ASSERT_TRUE(stored);
     EXPECT_EQ(std::memcmp(&stored->data, &rec, sizeof rec), 0);
 }
 
-TEST_F(SensorIoFixture, TheCriterionDescribesTheReferenceOfTheStoredData) {
+TEST_F(SensorIoFixture, TheCriterionDescribesTheReferenceOfTheStoredData)
+{
     MDSensorDate date{};
     int32_t kind = -1;
     char description[32];
@@ -192,7 +199,8 @@ TEST_F(SensorIoFixture, TheCriterionDescribesTheReferenceOfTheStoredData) {
     EXPECT_STREQ(description, "REF1234567");
 }
 
-TEST_F(SensorIoFixture, HandlesWithoutABuiltInSensorFailAndLeaveOutputsAlone) {
+TEST_F(SensorIoFixture, HandlesWithoutABuiltInSensorFailAndLeaveOutputsAlone)
+{
     void* handles[] = {nullptr, HidHandle::forMonitor(kPlain), HidHandle::forMonitor("NOSUCH"),
                        const_cast<char*>("SIM000001")};
     for (void* h : handles) {

@@ -13,18 +13,21 @@ namespace twqz::sim {
 
 namespace {
 
-[[noreturn]] void ioFail(const std::string& what, const std::string& path, int err) {
+[[noreturn]] void ioFail(const std::string& what, const std::string& path, int err)
+{
     throw SimError(SimError::Kind::Io, what + " " + path + ": " + std::strerror(err));
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     auto slash = path.rfind('/');
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 } // namespace
 
-std::optional<std::string> AtomicFile::read(const std::string& path) {
+std::optional<std::string> AtomicFile::read(const std::string& path)
+{
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -50,7 +53,8 @@ std::optional<std::string> AtomicFile::read(const std::string& path) {
     return out;
 }
 
-void AtomicFile::replace(const std::string& path, const std::string& content) {
+void AtomicFile::replace(const std::string& path, const std::string& content)
+{
     std::string tmpl = path + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -92,7 +96,8 @@ void AtomicFile::replace(const std::string& path, const std::string& content) {
     }
 }
 
-unsigned long long AtomicFile::version(const std::string& path) {
+unsigned long long AtomicFile::version(const std::string& path)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return 0;

@@ -2,7 +2,8 @@
 
 namespace twqz::sim {
 
-const std::string& DefaultWorld::xml() {
+const std::string& DefaultWorld::xml()
+{
     static const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
 <world version="1">
   <!-- scale 1 real time, 0 virtual time; measurementMs is the time one reading takes -->

@@ -14,14 +14,16 @@ namespace twqz::sim {
 
 namespace {
 
-std::vector<float> identity(int n) {
+std::vector<float> identity(int n)
+{
     std::vector<float> t(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         t[i] = static_cast<float>(double(i) / double(n - 1));
     return t;
 }
 
-std::vector<float> resample(const std::vector<float>& in, int n) {
+std::vector<float> resample(const std::vector<float>& in, int n)
+{
     if (static_cast<int>(in.size()) == n)
         return in;
     std::vector<float> out(static_cast<std::size_t>(n));
@@ -35,7 +37,8 @@ std::vector<float> resample(const std::vector<float>& in, int n) {
     return out;
 }
 
-std::string joinFloats(const std::vector<float>& v) {
+std::string joinFloats(const std::vector<float>& v)
+{
     std::string s;
     char buf[32];
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -48,12 +51,14 @@ std::string joinFloats(const std::vector<float>& v) {
 } // namespace
 
 DisplayState::DisplayState(std::string path, std::string lockPath, int id, int gammaSize)
-    : path_(std::move(path)), lockPath_(std::move(lockPath)), id_(id), gammaSize_(gammaSize) {
+    : path_(std::move(path)), lockPath_(std::move(lockPath)), id_(id), gammaSize_(gammaSize)
+{
     for (auto& t : content_.gamma)
         t = identity(gammaSize_);
 }
 
-void DisplayState::refreshLocked() {
+void DisplayState::refreshLocked()
+{
     unsigned long long v = AtomicFile::version(path_);
     if (v == fileVersion_)
         return;
@@ -63,7 +68,8 @@ void DisplayState::refreshLocked() {
     if (v != 0) {
         auto text = AtomicFile::read(path_);
         tinyxml2::XMLDocument doc;
-        if (!text || doc.Parse(text->data(), text->size()) != tinyxml2::XML_SUCCESS || !doc.FirstChildElement("display"))
+        if (!text || doc.Parse(text->data(), text->size()) != tinyxml2::XML_SUCCESS ||
+            !doc.FirstChildElement("display"))
             throw SimError(SimError::Kind::Corrupt, "display file " + path_ + " is corrupt");
         const auto* root = doc.FirstChildElement("display");
         try {
@@ -104,7 +110,8 @@ void DisplayState::refreshLocked() {
     ++generation_;
 }
 
-void DisplayState::writeLocked(const Content& c) {
+void DisplayState::writeLocked(const Content& c)
+{
     tinyxml2::XMLDocument doc;
     auto* root = doc.NewElement("display");
     root->SetAttribute("id", id_);
@@ -141,7 +148,9 @@ void DisplayState::writeLocked(const Content& c) {
     fileVersion_ = AtomicFile::version(path_);
 }
 
-template <typename F> void DisplayState::modify(F f) {
+template <typename F>
+void DisplayState::modify(F f)
+{
     FileLock lock(lockPath_); // before the mutex, as everywhere
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
@@ -152,13 +161,15 @@ template <typename F> void DisplayState::modify(F f) {
     ++generation_;
 }
 
-std::array<std::vector<float>, 3> DisplayState::gammaTable() {
+std::array<std::vector<float>, 3> DisplayState::gammaTable()
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return content_.gamma;
 }
 
-void DisplayState::setGammaTable(const std::vector<float>& r, const std::vector<float>& g, const std::vector<float>& b) {
+void DisplayState::setGammaTable(const std::vector<float>& r, const std::vector<float>& g, const std::vector<float>& b)
+{
     for (const auto* t : {&r, &g, &b}) {
         if (t->size() < 2 || t->size() > 65536)
             throw SimError(SimError::Kind::BadArgument, "gamma table needs 2 to 65536 entries");
@@ -166,72 +177,81 @@ void DisplayState::setGammaTable(const std::vector<float>& r, const std::vector<
             if (!std::isfinite(v) || v < 0 || v > 1)
                 throw SimError(SimError::Kind::BadArgument, "gamma table entries must be 0..1");
     }
-    modify([&](Content& c) {
-        c.gamma = {resample(r, gammaSize_), resample(g, gammaSize_), resample(b, gammaSize_)};
-    });
+    modify([&](Content& c) { c.gamma = {resample(r, gammaSize_), resample(g, gammaSize_), resample(b, gammaSize_)}; });
 }
 
-void DisplayState::resetGammaTable() {
+void DisplayState::resetGammaTable()
+{
     modify([&](Content& c) {
         for (auto& t : c.gamma)
             t = identity(gammaSize_);
     });
 }
 
-Vec3 DisplayState::background() {
+Vec3 DisplayState::background()
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return content_.background;
 }
 
-void DisplayState::setBackground(const Vec3& rgb) {
+void DisplayState::setBackground(const Vec3& rgb)
+{
     for (double v : rgb)
         if (!(v >= 0 && v <= 1))
             throw SimError(SimError::Kind::BadArgument, "colour components must be 0..1");
     modify([&](Content& c) { c.background = rgb; });
 }
 
-std::vector<ShownPatch> DisplayState::patches() {
+std::vector<ShownPatch> DisplayState::patches()
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return content_.patches;
 }
 
-void DisplayState::showPatch(const ShownPatch& p) {
+void DisplayState::showPatch(const ShownPatch& p)
+{
     for (double v : p.rgb)
         if (!(v >= 0 && v <= 1))
             throw SimError(SimError::Kind::BadArgument, "colour components must be 0..1");
     if (p.width < 0 || p.height < 0)
         throw SimError(SimError::Kind::BadArgument, "negative patch size");
     modify([&](Content& c) {
-        c.patches.erase(std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == p.id; }),
-                        c.patches.end());
+        c.patches.erase(
+            std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == p.id; }),
+            c.patches.end());
         c.patches.push_back(p);
     });
 }
 
-void DisplayState::hidePatch(int id) {
+void DisplayState::hidePatch(int id)
+{
     modify([&](Content& c) {
-        c.patches.erase(std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == id; }),
-                        c.patches.end());
+        c.patches.erase(
+            std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == id; }),
+            c.patches.end());
     });
 }
 
-void DisplayState::clear() {
+void DisplayState::clear()
+{
     modify([&](Content& c) {
         c.patches.clear();
         c.background = {0, 0, 0};
     });
 }
 
-Vec3 DisplayState::colourAtLocked(long x, long y) const {
+Vec3 DisplayState::colourAtLocked(long x, long y) const
+{
     for (auto it = content_.patches.rbegin(); it != content_.patches.rend(); ++it)
         if (x >= it->x && x < it->x + it->width && y >= it->y && y < it->y + it->height)
             return it->rgb;
     return content_.background;
 }
 
-Vec3 DisplayState::gammaLocked(const Vec3& v) const {
+Vec3 DisplayState::gammaLocked(const Vec3& v) const
+{
     Vec3 out;
     for (int c = 0; c < 3; ++c) {
         const auto& t = content_.gamma[c];
@@ -248,25 +268,29 @@ Vec3 DisplayState::gammaLocked(const Vec3& v) const {
     return out;
 }
 
-Vec3 DisplayState::colourAt(long x, long y) {
+Vec3 DisplayState::colourAt(long x, long y)
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return colourAtLocked(x, y);
 }
 
-Vec3 DisplayState::signalAt(long x, long y) {
+Vec3 DisplayState::signalAt(long x, long y)
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return gammaLocked(colourAtLocked(x, y));
 }
 
-Vec3 DisplayState::applyGamma(const Vec3& signal) {
+Vec3 DisplayState::applyGamma(const Vec3& signal)
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return gammaLocked(signal);
 }
 
-std::uint64_t DisplayState::generation() {
+std::uint64_t DisplayState::generation()
+{
     std::lock_guard<std::mutex> g(mutex_);
     refreshLocked();
     return generation_;

@@ -7,7 +7,8 @@ namespace twqz::sim {
 
 namespace {
 
-void text(std::vector<std::uint8_t>& e, std::size_t at, std::uint8_t tag, const std::string& s) {
+void text(std::vector<std::uint8_t>& e, std::size_t at, std::uint8_t tag, const std::string& s)
+{
     e[at + 3] = tag;
     std::size_t i = 0;
     for (; i < s.size() && i < 13; ++i)
@@ -20,7 +21,8 @@ void text(std::vector<std::uint8_t>& e, std::size_t at, std::uint8_t tag, const 
 
 } // namespace
 
-std::vector<std::uint8_t> Edid::build(const MonitorEntry& monitor, const MonitorModel& model) {
+std::vector<std::uint8_t> Edid::build(const MonitorEntry& monitor, const MonitorModel& model)
+{
     std::vector<std::uint8_t> e(128, 0);
     const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::copy(header, header + 8, e.begin());

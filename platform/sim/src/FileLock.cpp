@@ -23,14 +23,16 @@ struct Held {
     std::thread::id owner;
 };
 std::mutex heldMutex;
-std::map<std::string, Held>& held() {
+std::map<std::string, Held>& held()
+{
     static std::map<std::string, Held> m;
     return m;
 }
 
 } // namespace
 
-FileLock::FileLock(const std::string& path) : path_(path) {
+FileLock::FileLock(const std::string& path) : path_(path)
+{
     {
         std::lock_guard<std::mutex> g(heldMutex);
         auto it = held().find(path);
@@ -53,7 +55,8 @@ FileLock::FileLock(const std::string& path) : path_(path) {
     held()[path] = Held{fd, 1, std::this_thread::get_id()};
 }
 
-FileLock::~FileLock() {
+FileLock::~FileLock()
+{
     std::lock_guard<std::mutex> g(heldMutex);
     auto it = held().find(path_);
     if (it == held().end() || --it->second.depth > 0)

@@ -17,7 +17,8 @@ namespace twqz::sim {
 
 namespace {
 
-bool sameFaults(const std::vector<FaultSpec>& a, const std::vector<FaultSpec>& b) {
+bool sameFaults(const std::vector<FaultSpec>& a, const std::vector<FaultSpec>& b)
+{
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -28,7 +29,8 @@ bool sameFaults(const std::vector<FaultSpec>& a, const std::vector<FaultSpec>& b
 
 } // namespace
 
-std::optional<std::int32_t> Hooks::enter(const std::string& function) {
+std::optional<std::int32_t> Hooks::enter(const std::string& function)
+{
     auto cfg = world_.config();
     if (cfg->faults.empty())
         return std::nullopt;
@@ -44,7 +46,8 @@ std::optional<std::int32_t> Hooks::enter(const std::string& function) {
     return std::nullopt;
 }
 
-void Hooks::record(const std::string& function, const std::string& args, std::int32_t result) {
+void Hooks::record(const std::string& function, const std::string& args, std::int32_t result)
+{
     auto cfg = world_.config();
     if (!cfg->journal)
         return;
@@ -55,7 +58,8 @@ void Hooks::record(const std::string& function, const std::string& args, std::in
     std::string line = std::string(head) + function + "\t" + args + "\t" + code + "\n";
     int fd = ::open(world_.journalPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw SimError(SimError::Kind::Io, "cannot open the journal " + world_.journalPath() + ": " + std::strerror(errno));
+        throw SimError(SimError::Kind::Io,
+                       "cannot open the journal " + world_.journalPath() + ": " + std::strerror(errno));
     // One write per line: O_APPEND keeps lines of several processes whole.
     ssize_t n = ::write(fd, line.data(), line.size());
     int err = errno;
@@ -64,7 +68,8 @@ void Hooks::record(const std::string& function, const std::string& args, std::in
         throw SimError(SimError::Kind::Io, "cannot write the journal: " + std::string(std::strerror(err)));
 }
 
-std::vector<std::string> Hooks::journal() {
+std::vector<std::string> Hooks::journal()
+{
     std::vector<std::string> out;
     auto text = AtomicFile::read(world_.journalPath());
     if (!text)
@@ -77,7 +82,8 @@ std::vector<std::string> Hooks::journal() {
     return out;
 }
 
-void Hooks::clearJournal() {
+void Hooks::clearJournal()
+{
     FileLock lock(world_.lockPath());
     if (::unlink(world_.journalPath().c_str()) != 0 && errno != ENOENT)
         throw SimError(SimError::Kind::Io, "cannot clear the journal: " + std::string(std::strerror(errno)));

@@ -12,7 +12,8 @@ namespace twqz::sim {
 
 namespace {
 
-Mat3 primariesMatrix(const std::array<double, 8>& p) {
+Mat3 primariesMatrix(const std::array<double, 8>& p)
+{
     // Columns: XYZ of each primary at unit Y, scaled so R + G + B = white at Y 1.
     Vec3 r = xyYToXYZ(p[0], p[1], 1), g = xyYToXYZ(p[2], p[3], 1), b = xyYToXYZ(p[4], p[5], 1);
     Vec3 w = xyYToXYZ(p[6], p[7], 1);
@@ -25,7 +26,8 @@ Mat3 primariesMatrix(const std::array<double, 8>& p) {
 
 } // namespace
 
-std::shared_ptr<MonitorModel> MonitorModel::fromXml(const tinyxml2::XMLElement& e) {
+std::shared_ptr<MonitorModel> MonitorModel::fromXml(const tinyxml2::XMLElement& e)
+{
     auto m = std::make_shared<MonitorModel>();
     m->product_ = xml::text(e, "product");
     if (m->product_.empty() || m->product_.size() > 16)
@@ -39,9 +41,10 @@ std::shared_ptr<MonitorModel> MonitorModel::fromXml(const tinyxml2::XMLElement& 
     if (!m->colourModes_ && m->presets_.empty())
         m->presets_ = {7, 28};
 
-    static const char* factKeys[] = {"lut8", "lut10", "frontLUT", "matrices", "grid", "calRecordSize",
-                                     "calRecords", "selfTargets", "selfIndexCount", "selfCalLUT", "modeCount",
-                                     "selfCalDurationMs", "width", "height"};
+    static const char* factKeys[] = {"lut8",           "lut10",         "frontLUT",   "matrices",
+                                     "grid",           "calRecordSize", "calRecords", "selfTargets",
+                                     "selfIndexCount", "selfCalLUT",    "modeCount",  "selfCalDurationMs",
+                                     "width",          "height"};
     static const long factDefaults[] = {256, 1024, 1024, 1, 17, 4096, 1, 10, 1, 1024, 1, 60000, 1920, 1200};
     for (std::size_t i = 0; i < sizeof factKeys / sizeof factKeys[0]; ++i)
         m->facts_[factKeys[i]] = static_cast<long>(xml::number(e, factKeys[i], static_cast<double>(factDefaults[i])));
@@ -71,7 +74,8 @@ std::shared_ptr<MonitorModel> MonitorModel::fromXml(const tinyxml2::XMLElement& 
         } else if (n == "luminance") {
             auto steps = xml::numbers(*c, "steps", 0), cd = xml::numbers(*c, "cd", 0);
             if (steps.size() < 2 || steps.size() != cd.size())
-                throw SimError(SimError::Kind::Corrupt, xml::where(*c) + ": steps and cd need equal lists of 2 or more");
+                throw SimError(SimError::Kind::Corrupt,
+                               xml::where(*c) + ": steps and cd need equal lists of 2 or more");
             for (std::size_t i = 0; i < steps.size(); ++i) {
                 if ((i > 0 && steps[i] <= steps[i - 1]) || cd[i] <= 0)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*c) + ": steps must rise and cd be positive");
@@ -114,7 +118,8 @@ std::shared_ptr<MonitorModel> MonitorModel::fromXml(const tinyxml2::XMLElement& 
     return m;
 }
 
-void MonitorModel::resolveFamilies(const std::map<std::string, const tinyxml2::XMLElement*>& overrides) {
+void MonitorModel::resolveFamilies(const std::map<std::string, const tinyxml2::XMLElement*>& overrides)
+{
     for (const auto& base : ValueCatalog::all()) {
         ValueFamily f = base;
         if (!f.countKey.empty())
@@ -163,17 +168,20 @@ void MonitorModel::resolveFamilies(const std::map<std::string, const tinyxml2::X
     }
 }
 
-long MonitorModel::fact(const std::string& key) const {
+long MonitorModel::fact(const std::string& key) const
+{
     auto it = facts_.find(key);
     return it == facts_.end() ? 0 : it->second;
 }
 
-const ValueFamily* MonitorModel::family(const std::string& name) const {
+const ValueFamily* MonitorModel::family(const std::string& name) const
+{
     auto it = families_.find(name);
     return it == families_.end() ? nullptr : &it->second;
 }
 
-std::vector<double> MonitorModel::defaultNumbers(const ValueFamily& f) const {
+std::vector<double> MonitorModel::defaultNumbers(const ValueFamily& f) const
+{
     std::size_t n = f.count;
     std::vector<double> out;
     switch (f.shape) {
@@ -223,14 +231,16 @@ std::vector<double> MonitorModel::defaultNumbers(const ValueFamily& f) const {
     return out;
 }
 
-std::vector<std::uint8_t> MonitorModel::defaultBytes(const ValueFamily& f) const {
+std::vector<std::uint8_t> MonitorModel::defaultBytes(const ValueFamily& f) const
+{
     std::vector<std::uint8_t> out(f.count, f.fill);
     for (std::size_t i = 0; i < f.prefix.size() && i < out.size(); ++i)
         out[i] = f.prefix[i];
     return out;
 }
 
-double MonitorModel::whiteLuminance(double step) const {
+double MonitorModel::whiteLuminance(double step) const
+{
     if (step <= luminance_.front().first)
         return luminance_.front().second;
     for (std::size_t i = 1; i < luminance_.size(); ++i) {
@@ -243,7 +253,8 @@ double MonitorModel::whiteLuminance(double step) const {
     return luminance_.back().second;
 }
 
-long MonitorModel::stepForLuminance(double cd) const {
+long MonitorModel::stepForLuminance(double cd) const
+{
     long lo = static_cast<long>(luminance_.front().first), hi = static_cast<long>(luminance_.back().first);
     long best = lo;
     double bestErr = 1e300;

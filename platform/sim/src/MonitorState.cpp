@@ -18,12 +18,14 @@ namespace {
 
 const char* kHex = "0123456789abcdef";
 
-std::uint64_t nextGeneration() {
+std::uint64_t nextGeneration()
+{
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
 }
 
-std::string toHex(const std::vector<std::uint8_t>& b) {
+std::string toHex(const std::vector<std::uint8_t>& b)
+{
     std::string s;
     s.reserve(b.size() * 2);
     for (auto c : b) {
@@ -33,7 +35,8 @@ std::string toHex(const std::vector<std::uint8_t>& b) {
     return s;
 }
 
-int hexDigit(char c) {
+int hexDigit(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -43,7 +46,8 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::vector<std::uint8_t> fromHex(const char* s, const std::string& context) {
+std::vector<std::uint8_t> fromHex(const char* s, const std::string& context)
+{
     std::vector<std::uint8_t> out;
     if (!s)
         return out;
@@ -60,7 +64,8 @@ std::vector<std::uint8_t> fromHex(const char* s, const std::string& context) {
     return out;
 }
 
-void appendNumber(std::string& s, double v) {
+void appendNumber(std::string& s, double v)
+{
     char buf[40];
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         std::snprintf(buf, sizeof buf, "%.0f", v);
@@ -70,7 +75,8 @@ void appendNumber(std::string& s, double v) {
 }
 
 std::string storeXml(const std::string& serial, const std::string& product,
-                     const std::map<std::string, std::pair<std::vector<double>, std::vector<std::uint8_t>>>& v) {
+                     const std::map<std::string, std::pair<std::vector<double>, std::vector<std::uint8_t>>>& v)
+{
     tinyxml2::XMLDocument doc;
     auto* root = doc.NewElement("monitor");
     root->SetAttribute("serial", serial.c_str());
@@ -104,22 +110,27 @@ std::string storeXml(const std::string& serial, const std::string& product,
 
 MonitorState::MonitorState(std::string path, std::string lockPath, std::string serial,
                            std::shared_ptr<const MonitorModel> model)
-    : path_(std::move(path)), lockPath_(std::move(lockPath)), serial_(std::move(serial)), model_(std::move(model)) {}
+    : path_(std::move(path)), lockPath_(std::move(lockPath)), serial_(std::move(serial)), model_(std::move(model))
+{
+}
 
 MonitorState::~MonitorState() = default;
 
-void MonitorState::create(const std::string& path, const std::string& serial, const std::string& product) {
+void MonitorState::create(const std::string& path, const std::string& serial, const std::string& product)
+{
     if (AtomicFile::read(path))
         throw SimError(SimError::Kind::Io, "monitor file " + path + " already exists");
     AtomicFile::replace(path, storeXml(serial, product, {}));
 }
 
-bool MonitorState::has(const std::string& name) const {
+bool MonitorState::has(const std::string& name) const
+{
     const ValueFamily* f = model_->family(name);
     return f && model_->present(*f);
 }
 
-const ValueFamily& MonitorState::family(const std::string& name) const {
+const ValueFamily& MonitorState::family(const std::string& name) const
+{
     const ValueFamily* f = model_->family(name);
     if (!f)
         throw SimError(SimError::Kind::NotFound, "no value family '" + name + "'");
@@ -128,7 +139,8 @@ const ValueFamily& MonitorState::family(const std::string& name) const {
     return *f;
 }
 
-void MonitorState::refreshLocked() {
+void MonitorState::refreshLocked()
+{
     unsigned long long v = AtomicFile::version(path_);
     if (v != 0 && v == fileVersion_)
         return;
@@ -162,7 +174,8 @@ void MonitorState::refreshLocked() {
     generation_ = nextGeneration();
 }
 
-void MonitorState::writeLocked() {
+void MonitorState::writeLocked()
+{
     std::map<std::string, std::pair<std::vector<double>, std::vector<std::uint8_t>>> out;
     for (const auto& [k, e] : values_)
         out[k] = {e.numbers, e.bytes};
@@ -171,7 +184,8 @@ void MonitorState::writeLocked() {
     dirty_ = false;
 }
 
-void MonitorState::edit(const std::function<void()>& body) {
+void MonitorState::edit(const std::function<void()>& body)
+{
     // The file lock before the mutex, everywhere: a thread holding the lock may read any store.
     FileLock lock(lockPath_);
     std::lock_guard<std::recursive_mutex> g(mutex_);
@@ -199,13 +213,15 @@ void MonitorState::edit(const std::function<void()>& body) {
     }
 }
 
-std::uint64_t MonitorState::generation() {
+std::uint64_t MonitorState::generation()
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     refreshLocked();
     return generation_;
 }
 
-std::string MonitorState::modeKey() {
+std::string MonitorState::modeKey()
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     refreshLocked();
     if (model_->colourModes())
@@ -213,7 +229,8 @@ std::string MonitorState::modeKey() {
     return "p" + std::to_string(static_cast<long>(numbersLocked(*model_->family("PresetMode"), 0, "")[0]));
 }
 
-std::string MonitorState::slotKey() {
+std::string MonitorState::slotKey()
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     refreshLocked();
     if (model_->colourModes())
@@ -222,19 +239,22 @@ std::string MonitorState::slotKey() {
     return slotKeyForPreset(static_cast<long>(v[0]), static_cast<long>(v[1]));
 }
 
-std::string MonitorState::slotKeyForTarget(long index) {
+std::string MonitorState::slotKeyForTarget(long index)
+{
     if (index == -1 || index == 0xFFFFFFFFL)
         return "std";
     return "t" + std::to_string(index);
 }
 
-std::string MonitorState::slotKeyForPreset(long preset, long sub) {
+std::string MonitorState::slotKeyForPreset(long preset, long sub)
+{
     if (preset == -1 || preset == 0xFFFFFFFFL)
         return "std";
     return "s" + std::to_string(preset) + "." + std::to_string(sub);
 }
 
-std::vector<std::string> MonitorState::slotKeys() const {
+std::vector<std::string> MonitorState::slotKeys() const
+{
     std::vector<std::string> out;
     if (model_->colourModes()) {
         for (long i = 0; i < model_->fact("selfTargets"); ++i)
@@ -249,7 +269,8 @@ std::vector<std::string> MonitorState::slotKeys() const {
     return out;
 }
 
-std::string MonitorState::keyLocked(const ValueFamily& f, long index, const std::string& scope) {
+std::string MonitorState::keyLocked(const ValueFamily& f, long index, const std::string& scope)
+{
     std::string key = f.name;
     if (f.indexed())
         key += "#" + std::to_string(index);
@@ -260,17 +281,18 @@ std::string MonitorState::keyLocked(const ValueFamily& f, long index, const std:
     return key;
 }
 
-void MonitorState::checkIndex(const ValueFamily& f, long index) const {
+void MonitorState::checkIndex(const ValueFamily& f, long index) const
+{
     if (f.indexed() ? (index < f.indexMin || index > f.indexMax) : index != 0)
         throw SimError(SimError::Kind::BadArgument, f.name + ": index " + std::to_string(index) + " out of range");
 }
 
-void MonitorState::checkNumbers(const ValueFamily& f, const std::vector<double>& v) const {
+void MonitorState::checkNumbers(const ValueFamily& f, const std::vector<double>& v) const
+{
     if (f.count ? v.size() != f.count : v.size() > f.maxCount)
-        throw SimError(SimError::Kind::BadArgument, f.name + ": " + std::to_string(v.size()) + " values where " +
-                                                        (f.count ? std::to_string(f.count)
-                                                                 : "at most " + std::to_string(f.maxCount)) +
-                                                        " belong");
+        throw SimError(SimError::Kind::BadArgument,
+                       f.name + ": " + std::to_string(v.size()) + " values where " +
+                           (f.count ? std::to_string(f.count) : "at most " + std::to_string(f.maxCount)) + " belong");
     for (double x : v) {
         if (!std::isfinite(x) || x < f.min || x > f.max)
             throw SimError(SimError::Kind::BadArgument, f.name + ": value out of range");
@@ -279,20 +301,23 @@ void MonitorState::checkNumbers(const ValueFamily& f, const std::vector<double>&
     }
 }
 
-std::vector<double> MonitorState::numbersLocked(const ValueFamily& f, long index, const std::string& scope) {
+std::vector<double> MonitorState::numbersLocked(const ValueFamily& f, long index, const std::string& scope)
+{
     auto it = values_.find(keyLocked(f, index, scope));
     if (it != values_.end())
         return it->second.numbers;
     return model_->defaultNumbers(f);
 }
 
-void MonitorState::storeLocked(const std::string& key, Entry e) {
+void MonitorState::storeLocked(const std::string& key, Entry e)
+{
     values_[key] = std::move(e);
     dirty_ = true;
     generation_ = nextGeneration();
 }
 
-std::vector<double> MonitorState::get(const std::string& name, long index, const std::string& scope) {
+std::vector<double> MonitorState::get(const std::string& name, long index, const std::string& scope)
+{
     const ValueFamily& f = family(name);
     if (f.kind == ValueKind::Bytes)
         throw SimError(SimError::Kind::BadArgument, name + " holds bytes, not numbers");
@@ -302,14 +327,16 @@ std::vector<double> MonitorState::get(const std::string& name, long index, const
     return numbersLocked(f, index, scope);
 }
 
-double MonitorState::getNumber(const std::string& name, std::size_t element, long index, const std::string& scope) {
+double MonitorState::getNumber(const std::string& name, std::size_t element, long index, const std::string& scope)
+{
     auto v = get(name, index, scope);
     if (element >= v.size())
         throw SimError(SimError::Kind::BadArgument, name + ": element " + std::to_string(element) + " out of range");
     return v[element];
 }
 
-std::vector<std::uint8_t> MonitorState::getBytes(const std::string& name, long index, const std::string& scope) {
+std::vector<std::uint8_t> MonitorState::getBytes(const std::string& name, long index, const std::string& scope)
+{
     const ValueFamily& f = family(name);
     if (f.kind != ValueKind::Bytes)
         throw SimError(SimError::Kind::BadArgument, name + " holds numbers, not bytes");
@@ -322,7 +349,8 @@ std::vector<std::uint8_t> MonitorState::getBytes(const std::string& name, long i
     return model_->defaultBytes(f);
 }
 
-void MonitorState::set(const std::string& name, const std::vector<double>& values, long index, const std::string& scope) {
+void MonitorState::set(const std::string& name, const std::vector<double>& values, long index, const std::string& scope)
+{
     const ValueFamily& f = family(name);
     if (f.kind == ValueKind::Bytes)
         throw SimError(SimError::Kind::BadArgument, name + " holds bytes, not numbers");
@@ -335,7 +363,8 @@ void MonitorState::set(const std::string& name, const std::vector<double>& value
 }
 
 void MonitorState::syncLutViewsLocked(const ValueFamily& written, long index, const std::vector<double>& values,
-                                      const std::string& scope) {
+                                      const std::string& scope)
+{
     static const char* const kViews[] = {"LUT", "LUT10bit", "FrontLUT"};
     bool eightBit = written.name == "LUT";
     if (eightBit ? (index < 1 || index > 3) : (written.name != "LUT10bit" && written.name != "FrontLUT"))
@@ -382,18 +411,21 @@ void MonitorState::syncLutViewsLocked(const ValueFamily& written, long index, co
 }
 
 void MonitorState::setNumber(const std::string& name, double value, std::size_t element, long index,
-                             const std::string& scope) {
+                             const std::string& scope)
+{
     edit([&] {
         auto v = get(name, index, scope);
         if (element >= v.size())
-            throw SimError(SimError::Kind::BadArgument, name + ": element " + std::to_string(element) + " out of range");
+            throw SimError(SimError::Kind::BadArgument,
+                           name + ": element " + std::to_string(element) + " out of range");
         v[element] = value;
         set(name, v, index, scope);
     });
 }
 
 void MonitorState::setBytes(const std::string& name, const std::vector<std::uint8_t>& bytes, long index,
-                            const std::string& scope) {
+                            const std::string& scope)
+{
     const ValueFamily& f = family(name);
     if (f.kind != ValueKind::Bytes)
         throw SimError(SimError::Kind::BadArgument, name + " holds numbers, not bytes");
@@ -404,7 +436,8 @@ void MonitorState::setBytes(const std::string& name, const std::vector<std::uint
     edit([&] { storeLocked(keyLocked(f, index, scope), Entry{{}, bytes}); });
 }
 
-void MonitorState::reset(const std::string& name, long index, const std::string& scope) {
+void MonitorState::reset(const std::string& name, long index, const std::string& scope)
+{
     const ValueFamily& f = family(name);
     checkIndex(f, index);
     edit([&] {
@@ -415,7 +448,8 @@ void MonitorState::reset(const std::string& name, long index, const std::string&
     });
 }
 
-void MonitorState::resetGroup(int group) {
+void MonitorState::resetGroup(int group)
+{
     edit([&] {
         std::string mk = modeKey();
         for (const auto& base : ValueCatalog::all()) {
@@ -427,8 +461,9 @@ void MonitorState::resetGroup(int group) {
                 const std::string& k = it->first;
                 bool mine = k.compare(0, prefix.size(), prefix) == 0 &&
                             (k.size() == prefix.size() || k[prefix.size()] == '#' || k[prefix.size()] == '@');
-                bool inMode = f->scope != ValueScope::Mode ||
-                              (k.size() > mk.size() && k.compare(k.size() - mk.size() - 1, mk.size() + 1, "@" + mk) == 0);
+                bool inMode =
+                    f->scope != ValueScope::Mode ||
+                    (k.size() > mk.size() && k.compare(k.size() - mk.size() - 1, mk.size() + 1, "@" + mk) == 0);
                 if (mine && inMode) {
                     it = values_.erase(it);
                     dirty_ = true;

@@ -11,7 +11,8 @@ namespace {
 
 double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-double interp(const std::vector<double>& t, double x) {
+double interp(const std::vector<double>& t, double x)
+{
     double pos = clamp01(x) * double(t.size() - 1);
     std::size_t a = static_cast<std::size_t>(pos);
     if (a >= t.size() - 1)
@@ -21,7 +22,8 @@ double interp(const std::vector<double>& t, double x) {
 }
 
 // Segment of an ascending node list holding x, and the fraction inside it.
-std::size_t segment(const std::vector<double>& nodes, double x, double& frac) {
+std::size_t segment(const std::vector<double>& nodes, double x, double& frac)
+{
     std::size_t n = nodes.size();
     if (x <= nodes.front()) {
         frac = 0;
@@ -40,7 +42,8 @@ std::size_t segment(const std::vector<double>& nodes, double x, double& frac) {
 
 } // namespace
 
-Vec3 Pipeline::Lut::apply(const Vec3& v) const {
+Vec3 Pipeline::Lut::apply(const Vec3& v) const
+{
     Vec3 out = v;
     for (int c = 0; c < 3; ++c)
         if (!t[c].empty())
@@ -48,7 +51,8 @@ Vec3 Pipeline::Lut::apply(const Vec3& v) const {
     return out;
 }
 
-Pipeline Pipeline::bare(const MonitorModel& model, double brightnessStep) {
+Pipeline Pipeline::bare(const MonitorModel& model, double brightnessStep)
+{
     Pipeline p;
     p.tone_ = model.tone();
     p.rgbToXYZ_ = model.rgbToXYZ();
@@ -59,7 +63,8 @@ Pipeline Pipeline::bare(const MonitorModel& model, double brightnessStep) {
     return p;
 }
 
-Pipeline Pipeline::fromMonitor(MonitorState& m) {
+Pipeline Pipeline::fromMonitor(MonitorState& m)
+{
     const MonitorModel& model = m.model();
     double step = m.has("BrightnessForStep") ? m.getNumber("BrightnessForStep") : model.luminanceMaxStep();
     Pipeline p = bare(model, step);
@@ -120,7 +125,8 @@ Pipeline Pipeline::fromMonitor(MonitorState& m) {
     return p;
 }
 
-Vec3 Pipeline::drive(const Vec3& signal) const {
+Vec3 Pipeline::drive(const Vec3& signal) const
+{
     Vec3 s{clamp01(signal[0]), clamp01(signal[1]), clamp01(signal[2])};
     if (bypass_ || fixedDecode_)
         for (int c = 0; c < 3; ++c)
@@ -155,7 +161,8 @@ Vec3 Pipeline::drive(const Vec3& signal) const {
     return s;
 }
 
-Vec3 Pipeline::panel(const Vec3& d) const {
+Vec3 Pipeline::panel(const Vec3& d) const
+{
     if (dark_)
         return {0, 0, 0};
     Vec3 lin;

@@ -20,7 +20,8 @@ namespace {
 constexpr double kHour = 3600000.0;
 constexpr double kDay = 24 * kHour;
 
-std::tm toTm(double ms) {
+std::tm toTm(double ms)
+{
     std::time_t t = static_cast<std::time_t>(std::floor(ms / 1000.0));
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -29,7 +30,8 @@ std::tm toTm(double ms) {
 
 double fromTm(std::tm tm) { return double(timegm(&tm)) * 1000.0; }
 
-double at(int year, int month, int day, int hour, int minute) {
+double at(int year, int month, int day, int hour, int minute)
+{
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -40,7 +42,8 @@ double at(int year, int month, int day, int hour, int minute) {
 }
 
 // Next daily time hour:minute after `base`, on days `everyDays` apart from base's day.
-double nextDaily(double base, int hour, int minute) {
+double nextDaily(double base, int hour, int minute)
+{
     std::tm b = toTm(base);
     double t = at(b.tm_year + 1900, b.tm_mon + 1, b.tm_mday, hour, minute);
     while (t <= base)
@@ -49,7 +52,8 @@ double nextDaily(double base, int hour, int minute) {
 }
 
 // Next weekday (0 Sunday) at hour:minute after base, `weeks` weeks apart (counting from base).
-double nextWeekly(double base, int weeks, int weekday, int hour, int minute) {
+double nextWeekly(double base, int weeks, int weekday, int hour, int minute)
+{
     double t = nextDaily(base, hour, minute);
     while (toTm(t).tm_wday != weekday % 7)
         t += kDay;
@@ -57,7 +61,8 @@ double nextWeekly(double base, int weeks, int weekday, int hour, int minute) {
 }
 
 // The `week`-th (1..5, 5 = last) weekday of a month.
-double nthWeekday(int year, int month, int week, int weekday, int hour, int minute) {
+double nthWeekday(int year, int month, int week, int weekday, int hour, int minute)
+{
     double t = at(year, month, 1, hour, minute);
     while (toTm(t).tm_wday != weekday % 7)
         t += kDay;
@@ -67,7 +72,8 @@ double nthWeekday(int year, int month, int week, int weekday, int hour, int minu
     return t;
 }
 
-double nextMonthly(double base, int intervalMonths, int week, int weekday, int hour, int minute) {
+double nextMonthly(double base, int intervalMonths, int week, int weekday, int hour, int minute)
+{
     std::tm b = toTm(base);
     int y = b.tm_year + 1900, m = b.tm_mon + 1;
     for (int k = 0; k < 240; k += std::max(intervalMonths, 1)) {
@@ -80,7 +86,8 @@ double nextMonthly(double base, int intervalMonths, int week, int weekday, int h
 }
 
 // Day `day` of month `monthOfPeriod` of every `period`-month period.
-double nextPeriodic(double base, int period, int monthOfPeriod, int day, int hour, int minute) {
+double nextPeriodic(double base, int period, int monthOfPeriod, int day, int hour, int minute)
+{
     std::tm b = toTm(base);
     int y = b.tm_year + 1900;
     for (int m = 0; m < 12 * 21; ++m) {
@@ -101,7 +108,8 @@ struct Target {
     long gammaIndex = 255;
 };
 
-Target readTarget(MonitorState& m, const std::string& slot) {
+Target readTarget(MonitorState& m, const std::string& slot)
+{
     Target t;
     if (m.has("SelfCalTargetV5.Luminance")) {
         t.luminance = m.getNumber("SelfCalTargetV5.Luminance", 0, 0, slot);
@@ -124,12 +132,14 @@ Target readTarget(MonitorState& m, const std::string& slot) {
     return t;
 }
 
-void putColour(Record& r, std::size_t offset, const Vec3& v) {
+void putColour(Record& r, std::size_t offset, const Vec3& v)
+{
     double s = v[0] + v[1] + v[2];
     r.putColourXYZxy(offset, v[0], v[1], v[2], s > 0 ? v[0] / s : 0, s > 0 ? v[1] / s : 0);
 }
 
-std::vector<double> colourNumbers(const Vec3& v) {
+std::vector<double> colourNumbers(const Vec3& v)
+{
     double s = v[0] + v[1] + v[2];
     return {v[0], v[1], v[2], s > 0 ? v[0] / s : 0, s > 0 ? v[1] / s : 0};
 }
@@ -139,15 +149,18 @@ thread_local bool inAdvance = false;
 
 } // namespace
 
-double SelfCalibration::monitorClockMs(World& world, MonitorState& m) {
+double SelfCalibration::monitorClockMs(World& world, MonitorState& m)
+{
     return world.clock().nowMs() + m.getNumber("SelfCalibrationClockOffset");
 }
 
-void SelfCalibration::setMonitorClockMs(World& world, MonitorState& m, double ms) {
+void SelfCalibration::setMonitorClockMs(World& world, MonitorState& m, double ms)
+{
     m.setNumber("SelfCalibrationClockOffset", ms - world.clock().nowMs());
 }
 
-std::array<std::uint8_t, 6> SelfCalibration::clockRecord(double ms) {
+std::array<std::uint8_t, 6> SelfCalibration::clockRecord(double ms)
+{
     std::tm tm = toTm(ms);
     std::array<std::uint8_t, 6> r{};
     std::uint16_t year = static_cast<std::uint16_t>(tm.tm_year + 1900);
@@ -160,7 +173,8 @@ std::array<std::uint8_t, 6> SelfCalibration::clockRecord(double ms) {
     return r;
 }
 
-double SelfCalibration::clockFromRecord(const std::vector<std::uint8_t>& r) {
+double SelfCalibration::clockFromRecord(const std::vector<std::uint8_t>& r)
+{
     if (r.size() < 6)
         throw SimError(SimError::Kind::BadArgument, "a clock record has 6 bytes");
     int year = r[0] | (r[1] << 8);
@@ -169,7 +183,8 @@ double SelfCalibration::clockFromRecord(const std::vector<std::uint8_t>& r) {
     return at(year, r[2], r[3], r[4], r[5]);
 }
 
-std::optional<double> SelfCalibration::nextRun(World& world, MonitorState& m) {
+std::optional<double> SelfCalibration::nextRun(World& world, MonitorState& m)
+{
     double base = m.getNumber("SelfCalibrationScheduleLastRun");
     if (base <= 0)
         base = monitorClockMs(world, m);
@@ -190,11 +205,8 @@ std::optional<double> SelfCalibration::nextRun(World& world, MonitorState& m) {
                 consider(nextWeekly(base, r.get<std::uint8_t>(6), r.get<std::uint8_t>(7), r.get<std::uint8_t>(8),
                                     r.get<std::uint8_t>(9)));
                 break;
-            case 2:
-                consider(base + std::max<double>(r.get<std::uint16_t>(6), 1) * kHour);
-                break;
-            default:
-                break;
+            case 2: consider(base + std::max<double>(r.get<std::uint16_t>(6), 1) * kHour); break;
+            default: break;
             }
         }
     }
@@ -209,15 +221,9 @@ std::optional<double> SelfCalibration::nextRun(World& world, MonitorState& m) {
                     consider(t);
                 break;
             }
-            case 31:
-                consider(base + std::max<double>(r.get<std::int32_t>(24), 1) * kHour);
-                break;
-            case 32:
-                consider(nextDaily(base, hour, minute));
-                break;
-            case 33:
-                consider(nextWeekly(base, r.get<std::uint8_t>(12), r.get<std::int32_t>(16), hour, minute));
-                break;
+            case 31: consider(base + std::max<double>(r.get<std::int32_t>(24), 1) * kHour); break;
+            case 32: consider(nextDaily(base, hour, minute)); break;
+            case 33: consider(nextWeekly(base, r.get<std::uint8_t>(12), r.get<std::int32_t>(16), hour, minute)); break;
             case 50:
                 consider(nextMonthly(base, r.get<std::uint8_t>(10), r.get<std::uint8_t>(12), r.get<std::int32_t>(16),
                                      hour, minute));
@@ -229,15 +235,15 @@ std::optional<double> SelfCalibration::nextRun(World& world, MonitorState& m) {
                 consider(nextPeriodic(base, period, r.get<std::uint8_t>(10), r.get<std::uint8_t>(11), hour, minute));
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }
     return best;
 }
 
-std::vector<std::uint8_t> SelfCalibration::scheduleWithNextRun(World& world, MonitorState& m) {
+std::vector<std::uint8_t> SelfCalibration::scheduleWithNextRun(World& world, MonitorState& m)
+{
     Record r(m.getBytes("SelfCalibrationSchedule"));
     auto next = nextRun(world, m);
     if (next && r.get<std::int32_t>(0) != 0) {
@@ -249,7 +255,8 @@ std::vector<std::uint8_t> SelfCalibration::scheduleWithNextRun(World& world, Mon
     return r.bytes();
 }
 
-std::vector<std::string> SelfCalibration::enabledSlots(MonitorState& m) {
+std::vector<std::string> SelfCalibration::enabledSlots(MonitorState& m)
+{
     std::vector<std::string> out;
     bool maskKnown = m.has("SelfTargetEnable");
     long mask = maskKnown ? static_cast<long>(m.getNumber("SelfTargetEnable")) : 1;
@@ -282,7 +289,8 @@ std::vector<std::string> SelfCalibration::enabledSlots(MonitorState& m) {
     return out;
 }
 
-void SelfCalibration::start(World& world, MonitorState& m) {
+void SelfCalibration::start(World& world, MonitorState& m)
+{
     if (m.getNumber("SelfCalibrationLock") != 0)
         throw SimError(SimError::Kind::Refused, "self-calibration of " + m.serial() + " is locked");
     double duration = static_cast<double>(m.model().fact("selfCalDurationMs"));
@@ -296,14 +304,16 @@ void SelfCalibration::start(World& world, MonitorState& m) {
         finish(world, m);
 }
 
-void SelfCalibration::stop(MonitorState& m) {
+void SelfCalibration::stop(MonitorState& m)
+{
     m.edit([&] {
         m.setNumber("SelfCalibrationState", 0);
         m.setNumber("SelfCalibrationRunEnd", 0);
     });
 }
 
-void SelfCalibration::advance(World& world, MonitorState& m) {
+void SelfCalibration::advance(World& world, MonitorState& m)
+{
     if (inAdvance || !m.has("SelfCalibrationState"))
         return;
     std::uint64_t gen = m.generation();
@@ -332,7 +342,8 @@ void SelfCalibration::advance(World& world, MonitorState& m) {
     });
 }
 
-void SelfCalibration::finish(World& world, MonitorState& m) {
+void SelfCalibration::finish(World& world, MonitorState& m)
+{
     const MonitorModel& model = m.model();
     std::optional<std::int32_t> fault = world.hooks().enter("SelfCalibration");
     std::shared_ptr<Sensor> sensor;

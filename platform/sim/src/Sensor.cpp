@@ -15,9 +15,12 @@ constexpr double kMaxReading = 2147.48;
 } // namespace
 
 Sensor::Sensor(World& world, std::string serial, std::uint64_t seed)
-    : world_(world), serial_(std::move(serial)), noise_(seed) {}
+    : world_(world), serial_(std::move(serial)), noise_(seed)
+{
+}
 
-SensorSpec Sensor::spec() {
+SensorSpec Sensor::spec()
+{
     auto cfg = world_.config();
     const SensorSpec* s = cfg->sensor(serial_);
     if (!s)
@@ -25,7 +28,8 @@ SensorSpec Sensor::spec() {
     return *s;
 }
 
-Vec3 Sensor::trueXYZ() {
+Vec3 Sensor::trueXYZ()
+{
     SensorSpec s = spec();
     if (!s.plugged)
         throw SimError(SimError::Kind::NotFound, "sensor " + serial_ + " is unplugged");
@@ -38,7 +42,8 @@ Vec3 Sensor::trueXYZ() {
     return world_.displayXYZ(s.display, x, y);
 }
 
-Vec3 Sensor::optics(const SensorSpec& s, const Vec3& xyz) {
+Vec3 Sensor::optics(const SensorSpec& s, const Vec3& xyz)
+{
     Vec3 r = s.optics.mismatch * xyz;
     if (!s.builtinOf.empty()) {
         auto m = world_.monitor(s.builtinOf);
@@ -61,7 +66,8 @@ Vec3 Sensor::optics(const SensorSpec& s, const Vec3& xyz) {
     return r;
 }
 
-Vec3 Sensor::measure() {
+Vec3 Sensor::measure()
+{
     SensorSpec s = spec();
     Vec3 xyz = trueXYZ();
     world_.clock().wait(world_.config()->measurementMs);
@@ -70,7 +76,8 @@ Vec3 Sensor::measure() {
 
 Vec3 Sensor::read(const Vec3& xyz) { return optics(spec(), xyz); }
 
-void Sensor::setDarkCalibrated(bool done) {
+void Sensor::setDarkCalibrated(bool done)
+{
     std::lock_guard<std::mutex> g(mutex_);
     darkCalibrated_ = done;
 }

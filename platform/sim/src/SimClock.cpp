@@ -14,14 +14,16 @@ namespace twqz::sim {
 
 namespace {
 
-double wallMs() {
+double wallMs()
+{
     using namespace std::chrono;
     return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
 
-SimClock::Stored SimClock::load() {
+SimClock::Stored SimClock::load()
+{
     Stored s;
     auto text = AtomicFile::read(world_.clockPath());
     if (!text)
@@ -31,13 +33,15 @@ SimClock::Stored SimClock::load() {
     return s;
 }
 
-void SimClock::store(const Stored& s) {
+void SimClock::store(const Stored& s)
+{
     char buf[96];
     std::snprintf(buf, sizeof buf, "virtual %.3f offset %.3f\n", s.virtualMs, s.offsetMs);
     AtomicFile::replace(world_.clockPath(), buf);
 }
 
-void SimClock::wait(double ms) {
+void SimClock::wait(double ms)
+{
     if (!(ms > 0))
         ms = 0;
     double scale = world_.config()->timeScale;
@@ -58,13 +62,15 @@ void SimClock::wait(double ms) {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
 }
 
-double SimClock::nowMs() {
+double SimClock::nowMs()
+{
     double scale = world_.config()->timeScale;
     Stored s = load();
     return scale == 0 ? s.virtualMs : wallMs() + s.offsetMs;
 }
 
-void SimClock::advance(double ms) {
+void SimClock::advance(double ms)
+{
     double scale = world_.config()->timeScale;
     FileLock lock(world_.lockPath());
     Stored s = load();
@@ -75,12 +81,14 @@ void SimClock::advance(double ms) {
     store(s);
 }
 
-std::vector<double> SimClock::waits() {
+std::vector<double> SimClock::waits()
+{
     std::lock_guard<std::mutex> g(mutex_);
     return waits_;
 }
 
-void SimClock::clearWaits() {
+void SimClock::clearWaits()
+{
     std::lock_guard<std::mutex> g(mutex_);
     waits_.clear();
 }

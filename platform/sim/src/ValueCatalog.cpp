@@ -10,7 +10,8 @@ namespace {
 // Fluent builder so each family is one line of the table.
 struct F {
     ValueFamily f;
-    F(const char* name, ValueKind kind) {
+    F(const char* name, ValueKind kind)
+    {
         f.name = name;
         f.kind = kind;
         if (kind == ValueKind::Int) {
@@ -20,27 +21,90 @@ struct F {
         if (kind == ValueKind::Bytes)
             f.defaults.clear();
     }
-    F& mode() { f.scope = ValueScope::Mode; return *this; }
-    F& slot() { f.scope = ValueScope::Slot; return *this; }
-    F& count(std::size_t n) { f.count = n; return *this; }
-    F& var(std::size_t maxCount) { f.count = 0; f.maxCount = maxCount; return *this; }
-    F& range(double lo, double hi) { f.min = lo; f.max = hi; return *this; }
-    F& def(std::initializer_list<double> v) { f.defaults = v; return *this; }
-    F& idx(long lo, long hi) { f.indexMin = lo; f.indexMax = hi; return *this; }
-    F& idxKey(const char* key) { f.indexKey = key; f.indexMax = 1; return *this; }
-    F& sized(const char* key, std::size_t factor = 1) { f.countKey = key; f.countFactor = factor; return *this; }
-    F& feat(const char* feature) { f.feature = feature; return *this; }
-    F& reset(int group) { f.resetGroup = group; return *this; }
-    F& shape(DefaultShape s, int channels = 1) { f.shape = s; f.channels = channels; return *this; }
-    F& fill(std::uint8_t b) { f.fill = b; return *this; }
-    F& prefix(std::initializer_list<std::uint8_t> b) { f.prefix = b; return *this; }
+    F& mode()
+    {
+        f.scope = ValueScope::Mode;
+        return *this;
+    }
+    F& slot()
+    {
+        f.scope = ValueScope::Slot;
+        return *this;
+    }
+    F& count(std::size_t n)
+    {
+        f.count = n;
+        return *this;
+    }
+    F& var(std::size_t maxCount)
+    {
+        f.count = 0;
+        f.maxCount = maxCount;
+        return *this;
+    }
+    F& range(double lo, double hi)
+    {
+        f.min = lo;
+        f.max = hi;
+        return *this;
+    }
+    F& def(std::initializer_list<double> v)
+    {
+        f.defaults = v;
+        return *this;
+    }
+    F& idx(long lo, long hi)
+    {
+        f.indexMin = lo;
+        f.indexMax = hi;
+        return *this;
+    }
+    F& idxKey(const char* key)
+    {
+        f.indexKey = key;
+        f.indexMax = 1;
+        return *this;
+    }
+    F& sized(const char* key, std::size_t factor = 1)
+    {
+        f.countKey = key;
+        f.countFactor = factor;
+        return *this;
+    }
+    F& feat(const char* feature)
+    {
+        f.feature = feature;
+        return *this;
+    }
+    F& reset(int group)
+    {
+        f.resetGroup = group;
+        return *this;
+    }
+    F& shape(DefaultShape s, int channels = 1)
+    {
+        f.shape = s;
+        f.channels = channels;
+        return *this;
+    }
+    F& fill(std::uint8_t b)
+    {
+        f.fill = b;
+        return *this;
+    }
+    F& prefix(std::initializer_list<std::uint8_t> b)
+    {
+        f.prefix = b;
+        return *this;
+    }
 };
 
 constexpr ValueKind I = ValueKind::Int;
 constexpr ValueKind R = ValueKind::Real;
 constexpr ValueKind B = ValueKind::Bytes;
 
-std::vector<ValueFamily> build() {
+std::vector<ValueFamily> build()
+{
     std::vector<F> t = {
         // Identity and fixed facts. Models give their own defaults in the world file.
         F("PanelRevision", I).range(0, 65535),
@@ -81,11 +145,29 @@ std::vector<ValueFamily> build() {
 
         // Gains, colour matrices, LUTs, 3D LUT and media emulation.
         F("Gain", I).mode().count(3).range(0, 1023).def({1023}).feat("Gain").reset(1),
-        F("ColorMatrix", R).mode().count(9).range(-16, 16).shape(DefaultShape::Identity).idxKey("matrices")
-            .feat("ColorMatrix").reset(1),
+        F("ColorMatrix", R)
+            .mode()
+            .count(9)
+            .range(-16, 16)
+            .shape(DefaultShape::Identity)
+            .idxKey("matrices")
+            .feat("ColorMatrix")
+            .reset(1),
         F("LUT", R).mode().range(0, 32768).sized("lut8").shape(DefaultShape::Ramp).idx(1, 7).feat("LUT").reset(1),
-        F("LUT10bit", R).mode().range(0, 32768).sized("lut10", 3).shape(DefaultShape::Ramp, 3).feat("LUT10bit").reset(1),
-        F("FrontLUT", R).mode().range(0, 32768).sized("frontLUT", 3).shape(DefaultShape::Ramp, 3).feat("FrontLUT").reset(1),
+        F("LUT10bit", R)
+            .mode()
+            .range(0, 32768)
+            .sized("lut10", 3)
+            .shape(DefaultShape::Ramp, 3)
+            .feat("LUT10bit")
+            .reset(1),
+        F("FrontLUT", R)
+            .mode()
+            .range(0, 32768)
+            .sized("frontLUT", 3)
+            .shape(DefaultShape::Ramp, 3)
+            .feat("FrontLUT")
+            .reset(1),
         F("FrontLUTPrecision", I).def({16}).feat("FrontLUT"),
         F("3DLUTEnable", I).mode().range(0, 1).feat("3DLUT").reset(3),
         F("3DLUTGridLevels", I).range(0, 65535).sized("grid").shape(DefaultShape::Levels).feat("3DLUT"),
@@ -215,8 +297,15 @@ std::vector<ValueFamily> build() {
         F("SelfCalResultV5.Black", R).slot().count(5).feat("SelfCalibrationV5"),
         F("SelfCalResultSettingV5.Brightness", I).slot().feat("SelfCalibrationV5"),
         F("SelfCalResultSettingV5.Contrast", I).slot().feat("SelfCalibrationV5"),
-        F("SelfCalResultSettingV5.GainMatrix", R).slot().count(9).shape(DefaultShape::Identity).feat("SelfCalibrationV5"),
-        F("SelfCalResultSettingV5.EmulationMatrix", R).slot().count(9).shape(DefaultShape::Identity)
+        F("SelfCalResultSettingV5.GainMatrix", R)
+            .slot()
+            .count(9)
+            .shape(DefaultShape::Identity)
+            .feat("SelfCalibrationV5"),
+        F("SelfCalResultSettingV5.EmulationMatrix", R)
+            .slot()
+            .count(9)
+            .shape(DefaultShape::Identity)
             .feat("SelfCalibrationV5"),
         F("SelfCalResultSettingV5.HLGSystemGamma", I).slot().def({-1}).feat("SelfCalibrationV5"),
         F("SelfCalResultSettingV5.HLGClipping", I).slot().range(0, 1).feat("SelfCalibrationV5"),
@@ -247,12 +336,14 @@ std::vector<ValueFamily> build() {
 
 } // namespace
 
-const std::vector<ValueFamily>& ValueCatalog::all() {
+const std::vector<ValueFamily>& ValueCatalog::all()
+{
     static const std::vector<ValueFamily> table = build();
     return table;
 }
 
-const ValueFamily* ValueCatalog::find(const std::string& name) {
+const ValueFamily* ValueCatalog::find(const std::string& name)
+{
     static const std::unordered_map<std::string, const ValueFamily*> byName = [] {
         std::unordered_map<std::string, const ValueFamily*> m;
         for (const auto& f : all())

@@ -23,7 +23,8 @@ namespace twqz::sim {
 
 namespace {
 
-tinyxml2::XMLElement* child(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name) {
+tinyxml2::XMLElement* child(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name)
+{
     auto* e = parent->FirstChildElement(name);
     if (!e) {
         e = doc.NewElement(name);
@@ -33,7 +34,8 @@ tinyxml2::XMLElement* child(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* pa
 }
 
 tinyxml2::XMLElement* findBySerial(tinyxml2::XMLElement* root, const char* group, const char* item,
-                                   const std::string& serial) {
+                                   const std::string& serial)
+{
     auto* g = root->FirstChildElement(group);
     for (auto* e = g ? g->FirstChildElement(item) : nullptr; e; e = e->NextSiblingElement(item))
         if (const char* s = e->Attribute("serial"); s && serial == s)
@@ -43,7 +45,8 @@ tinyxml2::XMLElement* findBySerial(tinyxml2::XMLElement* root, const char* group
 
 } // namespace
 
-std::string World::defaultFolder() {
+std::string World::defaultFolder()
+{
     if (const char* d = std::getenv("TWQZ_SIM_DIR"); d && *d)
         return d;
     const char* home = std::getenv("HOME");
@@ -56,7 +59,8 @@ std::string World::defaultFolder() {
     return h + "/.local/state/twqz/sim";
 }
 
-std::shared_ptr<World> World::current() {
+std::shared_ptr<World> World::current()
+{
     static std::mutex m;
     static std::shared_ptr<World> world;
     std::string folder = defaultFolder();
@@ -66,7 +70,8 @@ std::shared_ptr<World> World::current() {
     return world;
 }
 
-World::World(std::string folder) : folder_(std::move(folder)) {
+World::World(std::string folder) : folder_(std::move(folder))
+{
     clock_ = std::make_unique<SimClock>(*this);
     hooks_ = std::make_unique<Hooks>(*this);
     ensureCreated();
@@ -75,7 +80,8 @@ World::World(std::string folder) : folder_(std::move(folder)) {
 
 World::~World() = default;
 
-void World::install(const std::string& folder, const std::string& xml) {
+void World::install(const std::string& folder, const std::string& xml)
+{
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)
@@ -91,7 +97,8 @@ void World::install(const std::string& folder, const std::string& xml) {
     AtomicFile::replace(path, xml);
 }
 
-void World::ensureCreated() {
+void World::ensureCreated()
+{
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (ec)
@@ -110,7 +117,8 @@ void World::ensureCreated() {
     AtomicFile::replace(worldPath(), DefaultWorld::xml());
 }
 
-std::shared_ptr<const WorldConfig> World::config() {
+std::shared_ptr<const WorldConfig> World::config()
+{
     std::lock_guard<std::mutex> g(mutex_);
     unsigned long long v = AtomicFile::version(worldPath());
     if (config_ && v == configVersion_)
@@ -123,12 +131,14 @@ std::shared_ptr<const WorldConfig> World::config() {
     return config_;
 }
 
-std::shared_ptr<MonitorState> World::monitor(const std::string& serial, const std::string& product) {
+std::shared_ptr<MonitorState> World::monitor(const std::string& serial, const std::string& product)
+{
     return monitorIn(*config(), serial, product);
 }
 
 std::shared_ptr<MonitorState> World::monitorIn(const WorldConfig& cfg, const std::string& serial,
-                                               const std::string& product) {
+                                               const std::string& product)
+{
     const MonitorEntry* e = cfg.monitor(serial, product);
     if (!e)
         throw SimError(SimError::Kind::NotFound, "no monitor " + serial + " " + product + " in the world");
@@ -147,7 +157,8 @@ std::shared_ptr<MonitorState> World::monitorIn(const WorldConfig& cfg, const std
     return state;
 }
 
-std::shared_ptr<MonitorState> World::monitor(const std::string& serial) {
+std::shared_ptr<MonitorState> World::monitor(const std::string& serial)
+{
     auto cfg = config();
     const MonitorEntry* e = cfg->monitor(serial);
     if (!e)
@@ -157,7 +168,8 @@ std::shared_ptr<MonitorState> World::monitor(const std::string& serial) {
 
 std::shared_ptr<DisplayState> World::display(int id) { return displayIn(*config(), id); }
 
-std::shared_ptr<DisplayState> World::displayIn(const WorldConfig& cfg, int id) {
+std::shared_ptr<DisplayState> World::displayIn(const WorldConfig& cfg, int id)
+{
     const DisplaySpec* d = cfg.display(id);
     if (!d)
         throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(id) + " in the world");
@@ -168,7 +180,8 @@ std::shared_ptr<DisplayState> World::displayIn(const WorldConfig& cfg, int id) {
     return slot;
 }
 
-std::shared_ptr<Sensor> World::sensor(const std::string& serial) {
+std::shared_ptr<Sensor> World::sensor(const std::string& serial)
+{
     auto cfg = config();
     if (!cfg->sensor(serial))
         throw SimError(SimError::Kind::NotFound, "no sensor " + serial + " in the world");
@@ -181,7 +194,8 @@ std::shared_ptr<Sensor> World::sensor(const std::string& serial) {
 
 std::shared_ptr<const Pipeline> World::pipeline(const std::string& serial) { return pipelineOf(*monitor(serial)); }
 
-std::shared_ptr<const Pipeline> World::pipelineOf(MonitorState& m) {
+std::shared_ptr<const Pipeline> World::pipelineOf(MonitorState& m)
+{
     std::uint64_t gen = m.generation();
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -195,7 +209,8 @@ std::shared_ptr<const Pipeline> World::pipelineOf(MonitorState& m) {
     return p;
 }
 
-bool World::hardwarePatchAt(const DisplaySpec& d, MonitorState& m, long x, long y, Vec3& rgb) {
+bool World::hardwarePatchAt(const DisplaySpec& d, MonitorState& m, long x, long y, Vec3& rgb)
+{
     if (!m.has("ColorPatchShown") || m.getNumber("ColorPatchShown") == 0)
         return false;
     auto r = m.get("ColorPatchRect");
@@ -208,7 +223,8 @@ bool World::hardwarePatchAt(const DisplaySpec& d, MonitorState& m, long x, long 
     return true;
 }
 
-Vec3 World::signalAt(int displayId, long x, long y, bool* hardwarePatch) {
+Vec3 World::signalAt(int displayId, long x, long y, bool* hardwarePatch)
+{
     auto cfg = config();
     if (hardwarePatch)
         *hardwarePatch = false;
@@ -226,7 +242,8 @@ Vec3 World::signalAt(int displayId, long x, long y, bool* hardwarePatch) {
     return displayIn(*cfg, displayId)->colourAt(x, y);
 }
 
-Vec3 World::displayXYZ(int displayId, long x, long y) {
+Vec3 World::displayXYZ(int displayId, long x, long y)
+{
     auto cfg = config();
     const DisplaySpec* d = cfg->display(displayId);
     if (!d)
@@ -241,7 +258,8 @@ Vec3 World::displayXYZ(int displayId, long x, long y) {
     return pipelineOf(*m)->evaluate(s);
 }
 
-std::vector<std::uint8_t> World::edid(int displayId) {
+std::vector<std::uint8_t> World::edid(int displayId)
+{
     auto cfg = config();
     if (!cfg->display(displayId))
         throw SimError(SimError::Kind::NotFound, "no display " + std::to_string(displayId) + " in the world");
@@ -251,7 +269,9 @@ std::vector<std::uint8_t> World::edid(int displayId) {
     return Edid::build(*me, *cfg->model(me->product));
 }
 
-template <typename F, typename G> void World::editWorld(F f, G beforeWrite) {
+template <typename F, typename G>
+void World::editWorld(F f, G beforeWrite)
+{
     FileLock lock(lockPath());
     auto text = AtomicFile::read(worldPath());
     if (!text)
@@ -268,38 +288,45 @@ template <typename F, typename G> void World::editWorld(F f, G beforeWrite) {
     AtomicFile::replace(worldPath(), out);
 }
 
-template <typename F> void World::editWorld(F f) {
+template <typename F>
+void World::editWorld(F f)
+{
     editWorld(f, [] {});
 }
 
-void World::setPlugged(const std::string& serial, bool plugged) {
+void World::setPlugged(const std::string& serial, bool plugged)
+{
     editWorld([&](tinyxml2::XMLDocument&, tinyxml2::XMLElement* root) {
         auto* e = findBySerial(root, "monitors", "monitor", serial);
         if (!e)
             e = findBySerial(root, "sensors", "sensor", serial);
         if (!e)
-            throw SimError(SimError::Kind::NotFound,
-                           "no monitor or external sensor " + serial + " in the world (built-in sensors follow their monitor)");
+            throw SimError(SimError::Kind::NotFound, "no monitor or external sensor " + serial +
+                                                         " in the world (built-in sensors follow their monitor)");
         e->SetAttribute("plugged", plugged ? 1 : 0);
     });
 }
 
-void World::addMonitor(const MonitorEntry& monitor) {
+void World::addMonitor(const MonitorEntry& monitor)
+{
     if (AtomicFile::read(monitorPath(monitor.serial)))
         throw SimError(SimError::Kind::BadArgument, "a store for monitor " + monitor.serial + " exists already");
-    editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
-        if (findBySerial(root, "monitors", "monitor", monitor.serial))
-            throw SimError(SimError::Kind::BadArgument, "monitor " + monitor.serial + " is in the world already");
-        auto* e = doc.NewElement("monitor");
-        e->SetAttribute("serial", monitor.serial.c_str());
-        e->SetAttribute("product", monitor.product.c_str());
-        e->SetAttribute("display", monitor.display);
-        e->SetAttribute("plugged", monitor.plugged ? 1 : 0);
-        child(doc, root, "monitors")->InsertEndChild(e);
-    }, [&] { MonitorState::create(monitorPath(monitor.serial), monitor.serial, monitor.product); });
+    editWorld(
+        [&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
+            if (findBySerial(root, "monitors", "monitor", monitor.serial))
+                throw SimError(SimError::Kind::BadArgument, "monitor " + monitor.serial + " is in the world already");
+            auto* e = doc.NewElement("monitor");
+            e->SetAttribute("serial", monitor.serial.c_str());
+            e->SetAttribute("product", monitor.product.c_str());
+            e->SetAttribute("display", monitor.display);
+            e->SetAttribute("plugged", monitor.plugged ? 1 : 0);
+            child(doc, root, "monitors")->InsertEndChild(e);
+        },
+        [&] { MonitorState::create(monitorPath(monitor.serial), monitor.serial, monitor.product); });
 }
 
-void World::setTimeScale(double scale) {
+void World::setTimeScale(double scale)
+{
     if (!(scale >= 0))
         throw SimError(SimError::Kind::BadArgument, "time scale must be 0 or more");
     editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
@@ -307,7 +334,8 @@ void World::setTimeScale(double scale) {
     });
 }
 
-void World::setMeasurementMs(double ms) {
+void World::setMeasurementMs(double ms)
+{
     if (!(ms >= 0))
         throw SimError(SimError::Kind::BadArgument, "measurement time must be 0 or more");
     editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
@@ -315,13 +343,15 @@ void World::setMeasurementMs(double ms) {
     });
 }
 
-void World::setJournal(bool on) {
+void World::setJournal(bool on)
+{
     editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
         child(doc, root, "hooks")->SetAttribute("journal", on ? 1 : 0);
     });
 }
 
-void World::addFault(const FaultSpec& fault) {
+void World::addFault(const FaultSpec& fault)
+{
     if (fault.function.empty() || fault.call < 1)
         throw SimError(SimError::Kind::BadArgument, "a fault needs a function and a call number of 1 or more");
     editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
@@ -335,7 +365,8 @@ void World::addFault(const FaultSpec& fault) {
     });
 }
 
-void World::clearFaults() {
+void World::clearFaults()
+{
     editWorld([&](tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* root) {
         auto* h = child(doc, root, "hooks");
         while (auto* f = h->FirstChildElement("fault"))
@@ -343,7 +374,8 @@ void World::clearFaults() {
     });
 }
 
-void World::placeSensor(const std::string& serial, int displayId, long x, long y) {
+void World::placeSensor(const std::string& serial, int displayId, long x, long y)
+{
     editWorld([&](tinyxml2::XMLDocument&, tinyxml2::XMLElement* root) {
         auto* e = findBySerial(root, "sensors", "sensor", serial);
         if (!e)

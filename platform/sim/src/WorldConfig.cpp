@@ -10,7 +10,8 @@ namespace twqz::sim {
 
 namespace {
 
-SensorOptics opticsFrom(const tinyxml2::XMLElement& e) {
+SensorOptics opticsFrom(const tinyxml2::XMLElement& e)
+{
     SensorOptics o;
     o.deviceId = static_cast<int>(xml::number(e, "device", 0));
     auto mm = xml::numbers(e, "mismatch", 9);
@@ -26,7 +27,8 @@ SensorOptics opticsFrom(const tinyxml2::XMLElement& e) {
     return o;
 }
 
-bool validSerial(const std::string& s, std::size_t max) {
+bool validSerial(const std::string& s, std::size_t max)
+{
     if (s.empty() || s.size() > max)
         return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
@@ -36,7 +38,8 @@ bool validSerial(const std::string& s, std::size_t max) {
 
 } // namespace
 
-std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const std::string& path) {
+std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const std::string& path)
+{
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
         throw SimError(SimError::Kind::Corrupt, "world file " + path + " is not valid XML: " + doc.ErrorStr());
@@ -59,8 +62,8 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                 FaultSpec fs;
                 fs.function = xml::text(*f, "function");
                 fs.call = static_cast<long>(xml::number(*f, "call", 1));
-                fs.code = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-                    static_cast<long long>(xml::number(*f, "code", 0x80000000))));
+                fs.code = static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(static_cast<long long>(xml::number(*f, "code", 0x80000000))));
                 if (fs.function.empty() || fs.call < 1)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*f) + ": function and call of 1 or more needed");
                 w->faults.push_back(fs);
@@ -97,11 +100,13 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                 e.display = static_cast<int>(xml::number(*m, "display", 0));
                 e.plugged = xml::number(*m, "plugged", 1) != 0;
                 if (!validSerial(e.serial, 8))
-                    throw SimError(SimError::Kind::Corrupt, xml::where(*m) + ": serial of 1 to 8 letters or digits needed");
+                    throw SimError(SimError::Kind::Corrupt,
+                                   xml::where(*m) + ": serial of 1 to 8 letters or digits needed");
                 if (!w->model(e.product))
                     throw SimError(SimError::Kind::Corrupt, xml::where(*m) + ": no model '" + e.product + "'");
                 if (e.display && !w->display(e.display))
-                    throw SimError(SimError::Kind::Corrupt, xml::where(*m) + ": no display " + std::to_string(e.display));
+                    throw SimError(SimError::Kind::Corrupt,
+                                   xml::where(*m) + ": no display " + std::to_string(e.display));
                 if (w->monitor(e.serial))
                     throw SimError(SimError::Kind::Corrupt, xml::where(*m) + ": serial listed twice");
                 w->monitors.push_back(e);
@@ -119,7 +124,8 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                 if (!validSerial(sp.serial, 32) || sp.optics.deviceId <= 0)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": serial and device id needed");
                 if (sp.display && !w->display(sp.display))
-                    throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": no display " + std::to_string(sp.display));
+                    throw SimError(SimError::Kind::Corrupt,
+                                   xml::where(*s) + ": no display " + std::to_string(sp.display));
                 if (w->sensor(sp.serial))
                     throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": serial listed twice");
                 w->sensors.push_back(sp);
@@ -151,38 +157,44 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
     return w;
 }
 
-const DisplaySpec* WorldConfig::display(int id) const {
+const DisplaySpec* WorldConfig::display(int id) const
+{
     for (const auto& d : displays)
         if (d.id == id)
             return &d;
     return nullptr;
 }
 
-const MonitorEntry* WorldConfig::monitor(const std::string& serial) const {
+const MonitorEntry* WorldConfig::monitor(const std::string& serial) const
+{
     for (const auto& m : monitors)
         if (m.serial == serial)
             return &m;
     return nullptr;
 }
 
-const MonitorEntry* WorldConfig::monitor(const std::string& serial, const std::string& product) const {
+const MonitorEntry* WorldConfig::monitor(const std::string& serial, const std::string& product) const
+{
     const MonitorEntry* m = monitor(serial);
     return m && m->product == product ? m : nullptr;
 }
 
-const SensorSpec* WorldConfig::sensor(const std::string& serial) const {
+const SensorSpec* WorldConfig::sensor(const std::string& serial) const
+{
     for (const auto& s : sensors)
         if (s.serial == serial)
             return &s;
     return nullptr;
 }
 
-const MonitorModel* WorldConfig::model(const std::string& product) const {
+const MonitorModel* WorldConfig::model(const std::string& product) const
+{
     auto it = models.find(product);
     return it == models.end() ? nullptr : it->second.get();
 }
 
-const MonitorEntry* WorldConfig::monitorOnDisplay(int display) const {
+const MonitorEntry* WorldConfig::monitorOnDisplay(int display) const
+{
     for (const auto& m : monitors)
         if (m.plugged && m.display == display)
             return &m;

@@ -11,19 +11,22 @@
 
 namespace twqz::sim::xml {
 
-inline std::string where(const tinyxml2::XMLElement& e) {
+inline std::string where(const tinyxml2::XMLElement& e)
+{
     return "<" + std::string(e.Name()) + "> at line " + std::to_string(e.GetLineNum());
 }
 
 inline bool has(const tinyxml2::XMLElement& e, const char* name) { return e.Attribute(name) != nullptr; }
 
-inline std::string text(const tinyxml2::XMLElement& e, const char* name, const std::string& dflt = "") {
+inline std::string text(const tinyxml2::XMLElement& e, const char* name, const std::string& dflt = "")
+{
     const char* v = e.Attribute(name);
     return v ? std::string(v) : dflt;
 }
 
 // Numbers accept decimal, 0x hex and a leading minus.
-inline double parseNumber(const std::string& s, const std::string& context) {
+inline double parseNumber(const std::string& s, const std::string& context)
+{
     const char* p = s.c_str();
     char* end = nullptr;
     errno = 0;
@@ -39,12 +42,14 @@ inline double parseNumber(const std::string& s, const std::string& context) {
     return v;
 }
 
-inline double number(const tinyxml2::XMLElement& e, const char* name, double dflt) {
+inline double number(const tinyxml2::XMLElement& e, const char* name, double dflt)
+{
     const char* v = e.Attribute(name);
     return v ? parseNumber(v, where(e) + " attribute " + name) : dflt;
 }
 
-inline std::vector<double> numbers(const std::string& s, const std::string& context) {
+inline std::vector<double> numbers(const std::string& s, const std::string& context)
+{
     std::vector<double> out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -60,14 +65,15 @@ inline std::vector<double> numbers(const std::string& s, const std::string& cont
     return out;
 }
 
-inline std::vector<double> numbers(const tinyxml2::XMLElement& e, const char* name, std::size_t expected) {
+inline std::vector<double> numbers(const tinyxml2::XMLElement& e, const char* name, std::size_t expected)
+{
     const char* v = e.Attribute(name);
     if (!v)
         return {};
     auto out = numbers(std::string(v), where(e) + " attribute " + name);
     if (expected && out.size() != expected)
-        throw SimError(SimError::Kind::Corrupt, where(e) + " attribute " + name + " needs " +
-                                                    std::to_string(expected) + " numbers");
+        throw SimError(SimError::Kind::Corrupt,
+                       where(e) + " attribute " + name + " needs " + std::to_string(expected) + " numbers");
     return out;
 }
 

@@ -10,7 +10,8 @@
 
 using namespace twqz::sim;
 
-TEST_F(SimFixture, VirtualWaitsAdvanceTheSharedClockAndAreRecorded) {
+TEST_F(SimFixture, VirtualWaitsAdvanceTheSharedClockAndAreRecorded)
+{
     SimClock& clock = world_->clock();
     clock.clearWaits();
     double t0 = clock.nowMs();
@@ -28,21 +29,24 @@ TEST_F(SimFixture, VirtualWaitsAdvanceTheSharedClockAndAreRecorded) {
     EXPECT_EQ(clock.nowMs(), t0 + 63500);
 }
 
-TEST_F(SimFixture, MeasurementTimeGoesThroughTheWait) {
+TEST_F(SimFixture, MeasurementTimeGoesThroughTheWait)
+{
     world_->setMeasurementMs(250);
     world_->clock().clearWaits();
     world_->sensor("SIM000001")->measure();
     EXPECT_EQ(world_->clock().waits(), (std::vector<double>{250}));
 }
 
-TEST_F(SimFixture, RealTimeWaitSleeps) {
+TEST_F(SimFixture, RealTimeWaitSleeps)
+{
     world_->setTimeScale(1);
     auto t0 = std::chrono::steady_clock::now();
     twqz::sim::wait(30);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
 }
 
-TEST_F(SimFixture, FaultAnswersTheNthCallOnly) {
+TEST_F(SimFixture, FaultAnswersTheNthCallOnly)
+{
     Hooks& hooks = world_->hooks();
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain")); // no faults: nothing counted
     world_->addFault({"DxCtrlSetGain", 2, static_cast<std::int32_t>(0x80000001)});
@@ -54,7 +58,8 @@ TEST_F(SimFixture, FaultAnswersTheNthCallOnly) {
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
 }
 
-TEST_F(SimFixture, FaultSetByAnotherProcessReachesThisOne) {
+TEST_F(SimFixture, FaultSetByAnotherProcessReachesThisOne)
+{
     pid_t k = ::fork();
     ASSERT_GE(k, 0);
     if (k == 0) {
@@ -73,7 +78,8 @@ TEST_F(SimFixture, FaultSetByAnotherProcessReachesThisOne) {
     EXPECT_NE(lines[0].find("MDMeasureXYZ\thandle=1\t0x80000000"), std::string::npos) << lines[0];
 }
 
-TEST_F(SimFixture, JournalIsOffByDefaultAndRecordsWaitsWhenOn) {
+TEST_F(SimFixture, JournalIsOffByDefaultAndRecordsWaitsWhenOn)
+{
     world_->hooks().record("DxCtrlFind", "", 2);
     EXPECT_TRUE(world_->hooks().journal().empty());
     world_->setJournal(true);

@@ -11,7 +11,8 @@
 
 using namespace twqz::sim;
 
-TEST_F(SimFixture, EdidCarriesSerialProductSizeAndPrimaries) {
+TEST_F(SimFixture, EdidCarriesSerialProductSizeAndPrimaries)
+{
     auto e = world_->edid(2);
     ASSERT_EQ(e.size(), 128u);
     unsigned sum = 0;
@@ -30,17 +31,22 @@ TEST_F(SimFixture, EdidCarriesSerialProductSizeAndPrimaries) {
     EXPECT_TRUE(world_->edid(2).empty());
 }
 
-TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals) {
+TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals)
+{
     world_->setJournal(true);
     int ran = 0;
-    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "s=10000001", [&](World& w) {
-                  ++ran;
-                  return static_cast<std::int32_t>(w.monitor(kBuiltin)->getNumber("Gain"));
-              }),
+    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "s=10000001",
+                             [&](World& w) {
+                                 ++ran;
+                                 return static_cast<std::int32_t>(w.monitor(kBuiltin)->getNumber("Gain"));
+                             }),
               1023);
     EXPECT_EQ(CallGuard::run("DxCtrlGetFrontLUTSize", "", [&](World& w) { w.monitor(kPlain)->get("FrontLUT"); }),
               CallGuard::kFailure);
-    EXPECT_EQ(CallGuard::run("DxCtrlSetGain", "", [&](World& w) { w.monitor(kBuiltin)->set("Gain", {2000, 0, 0}); }),
+    EXPECT_EQ(CallGuard::run("DxCtrlSetGain", "",
+                             [&](World& w) {
+                                 w.monitor(kBuiltin)->set("Gain", {2000, 0, 0});
+                             }),
               CallGuard::kBadArgument);
     EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World& w) { w.monitor("00000000"); }), CallGuard::kFailure);
     world_->addFault({"DxCtrlGetGain", 1, static_cast<std::int32_t>(0x80000008)});
@@ -52,16 +58,20 @@ TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals) {
     EXPECT_NE(lines[4].find("0x80000008"), std::string::npos) << lines[4];
 }
 
-TEST_F(SimFixture, TemporaryFilesOfKilledWritersAreSweptOnOpen) {
+TEST_F(SimFixture, TemporaryFilesOfKilledWritersAreSweptOnOpen)
+{
     std::string stray = folder() + "/monitor-10000001.xml.tmp-abc123";
-    { std::ofstream(stray) << "<monitor"; }
+    {
+        std::ofstream(stray) << "<monitor";
+    }
     World reopened(folder());
     EXPECT_FALSE(AtomicFile::read(stray));
     EXPECT_EQ(reopened.monitor(kBuiltin)->getNumber("Power"), 1);
 }
 
 // A colour-mode monitor with third-generation targets and fourth-generation results.
-TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
+TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records)
+{
     twqz_test::TempDir dir;
     std::string folder = dir.path() + "/sim";
     twqz_test::ScopedEnv env("TWQZ_SIM_DIR", folder);
@@ -110,7 +120,8 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records) {
     EXPECT_EQ(when[0] | (when[1] << 8), 2026);
 }
 
-TEST_F(SimFixture, AddedMonitorGetsAStoreAndBadWorldsAreNotInstalled) {
+TEST_F(SimFixture, AddedMonitorGetsAStoreAndBadWorldsAreNotInstalled)
+{
     world_->addMonitor({"30000002", "RK111", 1, false});
     EXPECT_EQ(world_->monitor("30000002")->get("Gain"), (std::vector<double>{1023, 1023, 1023}));
     EXPECT_THROW(world_->addMonitor({"30000002", "RK111", 1, true}), SimError);

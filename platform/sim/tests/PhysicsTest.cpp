@@ -18,7 +18,8 @@ struct Rk111 {
     double black = 0.25;
 
     // drive: linear light after the monitor's stages; the panel leaves a residual tone/2.2.
-    Vec3 xyz(const Vec3& drive, double step = 100) const {
+    Vec3 xyz(const Vec3& drive, double step = 100) const
+    {
         Mat3 p = Mat3::fromColumns(xyYToXYZ(xy[0], xy[1], 1), xyYToXYZ(xy[2], xy[3], 1), xyYToXYZ(xy[4], xy[5], 1));
         Vec3 s = p.inverse() * xyYToXYZ(xy[6], xy[7], 1);
         Vec3 lin;
@@ -33,21 +34,24 @@ struct Rk111 {
     }
 };
 
-std::vector<double> scaledRamp(std::size_t n, double f) {
+std::vector<double> scaledRamp(std::size_t n, double f)
+{
     std::vector<double> t(n);
     for (std::size_t i = 0; i < n; ++i)
         t[i] = f * double(i) / double(n - 1);
     return t;
 }
 
-void expectNear(const Vec3& got, const Vec3& want, const std::string& what) {
+void expectNear(const Vec3& got, const Vec3& want, const std::string& what)
+{
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(got[c], want[c], 1e-9 + 1e-6 * std::fabs(want[c])) << what << " component " << c;
 }
 
 } // namespace
 
-TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
+TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ)
+{
     const Vec3 sig{0.5, 0.6, 0.7};
     Rk111 panel;
     struct Case {
@@ -58,7 +62,12 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
     };
     std::vector<Case> cases = {
         {"untouched", [](MonitorState&) {}, sig, 100},
-        {"red gain", [](MonitorState& m) { m.set("Gain", {512, 1023, 1023}); }, {0.5 * 512 / 1023, 0.6, 0.7}, 100},
+        {"red gain",
+         [](MonitorState& m) {
+             m.set("Gain", {512, 1023, 1023});
+         },
+         {0.5 * 512 / 1023, 0.6, 0.7},
+         100},
         {"brightness step", [](MonitorState& m) { m.setNumber("BrightnessForStep", 50); }, sig, 50},
         {"contrast", [](MonitorState& m) { m.setNumber("ContrastForStep", 50); }, {0.25, 0.3, 0.35}, 100},
         {"8-bit LUT of red", [](MonitorState& m) { m.set("LUT", scaledRamp(256, 0.5), 1); }, {0.25, 0.6, 0.7}, 100},
@@ -73,8 +82,12 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
          },
          {0.5, 0.48, 0.7},
          100},
-        {"colour matrix", [](MonitorState& m) { m.set("ColorMatrix", {0.9, 0.1, 0, 0, 1, 0, 0, 0, 0.8}, 0); },
-         {0.9 * 0.5 + 0.1 * 0.6, 0.6, 0.56}, 100},
+        {"colour matrix",
+         [](MonitorState& m) {
+             m.set("ColorMatrix", {0.9, 0.1, 0, 0, 1, 0, 0, 0, 0.8}, 0);
+         },
+         {0.9 * 0.5 + 0.1 * 0.6, 0.6, 0.56},
+         100},
         {"3D LUT at half",
          [](MonitorState& m) {
              auto v = m.get("3DLUTDirect");
@@ -83,7 +96,8 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
              m.set("3DLUTDirect", v);
              m.setNumber("3DLUTEnable", 1);
          },
-         {0, 0, 0}, 100}, // drive filled below: trilinear over the halved grid
+         {0, 0, 0},
+         100}, // drive filled below: trilinear over the halved grid
         {"3D LUT written but off",
          [](MonitorState& m) {
              auto v = m.get("3DLUTDirect");
@@ -94,15 +108,19 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
          sig, 100},
         {"LUT before matrix before gain",
          [](MonitorState& m) {
-             m.set("LUT", scaledRamp(256, 0.5), 1);           // red in halves
+             m.set("LUT", scaledRamp(256, 0.5), 1);                // red in halves
              m.set("ColorMatrix", {0, 1, 0, 1, 0, 0, 0, 0, 1}, 0); // swap red and green
-             m.set("Gain", {1023, 0, 1023});                   // green out dark
+             m.set("Gain", {1023, 0, 1023});                       // green out dark
          },
-         {0.6, 0, 0.7}, 100},
-        {"colour processing off ignores gains", [](MonitorState& m) {
+         {0.6, 0, 0.7},
+         100},
+        {"colour processing off ignores gains",
+         [](MonitorState& m) {
              m.set("Gain", {0, 0, 0});
              m.setNumber("ColorDisable", 1);
-         }, {std::pow(0.5, 2.2), std::pow(0.6, 2.2), std::pow(0.7, 2.2)}, 100},
+         },
+         {std::pow(0.5, 2.2), std::pow(0.6, 2.2), std::pow(0.7, 2.2)},
+         100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +147,8 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ) {
     }
 }
 
-TEST_F(SimFixture, VideoCardGammaAppliesToTheScreenNotToTheMonitorsPatch) {
+TEST_F(SimFixture, VideoCardGammaAppliesToTheScreenNotToTheMonitorsPatch)
+{
     world_->display(2)->setGammaTable({0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f});
     world_->display(2)->setBackground({1, 1, 1});
     auto m = world_->monitor(kBuiltin);
@@ -146,7 +165,8 @@ TEST_F(SimFixture, VideoCardGammaAppliesToTheScreenNotToTheMonitorsPatch) {
     expectNear(world_->displayXYZ(2, 500, 500), half, "outside the patch");
 }
 
-TEST_F(SimFixture, BlackDoesNotFollowTheSignalAndDarkBacklightReadsZero) {
+TEST_F(SimFixture, BlackDoesNotFollowTheSignalAndDarkBacklightReadsZero)
+{
     auto m = world_->monitor(kPlain);
     world_->display(1)->setBackground({0, 0, 0});
     Vec3 black = world_->displayXYZ(1, 5, 5);
@@ -158,7 +178,8 @@ TEST_F(SimFixture, BlackDoesNotFollowTheSignalAndDarkBacklightReadsZero) {
     EXPECT_EQ(world_->displayXYZ(1, 5, 5), (Vec3{0, 0, 0}));
 }
 
-TEST_F(SimFixture, ShownPatchesStackAndTheSensorReadsItsPlace) {
+TEST_F(SimFixture, ShownPatchesStackAndTheSensorReadsItsPlace)
+{
     auto d = world_->display(1);
     d->setBackground({0, 0, 0});
     d->showPatch({1, 900, 500, 120, 200, {1, 1, 1}});
@@ -174,7 +195,8 @@ TEST_F(SimFixture, ShownPatchesStackAndTheSensorReadsItsPlace) {
     EXPECT_LT(s->trueXYZ()[1], 1);
 }
 
-TEST_F(SimFixture, ReferenceSensorIsCloseAndBuiltInSensorIsOff) {
+TEST_F(SimFixture, ReferenceSensorIsCloseAndBuiltInSensorIsOff)
+{
     world_->display(1)->setBackground({1, 1, 1});
     world_->display(2)->setBackground({1, 1, 1});
     auto ref = world_->sensor("SIM000001");
@@ -195,7 +217,8 @@ TEST_F(SimFixture, ReferenceSensorIsCloseAndBuiltInSensorIsOff) {
         EXPECT_NEAR(fixed[c] / bt[c], 1.0, 0.01) << c;
 }
 
-TEST_F(SimFixture, ReadingsRepeatExactlyWithTheSameSeed) {
+TEST_F(SimFixture, ReadingsRepeatExactlyWithTheSameSeed)
+{
     world_->display(1)->setBackground({0.3, 0.4, 0.5});
     std::vector<Vec3> first;
     for (int i = 0; i < 5; ++i)

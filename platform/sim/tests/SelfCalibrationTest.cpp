@@ -15,7 +15,8 @@ namespace {
 
 const std::string kSlot = "s28.0"; // preset 28, self index 0: enabled in a new monitor
 
-std::vector<std::uint8_t> v2Schedule(std::int32_t kind, std::int32_t hours) {
+std::vector<std::uint8_t> v2Schedule(std::int32_t kind, std::int32_t hours)
+{
     Record r(28);
     r.put<std::int32_t>(0, 2); // immediate
     r.put<std::int32_t>(4, kind);
@@ -27,7 +28,8 @@ std::vector<std::uint8_t> v2Schedule(std::int32_t kind, std::int32_t hours) {
 
 class SelfCalibrationTest : public SimFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SimFixture::SetUp();
         m_ = world_->monitor(kBuiltin);
         m_->edit([&] {
@@ -42,7 +44,8 @@ protected:
     std::shared_ptr<MonitorState> m_;
 };
 
-TEST_F(SelfCalibrationTest, CommandedRunWritesResultsIntoTheEnabledSlot) {
+TEST_F(SelfCalibrationTest, CommandedRunWritesResultsIntoTheEnabledSlot)
+{
     SelfCalibration::start(*world_, *m_);
     EXPECT_EQ(state(), 1);
     world_->clock().advance(59999);
@@ -61,7 +64,7 @@ TEST_F(SelfCalibrationTest, CommandedRunWritesResultsIntoTheEnabledSlot) {
     EXPECT_GT(black[1], 0);
     EXPECT_LT(black[1], 1);
     auto gains = m_->get("SelfCalResultSettingV5.GainMatrix", 0, kSlot);
-    EXPECT_LT(gains[8], 1.0); // a warmer white: less blue
+    EXPECT_LT(gains[8], 1.0);                                                // a warmer white: less blue
     EXPECT_EQ(m_->getNumber("SelfCalTargetV5.IDInt16", 0, 0, kSlot), 61000); // targets are never changed
     auto when = m_->getBytes("SelfCalibrationResultTime", 0, kSlot);
     EXPECT_EQ(SelfCalibration::clockFromRecord(when), SimClock::kStartMs + 60000);
@@ -69,10 +72,12 @@ TEST_F(SelfCalibrationTest, CommandedRunWritesResultsIntoTheEnabledSlot) {
     // Slots that were not enabled stay untouched.
     EXPECT_EQ(m_->getNumber("SelfCalResultV5.Error", 0, 0, "s29.0"), -1);
     // The calibration mode keeps the adjustment.
-    EXPECT_EQ(m_->getNumber("BrightnessForStep", 0, 0, "p28"), m_->getNumber("SelfCalResultSettingV5.Brightness", 0, 0, kSlot));
+    EXPECT_EQ(m_->getNumber("BrightnessForStep", 0, 0, "p28"),
+              m_->getNumber("SelfCalResultSettingV5.Brightness", 0, 0, kSlot));
 }
 
-TEST_F(SelfCalibrationTest, StopLockAndUnreachableTargets) {
+TEST_F(SelfCalibrationTest, StopLockAndUnreachableTargets)
+{
     SelfCalibration::start(*world_, *m_);
     SelfCalibration::stop(*m_);
     world_->clock().advance(120000);
@@ -95,7 +100,8 @@ TEST_F(SelfCalibrationTest, StopLockAndUnreachableTargets) {
     EXPECT_EQ(m_->getNumber("SelfCalResultV5.Error", 0, 0, kSlot), 2);
 }
 
-TEST_F(SelfCalibrationTest, InjectedFaultBecomesTheResultError) {
+TEST_F(SelfCalibrationTest, InjectedFaultBecomesTheResultError)
+{
     world_->addFault({"SelfCalibration", 1, 0x0107});
     SelfCalibration::start(*world_, *m_);
     world_->clock().advance(60000);
@@ -103,7 +109,8 @@ TEST_F(SelfCalibrationTest, InjectedFaultBecomesTheResultError) {
     EXPECT_EQ(m_->getNumber("SelfCalResultV5.Error", 0, 0, kSlot), 0x0107);
 }
 
-TEST_F(SelfCalibrationTest, ScheduleFallsDueOnTheMonitorClock) {
+TEST_F(SelfCalibrationTest, ScheduleFallsDueOnTheMonitorClock)
+{
     m_->setBytes("SelfCalibrationScheduleV2", v2Schedule(31, 2));
     EXPECT_EQ(state(), 0); // this access starts counting the interval
     auto next = SelfCalibration::nextRun(*world_, *m_);
@@ -122,7 +129,8 @@ TEST_F(SelfCalibrationTest, ScheduleFallsDueOnTheMonitorClock) {
     EXPECT_EQ(*SelfCalibration::nextRun(*world_, *m_), SimClock::kStartMs + 4 * 3600000.0);
 }
 
-TEST_F(SelfCalibrationTest, FirstFormScheduleReportsItsNextDate) {
+TEST_F(SelfCalibrationTest, FirstFormScheduleReportsItsNextDate)
+{
     Record r(16);
     r.put<std::int32_t>(0, 1);
     r.put<std::uint8_t>(4, 1); // weekly
@@ -138,13 +146,15 @@ TEST_F(SelfCalibrationTest, FirstFormScheduleReportsItsNextDate) {
     EXPECT_EQ(out.get<std::uint8_t>(15), 7);
 }
 
-TEST_F(SelfCalibrationTest, EnableMaskChoosesTheSlots) {
+TEST_F(SelfCalibrationTest, EnableMaskChoosesTheSlots)
+{
     m_->setNumber("SelfCalibrationTargetColorMode", 1 | 2 | 0x8000);
     m_->setNumber("SelfTargetEnable", (1 << 1) | (1 << 6));
     EXPECT_EQ(SelfCalibration::enabledSlots(*m_), (std::vector<std::string>{"s28.1", "s29.1", "std"}));
 }
 
-TEST_F(SelfCalibrationTest, ClockRecordRoundTripsAndRejectsNonsense) {
+TEST_F(SelfCalibrationTest, ClockRecordRoundTripsAndRejectsNonsense)
+{
     auto rec = SelfCalibration::clockRecord(SimClock::kStartMs + 3600000.0 * 13.5);
     std::vector<std::uint8_t> v(rec.begin(), rec.end());
     EXPECT_EQ(SelfCalibration::clockFromRecord(v), SimClock::kStartMs + 3600000.0 * 13.5);
@@ -153,7 +163,8 @@ TEST_F(SelfCalibrationTest, ClockRecordRoundTripsAndRejectsNonsense) {
     EXPECT_EQ(SelfCalibration::monitorClockMs(*world_, *m_), SimClock::kStartMs + 86400000.0);
 }
 
-TEST_F(SelfCalibrationTest, ScheduleKindsFallOnTheirDates) {
+TEST_F(SelfCalibrationTest, ScheduleKindsFallOnTheirDates)
+{
     auto at = [](int y, int mo, int d, int h, int mi) {
         std::tm tm{};
         tm.tm_year = y - 1900;
@@ -181,7 +192,12 @@ TEST_F(SelfCalibrationTest, ScheduleKindsFallOnTheirDates) {
     // The monitor clock starts on Thursday 2026-01-01 00:00; weekdays count from Sunday = 0.
     std::vector<Case> cases = {
         {"daily", v2(32, 9, 30, [](Record&) {}), true, at(2026, 1, 1, 9, 30)},
-        {"weekly on Monday", v2(33, 8, 0, [](Record& r) { r.put<std::uint8_t>(12, 1); r.put<std::int32_t>(16, 1); }),
+        {"weekly on Monday",
+         v2(33, 8, 0,
+            [](Record& r) {
+                r.put<std::uint8_t>(12, 1);
+                r.put<std::int32_t>(16, 1);
+            }),
          true, at(2026, 1, 5, 8, 0)},
         {"on a date",
          v2(17, 10, 15,
@@ -200,9 +216,18 @@ TEST_F(SelfCalibrationTest, ScheduleKindsFallOnTheirDates) {
             }),
          true, at(2026, 1, 13, 7, 0)},
         {"quarterly, second month, 15th",
-         v2(51, 12, 0, [](Record& r) { r.put<std::uint8_t>(10, 2); r.put<std::uint8_t>(11, 15); }), true,
-         at(2026, 2, 15, 12, 0)},
-        {"yearly, June 1st", v2(53, 0, 0, [](Record& r) { r.put<std::uint8_t>(10, 6); r.put<std::uint8_t>(11, 1); }),
+         v2(51, 12, 0,
+            [](Record& r) {
+                r.put<std::uint8_t>(10, 2);
+                r.put<std::uint8_t>(11, 15);
+            }),
+         true, at(2026, 2, 15, 12, 0)},
+        {"yearly, June 1st",
+         v2(53, 0, 0,
+            [](Record& r) {
+                r.put<std::uint8_t>(10, 6);
+                r.put<std::uint8_t>(11, 1);
+            }),
          true, at(2026, 6, 1, 0, 0)},
         {"every 5 hours", v2(31, 0, 0, [](Record& r) { r.put<std::int32_t>(24, 5); }), true, at(2026, 1, 1, 5, 0)},
         {"switched off", v2(32, 9, 30, [](Record& r) { r.put<std::int32_t>(0, 0); }), true, 0},

@@ -13,7 +13,8 @@ class SimFixture : public ::testing::Test {
 protected:
     SimFixture() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
 
-    void SetUp() override {
+    void SetUp() override
+    {
         world_ = twqz::sim::World::current();
         world_->setTimeScale(0);
     }

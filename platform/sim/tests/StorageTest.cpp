@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <csignal>
-#include <thread>
 #include <fstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace twqz::sim;
@@ -19,7 +19,8 @@ std::string slurp(const std::string& path) { return AtomicFile::read(path).value
 
 } // namespace
 
-TEST_F(SimFixture, MissingFolderGetsTheDefaultWorld) {
+TEST_F(SimFixture, MissingFolderGetsTheDefaultWorld)
+{
     auto cfg = world_->config();
     ASSERT_EQ(cfg->displays.size(), 2u);
     ASSERT_EQ(cfg->models.size(), 2u);
@@ -36,7 +37,8 @@ TEST_F(SimFixture, MissingFolderGetsTheDefaultWorld) {
         EXPECT_TRUE(AtomicFile::read(world_->monitorPath(m.serial))) << m.serial;
 }
 
-TEST_F(SimFixture, ValuesSurviveARestartAndFollowTheMode) {
+TEST_F(SimFixture, ValuesSurviveARestartAndFollowTheMode)
+{
     auto m = world_->monitor(kBuiltin);
     EXPECT_EQ(m->get("Gain"), (std::vector<double>{1023, 1023, 1023}));
     m->set("Gain", {900, 1000, 1010});
@@ -58,7 +60,8 @@ TEST_F(SimFixture, ValuesSurviveARestartAndFollowTheMode) {
     EXPECT_EQ(m->getNumber("PresetMode"), 7);
 }
 
-TEST_F(SimFixture, DefaultsComeFromTheModel) {
+TEST_F(SimFixture, DefaultsComeFromTheModel)
+{
     auto m = world_->monitor(kBuiltin);
     EXPECT_EQ(m->get("LUT10bit").size(), 3u * 1024);
     EXPECT_EQ(m->get("FrontLUT").size(), 3u * 4096);
@@ -75,7 +78,8 @@ TEST_F(SimFixture, DefaultsComeFromTheModel) {
     EXPECT_FALSE(world_->monitor(kPlain)->has("FrontLUT"));
 }
 
-TEST_F(SimFixture, BadInputIsRefusedAndChangesNothing) {
+TEST_F(SimFixture, BadInputIsRefusedAndChangesNothing)
+{
     auto m = world_->monitor(kBuiltin);
     m->set("Gain", {800, 800, 800});
     std::string before = slurp(m->path());
@@ -85,14 +89,35 @@ TEST_F(SimFixture, BadInputIsRefusedAndChangesNothing) {
         SimError::Kind kind;
     };
     std::vector<Case> cases = {
-        {"too few values", [&] { m->set("Gain", {1, 2}); }, SimError::Kind::BadArgument},
-        {"above range", [&] { m->set("Gain", {1024, 0, 0}); }, SimError::Kind::BadArgument},
-        {"below range", [&] { m->set("Gain", {-1, 0, 0}); }, SimError::Kind::BadArgument},
-        {"fraction in an integer", [&] { m->set("Gain", {1.5, 0, 0}); }, SimError::Kind::BadArgument},
-        {"not a number", [&] { m->set("Gain", {std::nan(""), 0, 0}); }, SimError::Kind::BadArgument},
+        {"too few values",
+         [&] {
+             m->set("Gain", {1, 2});
+         },
+         SimError::Kind::BadArgument},
+        {"above range",
+         [&] {
+             m->set("Gain", {1024, 0, 0});
+         },
+         SimError::Kind::BadArgument},
+        {"below range",
+         [&] {
+             m->set("Gain", {-1, 0, 0});
+         },
+         SimError::Kind::BadArgument},
+        {"fraction in an integer",
+         [&] {
+             m->set("Gain", {1.5, 0, 0});
+         },
+         SimError::Kind::BadArgument},
+        {"not a number",
+         [&] {
+             m->set("Gain", {std::nan(""), 0, 0});
+         },
+         SimError::Kind::BadArgument},
         {"index past the matrices", [&] { m->get("ColorMatrix", 3); }, SimError::Kind::BadArgument},
         {"index on a plain family", [&] { m->get("Gain", 1); }, SimError::Kind::BadArgument},
-        {"record too long", [&] { m->setBytes("CalData", std::vector<std::uint8_t>(4097), 0); }, SimError::Kind::BadArgument},
+        {"record too long", [&] { m->setBytes("CalData", std::vector<std::uint8_t>(4097), 0); },
+         SimError::Kind::BadArgument},
         {"numbers into bytes", [&] { m->set("CalData", {1}); }, SimError::Kind::BadArgument},
         {"unknown family", [&] { m->get("NoSuchThing"); }, SimError::Kind::NotFound},
         {"feature the model lacks", [&] { world_->monitor(kPlain)->get("FrontLUT"); }, SimError::Kind::Unsupported},
@@ -109,7 +134,8 @@ TEST_F(SimFixture, BadInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(m->get("Gain"), (std::vector<double>{800, 800, 800}));
 }
 
-TEST_F(SimFixture, CorruptOrMissingMonitorFileIsReportedNeverReplaced) {
+TEST_F(SimFixture, CorruptOrMissingMonitorFileIsReportedNeverReplaced)
+{
     auto m = world_->monitor(kPlain);
     m->set("Gain", {10, 20, 30});
     {
@@ -136,7 +162,8 @@ TEST_F(SimFixture, CorruptOrMissingMonitorFileIsReportedNeverReplaced) {
     EXPECT_FALSE(AtomicFile::read(m->path()));
 }
 
-TEST_F(SimFixture, KilledWriterLeavesThePreviousFileIntact) {
+TEST_F(SimFixture, KilledWriterLeavesThePreviousFileIntact)
+{
     auto m = world_->monitor(kBuiltin);
     m->setNumber("3DLUTEnable", 1);
     auto original = m->get("3DLUTDirect");
@@ -176,7 +203,8 @@ TEST_F(SimFixture, KilledWriterLeavesThePreviousFileIntact) {
     EXPECT_EQ(after.monitor(kBuiltin)->getNumber("3DLUTEnable"), 1);
 }
 
-TEST_F(SimFixture, TwoProcessesNeverLoseEachOthersChanges) {
+TEST_F(SimFixture, TwoProcessesNeverLoseEachOthersChanges)
+{
     auto m = world_->monitor(kPlain);
     m->set("UsageTime", {0, 0});
     constexpr int kEach = 40;
@@ -200,7 +228,8 @@ TEST_F(SimFixture, TwoProcessesNeverLoseEachOthersChanges) {
     EXPECT_EQ(m->getNumber("UsageTime"), 2 * kEach);
 }
 
-TEST_F(SimFixture, ResetGroupResetsOnlyTheCurrentMode) {
+TEST_F(SimFixture, ResetGroupResetsOnlyTheCurrentMode)
+{
     auto m = world_->monitor(kBuiltin);
     m->set("Gain", {100, 100, 100});
     m->set("3DLUTEnable", {1});
@@ -215,7 +244,8 @@ TEST_F(SimFixture, ResetGroupResetsOnlyTheCurrentMode) {
     EXPECT_EQ(m->getNumber("3DLUTEnable"), 0);
 }
 
-TEST_F(SimFixture, TheThreeLutViewsAreOneTable) {
+TEST_F(SimFixture, TheThreeLutViewsAreOneTable)
+{
     auto m = world_->monitor(kBuiltin); // 256-entry 8-bit, 1024-entry 10-bit and 4096-entry front LUT
     std::vector<double> half(256);
     for (std::size_t i = 0; i < half.size(); ++i)
@@ -239,7 +269,8 @@ TEST_F(SimFixture, TheThreeLutViewsAreOneTable) {
     EXPECT_NEAR(m->get("LUT", 5)[255], 1.0, 1e-12) << "the emulation kinds are a table of their own";
 }
 
-TEST_F(SimFixture, PlugAndUnplugAreKeptInTheWorld) {
+TEST_F(SimFixture, PlugAndUnplugAreKeptInTheWorld)
+{
     world_->setPlugged(kPlain, false);
     world_->setPlugged("SIM000001", false);
     World other(folder());
@@ -253,8 +284,12 @@ TEST_F(SimFixture, PlugAndUnplugAreKeptInTheWorld) {
     EXPECT_THROW(world_->setPlugged("B10000001", true), SimError);
 }
 
-TEST_F(SimFixture, CorruptWorldFileIsReported) {
-    { std::ofstream(folder() + "/world.xml", std::ios::trunc) << "<world><models><model product=\"X\" modes=\"odd\"/></models></world>"; }
+TEST_F(SimFixture, CorruptWorldFileIsReported)
+{
+    {
+        std::ofstream(folder() + "/world.xml", std::ios::trunc)
+            << "<world><models><model product=\"X\" modes=\"odd\"/></models></world>";
+    }
     try {
         World w(folder());
         ADD_FAILURE() << "bad world accepted";
@@ -264,7 +299,8 @@ TEST_F(SimFixture, CorruptWorldFileIsReported) {
     }
 }
 
-TEST_F(SimFixture, ThreadsShareOneWorldSafely) {
+TEST_F(SimFixture, ThreadsShareOneWorldSafely)
+{
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < 4; ++t)

@@ -14,22 +14,30 @@ namespace {
 // 16-bit PCS XYZ is u1Fixed15: 0x8000 is 1.0, 0xFFFF the largest value.
 constexpr double kMaxEncodableXyz = 1.0 + 32767.0 / 32768.0;
 
-cmsUInt16Number encodeXyz(double v) {
+cmsUInt16Number encodeXyz(double v)
+{
     return static_cast<cmsUInt16Number>(std::clamp<long>(std::lround(v * 32768.0), 0, 65535));
 }
 
-cmsUInt16Number encodeUnit(double v) {
+cmsUInt16Number encodeUnit(double v)
+{
     return static_cast<cmsUInt16Number>(std::clamp<long>(std::lround(v * 65535.0), 0, 65535));
 }
 
 struct PipelineHolder {
     cmsPipeline* p;
-    ~PipelineHolder() { if (p) cmsPipelineFree(p); }
+    ~PipelineHolder()
+    {
+        if (p)
+            cmsPipelineFree(p);
+    }
 };
 
-cmsStage* curvesFromTable(cmsContext ctx, const std::vector<cmsUInt16Number>& table) {
+cmsStage* curvesFromTable(cmsContext ctx, const std::vector<cmsUInt16Number>& table)
+{
     cmsToneCurve* c = cmsBuildTabulatedToneCurve16(ctx, cmsUInt32Number(table.size()), table.data());
-    if (!c) return nullptr;
+    if (!c)
+        return nullptr;
     cmsToneCurve* const three[3] = {c, c, c};
     cmsStage* s = cmsStageAllocToneCurves(ctx, 3, three); // copies the curves
     cmsFreeToneCurve(c);
@@ -41,56 +49,74 @@ cmsStage* identityCurves(cmsContext ctx) { return curvesFromTable(ctx, {0, 65535
 // B2A first takes PCS XYZ to the device's linear RGB through the inverse of its
 // colorant matrix, then spaces the grid in cube-root steps, so the grid only has
 // to undo the device's tone response and dark colours get their share of points.
-cmsStage* cubeRootCurves(cmsContext ctx) {
+cmsStage* cubeRootCurves(cmsContext ctx)
+{
     std::vector<cmsUInt16Number> t(4096);
-    for (size_t i = 0; i < t.size(); ++i) t[i] = encodeUnit(std::cbrt(double(i) / 4095.0));
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = encodeUnit(std::cbrt(double(i) / 4095.0));
     return curvesFromTable(ctx, t);
 }
 
-bool insertAll(cmsPipeline* lut, std::initializer_list<cmsStage*> stages) {
+bool insertAll(cmsPipeline* lut, std::initializer_list<cmsStage*> stages)
+{
     bool ok = lut != nullptr;
-    for (cmsStage* st : stages) ok = ok && st != nullptr;
+    for (cmsStage* st : stages)
+        ok = ok && st != nullptr;
     if (!ok) {
         for (cmsStage* st : stages)
-            if (st) cmsStageFree(st);
+            if (st)
+                cmsStageFree(st);
         return false;
     }
-    for (cmsStage* st : stages) ok = cmsPipelineInsertStage(lut, cmsAT_END, st) && ok;
+    for (cmsStage* st : stages)
+        ok = cmsPipelineInsertStage(lut, cmsAT_END, st) && ok;
     return ok;
 }
 
-cmsStage* clutStage(cmsContext ctx, int points, const std::vector<cmsUInt16Number>& table) {
+cmsStage* clutStage(cmsContext ctx, int points, const std::vector<cmsUInt16Number>& table)
+{
     const cmsUInt32Number grid[3] = {cmsUInt32Number(points), cmsUInt32Number(points), cmsUInt32Number(points)};
     return cmsStageAllocCLut16bitGranular(ctx, grid, 3, 3, table.data());
 }
 
-void store(cmsHPROFILE profile, cmsTagSignature sig, const PipelineHolder& lut, bool built) {
-    if (!built || !cmsWriteTag(profile, sig, lut.p)) throw VemuException(LIBVEMU_ERR_FAILED, "the LUT tag cannot be stored");
+void store(cmsHPROFILE profile, cmsTagSignature sig, const PipelineHolder& lut, bool built)
+{
+    if (!built || !cmsWriteTag(profile, sig, lut.p))
+        throw VemuException(LIBVEMU_ERR_FAILED, "the LUT tag cannot be stored");
 }
 
-double solve3(const double m[9], const double b[3], double x[3]) {
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (std::fabs(det) < 1e-15) return 0.0;
+double solve3(const double m[9], const double b[3], double x[3])
+{
+    const double det =
+        m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (std::fabs(det) < 1e-15)
+        return 0.0;
     for (int c = 0; c < 3; ++c) {
         double t[9];
         std::copy(m, m + 9, t);
-        for (int r = 0; r < 3; ++r) t[r * 3 + c] = b[r];
+        for (int r = 0; r < 3; ++r)
+            t[r * 3 + c] = b[r];
         x[c] = (t[0] * (t[4] * t[8] - t[5] * t[7]) - t[1] * (t[3] * t[8] - t[5] * t[6]) +
-                t[2] * (t[3] * t[7] - t[4] * t[6])) / det;
+                t[2] * (t[3] * t[7] - t[4] * t[6])) /
+               det;
     }
     return det;
 }
 
-double distance2(const Vec3& a, const Vec3& b) {
+double distance2(const Vec3& a, const Vec3& b)
+{
     return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
 }
 
-Vec3 clamped(const Vec3& v) { return {std::clamp(v[0], 0.0, 1.0), std::clamp(v[1], 0.0, 1.0), std::clamp(v[2], 0.0, 1.0)}; }
+Vec3 clamped(const Vec3& v)
+{
+    return {std::clamp(v[0], 0.0, 1.0), std::clamp(v[1], 0.0, 1.0), std::clamp(v[2], 0.0, 1.0)};
+}
 
 } // namespace
 
-Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target) {
+Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target)
+{
     const PatchGrid& g = measured.grid();
     const Vec3& k = measured.node(0, 0, 0);
     const Vec3* prim[3] = {&measured.node(g.size(0) - 1, 0, 0), &measured.node(0, g.size(1) - 1, 0),
@@ -98,7 +124,8 @@ Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target) {
     // Start from the device's matrix model, then refine on the measured grid.
     double m[9], rhs[3] = {target[0] - k[0], target[1] - k[1], target[2] - k[2]}, x[3] = {0.5, 0.5, 0.5};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
+        for (int c = 0; c < 3; ++c)
+            m[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
     solve3(m, rhs, x);
     Vec3 rgb = clamped({x[0], x[1], x[2]});
     Vec3 f = measured.sample(rgb);
@@ -110,11 +137,13 @@ Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target) {
             const double h = probe[size_t(c)] > 0.5 ? -1e-4 : 1e-4;
             probe[size_t(c)] += h;
             const Vec3 fp = measured.sample(probe);
-            for (int r = 0; r < 3; ++r) j[r * 3 + c] = (fp[size_t(r)] - f[size_t(r)]) / h;
+            for (int r = 0; r < 3; ++r)
+                j[r * 3 + c] = (fp[size_t(r)] - f[size_t(r)]) / h;
         }
         const double e[3] = {target[0] - f[0], target[1] - f[1], target[2] - f[2]};
         double d[3];
-        if (solve3(j, e, d) == 0.0) break;
+        if (solve3(j, e, d) == 0.0)
+            break;
         bool improved = false;
         for (double step = 1.0; step > 1.0 / 64; step /= 2) {
             const Vec3 cand = clamped({rgb[0] + step * d[0], rgb[1] + step * d[1], rgb[2] + step * d[2]});
@@ -128,12 +157,14 @@ Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target) {
                 break;
             }
         }
-        if (!improved) break;
+        if (!improved)
+            break;
     }
     return rgb;
 }
 
-void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB) {
+void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
+{
     cmsContext ctx = cmsGetProfileContextID(profile);
 
     std::vector<cmsUInt16Number> a2b(size_t(gridA) * gridA * gridA * 3);
@@ -141,8 +172,10 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
     for (int r = 0; r < gridA; ++r)
         for (int g = 0; g < gridA; ++g)
             for (int b = 0; b < gridA; ++b) {
-                const Vec3 v = measured.sample({double(r) / (gridA - 1), double(g) / (gridA - 1), double(b) / (gridA - 1)});
-                for (double c : v) a2b[at++] = encodeXyz(c);
+                const Vec3 v =
+                    measured.sample({double(r) / (gridA - 1), double(g) / (gridA - 1), double(b) / (gridA - 1)});
+                for (double c : v)
+                    a2b[at++] = encodeXyz(c);
             }
 
     // Colorant matrix of the grid (black taken off) and its inverse.
@@ -152,13 +185,16 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
                            &measured.node(0, 0, pg.size(2) - 1)};
     double p[9];
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) p[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
+        for (int c = 0; c < 3; ++c)
+            p[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
     double inv[9];
     for (int c = 0; c < 3; ++c) {
         const double e[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};
         double col[3];
-        if (solve3(p, e, col) == 0.0) throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the primaries are not independent");
-        for (int r = 0; r < 3; ++r) inv[r * 3 + c] = col[r] * kMaxEncodableXyz; // stage input is XYZ / max encodable
+        if (solve3(p, e, col) == 0.0)
+            throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the primaries are not independent");
+        for (int r = 0; r < 3; ++r)
+            inv[r * 3 + c] = col[r] * kMaxEncodableXyz; // stage input is XYZ / max encodable
     }
 
     std::vector<cmsUInt16Number> b2a(size_t(gridB) * gridB * gridB * 3);
@@ -167,25 +203,28 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
         for (int y = 0; y < gridB; ++y)
             for (int z = 0; z < gridB; ++z) {
                 double lin[3] = {double(x) / (gridB - 1), double(y) / (gridB - 1), double(z) / (gridB - 1)};
-                for (double& v : lin) v = v * v * v;
-                const Vec3 target {p[0] * lin[0] + p[1] * lin[1] + p[2] * lin[2], p[3] * lin[0] + p[4] * lin[1] + p[5] * lin[2],
-                                   p[6] * lin[0] + p[7] * lin[1] + p[8] * lin[2]};
-                for (double c : invert(measured, target)) b2a[at++] = encodeUnit(c);
+                for (double& v : lin)
+                    v = v * v * v;
+                const Vec3 target{p[0] * lin[0] + p[1] * lin[1] + p[2] * lin[2],
+                                  p[3] * lin[0] + p[4] * lin[1] + p[5] * lin[2],
+                                  p[6] * lin[0] + p[7] * lin[1] + p[8] * lin[2]};
+                for (double c : invert(measured, target))
+                    b2a[at++] = encodeUnit(c);
             }
 
-    PipelineHolder forward {cmsPipelineAlloc(ctx, 3, 3)};
+    PipelineHolder forward{cmsPipelineAlloc(ctx, 3, 3)};
     store(profile, cmsSigAToB0Tag, forward,
           insertAll(forward.p, {identityCurves(ctx), clutStage(ctx, gridA, a2b), identityCurves(ctx)}));
 
     // The two tag types order their stages differently: lut16 (version 2) is
     // matrix, curves, grid, curves; lutBtoA (version 4) is curves, matrix, curves, grid, curves.
-    PipelineHolder backward {cmsPipelineAlloc(ctx, 3, 3)};
+    PipelineHolder backward{cmsPipelineAlloc(ctx, 3, 3)};
     const bool v4 = cmsGetEncodedICCversion(profile) >= 0x04000000;
     cmsStage* matrix = cmsStageAllocMatrix(ctx, 3, 3, inv, nullptr);
-    const bool built = v4 ? insertAll(backward.p, {identityCurves(ctx), matrix, cubeRootCurves(ctx),
-                                                   clutStage(ctx, gridB, b2a), identityCurves(ctx)})
-                          : insertAll(backward.p, {matrix, cubeRootCurves(ctx), clutStage(ctx, gridB, b2a),
-                                                   identityCurves(ctx)});
+    const bool built =
+        v4 ? insertAll(backward.p, {identityCurves(ctx), matrix, cubeRootCurves(ctx), clutStage(ctx, gridB, b2a),
+                                    identityCurves(ctx)})
+           : insertAll(backward.p, {matrix, cubeRootCurves(ctx), clutStage(ctx, gridB, b2a), identityCurves(ctx)});
     store(profile, cmsSigBToA0Tag, backward, built);
 }
 

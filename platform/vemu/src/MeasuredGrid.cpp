@@ -9,7 +9,8 @@
 
 namespace vemu {
 
-MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count) : grid_(grid) {
+MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count) : grid_(grid)
+{
     if (!measured || count < 0 || size_t(count) != grid.count())
         throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "measurement count does not match the grid");
     for (int i = 0; i < count; ++i)
@@ -17,16 +18,19 @@ MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int
             throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "measurement is not finite");
     const XYZColour& white = measured[count - 1];
     double m[9];
-    if (!(white.Y > 0.0) || IccProfGetChromaticAdaptationTransformsByBradford(white.X, white.Y, white.Z, m) != IccProfErrNone)
+    if (!(white.Y > 0.0) ||
+        IccProfGetChromaticAdaptationTransformsByBradford(white.X, white.Y, white.Z, m) != IccProfErrNone)
         throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the measured white cannot be adapted");
     pcs_.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         const double x = measured[i].X / white.Y, y = measured[i].Y / white.Y, z = measured[i].Z / white.Y;
-        pcs_[size_t(i)] = {m[0] * x + m[1] * y + m[2] * z, m[3] * x + m[4] * y + m[5] * z, m[6] * x + m[7] * y + m[8] * z};
+        pcs_[size_t(i)] = {m[0] * x + m[1] * y + m[2] * z, m[3] * x + m[4] * y + m[5] * z,
+                           m[6] * x + m[7] * y + m[8] * z};
     }
 }
 
-Vec3 MeasuredGrid::sample(const Vec3& rgb) const {
+Vec3 MeasuredGrid::sample(const Vec3& rgb) const
+{
     int lo[3];
     double f[3];
     for (int a = 0; a < 3; ++a) {
@@ -35,13 +39,15 @@ Vec3 MeasuredGrid::sample(const Vec3& rgb) const {
         lo[a] = std::min(int(p), n - 2);
         f[a] = p - lo[a];
     }
-    Vec3 out {0, 0, 0};
+    Vec3 out{0, 0, 0};
     for (int corner = 0; corner < 8; ++corner) {
         const int dr = (corner >> 2) & 1, dg = (corner >> 1) & 1, db = corner & 1;
         const double w = (dr ? f[0] : 1 - f[0]) * (dg ? f[1] : 1 - f[1]) * (db ? f[2] : 1 - f[2]);
-        if (w == 0.0) continue;
+        if (w == 0.0)
+            continue;
         const Vec3& v = node(lo[0] + dr, lo[1] + dg, lo[2] + db);
-        for (int c = 0; c < 3; ++c) out[size_t(c)] += w * v[size_t(c)];
+        for (int c = 0; c < 3; ++c)
+            out[size_t(c)] += w * v[size_t(c)];
     }
     return out;
 }

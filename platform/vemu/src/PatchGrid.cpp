@@ -7,8 +7,10 @@
 
 namespace vemu {
 
-PatchGrid::PatchGrid(const int* sizes, int minSize, int maxSize) {
-    if (!sizes) throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "no grid");
+PatchGrid::PatchGrid(const int* sizes, int minSize, int maxSize)
+{
+    if (!sizes)
+        throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "no grid");
     for (int a = 0; a < 3; ++a) {
         if (sizes[a] < minSize || sizes[a] > maxSize)
             throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "grid size out of range");
@@ -16,8 +18,6 @@ PatchGrid::PatchGrid(const int* sizes, int minSize, int maxSize) {
     }
 }
 
-double PatchGrid::level(int axis, int i) const {
-    return std::floor(i * 255.0 / (size(axis) - 1) + 0.5);
-}
+double PatchGrid::level(int axis, int i) const { return std::floor(i * 255.0 / (size(axis) - 1) + 0.5); }
 
 } // namespace vemu

@@ -14,7 +14,10 @@ public:
     int size(int axis) const { return sizes_[static_cast<size_t>(axis)]; }
     bool isCube() const { return sizes_[0] == sizes_[1] && sizes_[1] == sizes_[2]; }
     size_t count() const { return size_t(sizes_[0]) * size_t(sizes_[1]) * size_t(sizes_[2]); }
-    size_t index(int r, int g, int b) const { return (size_t(r) * size_t(sizes_[1]) + size_t(g)) * size_t(sizes_[2]) + size_t(b); }
+    size_t index(int r, int g, int b) const
+    {
+        return (size_t(r) * size_t(sizes_[1]) + size_t(g)) * size_t(sizes_[2]) + size_t(b);
+    }
     // Level of step i on an axis, on the 0..255 scale.
     double level(int axis, int i) const;
 

@@ -5,12 +5,13 @@
 
 #include "vemu/LibVemu.h"
 
-TEST(VemuPatchList, ThirtyThreeGridInRedSlowestOrder) {
+TEST(VemuPatchList, ThirtyThreeGridInRedSlowestOrder)
+{
     const int grid[3] = {33, 33, 33};
     int count = 0;
     ASSERT_EQ(LIBVEMU_DevEmu_GetNumPatch(grid, LIBVEMU_PATCHLIST_GRID, &count), LIBVEMU_OK);
     ASSERT_EQ(count, 35937);
-    std::vector<RGBColour> p(static_cast<size_t>(count), RGBColour {-1, -1, -1});
+    std::vector<RGBColour> p(static_cast<size_t>(count), RGBColour{-1, -1, -1});
     ASSERT_EQ(LIBVEMU_DevEmu_GetPatchList(grid, LIBVEMU_PATCHLIST_GRID, p.data(), count), LIBVEMU_OK);
     // 255 / 32 = 7.96875 per step, rounded to nearest.
     EXPECT_EQ(p[0].R, 0.0);
@@ -22,10 +23,12 @@ TEST(VemuPatchList, ThirtyThreeGridInRedSlowestOrder) {
     EXPECT_EQ(p[size_t(count - 1)].R, 255.0);
     EXPECT_EQ(p[size_t(count - 1)].G, 255.0);
     EXPECT_EQ(p[size_t(count - 1)].B, 255.0);
-    for (const RGBColour& c : p) ASSERT_TRUE(c.R >= 0 && c.R <= 255 && c.G >= 0 && c.B <= 255);
+    for (const RGBColour& c : p)
+        ASSERT_TRUE(c.R >= 0 && c.R <= 255 && c.G >= 0 && c.B <= 255);
 }
 
-TEST(VemuPatchList, ThreeGridAndUnequalAxes) {
+TEST(VemuPatchList, ThreeGridAndUnequalAxes)
+{
     const int three[3] = {3, 3, 3};
     std::vector<RGBColour> p(27);
     ASSERT_EQ(LIBVEMU_DevEmu_GetPatchList(three, 0, p.data(), 27), LIBVEMU_OK);
@@ -46,7 +49,8 @@ TEST(VemuPatchList, ThreeGridAndUnequalAxes) {
     EXPECT_EQ(m[12].R, 255.0);
 }
 
-TEST(VemuPatchList, BadGridsTypesAndBuffersAreRefused) {
+TEST(VemuPatchList, BadGridsTypesAndBuffersAreRefused)
+{
     const int good[3] = {17, 17, 17};
     const int one[3] = {1, 17, 17};
     const int huge[3] = {17, 257, 17};
@@ -57,7 +61,7 @@ TEST(VemuPatchList, BadGridsTypesAndBuffersAreRefused) {
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(good, 4, &count), LIBVEMU_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(good, 0, nullptr), LIBVEMU_ERR_BAD_ARGUMENT);
     EXPECT_EQ(count, -5);
-    std::vector<RGBColour> p(100, RGBColour {-1, -1, -1});
+    std::vector<RGBColour> p(100, RGBColour{-1, -1, -1});
     EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(good, 0, p.data(), 100), LIBVEMU_ERR_TOO_SMALL);
     EXPECT_EQ(p[0].R, -1.0);
     EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(good, 0, nullptr, 4913), LIBVEMU_ERR_BAD_ARGUMENT);

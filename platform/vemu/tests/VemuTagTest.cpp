@@ -17,26 +17,30 @@ namespace {
 const int kGrid[3] = {33, 33, 33};
 
 // A display: sRGB primaries, gamma 2.2, 100 cd/m2 white, a black of 0.2 cd/m2.
-XYZColour display(double R, double G, double B) {
+XYZColour display(double R, double G, double B)
+{
     const double r = std::pow(R / 255, 2.2), g = std::pow(G / 255, 2.2), b = std::pow(B / 255, 2.2);
-    XYZColour c {};
+    XYZColour c{};
     c.X = 100 * (0.4124 * r + 0.3576 * g + 0.1805 * b) + 0.2 * 0.9505;
     c.Y = 100 * (0.2126 * r + 0.7152 * g + 0.0722 * b) + 0.2;
     c.Z = 100 * (0.0193 * r + 0.1192 * g + 0.9505 * b) + 0.2 * 1.089;
     return c;
 }
 
-std::vector<XYZColour> measureGrid(const int grid[3]) {
+std::vector<XYZColour> measureGrid(const int grid[3])
+{
     int count = 0;
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(grid, 0, &count), LIBVEMU_OK);
     std::vector<RGBColour> patches(static_cast<size_t>(count));
     EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(grid, 0, patches.data(), count), LIBVEMU_OK);
     std::vector<XYZColour> xyz;
-    for (const RGBColour& p : patches) xyz.push_back(display(p.R, p.G, p.B));
+    for (const RGBColour& p : patches)
+        xyz.push_back(display(p.R, p.G, p.B));
     return xyz;
 }
 
-int32_t displayProfile(double version) {
+int32_t displayProfile(double version)
+{
     int32_t h = 0;
     EXPECT_EQ(IccProfCreate(&h), IccProfErrNone);
     EXPECT_EQ(IccProfSetProfClass(h, IccProfStrToSig("mntr")), IccProfErrNone);
@@ -49,16 +53,22 @@ int32_t displayProfile(double version) {
 }
 
 struct Engine {
-    explicit Engine(const std::string& path) : h(cmsOpenProfileFromFile(path.c_str(), "r")), xyz(cmsCreateXYZProfile()) {}
-    ~Engine() {
-        if (h) cmsCloseProfile(h);
+    explicit Engine(const std::string& path) : h(cmsOpenProfileFromFile(path.c_str(), "r")), xyz(cmsCreateXYZProfile())
+    {
+    }
+    ~Engine()
+    {
+        if (h)
+            cmsCloseProfile(h);
         cmsCloseProfile(xyz);
     }
-    cmsHTRANSFORM toPcs() const {
+    cmsHTRANSFORM toPcs() const
+    {
         return cmsCreateTransform(h, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                   cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
     }
-    cmsHTRANSFORM fromPcs() const {
+    cmsHTRANSFORM fromPcs() const
+    {
         return cmsCreateTransform(xyz, TYPE_XYZ_DBL, h, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                   cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
     }
@@ -66,7 +76,8 @@ struct Engine {
 };
 
 // The PCS value a measurement stands for: relative to the white, adapted to D50.
-cmsCIEXYZ expectedPcs(const XYZColour& c, const XYZColour& white) {
+cmsCIEXYZ expectedPcs(const XYZColour& c, const XYZColour& white)
+{
     double m[9];
     EXPECT_EQ(IccProfGetChromaticAdaptationTransformsByBradford(white.X, white.Y, white.Z, m), IccProfErrNone);
     const double x = c.X / white.Y, y = c.Y / white.Y, z = c.Z / white.Y;
@@ -75,7 +86,8 @@ cmsCIEXYZ expectedPcs(const XYZColour& c, const XYZColour& white) {
 
 } // namespace
 
-TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues) {
+TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues)
+{
     const std::vector<XYZColour> xyz = measureGrid(kGrid);
     ASSERT_EQ(xyz.size(), 35937u);
     const XYZColour white = xyz.back();
@@ -85,7 +97,8 @@ TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues) {
         const std::string path = dir.file("hlg.icc");
         const int32_t h = displayProfile(version);
         ASSERT_EQ(LIBVEMU_DevEmu_AppendLUTBaseTag(h, kGrid, kGrid, nullptr, kGrid, xyz.data(), 35937), LIBVEMU_OK);
-        ASSERT_EQ(LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, kGrid, xyz.data(), 35937, nullptr, 0), LIBVEMU_OK);
+        ASSERT_EQ(LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, kGrid, xyz.data(), 35937, nullptr, 0),
+                  LIBVEMU_OK);
         ASSERT_EQ(IccProfSave(h, path.c_str()), IccProfErrNone);
         ASSERT_EQ(IccProfClose(h), IccProfErrNone);
 
@@ -109,7 +122,8 @@ TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues) {
         double worst = 0;
         for (size_t i = 0; i < out.size(); ++i) {
             const cmsCIEXYZ want = expectedPcs(xyz[i], white);
-            worst = std::max({worst, std::fabs(out[i].X - want.X), std::fabs(out[i].Y - want.Y), std::fabs(out[i].Z - want.Z)});
+            worst = std::max(
+                {worst, std::fabs(out[i].X - want.X), std::fabs(out[i].Y - want.Y), std::fabs(out[i].Z - want.Z)});
         }
         EXPECT_LT(worst, 1e-4);
         EXPECT_NEAR(out.back().Y, 1.0, 1e-4);
@@ -122,7 +136,8 @@ TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues) {
             const cmsCIEXYZ pcs = expectedPcs(display(dev[0] * 255, dev[1] * 255, dev[2] * 255), white);
             double got[3];
             cmsDoTransform(back, &pcs, got, 1);
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], dev[c], 0.005) << v << " " << c;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], dev[c], 0.005) << v << " " << c;
         }
         cmsDeleteTransform(back);
 
@@ -149,7 +164,8 @@ TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues) {
         ASSERT_EQ(IccProfGetGreenTRCtagEntries(r, curve.data()), IccProfErrNone);
         EXPECT_EQ(curve.front(), 0.0);
         EXPECT_EQ(curve.back(), 1.0);
-        for (size_t i = 1; i < curve.size(); ++i) ASSERT_GE(curve[i], curve[i - 1]);
+        for (size_t i = 1; i < curve.size(); ++i)
+            ASSERT_GE(curve[i], curve[i - 1]);
         EXPECT_NEAR(curve[128], std::pow(128 / 255.0, 2.2), 0.01);
         IccProfClose(r);
 
@@ -160,7 +176,8 @@ TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues) {
     }
 }
 
-TEST(VemuLutTag, SmallerTagGridIsSampledFromTheMeasuredGrid) {
+TEST(VemuLutTag, SmallerTagGridIsSampledFromTheMeasuredGrid)
+{
     const std::vector<XYZColour> xyz = measureGrid(kGrid);
     const int a[3] = {17, 17, 17}, b[3] = {9, 9, 9};
     twqz_test::TempDir dir;
@@ -186,7 +203,8 @@ TEST(VemuLutTag, SmallerTagGridIsSampledFromTheMeasuredGrid) {
     cmsDeleteTransform(t);
 }
 
-TEST(VemuLutTag, BadArgumentsAreRefusedAndLeaveTheProfileAlone) {
+TEST(VemuLutTag, BadArgumentsAreRefusedAndLeaveTheProfileAlone)
+{
     const std::vector<XYZColour> xyz = measureGrid(kGrid);
     std::vector<XYZColour> dark = xyz;
     dark.back().Y = 0;
@@ -196,7 +214,10 @@ TEST(VemuLutTag, BadArgumentsAreRefusedAndLeaveTheProfileAlone) {
     ASSERT_EQ(IccProfClose(closed), IccProfErrNone);
     const int unequal[3] = {33, 33, 17}, tooBig[3] = {66, 66, 66}, one[3] = {1, 1, 1};
     int reserved = 0;
-    struct Case { const char* name; int32_t result; };
+    struct Case {
+        const char* name;
+        int32_t result;
+    };
     const Case cases[] = {
         {"closed handle", LIBVEMU_DevEmu_AppendLUTBaseTag(closed, kGrid, kGrid, nullptr, kGrid, xyz.data(), 35937)},
         {"handle 0", LIBVEMU_DevEmu_AppendLUTBaseTag(0, kGrid, kGrid, nullptr, kGrid, xyz.data(), 35937)},
@@ -207,14 +228,20 @@ TEST(VemuLutTag, BadArgumentsAreRefusedAndLeaveTheProfileAlone) {
         {"null grid", LIBVEMU_DevEmu_AppendLUTBaseTag(h, nullptr, kGrid, nullptr, kGrid, xyz.data(), 35937)},
         {"count mismatch", LIBVEMU_DevEmu_AppendLUTBaseTag(h, kGrid, kGrid, nullptr, kGrid, xyz.data(), 35936)},
         {"no measurements", LIBVEMU_DevEmu_AppendLUTBaseTag(h, kGrid, kGrid, nullptr, kGrid, nullptr, 35937)},
-        {"white without luminance", LIBVEMU_DevEmu_AppendLUTBaseTag(h, kGrid, kGrid, nullptr, kGrid, dark.data(), 35937)},
-        {"matrix closed handle", LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(closed, 0, kGrid, xyz.data(), 35937, nullptr, 0)},
+        {"white without luminance",
+         LIBVEMU_DevEmu_AppendLUTBaseTag(h, kGrid, kGrid, nullptr, kGrid, dark.data(), 35937)},
+        {"matrix closed handle",
+         LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(closed, 0, kGrid, xyz.data(), 35937, nullptr, 0)},
         {"matrix type 4", LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 4, nullptr, xyz.data(), 35937, nullptr, 0)},
-        {"matrix null grid", LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, nullptr, xyz.data(), 35937, nullptr, 0)},
-        {"matrix count mismatch", LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, kGrid, xyz.data(), 100, nullptr, 0)},
-        {"matrix dark primaries", LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, kGrid, std::vector<XYZColour>(35937).data(), 35937, nullptr, 0)},
+        {"matrix null grid",
+         LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, nullptr, xyz.data(), 35937, nullptr, 0)},
+        {"matrix count mismatch",
+         LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, kGrid, xyz.data(), 100, nullptr, 0)},
+        {"matrix dark primaries", LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(
+                                      h, 0, kGrid, std::vector<XYZColour>(35937).data(), 35937, nullptr, 0)},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, LIBVEMU_ERR_BAD_ARGUMENT) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, LIBVEMU_ERR_BAD_ARGUMENT) << c.name;
     int32_t n = 0;
     uint32_t type = 0;
     EXPECT_EQ(IccProfGetRedTRCtagInfo(h, &n, &type), IccProfErrTagNotFound);

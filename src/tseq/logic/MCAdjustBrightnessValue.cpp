@@ -16,10 +16,7 @@ namespace Logic {
 
 namespace {
 
-bool twelveBits(MCCalibrator* c)
-{
-    return MCIsBrightnessBitsEqualOrLarger(c->serial(), c->product(), 12);
-}
+bool twelveBits(MCCalibrator* c) { return MCIsBrightnessBitsEqualOrLarger(c->serial(), c->product(), 12); }
 
 } // namespace
 
@@ -120,8 +117,8 @@ void MCAdjustBrightnessValue::settle(MCCalibrator* c, bool largeJump)
     }
 }
 
-bool MCAdjustBrightnessValue::adjustBrightnessInRange(MCCalibrator* c, colour* measured, long min, long max,
-                                                      long high, long low, double target)
+bool MCAdjustBrightnessValue::adjustBrightnessInRange(MCCalibrator* c, colour* measured, long min, long max, long high,
+                                                      long low, double target)
 {
     const bool bits12 = twelveBits(c);
     const long jump = bits12 ? 80 : 20;
@@ -201,8 +198,7 @@ bool MCAdjustBrightnessValue::adjustContrastForSwingSensor(MCCalibrator* c)
         if ((x <= 0.0 && d < 0.0) || (x >= 1.0 && d > 0.0))
             return false;
         x = std::clamp(x + 0.7 * d / range, 0.0, 1.0);
-        if (dxIsFailure(MCMonitorControl::current().setContrastForPercentage(c->serial(), c->product(),
-                                                                            0.5 + 0.5 * x)))
+        if (dxIsFailure(MCMonitorControl::current().setContrastForPercentage(c->serial(), c->product(), 0.5 + 0.5 * x)))
             MCThrow(MCCode::MonitorFailed);
         MCWait(1000);
         c->measureOrThrow(&current, 1);

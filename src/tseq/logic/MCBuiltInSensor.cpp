@@ -8,10 +8,7 @@
 
 namespace {
 
-MCSensorControl& md()
-{
-    return MCSensorControl::current();
-}
+MCSensorControl& md() { return MCSensorControl::current(); }
 
 void checkSensor(int32_t result)
 {
@@ -21,10 +18,7 @@ void checkSensor(int32_t result)
 
 } // namespace
 
-int32_t MCBuiltInSensor::id(void* sensor)
-{
-    return sensor ? md().deviceID(sensor) : 0;
-}
+int32_t MCBuiltInSensor::id(void* sensor) { return sensor ? md().deviceID(sensor) : 0; }
 
 bool MCBuiltInSensor::IsSwingSensor(void* sensor)
 {
@@ -32,15 +26,9 @@ bool MCBuiltInSensor::IsSwingSensor(void* sensor)
     return i == kSwingSensorHID || i == kSwingSensor;
 }
 
-bool MCBuiltInSensor::IsIFSv3(void* sensor)
-{
-    return id(sensor) == kIFSv3;
-}
+bool MCBuiltInSensor::IsIFSv3(void* sensor) { return id(sensor) == kIFSv3; }
 
-bool MCBuiltInSensor::IsSSv2(void* sensor)
-{
-    return id(sensor) == kSSv2;
-}
+bool MCBuiltInSensor::IsSSv2(void* sensor) { return id(sensor) == kSSv2; }
 
 bool MCBuiltInSensor::NeedsBlackCancel(void* sensor)
 {

@@ -33,8 +33,7 @@ matrixtmp<double> IdentityMatrix()
 
 matrixtmp<double> MCXYZtoRGBMatrix(const PrimaryColours& p)
 {
-    const double values[9] = {p.red.X, p.green.X, p.blue.X, p.red.Y, p.green.Y, p.blue.Y,
-                              p.red.Z, p.green.Z, p.blue.Z};
+    const double values[9] = {p.red.X, p.green.X, p.blue.X, p.red.Y, p.green.Y, p.blue.Y, p.red.Z, p.green.Z, p.blue.Z};
     const double s = p.red.Y + p.green.Y + p.blue.Y;
     if (s == 0.0)
         MCThrow(MCCode::NoColourMatrix);

@@ -120,10 +120,7 @@ int32_t MCDxMonitorControl::setMediaEmuSelection(const char* s, const char* p, u
     return DxCtrlSetMediaEmuSelection(s, p, static_cast<int32_t>(first), static_cast<int32_t>(second));
 }
 
-int32_t MCDxMonitorControl::reset(const char* s, const char* p, int32_t group)
-{
-    return DxCtrlReset(s, p, group);
-}
+int32_t MCDxMonitorControl::reset(const char* s, const char* p, int32_t group) { return DxCtrlReset(s, p, group); }
 
 int32_t MCDxMonitorControl::getColorMatrixCount(const char* s, const char* p, uint16_t* count)
 {
@@ -145,8 +142,7 @@ int32_t MCDxMonitorControl::getColorMatrixDirect(const char* s, const char* p, u
     return DxCtrlGetColorMatrixDirect(s, p, index, values);
 }
 
-int32_t MCDxMonitorControl::setColorMatrixDirect(const char* s, const char* p, uint16_t index,
-                                                 const int16_t values[9])
+int32_t MCDxMonitorControl::setColorMatrixDirect(const char* s, const char* p, uint16_t index, const int16_t values[9])
 {
     return DxCtrlSetColorMatrixDirect(s, p, index, values);
 }
@@ -157,10 +153,7 @@ int32_t MCDxMonitorControl::setFrontLUT(const char* s, const char* p, int bits, 
     return DxCtrlSetFrontLUT(s, p, bits, r, g, b, count);
 }
 
-int32_t MCDxMonitorControl::getFrontLUTSize(const char* s, const char* p)
-{
-    return DxCtrlGetFrontLUTSize(s, p);
-}
+int32_t MCDxMonitorControl::getFrontLUTSize(const char* s, const char* p) { return DxCtrlGetFrontLUTSize(s, p); }
 
 int32_t MCDxMonitorControl::getFrontLUT(const char* s, const char* p, int bits, double* r, double* g, double* b,
                                         int32_t count)
@@ -181,8 +174,7 @@ int32_t MCDxMonitorControl::getPresetMode(const char* s, const char* p, int32_t*
     return r;
 }
 
-int32_t MCDxMonitorControl::getPMInformation(const char* s, const char* p, int32_t presetMode,
-                                             unsigned char record[12])
+int32_t MCDxMonitorControl::getPMInformation(const char* s, const char* p, int32_t presetMode, unsigned char record[12])
 {
     DxCtrlPMInformation info{};
     std::memcpy(info.bytes, record, sizeof info.bytes);
@@ -196,13 +188,9 @@ bool MCDxMonitorControl::supportedPMFunction(const char* s, const char* p, int32
     return DxCtrlSupportedPMFunction(s, p, presetMode, function) > 0;
 }
 
-int32_t MCDxMonitorControl::getMode(const char* s, const char* p, int32_t* mode)
-{
-    return DxCtrlGetMode(s, p, mode);
-}
+int32_t MCDxMonitorControl::getMode(const char* s, const char* p, int32_t* mode) { return DxCtrlGetMode(s, p, mode); }
 
-int32_t MCDxMonitorControl::getSupportedFeature(const char* s, const char* p, int32_t mode,
-                                                unsigned char record[32])
+int32_t MCDxMonitorControl::getSupportedFeature(const char* s, const char* p, int32_t mode, unsigned char record[32])
 {
     DxCtrlSupportedFeatureRecord feature{};
     std::memcpy(feature.bytes, record, sizeof feature.bytes);
@@ -313,10 +301,7 @@ int32_t MCDxMonitorControl::getRange6ColorsLightness(const char* s, const char* 
 
 namespace {
 
-DxCtrlSixColors sixColors(const long v[6])
-{
-    return DxCtrlSixColors{v[0], v[1], v[2], v[3], v[4], v[5]};
-}
+DxCtrlSixColors sixColors(const long v[6]) { return DxCtrlSixColors{v[0], v[1], v[2], v[3], v[4], v[5]}; }
 
 } // namespace
 
@@ -345,10 +330,7 @@ int32_t MCDxMonitorControl::setBlackLevel(const char* s, const char* p, int32_t 
     return DxCtrlSetBlackLevel(s, p, value, kind);
 }
 
-int32_t MCDxMonitorControl::save(const char* s, const char* p, int flag)
-{
-    return DxCtrlSave(s, p, flag);
-}
+int32_t MCDxMonitorControl::save(const char* s, const char* p, int flag) { return DxCtrlSave(s, p, flag); }
 
 int32_t MCDxMonitorControl::setSystemChromaticity(const char* s, const char* p, const PrimaryColours& colours)
 {
@@ -390,7 +372,4 @@ int32_t MCDxMonitorControl::setHLGSystemGammaClipping(const char* s, const char*
     return DxCtrlSetHLGSystemGammaClipping(s, p, on);
 }
 
-void MCDxMonitorControl::wait(unsigned ms)
-{
-    twqz::sim::wait(static_cast<double>(ms));
-}
+void MCDxMonitorControl::wait(unsigned ms) { twqz::sim::wait(static_cast<double>(ms)); }

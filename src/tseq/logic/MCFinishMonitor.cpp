@@ -1,8 +1,8 @@
 #include "logic/MCFinishMonitor.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "MCRestorable.h"
+#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCStepUtil.h"

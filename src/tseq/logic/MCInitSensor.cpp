@@ -23,10 +23,7 @@ std::unique_ptr<MCInitSensor> MCInitSensor::New(int32_t deviceID)
     }
 }
 
-void MCInitSensor::doExec(MCCalibrator* c)
-{
-    checkPosition(c);
-}
+void MCInitSensor::doExec(MCCalibrator* c) { checkPosition(c); }
 
 void MCInitSensor::checkPosition(MCCalibrator* c)
 {

@@ -9,9 +9,7 @@ namespace Logic {
 
 class MCLogic {
 public:
-    MCLogic(MCProgress start, MCProgress end, bool cancellable) : start_(start), end_(end), cancellable_(cancellable)
-    {
-    }
+    MCLogic(MCProgress start, MCProgress end, bool cancellable) : start_(start), end_(end), cancellable_(cancellable) {}
     MCLogic(const MCLogic&) = delete;
     MCLogic& operator=(const MCLogic&) = delete;
     virtual ~MCLogic() = default;

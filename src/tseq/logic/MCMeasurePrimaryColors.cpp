@@ -5,9 +5,6 @@
 
 namespace Logic {
 
-void MCMeasurePrimaryColors::doExec(MCCalibrator* c)
-{
-    MCSensorMeasurePrimaryColors(c, &c->nativeXYZ(), false);
-}
+void MCMeasurePrimaryColors::doExec(MCCalibrator* c) { MCSensorMeasurePrimaryColors(c, &c->nativeXYZ(), false); }
 
 } // namespace Logic

@@ -17,7 +17,4 @@ MCMonitorControl& MCMonitorControl::current()
     return mc ? *mc : g_library;
 }
 
-void MCMonitorControl::setCurrent(MCMonitorControl* mc)
-{
-    g_current.store(mc);
-}
+void MCMonitorControl::setCurrent(MCMonitorControl* mc) { g_current.store(mc); }

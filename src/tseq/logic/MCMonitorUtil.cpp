@@ -13,10 +13,7 @@ namespace {
 
 using Feature = MCMonitorControl::Feature;
 
-MCMonitorControl& dx()
-{
-    return MCMonitorControl::current();
-}
+MCMonitorControl& dx() { return MCMonitorControl::current(); }
 
 // The library's own code is dropped: the step only needs to know monitor control failed.
 void check(int32_t result)
@@ -31,10 +28,7 @@ bool productIs(const char* product, std::initializer_list<const char*> names)
     return std::any_of(names.begin(), names.end(), [&p](const char* n) { return p == n; });
 }
 
-bool isCalibrationPreset(int32_t preset)
-{
-    return preset == 28 || preset == 29 || preset == 30;
-}
+bool isCalibrationPreset(int32_t preset) { return preset == 28 || preset == 29 || preset == 30; }
 
 struct BrightnessRange {
     long max = 0;
@@ -103,10 +97,7 @@ int64_t MCGetBrightnessRaw(const char* s, const char* p)
     return step;
 }
 
-void MCSetBrightnessRaw(const char* s, const char* p, long step)
-{
-    check(dx().setBrightnessForStep(s, p, step));
-}
+void MCSetBrightnessRaw(const char* s, const char* p, long step) { check(dx().setBrightnessForStep(s, p, step)); }
 
 void MCSetBrightnessRatioRaw(const char* s, const char* p, double ratio)
 {
@@ -127,10 +118,7 @@ long MCGetMinBrightnessRaw(const char* s, const char* p)
     return min;
 }
 
-long MCGetMaxBrightness(const char* s, const char* p)
-{
-    return MCGetMaxBrightnessRaw(s, p);
-}
+long MCGetMaxBrightness(const char* s, const char* p) { return MCGetMaxBrightnessRaw(s, p); }
 
 long MCGetMinBrightness(const char* s, const char* p)
 {
@@ -327,10 +315,7 @@ void MCSetLUT(const char* s, const char* p, double gamma, size_t size)
     MCSetLUT(s, p, lut, lut, lut);
 }
 
-void MCSetLUT(const char* s, const char* p, const std::vector<double>& lut)
-{
-    MCSetLUT(s, p, lut, lut, lut);
-}
+void MCSetLUT(const char* s, const char* p, const std::vector<double>& lut) { MCSetLUT(s, p, lut, lut, lut); }
 
 void MCSetLUT(const char* s, const char* p, const std::vector<double>& red, const std::vector<double>& green,
               const std::vector<double>& blue)
@@ -377,10 +362,7 @@ void MCGetLUT(const char* s, const char* p, std::vector<double>& red, std::vecto
     }
 }
 
-bool MCSupportsSelfCorrection(const char* s, const char* p)
-{
-    return dx().supported(s, p, Feature::SelfCorrection);
-}
+bool MCSupportsSelfCorrection(const char* s, const char* p) { return dx().supported(s, p, Feature::SelfCorrection); }
 
 bool MCSupportsStandardModeCalibrationWithSelfCorrection(const char*, const char* product)
 {
@@ -408,12 +390,6 @@ bool supportsPictureFunction(const char* s, const char* p, int32_t pmFunction, i
 
 } // namespace
 
-bool MCSupportsHue(const char* s, const char* p)
-{
-    return supportsPictureFunction(s, p, 5, 5);
-}
+bool MCSupportsHue(const char* s, const char* p) { return supportsPictureFunction(s, p, 5, 5); }
 
-bool MCSupportsSaturation(const char* s, const char* p)
-{
-    return supportsPictureFunction(s, p, 4, 4);
-}
+bool MCSupportsSaturation(const char* s, const char* p) { return supportsPictureFunction(s, p, 4, 4); }

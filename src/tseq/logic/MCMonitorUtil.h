@@ -1,4 +1,5 @@
-// Monitor-control wrappers of the calibration steps: one monitor by serial and product; a failed call throws 0x80010001.
+// Monitor-control wrappers of the calibration steps: one monitor by serial and product; a failed call throws
+// 0x80010001.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +57,8 @@ void MCSetColorMatrix(const char* serial, const char* product, const int16_t* va
 // Equal sizes of 256, 1024 or 4096 entries, else 0x80000015.
 void MCSetLUT(const char* serial, const char* product, double gamma, size_t size);
 void MCSetLUT(const char* serial, const char* product, const std::vector<double>& lut);
-void MCSetLUT(const char* serial, const char* product, const std::vector<double>& red,
-              const std::vector<double>& green, const std::vector<double>& blue);
+void MCSetLUT(const char* serial, const char* product, const std::vector<double>& red, const std::vector<double>& green,
+              const std::vector<double>& blue);
 // The bit depth follows the sizes the caller gave; the vectors take the monitor's size.
 void MCGetLUT(const char* serial, const char* product, std::vector<double>& red, std::vector<double>& green,
               std::vector<double>& blue, bool clip);

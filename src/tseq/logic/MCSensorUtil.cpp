@@ -46,8 +46,8 @@ void MCSensorMeasurePrimaryColors(MCCalibrator* c, colour* red, colour* green, c
 
 void MCSensorMeasurePrimaryColors(MCCalibrator* c, PrimaryColours* colours, bool flag)
 {
-    MCSensorMeasurePrimaryColors(c, &colours->red, &colours->green, &colours->blue, &colours->white,
-                                 &colours->black, flag);
+    MCSensorMeasurePrimaryColors(c, &colours->red, &colours->green, &colours->blue, &colours->white, &colours->black,
+                                 flag);
 }
 
 void MCSensorMeasurePrimaryColors(MCCalibrator* c, MCGamut* gamut, bool flag)

@@ -15,10 +15,7 @@ void MCShowPatch(MCCalibrator* c, double r, double g, double b, void* sensor)
     MCCheckResult(c->showColorPatch(r, g, b, sensor));
 }
 
-void MCWait(unsigned ms)
-{
-    MCMonitorControl::current().wait(ms);
-}
+void MCWait(unsigned ms) { MCMonitorControl::current().wait(ms); }
 
 void MCWaitSeconds(MCCalibrator* c, unsigned seconds)
 {

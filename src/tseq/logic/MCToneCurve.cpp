@@ -86,8 +86,8 @@ std::vector<double> MCConvertLUT(const std::vector<double>& in, size_t n)
         size_t p = 0;
         double v = 0.0;
         for (size_t s = 0; s < m; ++s) {
-            const size_t j = static_cast<size_t>(std::floor(
-                static_cast<double>(s) / static_cast<double>(m - 1) * static_cast<double>(n - 1) + 0.5));
+            const size_t j = static_cast<size_t>(
+                std::floor(static_cast<double>(s) / static_cast<double>(m - 1) * static_cast<double>(n - 1) + 0.5));
             out[j] = in[s];
             for (size_t k = 1; k + p < j; ++k)
                 out[p + k] = v + static_cast<double>(k) * (in[s] - v) / static_cast<double>(j - p);

@@ -9,8 +9,8 @@
 
 class TestCalibrator : public MCCalibrator {
 public:
-    TestCalibrator(unsigned flags = 0, void* sensor = reinterpret_cast<void*>(0x5E)) :
-        MCCalibrator("SER1", "RK120", sensor, flags)
+    TestCalibrator(unsigned flags = 0, void* sensor = reinterpret_cast<void*>(0x5E))
+        : MCCalibrator("SER1", "RK120", sensor, flags)
     {
     }
     DxError calibrate() override
@@ -37,7 +37,7 @@ struct CallbackLog {
     int hides = 0;
     std::vector<void*> measureSensors;
 
-    std::vector<colour> readings; // answered in turn (the last one repeats)
+    std::vector<colour> readings;        // answered in turn (the last one repeats)
     std::vector<DxError> measureAnswers; // answered in turn (0 once they run out)
     DxError patchAnswer = 0;
     // Progress answers by position of the call; true once they run out.

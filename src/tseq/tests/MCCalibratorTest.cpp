@@ -228,9 +228,9 @@ TEST(Precision, BuiltInBrightnessRule)
     const struct {
         double target, measured;
         bool pass;
-    } cases[] = {{400, 396.5, true}, {400, 395.9, false}, {400, 403.9, true}, {120, 119.1, true},
-                 {120, 118.9, false}, {120, 120.99, true}, {300, 299.1, true}, {300, 298.9, false},
-                 {120, std::numeric_limits<double>::quiet_NaN(), false}};
+    } cases[] = {{400, 396.5, true}, {400, 395.9, false}, {400, 403.9, true},
+                 {120, 119.1, true}, {120, 118.9, false}, {120, 120.99, true},
+                 {300, 299.1, true}, {300, 298.9, false}, {120, std::numeric_limits<double>::quiet_NaN(), false}};
     for (const auto& k : cases)
         EXPECT_EQ(c.checkBrightnessPrecision(k.target, k.measured), k.pass) << k.target << " " << k.measured;
 }
@@ -448,8 +448,8 @@ TEST(Calibrators, VirtualAnswersOfTheTwoKinds)
     EXPECT_FALSE(std.targetWhiteEnabled());
 
     const unsigned tones[3] = {32, 64, 128};
-    for (MCCalibrator* c : {static_cast<MCCalibrator*>(&cal), static_cast<MCCalibrator*>(&std),
-                            static_cast<MCCalibrator*>(&base)}) {
+    for (MCCalibrator* c :
+         {static_cast<MCCalibrator*>(&cal), static_cast<MCCalibrator*>(&std), static_cast<MCCalibrator*>(&base)}) {
         EXPECT_TRUE(c->emulationMatrix() == IdentityMatrix());
         c->setGrayBalanceTones(tones, 3);
         c->setMinimumAdjustBrightness(12.5);

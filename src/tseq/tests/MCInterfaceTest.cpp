@@ -28,10 +28,7 @@ DxError panelMeasure(void*, colour patch, colour* result, void*)
     return 0;
 }
 
-DxError noPatch(DxBool, const char*, const char*, void*, const colour*, void*)
-{
-    return 0;
-}
+DxError noPatch(DxBool, const char*, const char*, void*, const colour*, void*) { return 0; }
 
 class InterfaceTest : public ::testing::Test {
 protected:
@@ -279,8 +276,12 @@ TEST_F(InterfaceTest, WhiteAfterAFailedPreparationIsTheEarlierOne)
     ASSERT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(c, &first), 0);
     // A sensor that no longer sees the screen.
     MCSetBaseCallback(
-        c, noPatch, [](void*, colour, colour* r, void*) -> DxError { r->X = r->Y = r->Z = 1.0; return 0; }, nullptr,
-        nullptr);
+        c, noPatch,
+        [](void*, colour, colour* r, void*) -> DxError {
+            r->X = r->Y = r->Z = 1.0;
+            return 0;
+        },
+        nullptr, nullptr);
     EXPECT_EQ(MCExecuteCalibration(c), MCCode::SensorBlind);
     colour again{};
     ASSERT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(c, &again), 0);
@@ -295,7 +296,11 @@ TEST_F(InterfaceTest, WhiteAfterAFailedPreparationIsTheEarlierOne)
     // A first run that fails there gives a zero white.
     MCCalibratorRef fresh = MCCreateCalibrator("S", "RK120", nullptr, 0);
     MCSetBaseCallback(
-        fresh, noPatch, [](void*, colour, colour* r, void*) -> DxError { r->X = r->Y = r->Z = 1.0; return 0; },
+        fresh, noPatch,
+        [](void*, colour, colour* r, void*) -> DxError {
+            r->X = r->Y = r->Z = 1.0;
+            return 0;
+        },
         nullptr, nullptr);
     EXPECT_EQ(MCExecuteCalibration(fresh), MCCode::SensorBlind);
     colour zero{};

@@ -58,10 +58,7 @@ extern "C" void screenShow(void* s, double r, double g, double b)
     static_cast<Screen*>(s)->world->display(1)->showPatch(twqz::sim::ShownPatch{1, 0, 0, 3840, 2160, {r, g, b}});
 }
 
-extern "C" void screenHide(void* s)
-{
-    static_cast<Screen*>(s)->world->display(1)->hidePatch(1);
-}
+extern "C" void screenHide(void* s) { static_cast<Screen*>(s)->world->display(1)->hidePatch(1); }
 
 extern "C" void screenMeasure(void* s, double xyz[3])
 {
@@ -103,21 +100,43 @@ TEST_F(LibraryTest, EveryEntryPointIsExportedWithCLinkage)
 {
     void* lib = dlopen(TSEQ2_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
-    const char* names[] = {"MCCreateCalibrator", "MCCreateStandardModeCalibrator", "MCReleaseCalibrator",
-                           "MCGetLibraryVersion", "MCSetTargetPolicy", "MCSetTargetBrightness",
-                           "MCSetTargetBlackLevel", "MCSetTargetWhite", "MCSetTargetGamma", "MCSetTargetGamut",
-                           "MCSetTargetHLGSystemGamma", "MCSetTargetHLGSystemGammaClipping",
-                           "MCSetAdvancedSettingsHue", "MCSetAdvancedSettingsSaturation",
-                           "MCSetAdvancedSettingsBlackLevel", "MCSetAdvancedSettings6ColorHue",
-                           "MCSetAdvancedSettings6ColorSaturation", "MCSetAdvancedSettings6ColorLightness",
-                           "MCSetGrayBalanceTones", "MCSetMinimumAdjustBrightnessForPolicyStandard",
+    const char* names[] = {"MCCreateCalibrator",
+                           "MCCreateStandardModeCalibrator",
+                           "MCReleaseCalibrator",
+                           "MCGetLibraryVersion",
+                           "MCSetTargetPolicy",
+                           "MCSetTargetBrightness",
+                           "MCSetTargetBlackLevel",
+                           "MCSetTargetWhite",
+                           "MCSetTargetGamma",
+                           "MCSetTargetGamut",
+                           "MCSetTargetHLGSystemGamma",
+                           "MCSetTargetHLGSystemGammaClipping",
+                           "MCSetAdvancedSettingsHue",
+                           "MCSetAdvancedSettingsSaturation",
+                           "MCSetAdvancedSettingsBlackLevel",
+                           "MCSetAdvancedSettings6ColorHue",
+                           "MCSetAdvancedSettings6ColorSaturation",
+                           "MCSetAdvancedSettings6ColorLightness",
+                           "MCSetGrayBalanceTones",
+                           "MCSetMinimumAdjustBrightnessForPolicyStandard",
                            "MCSetBrightnessForStandardModeCalibration",
-                           "MCSetCandelaMapTargetForStandardModeCalibration", "MCSetBaseCallback",
-                           "MCSetCheckPrecisionCallback", "MCSetSwingSensorCallback", "MCExecuteCalibration",
-                           "MCCancelCalibration", "MCIsCalibrationRunning", "MCGetCalibrationResult",
-                           "MCGetWhiteXYZAfterWhiteAdjustment", "MCGetStandardModeCalibrationResult",
-                           "MCGetPQRResult", "MCGetCandelaMapResultForStandardModeCalibration", "MCLUTGetData",
-                           "MCLUTGetSize", "MCGamutToPrimaryColours", "PrimaryColoursToMCGamut"};
+                           "MCSetCandelaMapTargetForStandardModeCalibration",
+                           "MCSetBaseCallback",
+                           "MCSetCheckPrecisionCallback",
+                           "MCSetSwingSensorCallback",
+                           "MCExecuteCalibration",
+                           "MCCancelCalibration",
+                           "MCIsCalibrationRunning",
+                           "MCGetCalibrationResult",
+                           "MCGetWhiteXYZAfterWhiteAdjustment",
+                           "MCGetStandardModeCalibrationResult",
+                           "MCGetPQRResult",
+                           "MCGetCandelaMapResultForStandardModeCalibration",
+                           "MCLUTGetData",
+                           "MCLUTGetSize",
+                           "MCGamutToPrimaryColours",
+                           "PrimaryColoursToMCGamut"};
     EXPECT_EQ(sizeof names / sizeof names[0], 37u);
     for (const char* name : names)
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
@@ -127,7 +146,8 @@ TEST_F(LibraryTest, EveryEntryPointIsExportedWithCLinkage)
     if (void* shared = dlsym(lib, "_ZNSt6vectorIdSaIdEE17_M_default_appendEm")) {
         Dl_info info{};
         ASSERT_NE(dladdr(shared, &info), 0);
-        EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), std::filesystem::path(TSEQ2_LIBRARY_FILE).filename());
+        EXPECT_NE(std::filesystem::path(info.dli_fname).filename(),
+                  std::filesystem::path(TSEQ2_LIBRARY_FILE).filename());
     }
     using Version = uint32_t (*)();
     EXPECT_EQ(reinterpret_cast<Version>(dlsym(lib, "MCGetLibraryVersion"))(), 0x02030003u);

@@ -104,9 +104,7 @@ TEST_F(SequenceTest, CalibrationModeProgressByPolicy)
         std::vector<MCProgress> expected;
     };
     const std::vector<Case> cases = {
-        {1, range(2, 26)},
-        {2, range(2, 26)},
-        {0, join({range(2, 17), range(20, 26)})}, // no gray step: 17 jumps to 20
+        {1, range(2, 26)}, {2, range(2, 26)}, {0, join({range(2, 17), range(20, 26)})}, // no gray step: 17 jumps to 20
     };
     for (const Case& k : cases) {
         Panel p;
@@ -223,7 +221,11 @@ TEST_F(SequenceTest, SensorThatDoesNotSeeTheScreenSkipsEveryAdjustment)
 {
     MCCalibrationModeCalibrator c("SER1", "RK120", nullptr, 0);
     c.setBaseCallback(
-        panelPatch, [](void*, colour, colour* r, void*) -> DxError { r->X = r->Y = r->Z = 1.0; return 0; },
+        panelPatch,
+        [](void*, colour, colour* r, void*) -> DxError {
+            r->X = r->Y = r->Z = 1.0;
+            return 0;
+        },
         panelProgress, &panel);
     EXPECT_EQ(c.execute(), MCCode::SensorBlind);
     EXPECT_EQ(panel.codes, join({range(2, 4), range(22, 25)}));

@@ -32,8 +32,7 @@ TEST(Target, DefaultsOfANewTarget)
     EXPECT_FALSE(t.hlgSystemGamma.clipping.has_value());
     EXPECT_FALSE(t.hlgSystemGamma.applied);
     const MCTarget::AdvancedSettings& a = t.advancedSettings;
-    EXPECT_FALSE(a.hue || a.saturation || a.blackLevel || a.sixColorHue || a.sixColorSaturation
-                 || a.sixColorLightness);
+    EXPECT_FALSE(a.hue || a.saturation || a.blackLevel || a.sixColorHue || a.sixColorSaturation || a.sixColorLightness);
 }
 
 TEST(Target, ModelDefaultBrightnessOfAStandardModeCalibrator)
@@ -54,15 +53,9 @@ TEST(Target, ModelDefaultBrightnessOfAStandardModeCalibrator)
     }
 }
 
-MCTarget::Gamma table(std::vector<double> v)
-{
-    return MCTarget::Gamma(1, 2.2, v.data(), v.size());
-}
+MCTarget::Gamma table(std::vector<double> v) { return MCTarget::Gamma(1, 2.2, v.data(), v.size()); }
 
-MCTarget::Gamma value(double g)
-{
-    return MCTarget::Gamma(0, g, nullptr, 0);
-}
+MCTarget::Gamma value(double g) { return MCTarget::Gamma(0, g, nullptr, 0); }
 
 TEST(Target, IsSameAllComparesTheThreeCurves)
 {
@@ -110,8 +103,11 @@ TEST(Target, IsNativeWhenAPrimaryIsLeftAtZero)
         double* field;
         double v;
         bool native;
-    } cases[] = {{&g.red.x, 1e-17, true},   {&g.green.y, 0.0, true},     {&g.blue.x, -1e-16, true},
-                 {&g.blue.y, 2.3e-16, false}, {&g.red.x, 0.1, false}};
+    } cases[] = {{&g.red.x, 1e-17, true},
+                 {&g.green.y, 0.0, true},
+                 {&g.blue.x, -1e-16, true},
+                 {&g.blue.y, 2.3e-16, false},
+                 {&g.red.x, 0.1, false}};
     for (const auto& c : cases) {
         const double saved = *c.field;
         *c.field = c.v;

@@ -205,8 +205,8 @@ TEST_F(SignalMatchingCheck, MonitorsThatCannotBeCheckedAreLeftOut)
     EXPECT_TRUE(checkOne("").empty()) << "two input ports";
     world_->monitor(kSigS)->setNumber("InputPortCount", 1);
 
-    for (const char* function : {"DxCtrlGetSignalInfoFrame", "DxCtrlGetRangeExtension", "DxCtrlGetFlavor",
-                                 "DxCtrlGetGammaIndex"}) {
+    for (const char* function :
+         {"DxCtrlGetSignalInfoFrame", "DxCtrlGetRangeExtension", "DxCtrlGetFlavor", "DxCtrlGetGammaIndex"}) {
         world_->addFault({function, 1, static_cast<int32_t>(0x80000000u)});
         EXPECT_TRUE(checkOne("").empty()) << function;
         world_->clearFaults();

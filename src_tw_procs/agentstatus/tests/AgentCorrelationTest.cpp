@@ -48,8 +48,8 @@ TEST(AgentStoredDate, OlderOnlyWhenStrictlyEarlier)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AgentStoredDateIsOlder(c.stored, c.sensor), c.older)
-            << c.stored.year << "-" << int(c.stored.month) << "-" << int(c.stored.day) << " against "
-            << c.sensor.year << "-" << int(c.sensor.month) << "-" << int(c.sensor.day);
+            << c.stored.year << "-" << int(c.stored.month) << "-" << int(c.stored.day) << " against " << c.sensor.year
+            << "-" << int(c.sensor.month) << "-" << int(c.sensor.day);
 }
 
 class AgentCorrelation : public AgentWorld {
@@ -228,8 +228,8 @@ TEST_F(AgentCorrelation, FailingCallsAnswerTheGeneralFailure)
 {
     setCriterion(date(2025, 6, 1, 10, 30), kKind);
     const int32_t failure = static_cast<int32_t>(0x80000000u);
-    for (const char* function : {"DxCtrlGetHIDHandle", "OPTK2H_GetColorSensorCalibData",
-                                 "MDAddOPTK2CorrelationDataWithDateEx"}) {
+    for (const char* function :
+         {"DxCtrlGetHIDHandle", "OPTK2H_GetColorSensorCalibData", "MDAddOPTK2CorrelationDataWithDateEx"}) {
         world_->addFault({function, 1, failure});
         EXPECT_EQ(storeData(), failure) << function;
         world_->clearFaults();

@@ -2,28 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
-#include "FrameRecorder.h"
-#include "MonitorWorld.h"
-#include "sim/Hooks.h"
 #include "FlexTWApplyTarget.h"
-#include "MonitorParameter.h"
-#include "TWMonitorUtils.h"
-#include "ProfileScreens.h"
-#include "TWProcs.h"
+#include "FrameRecorder.h"
 #include "IccProfHelpers.h"
+#include "MonitorParameter.h"
+#include "MonitorWorld.h"
+#include "ProfileScreens.h"
+#include "TWMonitorUtils.h"
+#include "TWProcs.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "profilekit/ProfileKit.h"
 #include "sim/DisplayState.h"
+#include "sim/Hooks.h"
 #include "sim/MonitorModel.h"
 #include "sim/Pipeline.h"
 #include "vora/FlexByteArray.h"
@@ -114,8 +114,7 @@ protected:
     {
         return parameters(serial, product, name, Profile());
     }
-    vora::FlexByteArray parameters(const char* serial, const char* product, const std::string& name,
-                                   const Profile& o)
+    vora::FlexByteArray parameters(const char* serial, const char* product, const std::string& name, const Profile& o)
     {
         vora::FlexByteArray r;
         r.writeString(serial);
@@ -133,8 +132,8 @@ protected:
         r.writeInt(0);
         r.writeInt(0);
         r.writeInt(o.curveType);
-        double xyz[15] = {41.24, 21.26, 1.93, 35.76, 71.52, 11.92, 18.05, 7.22, 95.05,
-                          95.05, 100.0, 108.9, 0.4752, 0.5, 0.5445};
+        double xyz[15] = {41.24, 21.26, 1.93,  35.76, 71.52,  11.92, 18.05, 7.22,
+                          95.05, 95.05, 100.0, 108.9, 0.4752, 0.5,   0.5445};
         if (o.samePrimaries)
             std::copy(xyz + 3, xyz + 6, xyz);
         for (double v : xyz)

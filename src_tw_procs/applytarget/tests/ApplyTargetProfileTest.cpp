@@ -37,10 +37,7 @@ protected:
         return ApplyTargetProfile::write(s, form, "RK122", hlg, false);
     }
     std::string inUser(const std::string& name) const { return userFolder() + "/" + name; }
-    void oldFile(const std::string& name)
-    {
-        std::ofstream(inUser(name), std::ios::binary) << "old";
-    }
+    void oldFile(const std::string& name) { std::ofstream(inUser(name), std::ios::binary) << "old"; }
 };
 
 void expectResult(R got, int32_t error, int32_t profile)

@@ -120,8 +120,8 @@ TEST(HLG3DLUT, BlackWithAndWithoutReflectedBlack)
         double Y;
     } cases[] = {
         {0, 0.0},
-        {1, 0.1},  // k = 0.1 / 100: scene light 0.012, display light 0.001 at gamma 1.0
-        {2, 0.0},  // only 1 reflects the black
+        {1, 0.1}, // k = 0.1 / 100: scene light 0.012, display light 0.001 at gamma 1.0
+        {2, 0.0}, // only 1 reflects the black
         {-1, 0.0},
     };
     for (const Case& c : cases) {
@@ -194,9 +194,8 @@ struct Grid {
 void bradfordToD50(double X, double Y, double Z, double Xw, double Yw, double Zw, double out[3])
 {
     const double M[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
-    const double Mi[3][3] = {{0.9869929, -0.1470543, 0.1599627},
-                             {0.4323053, 0.5183603, 0.0492912},
-                             {-0.0085287, 0.0400428, 0.9684867}};
+    const double Mi[3][3] = {
+        {0.9869929, -0.1470543, 0.1599627}, {0.4323053, 0.5183603, 0.0492912}, {-0.0085287, 0.0400428, 0.9684867}};
     auto cone = [&](double a, double b, double c, double o[3]) {
         for (int i = 0; i < 3; ++i)
             o[i] = M[i][0] * a + M[i][1] * b + M[i][2] * c;
@@ -241,8 +240,8 @@ TEST(HLG3DLUT, AProfileWithTheTableEvaluatesToIt)
     IccProfTRC curve;
     curve.gamma = 2.2;
     IccProfCreateOptionType option;
-    const int32_t h = IccProf_CreateTWProfile(p.red, p.green, p.blue, p.white, p.black, curve, curve, curve, "HLG",
-                                              option);
+    const int32_t h =
+        IccProf_CreateTWProfile(p.red, p.green, p.blue, p.white, p.black, curve, curve, curve, "HLG", option);
     ASSERT_NE(h, 0);
     EXPECT_EQ(LIBVEMU_DevEmu_AppendLUTBaseTag(h, grid.size, grid.size, nullptr, grid.size, grid.out.data(),
                                               static_cast<int>(grid.out.size())),

@@ -46,8 +46,7 @@ struct Reply {
 
 class CALDataCommands : public MonitorWorld {
 protected:
-    CALDataCommands()
-        : locks_("TWQZ_SHARED_DIR", dir_.path() + "/locks"), procs_(CreateProcs())
+    CALDataCommands() : locks_("TWQZ_SHARED_DIR", dir_.path() + "/locks"), procs_(CreateProcs())
     {
         FrameRecorder::clear();
     }

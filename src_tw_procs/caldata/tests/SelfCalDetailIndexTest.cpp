@@ -200,8 +200,8 @@ TEST_F(SelfCalDetailIndices, V2ReportsActiveIndicesWhoseTargetAnEntryCarries)
         EXPECT_NEAR(k.xyz[i], expected[i], 1e-6) << i;
 
     // With an entry for the last index too, both in index order; a failed index read leaves one out.
-    auto both = decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}),
-                       false);
+    auto both =
+        decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}), false);
     ASSERT_EQ(both.blocks.size(), 2u);
     EXPECT_EQ(both.blocks[0].targetID, 11);
     EXPECT_EQ(both.blocks[1].targetID, 14);
@@ -211,15 +211,15 @@ TEST_F(SelfCalDetailIndices, V2ReportsActiveIndicesWhoseTargetAnEntryCarries)
     huge.gainMatrix[4] = 5000.0;
     ASSERT_EQ(DxCtrlSetSelfIndex(kMultiS, kMultiP, DxCtrlPresetMode{28}, 3), DXC_OK);
     ASSERT_EQ(DxCtrlSetSelfCalibrationResultSetting(kMultiS, kMultiP, huge), DXC_OK);
-    auto first = decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}),
-                        false);
+    auto first =
+        decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}), false);
     ASSERT_EQ(first.blocks.size(), 1u);
     EXPECT_EQ(first.blocks[0].targetID, 11);
     storeV2Index(3, 14, true);
 
     world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, kFailure});
-    auto one = decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}),
-                      false);
+    auto one =
+        decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}), false);
     ASSERT_EQ(one.blocks.size(), 1u);
     EXPECT_EQ(one.blocks[0].targetID, 14);
 }
@@ -296,9 +296,9 @@ TEST_F(SelfCalDetailIndices, V5ReportsEnabledIndicesAndReleasesEveryObject)
 
 TEST_F(SelfCalDetailIndices, EntriesResolveTheirCorrectorFromMatrixOrCorrelation)
 {
-    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, "B50000001", 9, "REF001", kMultiP, kMultiS, 0, MDOPTK2CorrelationData{},
-                                          0),
-              0);
+    ASSERT_EQ(
+        MDAddOPTK2CorrelationDataEx(304, "B50000001", 9, "REF001", kMultiP, kMultiS, 0, MDOPTK2CorrelationData{}, 0),
+        0);
     unsigned correlation = 0;
     ASSERT_EQ(MDGetLatestCorrelationID(304, "B50000001", 9, "REF001", kMultiP, kMultiS, 0, &correlation), 0);
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

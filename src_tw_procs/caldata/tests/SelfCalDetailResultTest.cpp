@@ -1,4 +1,5 @@
-// The self-calibration detail results: the one-target reply, its gain normalisation, and the per-index V2 and V5 replies.
+// The self-calibration detail results: the one-target reply, its gain normalisation, and the per-index V2 and V5
+// replies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,9 +192,9 @@ TEST_F(SelfCalDetail, FailedPreparationOrReadSendsAnEmptyPayload)
         world_->addFault({c.function, 1, kFailure});
         for (const char* command : {"FlexTWGetSelfCalibrationDetailResult", "FlexTWGetSelfCalibrationDetailResultV2",
                                     "FlexTWGetSelfCalibrationDetailResultV5"}) {
-            if (std::string(command) != "FlexTWGetSelfCalibrationDetailResult"
-                && (std::string(c.function) == "DxCtrlGetSelfCalibrationResultV4"
-                    || std::string(c.function) == "DxCtrlGetCalibrationExecutionTime"))
+            if (std::string(command) != "FlexTWGetSelfCalibrationDetailResult" &&
+                (std::string(c.function) == "DxCtrlGetSelfCalibrationResultV4" ||
+                 std::string(c.function) == "DxCtrlGetCalibrationExecutionTime"))
                 continue; // a failed index read only leaves that index out
             auto m = offer(command, monitorArgs(kMultiS, kMultiP));
             EXPECT_EQ(m.name, std::string("Return") + command + kMultiS + kMultiP);
@@ -212,9 +213,8 @@ TEST_F(SelfCalDetail, CorrelationNamesTheCorrectorAndKindTwoCorrectsTheColours)
 {
     double gains[3] = {1.0, 1.0, 1.0};
     storeV1Result(kFullS, kFullP, gains, 100);
-    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, "B10000001", 9, "REF001", kFullP, kFullS, 0, MDOPTK2CorrelationData{},
-                                          0),
-              0);
+    ASSERT_EQ(
+        MDAddOPTK2CorrelationDataEx(304, "B10000001", 9, "REF001", kFullP, kFullS, 0, MDOPTK2CorrelationData{}, 0), 0);
     unsigned id = 0;
     ASSERT_EQ(MDGetLatestCorrelationID(304, "B10000001", 9, "REF001", kFullP, kFullS, 0, &id), 0);
     ASSERT_GT(id, 0u);

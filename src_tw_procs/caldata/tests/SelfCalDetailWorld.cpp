@@ -11,7 +11,8 @@ int g_connection;
 std::string withExtraMonitors(std::string xml)
 {
     using procs_test::ProcsSimWorld;
-    const char* models = R"(    <model product="RK114" modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256"
+    const char* models =
+        R"(    <model product="RK114" modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256"
            lut10="1024" frontLUT="1024" matrices="1" grid="9" calRecordSize="1024" calRecords="1" selfIndexCount="4"
            selfCalDurationMs="60000">
       <luminance steps="0 100" cd="25 360"/>

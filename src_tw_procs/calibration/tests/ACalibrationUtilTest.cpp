@@ -69,10 +69,7 @@ TEST(CalcXYZtoRGBMatrix, DegeneratePrimariesThrow)
 }
 
 // The CIE L* relation inverted, for reference.
-double lStarToY(double l)
-{
-    return l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l / 903.3;
-}
+double lStarToY(double l) { return l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l / 903.3; }
 
 TEST(CalcLStarTRC, EndsAreExactAndMiddleFollowsLStar)
 {
@@ -114,7 +111,8 @@ TEST(CalcLStarTRC, EmptyRangeThrowsAndWritesNothing)
 {
     std::vector<double> out;
     double curve[256] = {};
-    for (const auto& wb : std::initializer_list<std::pair<double, double>>{{50, 50}, {0, 0}, {NAN, 0}, {100, INFINITY}}) {
+    for (const auto& wb :
+         std::initializer_list<std::pair<double, double>>{{50, 50}, {0, 0}, {NAN, 0}, {100, INFINITY}}) {
         try {
             CalcLStarTRC(wb.first, wb.second, out);
             ADD_FAILURE() << wb.first << " " << wb.second;

@@ -18,8 +18,8 @@ struct GainRound {
 
     bool run(const colour& measured, double tolerance = 0.5)
     {
-        return GainCalibration(white(), measured, red(), green(), blue(), white(), tolerance, &gains[0],
-                               &gains[1], &gains[2], &direction);
+        return GainCalibration(white(), measured, red(), green(), blue(), white(), tolerance, &gains[0], &gains[1],
+                               &gains[2], &direction);
     }
 };
 

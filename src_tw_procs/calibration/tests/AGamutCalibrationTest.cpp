@@ -92,7 +92,7 @@ TEST(GamutGeometry, PointInPolygon)
         APoint p;
         bool inside;
     } const cases[] = {
-        {{0.5, 0.5}, true}, {{1.0, 0.5}, true},  {{0.5, 1.0}, true},   {{0.0, 0.5}, false},
+        {{0.5, 0.5}, true},  {{1.0, 0.5}, true},  {{0.5, 1.0}, true},   {{0.0, 0.5}, false},
         {{0.5, 0.0}, false}, {{1.5, 0.5}, false}, {{-0.1, 0.5}, false}, {{0.5, 1.1}, false},
     };
     for (const Case& c : cases) {
@@ -126,12 +126,9 @@ TEST(GamutGeometry, AreaCodes)
         double x, y;
         unsigned code;
     } const cases[] = {
-        {"white inside", 0.3127, 0.3290, 0},
-        {"beyond red vertex", 0.72, 0.27, 1},
-        {"beyond green vertex", 0.28, 0.70, 2},
-        {"beyond blue vertex", 0.12, 0.02, 3},
-        {"beyond green-blue edge", 0.15, 0.30, 4},
-        {"beyond red-blue edge", 0.40, 0.10, 5},
+        {"white inside", 0.3127, 0.3290, 0},       {"beyond red vertex", 0.72, 0.27, 1},
+        {"beyond green vertex", 0.28, 0.70, 2},    {"beyond blue vertex", 0.12, 0.02, 3},
+        {"beyond green-blue edge", 0.15, 0.30, 4}, {"beyond red-blue edge", 0.40, 0.10, 5},
         {"beyond red-green edge", 0.50, 0.48, 6},
     };
     for (const Case& c : cases)

@@ -30,8 +30,14 @@ TEST(BlackLevelGrid, LevelsAndValues)
         unsigned steps;
         unsigned level;
     } const toLevel[] = {
-        {0.045, 255, 255}, {0.0449, 255, 254}, {0.0, 255, 0}, {0.1, 255, 255},
-        {-0.01, 255, 0},   {0.045, 1023, 1023}, {0.045 / 1024 * 3.4, 1024, 3}, {1e300, 256, 256},
+        {0.045, 255, 255},
+        {0.0449, 255, 254},
+        {0.0, 255, 0},
+        {0.1, 255, 255},
+        {-0.01, 255, 0},
+        {0.045, 1023, 1023},
+        {0.045 / 1024 * 3.4, 1024, 3},
+        {1e300, 256, 256},
     };
     for (const Case& c : toLevel)
         EXPECT_EQ(LutValueToBlackLevel(c.value, c.steps), c.level) << c.value << " / " << c.steps;
@@ -57,8 +63,7 @@ TEST(BlackLevelGrid, WrappedOrZeroStepCountIsRejected)
         double value = 0.01;
         EXPECT_EQ(codeOf([&] { LutValueToBlackLevel(0.01, steps); }), 0x80000001u) << steps;
         EXPECT_EQ(codeOf([&] { BlackLevelToLutValue(3, steps); }), 0x80000001u) << steps;
-        EXPECT_EQ(codeOf([&] { BlackLevelCalibration(1.0, 0.5, 100, 0.01, steps, &value); }), 0x80000001u)
-            << steps;
+        EXPECT_EQ(codeOf([&] { BlackLevelCalibration(1.0, 0.5, 100, 0.01, steps, &value); }), 0x80000001u) << steps;
         EXPECT_EQ(value, 0.01);
     }
 }
@@ -84,8 +89,7 @@ TEST(BlackLevelCalibration, Rounds)
     };
     for (const Case& c : cases) {
         double value = c.value;
-        EXPECT_EQ(BlackLevelCalibration(c.target, c.measured, 100.0, c.tolerance, 255, &value), c.done)
-            << c.what;
+        EXPECT_EQ(BlackLevelCalibration(c.target, c.measured, 100.0, c.tolerance, 255, &value), c.done) << c.what;
         EXPECT_DOUBLE_EQ(value, c.expected) << c.what;
         EXPECT_GE(value, 0.0);
         EXPECT_LE(value, 0.045);
@@ -96,8 +100,7 @@ TEST(BlackLevelCalibration, BadSlopeOrReadingThrows)
 {
     for (double slope : std::initializer_list<double>{0.0, -1.0, NAN, INFINITY}) {
         double value = 0.01;
-        EXPECT_EQ(codeOf([&] { BlackLevelCalibration(0.6, 0.5, slope, 0.01, 255, &value); }), 0x80000001u)
-            << slope;
+        EXPECT_EQ(codeOf([&] { BlackLevelCalibration(0.6, 0.5, slope, 0.01, 255, &value); }), 0x80000001u) << slope;
         EXPECT_EQ(value, 0.01);
     }
     double value = 0.01;
@@ -139,10 +142,9 @@ TEST(CalcTargetBlackY, SingularSystemThrows)
     // nothing and the system has a zero column.
     const colour g = xyz(1.0, 1.0, 2.0); // x = y = 0.25 exactly
     bool negative = false;
-    EXPECT_EQ(codeOf([&] {
-                  CalcTargetBlackYWithNoChangeOfOneColor(0.25, 0.25, red(), g, blue(), black(), 0, &negative);
-              }),
-              0x80000004u);
+    EXPECT_EQ(
+        codeOf([&] { CalcTargetBlackYWithNoChangeOfOneColor(0.25, 0.25, red(), g, blue(), black(), 0, &negative); }),
+        0x80000004u);
 }
 
 TEST(RecalcTargetBlackXYZ, ChoosesTheLowestFeasibleCandidateAndTheFloor)
@@ -151,8 +153,7 @@ TEST(RecalcTargetBlackXYZ, ChoosesTheLowestFeasibleCandidateAndTheFloor)
     double candidateY[3];
     bool negative[3];
     for (int c = 0; c < 3; ++c)
-        candidateY[c] =
-            CalcTargetBlackYWithNoChangeOfOneColor(x, y, red(), green(), blue(), black(), c, &negative[c]);
+        candidateY[c] = CalcTargetBlackYWithNoChangeOfOneColor(x, y, red(), green(), blue(), black(), c, &negative[c]);
 
     // Reference: the lowest Y among the candidates with no negative amount.
     double expected = INFINITY;
@@ -183,8 +184,8 @@ TEST(RecalcTargetBlackXYZ, AllNegativeTakesTheHighest)
     double highest = -INFINITY;
     for (int c = 0; c < 3; ++c) {
         bool negative = false;
-        highest = std::max(highest, CalcTargetBlackYWithNoChangeOfOneColor(x, y, red(), green(), blue(), bluish,
-                                                                            c, &negative));
+        highest = std::max(highest,
+                           CalcTargetBlackYWithNoChangeOfOneColor(x, y, red(), green(), blue(), bluish, c, &negative));
         ASSERT_TRUE(negative) << c;
     }
     EXPECT_DOUBLE_EQ(RecalcTargetBlackXYZ(x, y, -1.0, red(), green(), blue(), bluish).Y, highest);
@@ -278,8 +279,7 @@ protected:
     bool runVector(unsigned i, const colour& measured, double low, double high)
     {
         return GrayBalanceCalibration(i, measured, anchors, red(), green(), blue(), white(), black(),
-                                      std::vector<double>(tone, tone + 256), low, high, identity(), &rv, &gv,
-                                      &bv);
+                                      std::vector<double>(tone, tone + 256), low, high, identity(), &rv, &gv, &bv);
     }
 
     static matrixtmp<double> identity()
@@ -342,8 +342,8 @@ TEST_F(GrayBalance, FirstAnchorSkipsReinterpolationInTheVectorFormOnly)
     EXPECT_NE(rv[10], before[10]);
     EXPECT_EQ(rv[50], before[50]);
 
-    EXPECT_FALSE(GrayBalanceCalibration(10, targetAt(10, 1.2), anchors, red(), green(), blue(), white(), black(),
-                                        &tone, 0.1, 0.1, identity(), &r, &g, &b));
+    EXPECT_FALSE(GrayBalanceCalibration(10, targetAt(10, 1.2), anchors, red(), green(), blue(), white(), black(), &tone,
+                                        0.1, 0.1, identity(), &r, &g, &b));
     EXPECT_NE(r[50], before[50]);
 }
 
@@ -358,8 +358,8 @@ TEST_F(GrayBalance, FailureChangesNoTable)
     const std::vector<double> before = rv;
     EXPECT_EQ(codeOf([&] {
                   GrayBalanceCalibration(128, targetAt(128, 1.05), anchors, flatRed, flatGreen, flatBlue, white(),
-                                         black(), std::vector<double>(tone, tone + 256), 0.1, 0.1, identity(),
-                                         &rv, &gv, &bv);
+                                         black(), std::vector<double>(tone, tone + 256), 0.1, 0.1, identity(), &rv, &gv,
+                                         &bv);
               }),
               0x80000004u);
     EXPECT_EQ(rv, before);
@@ -374,19 +374,18 @@ TEST(BlackBalanceCalibration, MovesOffsetsAndQuantises)
     const colour target = xyz(0.19, 0.2, 0.22);
     const colour measured = xyz(0.15, 0.16, 0.3); // too blue, too dark
     double r = 0.0, g = 0.0, b = 0.0;
-    EXPECT_TRUE(BlackBalanceCalibration(target, target, red(), green(), blue(), white(), 0.5, false, 255, &r, &g,
-                                        &b));
+    EXPECT_TRUE(BlackBalanceCalibration(target, target, red(), green(), blue(), white(), 0.5, false, 255, &r, &g, &b));
     EXPECT_EQ(r + g + b, 0.0);
 
-    EXPECT_FALSE(BlackBalanceCalibration(target, measured, red(), green(), blue(), white(), 0.01, false, 255, &r,
-                                         &g, &b));
+    EXPECT_FALSE(
+        BlackBalanceCalibration(target, measured, red(), green(), blue(), white(), 0.01, false, 255, &r, &g, &b));
     EXPECT_GT(r, 0.0);
     EXPECT_GT(g, 0.0);
     EXPECT_EQ(b, 0.0); // negative correction clamped at 0
 
     double qr = 0.0, qg = 0.0, qb = 0.0;
-    EXPECT_FALSE(BlackBalanceCalibration(target, measured, red(), green(), blue(), white(), 0.01, true, 255, &qr,
-                                         &qg, &qb));
+    EXPECT_FALSE(
+        BlackBalanceCalibration(target, measured, red(), green(), blue(), white(), 0.01, true, 255, &qr, &qg, &qb));
     const double step = 0.045 / 255;
     for (double v : {qr, qg, qb}) {
         EXPECT_NEAR(v / step, std::round(v / step), 1e-9);
@@ -396,8 +395,8 @@ TEST(BlackBalanceCalibration, MovesOffsetsAndQuantises)
 
     // Quantised offsets never leave the grid's top even for a huge correction.
     double hr = 0.0, hg = 0.0, hb = 0.0;
-    EXPECT_FALSE(BlackBalanceCalibration(xyz(50, 50, 50), measured, red(), green(), blue(), white(), 0.01, true,
-                                         1024, &hr, &hg, &hb));
+    EXPECT_FALSE(BlackBalanceCalibration(xyz(50, 50, 50), measured, red(), green(), blue(), white(), 0.01, true, 1024,
+                                         &hr, &hg, &hb));
     EXPECT_EQ(hr, 0.045);
 }
 

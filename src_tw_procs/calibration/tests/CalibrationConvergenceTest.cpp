@@ -105,8 +105,8 @@ TEST(CalibrationConvergence, GrayBalanceSettlesOneTone)
     const colour black{};
     bool done = false;
     for (int round = 0; round < 30 && !done; ++round)
-        done = GrayBalanceCalibration(128, measure(r, g, b, 128), anchors, red(), green(), blue(), white(), black,
-                                      tone, 0.3, 0.3, matrixtmp<double>(id, 3, 3), &r, &g, &b);
+        done = GrayBalanceCalibration(128, measure(r, g, b, 128), anchors, red(), green(), blue(), white(), black, tone,
+                                      0.3, 0.3, matrixtmp<double>(id, 3, 3), &r, &g, &b);
     EXPECT_TRUE(done);
     EXPECT_GT(b[128], r[128]); // blue driven harder to make up for the weak channel
     // The neighbours follow the settled anchor.
@@ -114,4 +114,3 @@ TEST(CalibrationConvergence, GrayBalanceSettlesOneTone)
 }
 
 } // namespace
-

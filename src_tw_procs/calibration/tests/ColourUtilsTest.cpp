@@ -45,9 +45,7 @@ TEST(ColourUtils, BradfordAdaptationD65ToD50MatchesThePublishedMatrix)
     // Published Bradford D65-to-D50 matrix for D65 (0.95047, 1, 1.08883) and
     // D50 (0.96422, 1, 0.82521).
     const double published[9] = {
-        1.0478112, 0.0228866, -0.0501270,
-        0.0295424, 0.9904844, -0.0170491,
-        -0.0092345, 0.0150436, 0.7521316,
+        1.0478112, 0.0228866, -0.0501270, 0.0295424, 0.9904844, -0.0170491, -0.0092345, 0.0150436, 0.7521316,
     };
     const colour d65 = xyz(0.95047, 1.0, 1.08883);
     const colour d50 = xyz(0.96422, 1.0, 0.82521);
@@ -96,8 +94,8 @@ TEST(ColourUtils, NamespacedBuildGivesTheSameResults)
     EXPECT_EQ(a.X, b.X);
     EXPECT_EQ(a.x, b.x);
     const colour d65 = xyz(0.9505, 1.0, 1.089);
-    EXPECT_TRUE(Colour_CalcChadMatrix(a, d65, Colour_BradfordMatrix())
-                == tw::Colour_CalcChadMatrix(b, d65, tw::Colour_BradfordMatrix()));
+    EXPECT_TRUE(Colour_CalcChadMatrix(a, d65, Colour_BradfordMatrix()) ==
+                tw::Colour_CalcChadMatrix(b, d65, tw::Colour_BradfordMatrix()));
     EXPECT_TRUE(tw::Colour_IdentityMatrix() == Colour_IdentityMatrix());
     EXPECT_EQ(tw::Colour_ConvertXYZ(Colour_BradfordMatrix(), d65).Z, Colour_ConvertXYZ(Colour_BradfordMatrix(), d65).Z);
 }

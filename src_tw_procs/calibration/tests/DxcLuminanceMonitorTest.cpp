@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dxc/DxCtrl.h"
 #include "ProcsSimWorld.h"
+#include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
@@ -155,7 +155,7 @@ TEST_F(DxcLuminance, DirectMatrixIsTheMiddleOfTheMonitorsMatrices)
     setMatrix(kS, kP, 2, 3.0);
     setMatrix(kNoContrastS, kNoContrastP, 0, 0.5);
 
-    EXPECT_EQ(GetDirectMatrixIndex(kS, kP), 1); // three matrices
+    EXPECT_EQ(GetDirectMatrixIndex(kS, kP), 1);                     // three matrices
     EXPECT_EQ(GetDirectMatrixIndex(kNoContrastS, kNoContrastP), 0); // one matrix
     startJournal();
     double d[9];
@@ -173,8 +173,8 @@ TEST_F(DxcLuminance, RawLuminanceUndoesTheDirectMatrix)
     startJournal();
     ASSERT_EQ(CalcRawLuminance(kS, kP, 120, &raw), 0);
     EXPECT_NEAR(raw, 120.0, 1e-9); // identity matrix, shares summing to 1
-    EXPECT_EQ(calls(), expectCalls({"DxCtrlGetSystemChromaticity", "DxCtrlGetColorMatrixCount",
-                                    "DxCtrlGetColorMatrix"}));
+    EXPECT_EQ(calls(),
+              expectCalls({"DxCtrlGetSystemChromaticity", "DxCtrlGetColorMatrixCount", "DxCtrlGetColorMatrix"}));
 
     setMatrix(kS, kP, 1, 0.5);
     setMatrix(kS, kP, 0, 4.0); // not the direct matrix
@@ -232,10 +232,15 @@ TEST_F(DxcLuminance, BrightnessRatioAsksForTheMonitorsSteps)
     ASSERT_EQ(GetBrightnessRatio(kS, kP, &ratio), 0);
     EXPECT_EQ(calls(), expectCalls({
                            // the brightness, at the minimum continued by the contrast
-                           "DxCtrlGetBrightnessForStep", "DxCtrlSupportedContrast", "DxCtrlGetRangeBrightnessForStep",
-                           "DxCtrlGetContrastForStep", "DxCtrlSupportedContrast", "DxCtrlGetRangeContrastForStep",
+                           "DxCtrlGetBrightnessForStep",
+                           "DxCtrlSupportedContrast",
+                           "DxCtrlGetRangeBrightnessForStep",
+                           "DxCtrlGetContrastForStep",
+                           "DxCtrlSupportedContrast",
+                           "DxCtrlGetRangeContrastForStep",
                            // the minimum
-                           "DxCtrlGetRangeBrightnessForStep", "DxCtrlSupportedContrast",
+                           "DxCtrlGetRangeBrightnessForStep",
+                           "DxCtrlSupportedContrast",
                            "DxCtrlGetRangeContrastForStep",
                            // the maximum
                            "DxCtrlGetRangeBrightnessForStep",
@@ -250,8 +255,8 @@ TEST_F(DxcLuminance, PatchEstimateFromTheMonitorsTables)
     startJournal();
     ASSERT_EQ(EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 150, &e), 0);
     EXPECT_NEAR(e, 150.0, 1e-9);
-    EXPECT_EQ(calls(), expectCalls({"DxCtrlGetSystemChromaticity", "DxCtrlGetColorMatrixCount",
-                                    "DxCtrlGetColorMatrix", "DxCtrlGetLUT", "DxCtrlGetLUT", "DxCtrlGetLUT"}));
+    EXPECT_EQ(calls(), expectCalls({"DxCtrlGetSystemChromaticity", "DxCtrlGetColorMatrixCount", "DxCtrlGetColorMatrix",
+                                    "DxCtrlGetLUT", "DxCtrlGetLUT", "DxCtrlGetLUT"}));
 
     // Tables 1, 2, 3 are red, green, blue, each looked up at its own channel's drive.
     for (int kind = 1; kind <= 3; ++kind) {
@@ -273,8 +278,7 @@ TEST_F(DxcLuminance, TwoWhitePointsGiveTheModelsWhiteAtTheCurrentBrightness)
         const char* product;
         long step1, step2, current; // within one linear piece of the model's white
     } const cases[] = {
-        {kNoContrastS, kNoContrastP, 20, 80, 35},
-        {kS, kP, 0, 50, 20}, // the minimum step: ratio through the contrast
+        {kNoContrastS, kNoContrastP, 20, 80, 35}, {kS, kP, 0, 50, 20}, // the minimum step: ratio through the contrast
     };
     for (const Case& c : cases) {
         const twqz::sim::MonitorModel& m = model(c.product);
@@ -313,7 +317,9 @@ TEST_F(DxcLuminance, MonitorFailuresBecomeTheMonitorCode)
         {"green table", "DxCtrlGetLUT", 2, DXC_E_FAILURE,
          [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 100, &d); }, kMonitor},
         {"brightness in the two-point estimate", "DxCtrlGetBrightnessForStep", 1, DXC_E_FAILURE,
-         [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {{0.0, 30.0}, {1.0, 520.0}}, 0, &d); },
+         [&] {
+             return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {{0.0, 30.0}, {1.0, 520.0}}, 0, &d);
+         },
          kMonitor},
         {"brightness", "DxCtrlGetBrightnessForStep", 1, DXC_E_NO_DATA, [&] { return getBrightness(kS, kP, &l); },
          kMonitor},
@@ -377,12 +383,9 @@ TEST_F(DxcLuminance, MonitorsThatCannotAnswer)
         const char* serial;
         const char* product;
     } const cases[] = {
-        {"no features", kBareS, kBareP},
-        {"unplugged", kUnpluggedS, kNoContrastP},
-        {"unknown", "99999999", kP},
-        {"wrong product", kS, kNoContrastP},
-        {"null serial", nullptr, kP},
-        {"null product", kS, nullptr},
+        {"no features", kBareS, kBareP}, {"unplugged", kUnpluggedS, kNoContrastP},
+        {"unknown", "99999999", kP},     {"wrong product", kS, kNoContrastP},
+        {"null serial", nullptr, kP},    {"null product", kS, nullptr},
     };
     for (const Case& c : cases) {
         double d = -1;

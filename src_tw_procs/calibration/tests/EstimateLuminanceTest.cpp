@@ -24,8 +24,16 @@ public:
             lut[i] = i / 255.0;
     }
 
-    int32_t getSystemChromaticity(PrimaryColours* out) override { *out = pc; return fail("chroma"); }
-    int32_t getColorMatrixCount(uint16_t* count) override { *count = matrixCount; return fail("count"); }
+    int32_t getSystemChromaticity(PrimaryColours* out) override
+    {
+        *out = pc;
+        return fail("chroma");
+    }
+    int32_t getColorMatrixCount(uint16_t* count) override
+    {
+        *count = matrixCount;
+        return fail("count");
+    }
     int32_t getColorMatrix(uint16_t index, double* m) override
     {
         lastIndex = index;
@@ -33,7 +41,11 @@ public:
             m[i] = matrix[i];
         return fail("matrix");
     }
-    int32_t getBrightnessForStep(long* step) override { *step = brightness; return fail("brightness"); }
+    int32_t getBrightnessForStep(long* step) override
+    {
+        *step = brightness;
+        return fail("brightness");
+    }
     int32_t getRangeBrightnessForStep(long* max, long* min) override
     {
         *max = brightnessMax;
@@ -41,7 +53,11 @@ public:
         return fail("brightnessRange");
     }
     int32_t supportedContrast() override { return contrastSupported; }
-    int32_t getContrastForStep(long* step) override { *step = contrast; return fail("contrast"); }
+    int32_t getContrastForStep(long* step) override
+    {
+        *step = contrast;
+        return fail("contrast");
+    }
     int32_t getRangeContrastForStep(long* max, long* min) override
     {
         *max = contrastMax;

@@ -19,8 +19,8 @@ protected:
     {
         LIBCALHELPER_SetSubdueGrayColorParam(param);
         int t = -1;
-        EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96.42, 100, 82.49), xyz(0.1928, 0.2, 0.165),
-                                                               lutKind, trc.data(), &t),
+        EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96.42, 100, 82.49), xyz(0.1928, 0.2, 0.165), lutKind,
+                                                               trc.data(), &t),
                   0);
         return t;
     }

@@ -21,10 +21,7 @@ inline colour xyz(double X, double Y, double Z)
     return c;
 }
 
-inline colour xyY(double x, double y, double Y)
-{
-    return xyz(x * Y / y, Y, (1 - x - y) * Y / y);
-}
+inline colour xyY(double x, double y, double Y) { return xyz(x * Y / y, Y, (1 - x - y) * Y / y); }
 
 // sRGB primaries, white of 100 cd/m2 split between them, black 0.2 cd/m2.
 inline colour red() { return xyz(41.24, 21.26, 1.93); }

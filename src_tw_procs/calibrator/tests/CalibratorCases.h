@@ -16,12 +16,27 @@ struct Case {
     double blackLevel;
 };
 
-inline const TargetSpec k6500Gamma22{"6500K/120/gamma2.2", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 1};
+inline const TargetSpec k6500Gamma22{
+    "6500K/120/gamma2.2", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 1};
 inline const TargetSpec k5000LStar{"5000K/80/L*", 0.3457, 0.3585, 80, TargetSpec::LStar, false, {}, 0, 1};
-inline const TargetSpec kSRGBClipped{"sRGB gamut clipped", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true,
-                              {0.64, 0.33, 0.30, 0.60, 0.15, 0.06}, 1, 1};
-inline const TargetSpec kWideIterative{"wide gamut iterative", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true,
-                                {0.64, 0.33, 0.21, 0.71, 0.15, 0.06}, 0, 1};
+inline const TargetSpec kSRGBClipped{"sRGB gamut clipped",
+                                     0.3127,
+                                     0.3290,
+                                     120,
+                                     TargetSpec::Gamma22Curve,
+                                     true,
+                                     {0.64, 0.33, 0.30, 0.60, 0.15, 0.06},
+                                     1,
+                                     1};
+inline const TargetSpec kWideIterative{"wide gamut iterative",
+                                       0.3127,
+                                       0.3290,
+                                       120,
+                                       TargetSpec::Gamma22Curve,
+                                       true,
+                                       {0.64, 0.33, 0.21, 0.71, 0.15, 0.06},
+                                       0,
+                                       1};
 
 inline const Case kCases[] = {
     {"StableGamma22", kStableS, kStableP, k6500Gamma22, 0, 0},
@@ -32,9 +47,6 @@ inline const Case kCases[] = {
     {"WidePanelIterativeGamut", kWideS, kWideP, kWideIterative, 0, 0},
 };
 
-inline void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.name;
-}
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 } // namespace calibrator_test

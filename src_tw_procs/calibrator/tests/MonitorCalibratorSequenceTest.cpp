@@ -23,8 +23,8 @@ public:
 };
 
 const TargetSpec kPlain{"plain", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 1};
-const TargetSpec kClipped{"clipped", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true,
-                          {0.64, 0.33, 0.30, 0.60, 0.15, 0.06}, 1, 1};
+const TargetSpec kClipped{
+    "clipped", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true, {0.64, 0.33, 0.30, 0.60, 0.15, 0.06}, 1, 1};
 
 std::string productOf(const std::string& serial)
 {
@@ -62,10 +62,7 @@ struct PhaseCase {
     std::vector<int32_t> phases;
 };
 
-void PrintTo(const PhaseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
 
 class Phases : public ::testing::TestWithParam<PhaseCase> {};
 
@@ -91,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The unstable preparation reports no closing phase.
         PhaseCase{"UnstableClipped", kUnstableS, kClipped, 0, {2, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19}},
         PhaseCase{"BlackBalance", kStableS, kPlain, 2, {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16, 17, 18, 19}},
-        PhaseCase{"NoGrayBalance", kStableS,
-                  TargetSpec{"no gray", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 0}, 0,
+        PhaseCase{"NoGrayBalance",
+                  kStableS,
+                  TargetSpec{"no gray", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 0},
+                  0,
                   {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 19}}),
     [](const ::testing::TestParamInfo<PhaseCase>& i) { return std::string(i.param.name); });
 
@@ -103,14 +102,13 @@ TEST(MonitorCalibratorSequence, MonitorCallsFollowTheSequence)
     run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
     const procs_test::SimJournal journal = run.world.journal();
-    EXPECT_TRUE(journal.inOrder({"DxCtrlReset 3", "wait 1000", "DxCtrlGetBlackInsertion", "DxCtrlSetBlackInsertion 0",
-                                 "DxCtrlSetPresetMode 7", "wait 500", "DxCtrlReset 1",
-                                 "DxCtrlSetBrightnessForPercentage 1", "DxCtrlSetContrastForPercentage 1",
-                                 "DxCtrlSetColorMatrix", "DxCtrlSetLUT",
-                                 // position check, native colours, then the initial gains
-                                 "MDMeasureXYZ", "MDMeasureXYZ", "DxCtrlSetColorMatrix", "DxCtrlSetRedHue2",
-                                 "DxCtrlSetYellowSaturation2", "DxCtrlGetUsageTime", "DxCtrlSetSelfIndex 7 0",
-                                 "DxCtrlSetBlackInsertion 1"}));
+    EXPECT_TRUE(journal.inOrder(
+        {"DxCtrlReset 3", "wait 1000", "DxCtrlGetBlackInsertion", "DxCtrlSetBlackInsertion 0", "DxCtrlSetPresetMode 7",
+         "wait 500", "DxCtrlReset 1", "DxCtrlSetBrightnessForPercentage 1", "DxCtrlSetContrastForPercentage 1",
+         "DxCtrlSetColorMatrix", "DxCtrlSetLUT",
+         // position check, native colours, then the initial gains
+         "MDMeasureXYZ", "MDMeasureXYZ", "DxCtrlSetColorMatrix", "DxCtrlSetRedHue2", "DxCtrlSetYellowSaturation2",
+         "DxCtrlGetUsageTime", "DxCtrlSetSelfIndex 7 0", "DxCtrlSetBlackInsertion 1"}));
     EXPECT_EQ(run.blackInsertion(), 1) << "black insertion is back";
     EXPECT_EQ(journal.functions("DxCtrlSetCalibrationExecutionTime").size(), 0u)
         << "a monitor that keeps no execution time is not written one";
@@ -119,8 +117,7 @@ TEST(MonitorCalibratorSequence, MonitorCallsFollowTheSequence)
     EXPECT_NEAR(result.measuredWhite.Y, 120, 1.0);
     EXPECT_EQ(result.contrastStep, 100);
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    EXPECT_TRUE(result.gamutMatrix == matrixtmp<double>(identity, 3, 3))
-        << "the native gamut is kept";
+    EXPECT_TRUE(result.gamutMatrix == matrixtmp<double>(identity, 3, 3)) << "the native gamut is kept";
     EXPECT_EQ(result.lutR.size(), 256u);
     EXPECT_NEAR(std::max(result.gainR, std::max(result.gainG, result.gainB)), 1.0, 1e-9);
     EXPECT_EQ(run.delegate.ifsWhites, 0);
@@ -150,10 +147,7 @@ struct CancelCase {
     int32_t atPhase;
 };
 
-void PrintTo(const CancelCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
 
 class Cancel : public ::testing::TestWithParam<CancelCase> {};
 
@@ -193,14 +187,11 @@ struct FailureCase {
     const char* serial;
     const char* fault; // monitor function made to fail, or null
     long call;
-    int failShowAt;   // the delegate refuses this patch (1-based), or 0
+    int failShowAt; // the delegate refuses this patch (1-based), or 0
     uint32_t expected;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class Failure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -220,28 +211,28 @@ TEST_P(Failure, EndsWithItsCodeAndRestores)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequence, Failure,
-    ::testing::Values(
-        // Monitor failures inside a service are the engine's monitor-control failure.
-        FailureCase{"LutWrite", kStableS, "DxCtrlSetLUT", 1, 0, 0x80000001u},
-        FailureCase{"MatrixRead", kStableS, "DxCtrlGetColorMatrix", 1, 0, 0x80000001u},
-        FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, 0x80000001u},
-        // Black insertion raises the library's failure, which the sequence answers as 0x80000000.
-        FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0, 0x80000000u},
-        // A run that went through but could not put black insertion back does not report success.
-        FailureCase{"BlackInsertionRestore", kStableS, "DxCtrlSetBlackInsertion", 2, 0, 0x80000000u},
-        // A delegate's failure is passed on unchanged.
-        FailureCase{"PatchRefused", kStableS, nullptr, 0, 5, 0x80000000u},
-        FailureCase{"SensorFailed", kStableS, "MDMeasureXYZ", 3, 0, 0x80010002u}),
-    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequence, Failure,
+                         ::testing::Values(
+                             // Monitor failures inside a service are the engine's monitor-control failure.
+                             FailureCase{"LutWrite", kStableS, "DxCtrlSetLUT", 1, 0, 0x80000001u},
+                             FailureCase{"MatrixRead", kStableS, "DxCtrlGetColorMatrix", 1, 0, 0x80000001u},
+                             FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, 0x80000001u},
+                             // Black insertion raises the library's failure, which the sequence answers as 0x80000000.
+                             FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0, 0x80000000u},
+                             // A run that went through but could not put black insertion back does not report success.
+                             FailureCase{"BlackInsertionRestore", kStableS, "DxCtrlSetBlackInsertion", 2, 0,
+                                         0x80000000u},
+                             // A delegate's failure is passed on unchanged.
+                             FailureCase{"PatchRefused", kStableS, nullptr, 0, 5, 0x80000000u},
+                             FailureCase{"SensorFailed", kStableS, "MDMeasureXYZ", 3, 0, 0x80010002u}),
+                         [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST(MonitorCalibratorSequence, NoDelegateTouchesNothing)
 {
     Rig run(kStableS);
     run.world.journal().start();
-    EXPECT_EQ(static_cast<uint32_t>(run.engine.calibrate(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(),
-                                                         nullptr)),
+    EXPECT_EQ(static_cast<uint32_t>(
+                  run.engine.calibrate(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(), nullptr)),
               0x80000005u);
     EXPECT_TRUE(run.world.journal().functions("DxCtrl").empty());
 }
@@ -254,10 +245,7 @@ struct CurveCase {
     bool accepted;
 };
 
-void PrintTo(const CurveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const CurveCase& c, std::ostream* out) { *out << c.name; }
 
 class Curves : public ::testing::TestWithParam<CurveCase> {};
 
@@ -274,22 +262,19 @@ TEST_P(Curves, TargetCurvesAreCheckedBeforeAnything)
         EXPECT_NO_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate));
     } else {
         run.world.journal().start();
-        EXPECT_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate),
-                     dxerror_exception);
+        EXPECT_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate), dxerror_exception);
         EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), 0x80000001u);
         EXPECT_TRUE(run.world.journal().functions("DxCtrl").empty());
         EXPECT_TRUE(run.delegate.shown.empty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequence, Curves,
-                         ::testing::Values(CurveCase{"Red512", 0, 0, 512, false},
-                                           CurveCase{"GreenEmpty", 1, 0, 0, false},
-                                           CurveCase{"Blue1023", 2, 0, 1023, false},
-                                           CurveCase{"Blue1024", 2, 0, 1024, true},
-                                           CurveCase{"RedLStarEmpty", 0, 1, 0, true},
-                                           CurveCase{"GreenGammaValue", 1, 2, 1, true}),
-                         [](const ::testing::TestParamInfo<CurveCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sequence, Curves,
+    ::testing::Values(CurveCase{"Red512", 0, 0, 512, false}, CurveCase{"GreenEmpty", 1, 0, 0, false},
+                      CurveCase{"Blue1023", 2, 0, 1023, false}, CurveCase{"Blue1024", 2, 0, 1024, true},
+                      CurveCase{"RedLStarEmpty", 0, 1, 0, true}, CurveCase{"GreenGammaValue", 1, 2, 1, true}),
+    [](const ::testing::TestParamInfo<CurveCase>& i) { return std::string(i.param.name); });
 
 TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
 {
@@ -299,9 +284,9 @@ TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
     EXPECT_EQ(run.delegate.syncs, 1);
     const procs_test::SimJournal journal = run.world.journal();
-    EXPECT_TRUE(journal.inOrder({"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ",
-                                 "DxCtrlSetBrightnessForPercentage 0.9", "wait 500",
-                                 "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"}));
+    EXPECT_TRUE(
+        journal.inOrder({"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ", "DxCtrlSetBrightnessForPercentage 0.9",
+                         "wait 500", "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"}));
     const std::vector<std::string> dimmed = journal.argsOf("DxCtrlSetBrightnessForPercentage");
     EXPECT_EQ(std::count_if(dimmed.begin(), dimmed.end(),
                             [](const std::string& a) { return a.compare(0, 18, "30000001 RK101 0.9") == 0; }),
@@ -515,10 +500,10 @@ TEST(MonitorCalibratorSteps, WhiteGainsAtMaximumBrightnessLeaveTheBrightness)
     int gains = 0, brightness = 0;
     for (size_t i = begin; i < end; ++i) {
         gains += calls[i].compare(0, 20, "DxCtrlSetColorMatrix") == 0 ? 1 : 0;
-        brightness += calls[i].compare(0, 26, "DxCtrlSetBrightnessForStep") == 0
-                || calls[i].compare(0, 24, "DxCtrlSetContrastForStep") == 0
-            ? 1
-            : 0;
+        brightness += calls[i].compare(0, 26, "DxCtrlSetBrightnessForStep") == 0 ||
+                              calls[i].compare(0, 24, "DxCtrlSetContrastForStep") == 0
+                          ? 1
+                          : 0;
     }
     EXPECT_GT(gains, 0) << "the gains moved";
     EXPECT_EQ(brightness, 0) << "a maximum-brightness target is never dimmed by the gain loop";
@@ -533,9 +518,9 @@ TEST(MonitorCalibratorSteps, GrayBalanceNeedsEqualCurvesOrLStar)
         bool unequal;
         bool possible;
     } cases[] = {
-        {"curves", 1, {0, 0, 0}, false, true},       {"no gray policy", 0, {0, 0, 0}, false, false},
+        {"curves", 1, {0, 0, 0}, false, true},         {"no gray policy", 0, {0, 0, 0}, false, false},
         {"unequal curves", 1, {0, 0, 0}, true, false}, {"L*", 2, {1, 1, 1}, false, true},
-        {"mixed", 1, {1, 0, 0}, false, false},        {"gamma values", 1, {2, 2, 2}, false, false},
+        {"mixed", 1, {1, 0, 0}, false, false},         {"gamma values", 1, {2, 2, 2}, false, false},
     };
     Rig run(kStableS);
     for (const auto& c : cases) {

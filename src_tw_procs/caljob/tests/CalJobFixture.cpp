@@ -96,7 +96,6 @@ const char* kModels = R"(
 
 const int32_t kSensorIds[4] = {1, 7, 155, 158};
 
-
 } // namespace
 
 CalJob::CalJob()
@@ -140,7 +139,11 @@ void CalJob::useWorld(const std::string& hooks)
                                              "  <hooks journal=\"1\">"
                                           << hooks << "</hooks>\n"
                                           << kModels << "</world>\n";
-    for (auto [s, p] : {std::pair{kPlainS, kPlainP}, {kFrontS, kFrontP}, {kLibS, kLibP}, {kShortS, kPlainP}, {kSwingLibS, kSwingLibP}})
+    for (auto [s, p] : {std::pair{kPlainS, kPlainP},
+                        {kFrontS, kFrontP},
+                        {kLibS, kLibP},
+                        {kShortS, kPlainP},
+                        {kSwingLibS, kSwingLibP}})
         twqz::sim::MonitorState::create(folder_ + "/monitor-" + s + ".xml", s, p);
     simEnv_.reset();
     simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder_);
@@ -164,8 +167,8 @@ void CalJob::useWorld(const std::string& hooks)
 
 std::string CalJob::fault(const char* function, int call, uint32_t code)
 {
-    return std::string("<fault function=\"") + function + "\" call=\"" + std::to_string(call) + "\" code=\""
-        + std::to_string(code) + "\"/>";
+    return std::string("<fault function=\"") + function + "\" call=\"" + std::to_string(call) + "\" code=\"" +
+           std::to_string(code) + "\"/>";
 }
 
 int CalJob::calls(const std::string& function) const
@@ -193,10 +196,7 @@ void CalJob::doCalibration(const CalRequest& r, void* mediator)
     EXPECT_FALSE(FlexTWDoCalibration()(mediator ? mediator : kMediator, b.data(), b.size()));
 }
 
-void CalJob::endCalibration()
-{
-    FlexTWCalibrationEnd()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
-}
+void CalJob::endCalibration() { FlexTWCalibrationEnd()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul); }
 
 void CalJob::cancelCalibration()
 {

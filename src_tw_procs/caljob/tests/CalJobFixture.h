@@ -1,4 +1,5 @@
-// A private world for the calibration job: a library model, a front-sensor model and a plain monitor under several sensors, in virtual time.
+// A private world for the calibration job: a library model, a front-sensor model and a plain monitor under several
+// sensors, in virtual time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
     static constexpr const char* kFrontP = "RK122";
     static constexpr const char* kLibS = "40000003"; // calibration-sequence library model, display 1
     static constexpr const char* kLibP = "RK120";
-    static constexpr const char* kShortS = "1234"; // a short serial, display 4
+    static constexpr const char* kShortS = "1234";        // a short serial, display 4
     static constexpr const char* kSwingLibS = "30000002"; // library model with a built-in 305 sensor, display 5
     static constexpr const char* kSwingLibP = "RK119";
     void* const kMediator = reinterpret_cast<void*>(0x5150);

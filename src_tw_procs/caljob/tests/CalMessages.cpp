@@ -129,4 +129,3 @@ Completion Completion::parse(const std::vector<unsigned char>& bytes, bool light
     c.left = b.bytesAvailable();
     return c;
 }
-

@@ -69,4 +69,3 @@ struct Completion {
 
     static Completion parse(const std::vector<unsigned char>& bytes, bool lightness, bool selfCorrection);
 };
-

@@ -94,8 +94,7 @@ TEST_F(CalJob, RequestItemsFollowTheLayout)
              EXPECT_EQ(q.target.gammaTypeG, 0);
              EXPECT_EQ(q.target.trcG.size(), 256u);
          }},
-        {"a 1024-value blue curve",
-         [](CalRequest& r) { r.curve[2] = std::vector<double>(1024, 0.5); },
+        {"a 1024-value blue curve", [](CalRequest& r) { r.curve[2] = std::vector<double>(1024, 0.5); },
          [](const FlexTWDoCalibration::Request& q) {
              ASSERT_EQ(q.target.trcB.size(), 1024u);
              EXPECT_DOUBLE_EQ(q.target.trcB[1023], 0.5);

@@ -100,10 +100,10 @@ TEST_F(CalJob, VideoCardGammaIsLinearAfterSuccessAndPutBackAfterFailure)
         {"failed reading", fault("MDMeasureXYZ", 3, 0x80000000u), static_cast<int32_t>(0x80000002u), false},
         {"tolerated monitor code on a reading", fault("MDMeasureXYZ", 3, 0x80000006u),
          static_cast<int32_t>(0x80000002u), false},
-        {"other tolerated code on a reading", fault("MDMeasureXYZ", 5, 0x80000007u),
-         static_cast<int32_t>(0x80000002u), false},
-        {"sensor too close to black", fault("DxCtrlSetPresetMode", 1, 0x80000003u),
-         static_cast<int32_t>(0x80000001u), false},
+        {"other tolerated code on a reading", fault("MDMeasureXYZ", 5, 0x80000007u), static_cast<int32_t>(0x80000002u),
+         false},
+        {"sensor too close to black", fault("DxCtrlSetPresetMode", 1, 0x80000003u), static_cast<int32_t>(0x80000001u),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

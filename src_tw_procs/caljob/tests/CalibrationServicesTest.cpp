@@ -58,9 +58,8 @@ protected:
                 if (at != std::string::npos) {
                     const std::string name(f, std::string(f).size() - 1);
                     const auto args = line.substr(at + 1 + std::string(f).size());
-                    out.push_back(name == "MDApplyEmissionCorrection"
-                                      ? name + " " + args.substr(args.find(' ') + 1, 1)
-                                      : name);
+                    out.push_back(name == "MDApplyEmissionCorrection" ? name + " " + args.substr(args.find(' ') + 1, 1)
+                                                                      : name);
                 }
             }
         }
@@ -77,9 +76,17 @@ TEST_F(CalServices, LibraryResultCodes)
         uint32_t reported;
     };
     const Case cases[] = {
-        {0, 0}, {5, 0}, {0x80010001u, 0x80000001u}, {0x80010002u, 0x80000002u}, {0x80010003u, 0x80000000u},
-        {0x80010004u, 0x80000003u}, {0x80010005u, 0x80000004u}, {0x80000001u, 0x80000005u},
-        {0x8000000Cu, 0x80000006u}, {0x80000007u, 0x80000000u}, {0x80010006u, 0x80000000u},
+        {0, 0},
+        {5, 0},
+        {0x80010001u, 0x80000001u},
+        {0x80010002u, 0x80000002u},
+        {0x80010003u, 0x80000000u},
+        {0x80010004u, 0x80000003u},
+        {0x80010005u, 0x80000004u},
+        {0x80000001u, 0x80000005u},
+        {0x8000000Cu, 0x80000006u},
+        {0x80000007u, 0x80000000u},
+        {0x80010006u, 0x80000000u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalibrationThread::mapLibraryResult(c32(c.library)), c32(c.reported)) << std::hex << c.library;
@@ -110,9 +117,9 @@ TEST_F(CalServices, PrecisionChecks)
         bool within;
     };
     // Absolute up to 300 cd/m2, relative above.
-    for (const Brightness& b : {Brightness{120, 120.9, true}, Brightness{120, 121.0, false},
-                                Brightness{300, 299.01, true}, Brightness{400, 403.9, true},
-                                Brightness{400, 404.0, false}, Brightness{400, 396.5, true}})
+    for (const Brightness& b :
+         {Brightness{120, 120.9, true}, Brightness{120, 121.0, false}, Brightness{300, 299.01, true},
+          Brightness{400, 403.9, true}, Brightness{400, 404.0, false}, Brightness{400, 396.5, true}})
         EXPECT_EQ(j.checkBrightnessPrecision(b.target, b.measured), b.within) << b.target << " " << b.measured;
     EXPECT_TRUE(j.checkBlackLevelPrecision(0.3, 0.6));
     EXPECT_FALSE(j.checkBlackLevelPrecision(0.3, 0.75));
@@ -157,20 +164,38 @@ TEST_F(CalServices, SensorCorrectionByKindSensorAndPhase)
     };
     const Case cases[] = {
         {"kind 0, external", 0, 0, 8, 0, 0, "", {"MDApplyEmissionCorrection 0"}},
-        {"kind 0, external, emission fails", 0, 0, 8, 0, 0, fault("MDApplyEmissionCorrection", 1, 0x80000000u),
+        {"kind 0, external, emission fails",
+         0,
+         0,
+         8,
+         0,
+         0,
+         fault("MDApplyEmissionCorrection", 1, 0x80000000u),
          {"MDApplyEmissionCorrection 0", plain}},
         {"kind 0, built-in", 4, 0, 8, 0, 0, "", {plain}},
         {"kind 1, external", 0, 1, 8, 0, 0, "", {"MDApplyEmissionCorrection 1"}},
         {"kind 1 counts as 0 in the gamut phase", 0, 1, 14, 0, 0, "", {"MDApplyEmissionCorrection 0"}},
         {"kind 1 counts as 0 in the final measurement", 4, 1, 18, 0, 0, "", {plain}},
         {"kind 1, built-in", 4, 1, 16, 0, 0, "", {"MDApply10DegCorrectionFor2DegCorrelatedMeasurement"}},
-        {"kind 1, built-in, 10-degree fails", 4, 1, 16, 0, 0,
+        {"kind 1, built-in, 10-degree fails",
+         4,
+         1,
+         16,
+         0,
+         0,
          fault("MDApply10DegCorrectionFor2DegCorrelatedMeasurement", 1, 0x80000000u),
          {"MDApply10DegCorrectionFor2DegCorrelatedMeasurement", plain}},
         {"kind 3", 0, 3, 8, 0, 0, "", {plain, "MDSetExCorrectionIndex"}},
         {"other kind, external", 0, 2, 8, 5, 5, "", {plain}},
         {"other kind, built-in, no correlation", 4, 2, 8, 0, 0, "", {}},
-        {"other kind, built-in, correlation", 4, 2, 8, 3, 0, "", {"MDApplyPlainCorrectionFor2DegCorrelatedMeasurement"}},
+        {"other kind, built-in, correlation",
+         4,
+         2,
+         8,
+         3,
+         0,
+         "",
+         {"MDApplyPlainCorrectionFor2DegCorrelatedMeasurement"}},
         {"other kind, built-in, matrix", 4, 5, 8, 0, 3, "", {"MDApplyPlainCorrectionFor2DegCorrelatedMeasurement"}},
     };
     for (const Case& c : cases) {
@@ -194,8 +219,8 @@ TEST_F(CalServices, EveryFailedReadingIsAFailureWithNoColour)
     };
     for (uint32_t code : {0x80000000u, 0x80000002u, 0x80000006u, 0x80000007u}) {
         SCOPED_TRACE(std::to_string(code));
-        useWorld(fault("MDMeasureXYZ", 1, code) + fault("MDMeasureXYZWithPatch", 1, code)
-                 + fault("MDMeasureXYZWithPatch", 2, code));
+        useWorld(fault("MDMeasureXYZ", 1, code) + fault("MDMeasureXYZWithPatch", 1, code) +
+                 fault("MDMeasureXYZWithPatch", 2, code));
         CalibrationThread& j = job(0);
         twqz::sim::World::current()->clock().clearWaits();
         colour c = xyz(1, 2, 3);
@@ -238,8 +263,8 @@ TEST_F(CalServices, SyncOnlyForTheSpectroradiometers)
         EXPECT_EQ(j.SetSync(), 0);
         int syncs = 0;
         for (const std::string& line : twqz::sim::World::current()->hooks().journal())
-            syncs += line.find("MDSetDeviceOptionValue") != std::string::npos
-                && line.find("OPT_SYNCSET") != std::string::npos;
+            syncs += line.find("MDSetDeviceOptionValue") != std::string::npos &&
+                     line.find("OPT_SYNCSET") != std::string::npos;
         EXPECT_EQ(syncs, c.syncs) << c.sensor;
     }
 }

@@ -63,7 +63,8 @@ const char* kModels = R"(
 CalSessionFixture::CalSessionFixture()
 {
     const std::string root = dir_.path();
-    sim_.setFolders({{"TWQZ_COMMON_DATA_DIR", "common"}, {"TWQZ_HOME", "home"}, {"HOME", "home"}, {"TWQZ_SHARED_DIR", "locks"}});
+    sim_.setFolders(
+        {{"TWQZ_COMMON_DATA_DIR", "common"}, {"TWQZ_HOME", "home"}, {"HOME", "home"}, {"TWQZ_SHARED_DIR", "locks"}});
     // The product application is nobody here unless a test runs one.
     sim_.setEnv("TWQZ_APP_ID", "twqz-calsession-none");
     // The desktop opener records each placeholder start.
@@ -87,10 +88,7 @@ void CalSessionFixture::useWorld(const std::string& hooks)
     sim_.prepare(procs_test::ProcsSimWorld::worldXml(kModels, hooks, true));
 }
 
-int CalSessionFixture::calls(const std::string& function) const
-{
-    return sim_.journal().count(function);
-}
+int CalSessionFixture::calls(const std::string& function) const { return sim_.journal().count(function); }
 
 int CalSessionFixture::placeholderStarts() const
 {

@@ -1,4 +1,5 @@
-// A private world for the calibration session commands: monitors of each target kind in virtual time, a lock folder and a placeholder opener.
+// A private world for the calibration session commands: monitors of each target kind in virtual time, a lock folder and
+// a placeholder opener.
 #pragma once
 
 #include <gtest/gtest.h>

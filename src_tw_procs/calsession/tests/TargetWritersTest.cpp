@@ -169,11 +169,7 @@ TEST_F(TargetWritersTest, CorrelationKindsAndMissingData)
         int32_t result;
         int opens;
     } cases[] = {
-        {-1, true, 0, 0},
-        {0, true, 0, 1},
-        {0, false, 0, 1},
-        {7, true, kNoData, 1},
-        {7, false, kNoData, 1},
+        {-1, true, 0, 0}, {0, true, 0, 1}, {0, false, 0, 1}, {7, true, kNoData, 1}, {7, false, kNoData, 1},
     };
     for (const Case& c : cases) {
         useWorld("");
@@ -217,9 +213,9 @@ TEST_F(TargetWritersTest, StoredCorrelationDataIsGivenToTheBuiltInSensor)
     const uint16_t revision = static_cast<uint16_t>(DxCtrlGetPanelRevision(kV5S, kV5P));
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     int32_t matrixId = 0;
-    ASSERT_EQ(MDAddCorrelationMatrix(304, "B10000001", 7, "REF1", kV5P, kV5S, revision, 0, 0, identity, nullptr,
-                                     &matrixId),
-              0);
+    ASSERT_EQ(
+        MDAddCorrelationMatrix(304, "B10000001", 7, "REF1", kV5P, kV5S, revision, 0, 0, identity, nullptr, &matrixId),
+        0);
     MDOPTK2CorrelationData data = {};
     data.flag = 1;
     data.whiteY = 120;
@@ -229,8 +225,7 @@ TEST_F(TargetWritersTest, StoredCorrelationDataIsGivenToTheBuiltInSensor)
         a.writeInt(7);
         a.writeString("REF1");
         vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
-        EXPECT_EQ(matrix ? SetCorrelationMatrix(kV5S, kV5P, r) : SetCorrelationCorrection(kV5S, kV5P, r), 0)
-            << matrix;
+        EXPECT_EQ(matrix ? SetCorrelationMatrix(kV5S, kV5P, r) : SetCorrelationCorrection(kV5S, kV5P, r), 0) << matrix;
     }
 }
 

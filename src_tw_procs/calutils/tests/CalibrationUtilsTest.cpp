@@ -35,8 +35,10 @@ std::string worldXml(const std::string& hooks, const Optics& optics)
     return procs_test::ProcsSimWorld::worldXml(R"(  <models>
     <model product="RK122" modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256"
            lut10="1024" matrices="3" grid="9">
-      <luminance steps="0 50 100" cd=")" + optics.luminance + R"("/>
-      <sensor device="304" x="3720" y="0" width="120" height="120" mismatch=")" + optics.mismatch + R"("
+      <luminance steps="0 50 100" cd=")" + optics.luminance +
+                                                   R"("/>
+      <sensor device="304" x="3720" y="0" width="120" height="120" mismatch=")" +
+                                                   optics.mismatch + R"("
               noiseRelative="0" noiseAbsolute="0" darkOffset="0 0 0"/>
       <features>Brightness Gain LUT LUT10bit ColorPatch SensorMeasurementRect</features>
     </model>
@@ -54,7 +56,8 @@ std::string worldXml(const std::string& hooks, const Optics& optics)
     <monitor serial="30000001" product="RK101" display="1" plugged="1"/>
   </monitors>
   <sensors/>
-)", hooks, true);
+)",
+                                               hooks, true);
 }
 
 } // namespace
@@ -78,14 +81,11 @@ protected:
         FrameRecorder::clear();
     }
 
-    void useWorld(const std::string& hooks, const Optics& optics = Optics())
-    {
-        sim_.install(worldXml(hooks, optics));
-    }
+    void useWorld(const std::string& hooks, const Optics& optics = Optics()) { sim_.install(worldXml(hooks, optics)); }
     static std::string fault(const char* function, int call, uint32_t code)
     {
-        return std::string("<fault function=\"") + function + "\" call=\"" + std::to_string(call) + "\" code=\""
-            + std::to_string(code) + "\"/>";
+        return std::string("<fault function=\"") + function + "\" call=\"" + std::to_string(call) + "\" code=\"" +
+               std::to_string(code) + "\"/>";
     }
     int calls(const std::string& function) const { return sim_.journal().count(function); }
     // Distinct tables in every channel: value = channel / 10 + i / 10000.
@@ -138,8 +138,8 @@ TEST_F(CalibrationUtils, TenBitTablesOnlyWhenAskedAndSupported)
         unsigned size;
         std::size_t expected;
     };
-    for (const Case& c : {Case{kS, kP, 1024, 1024}, Case{kS, kP, 256, 256}, Case{kBareS, kBareP, 1024, 256},
-                          Case{kS, kP, 512, 256}}) {
+    for (const Case& c :
+         {Case{kS, kP, 1024, 1024}, Case{kS, kP, 256, 256}, Case{kBareS, kBareP, 1024, 256}, Case{kS, kP, 512, 256}}) {
         std::vector<double> r, g, b;
         GetCurrentLut(c.s, c.p, c.size, DxCtrlPresetMode{7}, r, g, b);
         EXPECT_EQ(r.size(), c.expected) << c.p << " " << c.size;
@@ -208,8 +208,8 @@ TEST_F(CalibrationUtils, TenBitArrayFormAnswers)
         bool throws;
         int32_t answer;
     };
-    for (const Case& c : {Case{0x80000007u, false, static_cast<int32_t>(0x80000006u)},
-                          Case{0x80000001u, true, 0}, Case{0x80000000u, true, 0}}) {
+    for (const Case& c : {Case{0x80000007u, false, static_cast<int32_t>(0x80000006u)}, Case{0x80000001u, true, 0},
+                          Case{0x80000000u, true, 0}}) {
         useWorld(fault("DxCtrlGetLUT10bit", 1, c.code));
         std::vector<double> r(1024), g(1024), b(1024);
         if (c.throws) {

@@ -110,8 +110,8 @@ TEST_F(GamutCommands, EveryOutcomeRestoresTheMonitor)
         bool operator==(const State& o) const
         {
             return preset == o.preset && flavour == o.flavour && warning == o.warning &&
-                colourDisable == o.colourDisable && patchShown == o.patchShown && brightness == o.brightness &&
-                contrast == o.contrast && hlg == o.hlg;
+                   colourDisable == o.colourDisable && patchShown == o.patchShown && brightness == o.brightness &&
+                   contrast == o.contrast && hlg == o.hlg;
         }
     };
     auto read = [&]() {

@@ -155,7 +155,7 @@ TEST_F(OwnGamutUpdate, AnUnstablePanelIsSteppedByTensTowardsTheTarget)
         std::vector<double> steps; // the brightness steps set, in order, with the restore's 40 last
         bool prefixOnly;
     } cases[] = {
-        {300.0, {50, 60, 70}, true},                 // up by tens, then halving between the last two
+        {300.0, {50, 60, 70}, true},                    // up by tens, then halving between the last two
         {1000.0, {50, 60, 70, 80, 90, 100, 40}, false}, // the maximum is not enough: the search stops there
     };
     for (const auto& c : cases) {

@@ -34,10 +34,8 @@ TEST(PluginExceptions, MonitorFailureRule)
         uint32_t result;
         bool failure;
     } const cases[] = {
-        {0x00000000u, false}, {0x00000001u, false}, {0x7FFFFFFFu, false},
-        {0x80000006u, false}, {0x80000007u, false},
-        {0x80000000u, true},  {0x80000001u, true},  {0x80000005u, true},
-        {0x80000008u, true},  {0xFFFFFFFFu, true},
+        {0x00000000u, false}, {0x00000001u, false}, {0x7FFFFFFFu, false}, {0x80000006u, false}, {0x80000007u, false},
+        {0x80000000u, true},  {0x80000001u, true},  {0x80000005u, true},  {0x80000008u, true},  {0xFFFFFFFFu, true},
     };
     for (const Case& c : cases) {
         const int32_t r = static_cast<int32_t>(c.result);

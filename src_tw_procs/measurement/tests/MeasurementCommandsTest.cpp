@@ -137,8 +137,7 @@ TEST_F(Measurement, LStarOnRedOnlyRecalculatesTheRedLut)
     args.types[0] = 1;
     run(args);
     ASSERT_EQ(onlyResult(), 0);
-    EXPECT_EQ(progress(),
-              (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {6, 1, 3}, {7, 1, 3}, {8, 2, 3}, {9, 3, 3}}));
+    EXPECT_EQ(progress(), (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {6, 1, 3}, {7, 1, 3}, {8, 2, 3}, {9, 3, 3}}));
     double after[3][256];
     for (int c = 0; c < 3; ++c)
         ASSERT_GE(DxCtrlGetLUT(kPlainS, kPlainP, c + 1, after[c], nullptr), 0);
@@ -158,8 +157,7 @@ TEST_F(Measurement, GrayReadjustmentOnTheWorldUsesItsColumn)
     args.policy = 2;
     run(args);
     ASSERT_EQ(onlyResult(), 0);
-    EXPECT_EQ(progress(),
-              (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {4, 1, 3}, {5, 1, 3}, {6, 2, 3}, {7, 3, 3}}));
+    EXPECT_EQ(progress(), (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {4, 1, 3}, {5, 1, 3}, {6, 2, 3}, {7, 3, 3}}));
 }
 
 TEST_F(Measurement, FailuresCarryOnlyTheirCode)
@@ -176,7 +174,10 @@ TEST_F(Measurement, FailuresCarryOnlyTheirCode)
              w.display(1)->setGammaTable(zero, zero, zero);
          },
          0x80000003u},
-        {"a failed reading", [](twqz::sim::World& w, Args&) { w.addFault({"MDMeasureXYZ", 3, -1}); },
+        {"a failed reading",
+         [](twqz::sim::World& w, Args&) {
+             w.addFault({"MDMeasureXYZ", 3, -1});
+         },
          0x80000002u},
         {"an unknown sensor", [](twqz::sim::World&, Args& a) { a.sensor = "99"; }, 0x80000002u},
     };

@@ -268,9 +268,10 @@ TEST_F(MeasurementSensors, JETISensorsAreSynchronisedBelowFullBrightness)
         ASSERT_EQ(onlyResult(), 0);
         // Between the position check's two readings: black measured, white shown, then the sync.
         if (c.lowered)
-            expectInOrder({"MDMeasureXYZ", "DxCtrlGetBrightnessForPercentage", "DxCtrlSetBrightnessForPercentage RK111 0.9",
-                           "wait 500", "MDSetDeviceOptionValue OPT_SYNCSET 0",
-                           "DxCtrlSetBrightnessForPercentage RK111 1", "MDMeasureXYZ"});
+            expectInOrder({"MDMeasureXYZ", "DxCtrlGetBrightnessForPercentage",
+                           "DxCtrlSetBrightnessForPercentage RK111 0.9", "wait 500",
+                           "MDSetDeviceOptionValue OPT_SYNCSET 0", "DxCtrlSetBrightnessForPercentage RK111 1",
+                           "MDMeasureXYZ"});
         else
             expectInOrder({"MDMeasureXYZ", "DxCtrlGetBrightnessForPercentage", "MDSetDeviceOptionValue OPT_SYNCSET 0",
                            "MDMeasureXYZ"});
@@ -324,8 +325,7 @@ TEST_F(MeasurementSensors, TenBitPatchesRecalculateTheTenBitLStarTables)
 
     const Completion done = only(false, DxCtrlSupported6ColorsLightness(kFrontS, kFrontP));
     ASSERT_EQ(done.result, 0);
-    EXPECT_EQ(progress(),
-              (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {6, 1, 3}, {7, 1, 3}, {8, 2, 3}, {9, 3, 3}}));
+    EXPECT_EQ(progress(), (std::vector<Progress>{{2, 0, 3}, {3, 0, 3}, {6, 1, 3}, {7, 1, 3}, {8, 2, 3}, {9, 3, 3}}));
     std::vector<double> after(3 * 1024);
     ASSERT_EQ(DxCtrlGetLUT10bit(kFrontS, kFrontP, &after[0], &after[1024], &after[2048]), 0);
     const double whiteY = done.xyz[3][1], blackY = done.xyz[4][1];

@@ -1,39 +1,39 @@
 // The measurement tests' world: a private simulated world in virtual time, the request and its messages.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <cstdint>
-#include <future>
-#include <string>
-#include <vector>
 #include "FlexTWCancelMeasurement.h"
 #include "FlexTWDoMeasurement.h"
 #include "FlexTWMeasurementEnd.h"
 #include "FrameRecorder.h"
+#include "MonitorParameter.h"
 #include "ProcsSimWorld.h"
 #include "ProcsTestConfig.h"
+#include "TWMonitorUtils.h"
+#include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
 #include "appkit/WindowServer.h"
+#include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "sim/DefaultWorld.h"
-#include "sim/Hooks.h"
-#include "sim/World.h"
-#include "twqz_test/TempDir.h"
-#include "TWPatchWindows.h"
-#include "dxc/DxCtrl.h"
 #include "sim/DisplayState.h"
-#include "MonitorParameter.h"
-#include "TWMonitorUtils.h"
+#include "sim/Hooks.h"
 #include "sim/Pipeline.h"
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
+#include "sim/World.h"
+#include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace measurement_test {
 
@@ -83,8 +83,8 @@ inline std::ostream& operator<<(std::ostream& out, const Progress& p)
 } // namespace measurement_test
 
 using measurement_test::Args;
-using measurement_test::Progress;
 using measurement_test::kMediator;
+using measurement_test::Progress;
 
 // The default world in virtual time: a monitor without hardware patch on display 1 under the
 // reference colorimeter.
@@ -104,9 +104,9 @@ protected:
         // the swing sensors on display 2 (the HID one in the middle, the others under the monitor's
         // sensor rectangle), the JETI sensors on display 1.
         xml = ProcsSimWorld::inserted(xml, "</sensors>",
-                                      sensor("SIM000009", 9, 2, -1, -1) + sensor("SIM000301", 301, 2, 3780, 60)
-                                          + sensor("SIM000305", 305, 2, 3780, 60) + sensor("SIM000155", 155, 1, -1, -1)
-                                          + sensor("SIM000158", 158, 1, -1, -1));
+                                      sensor("SIM000009", 9, 2, -1, -1) + sensor("SIM000301", 301, 2, 3780, 60) +
+                                          sensor("SIM000305", 305, 2, 3780, 60) + sensor("SIM000155", 155, 1, -1, -1) +
+                                          sensor("SIM000158", 158, 1, -1, -1));
         world_ = sim_.install(xml);
         sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
         sim_.setEnv("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
@@ -136,10 +136,10 @@ protected:
 
     static std::string sensor(const char* serial, int device, int display, long x, long y)
     {
-        return std::string("<sensor serial=\"") + serial + "\" name=\"" + serial + "\" device=\""
-            + std::to_string(device) + "\" display=\"" + std::to_string(display) + "\" x=\"" + std::to_string(x)
-            + "\" y=\"" + std::to_string(y)
-            + "\" plugged=\"1\" mismatch=\"1 0 0 0 1 0 0 0 1\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
+        return std::string("<sensor serial=\"") + serial + "\" name=\"" + serial + "\" device=\"" +
+               std::to_string(device) + "\" display=\"" + std::to_string(display) + "\" x=\"" + std::to_string(x) +
+               "\" y=\"" + std::to_string(y) +
+               "\" plugged=\"1\" mismatch=\"1 0 0 0 1 0 0 0 1\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
     }
 
     // Opens a sensor of that kind and names it to the frame as `name`; closed by the fixture.

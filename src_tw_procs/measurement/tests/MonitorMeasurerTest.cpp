@@ -28,8 +28,16 @@ public:
     void stopBlackInsertion() override { calls.push_back("stopBlackInsertion"); }
     void restoreBlackInsertion() override { calls.push_back("restoreBlackInsertion"); }
     int preparebuiltinSensor() override { return 0; }
-    int storebuiltinSensor() override { calls.push_back("storebuiltinSensor"); return 0; }
-    int setInitialCorrelationData() override { calls.push_back("setInitialCorrelationData"); return 0; }
+    int storebuiltinSensor() override
+    {
+        calls.push_back("storebuiltinSensor");
+        return 0;
+    }
+    int setInitialCorrelationData() override
+    {
+        calls.push_back("setInitialCorrelationData");
+        return 0;
+    }
     int showColorPatch(const colour* patch) override
     {
         shown.push_back(*patch);
@@ -118,9 +126,8 @@ TEST(MonitorMeasurer, GrayReadjustmentRunsBeforeThePrimaries)
     EXPECT_EQ(monitor.shown.size(), 24u);
     EXPECT_NEAR(measurer.white().Y, 100.2, 1e-9);
     EXPECT_NEAR(measurer.black().Y, 0.2, 1e-9);
-    EXPECT_EQ(tail(monitor.calls, 4),
-              (std::vector<std::string>{"restoreSixColors", "setInitialCorrelationData", "restoreBlackInsertion",
-                                        "storebuiltinSensor"}));
+    EXPECT_EQ(tail(monitor.calls, 4), (std::vector<std::string>{"restoreSixColors", "setInitialCorrelationData",
+                                                                "restoreBlackInsertion", "storebuiltinSensor"}));
 }
 
 TEST(MonitorMeasurer, CancelDuringGrayReadjustmentPutsTheTablesBack)
@@ -132,9 +139,8 @@ TEST(MonitorMeasurer, CancelDuringGrayReadjustmentPutsTheTablesBack)
     EXPECT_EQ(static_cast<uint32_t>(measurer.measure(&monitor)), 0x80000006u);
     EXPECT_TRUE(monitor.changed);
     EXPECT_EQ(std::memcmp(monitor.luts, monitor.original, sizeof(monitor.luts)), 0);
-    EXPECT_EQ(tail(monitor.calls, 4),
-              (std::vector<std::string>{"restoreSixColors", "setInitialCorrelationData", "restoreBlackInsertion",
-                                        "storebuiltinSensor"}));
+    EXPECT_EQ(tail(monitor.calls, 4), (std::vector<std::string>{"restoreSixColors", "setInitialCorrelationData",
+                                                                "restoreBlackInsertion", "storebuiltinSensor"}));
     // The flag is cleared with the return: the next run goes through.
     monitor.cancelAtShow = 0;
     monitor.shown.clear();

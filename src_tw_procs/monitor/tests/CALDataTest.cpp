@@ -200,10 +200,10 @@ TEST_F(CALData, NumberedRecordThatDoesNotFitIsRefusedNotCopied)
         const char* what;
         Bytes head;
     } cases[] = {
-        {"data to near the end", {0x01, 41, 0, 0xB8, 0x03, 0, 0}},     // 41 + 952 = 993 fits
-        {"data one past the end", {0x01, 41, 0, 0xDC, 0x03, 0, 0}},    // 41 + 988 = 1029
-        {"huge data length", {0x01, 41, 0, 0xFF, 0xFF, 0xFF, 0xFF}},   // would wrap in 32 bits
-        {"header past the end", {0x01, 0x00, 0x08, 1, 0, 0, 0}},       // header length 2048
+        {"data to near the end", {0x01, 41, 0, 0xB8, 0x03, 0, 0}},   // 41 + 952 = 993 fits
+        {"data one past the end", {0x01, 41, 0, 0xDC, 0x03, 0, 0}},  // 41 + 988 = 1029
+        {"huge data length", {0x01, 41, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, // would wrap in 32 bits
+        {"header past the end", {0x01, 0x00, 0x08, 1, 0, 0, 0}},     // header length 2048
     };
     Bytes out = {5};
     writeRaw(kColourS, kColourP, 2, cases[0].head);

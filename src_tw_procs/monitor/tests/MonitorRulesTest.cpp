@@ -80,8 +80,8 @@ TEST(MonitorPredicates, IdentityWithinOneNanoth)
 
 TEST(MonitorModelRules, ProductsDecideAndTheSerialDoesNot)
 {
-    for (const char* stable : {"RK101", "RK103", "RK104", "RK102", "RK108", "RK117", "RK105", "RK109", "RK107",
-                               "RK110", "RK106", "RK118"}) {
+    for (const char* stable :
+         {"RK101", "RK103", "RK104", "RK102", "RK108", "RK117", "RK105", "RK109", "RK107", "RK110", "RK106", "RK118"}) {
         EXPECT_FALSE(TWMonitorIsUnstablePanel("x", stable)) << stable;
         EXPECT_FALSE(TWMonitorIsUnstablePanel("", stable)) << stable;
     }

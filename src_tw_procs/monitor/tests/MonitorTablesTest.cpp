@@ -22,9 +22,9 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 const std::vector<std::string> kHueSaturationGets = {
-    "DxCtrlGetRedHue2",        "DxCtrlGetRedSaturation2",     "DxCtrlGetGreenHue2",  "DxCtrlGetGreenSaturation2",
-    "DxCtrlGetBlueHue2",       "DxCtrlGetBlueSaturation2",    "DxCtrlGetCyanHue2",   "DxCtrlGetCyanSaturation2",
-    "DxCtrlGetMagentaHue2",    "DxCtrlGetMagentaSaturation2", "DxCtrlGetYellowHue2", "DxCtrlGetYellowSaturation2"};
+    "DxCtrlGetRedHue2",     "DxCtrlGetRedSaturation2",     "DxCtrlGetGreenHue2",  "DxCtrlGetGreenSaturation2",
+    "DxCtrlGetBlueHue2",    "DxCtrlGetBlueSaturation2",    "DxCtrlGetCyanHue2",   "DxCtrlGetCyanSaturation2",
+    "DxCtrlGetMagentaHue2", "DxCtrlGetMagentaSaturation2", "DxCtrlGetYellowHue2", "DxCtrlGetYellowSaturation2"};
 const std::vector<std::string> kLightnessGets = {"DxCtrlGetRedLightness",     "DxCtrlGetGreenLightness",
                                                  "DxCtrlGetBlueLightness",    "DxCtrlGetCyanLightness",
                                                  "DxCtrlGetMagentaLightness", "DxCtrlGetYellowLightness"};
@@ -83,8 +83,15 @@ TEST_F(MonitorTables, EightBitTableUsesKindsOneToThreeOrFiveToSevenInPresetTen)
     for (int kind = 1; kind <= 3; ++kind) {
         std::vector<double> t(256);
         ASSERT_EQ(DxCtrlGetLUT(kColourS, kColourP, kind, t.data(), nullptr), DXC_OK);
-        EXPECT_EQ(std::vector<double>((kind == 1 ? red : kind == 2 ? green : blue).end() - 256,
-                                      (kind == 1 ? red : kind == 2 ? green : blue).end()),
+        EXPECT_EQ(std::vector<double>((kind == 1   ? red
+                                       : kind == 2 ? green
+                                                   : blue)
+                                              .end() -
+                                          256,
+                                      (kind == 1   ? red
+                                       : kind == 2 ? green
+                                                   : blue)
+                                          .end()),
                   t);
     }
 
@@ -237,10 +244,15 @@ TEST_F(MonitorTables, ParameterRecordIsReadInTheLibrarysOrderAndAppliedBack)
     MonitorParameter record;
     record.version = 2;
     ASSERT_EQ(TWMonitorGetMonitorParameter(s, p, &record), 0);
-    std::vector<std::string> expected = {"DxCtrlGetBrightnessForStep", "DxCtrlGetContrastForStep",
-                                         "DxCtrlSupportedMode", "DxCtrlGetPresetMode", "DxCtrlSupportedLUT10bit",
-                                         "DxCtrlGetFrontLUT", "DxCtrlSupportedHLGSystemGamma",
-                                         "DxCtrlGetHLGSystemGammaEnable", "DxCtrlGetHLGSystemGamma",
+    std::vector<std::string> expected = {"DxCtrlGetBrightnessForStep",
+                                         "DxCtrlGetContrastForStep",
+                                         "DxCtrlSupportedMode",
+                                         "DxCtrlGetPresetMode",
+                                         "DxCtrlSupportedLUT10bit",
+                                         "DxCtrlGetFrontLUT",
+                                         "DxCtrlSupportedHLGSystemGamma",
+                                         "DxCtrlGetHLGSystemGammaEnable",
+                                         "DxCtrlGetHLGSystemGamma",
                                          "DxCtrlSupportedHLGSystemGammaClipping",
                                          "DxCtrlGetHLGSystemGammaClipping"};
     expected = concat(expected, kHueSaturationGets);
@@ -279,12 +291,19 @@ TEST_F(MonitorTables, ParameterRecordIsReadInTheLibrarysOrderAndAppliedBack)
         v = std::floor(v / 2);
     startJournal();
     ASSERT_EQ(TWMonitorSetMonitorParameter(s, p, changed), 0);
-    std::vector<std::string> applied = {"DxCtrlSetBrightnessForStep", "DxCtrlSetContrastForStep",
-                                        "DxCtrlSupportedMode", "DxCtrlGetPresetMode", "DxCtrlSupportedLUT10bit",
-                                        "DxCtrlSetFrontLUT", "DxCtrlSupportedHLGSystemGamma",
-                                        "DxCtrlSetHLGSystemGammaEnable", "DxCtrlSetHLGSystemGamma",
-                                        "DxCtrlSupportedHLGSystemGammaClipping", "DxCtrlSetHLGSystemGammaClipping",
-                                        "DxCtrlGetColorMatrixCount", "DxCtrlSetColorMatrix"};
+    std::vector<std::string> applied = {"DxCtrlSetBrightnessForStep",
+                                        "DxCtrlSetContrastForStep",
+                                        "DxCtrlSupportedMode",
+                                        "DxCtrlGetPresetMode",
+                                        "DxCtrlSupportedLUT10bit",
+                                        "DxCtrlSetFrontLUT",
+                                        "DxCtrlSupportedHLGSystemGamma",
+                                        "DxCtrlSetHLGSystemGammaEnable",
+                                        "DxCtrlSetHLGSystemGamma",
+                                        "DxCtrlSupportedHLGSystemGammaClipping",
+                                        "DxCtrlSetHLGSystemGammaClipping",
+                                        "DxCtrlGetColorMatrixCount",
+                                        "DxCtrlSetColorMatrix"};
     applied = concat(applied, setsOf(kHueSaturationGets));
     applied.push_back("DxCtrlSupported6ColorsLightness");
     applied = concat(applied, setsOf(kLightnessGets));

@@ -64,32 +64,14 @@ MonitorWorld::MonitorWorld()
     MonitorLocks::GetInstance()->forgetAll();
 }
 
-std::string MonitorWorld::worldXml()
-{
-    return kWorld;
-}
+std::string MonitorWorld::worldXml() { return kWorld; }
 
-void MonitorWorld::installWorld(const std::string& xml)
-{
-    world_ = sim_.install(xml);
-}
+void MonitorWorld::installWorld(const std::string& xml) { world_ = sim_.install(xml); }
 
-MonitorWorld::~MonitorWorld()
-{
-    MonitorLocks::GetInstance()->forgetAll();
-}
+MonitorWorld::~MonitorWorld() { MonitorLocks::GetInstance()->forgetAll(); }
 
-void MonitorWorld::startJournal()
-{
-    sim_.journal().start();
-}
+void MonitorWorld::startJournal() { sim_.journal().start(); }
 
-std::vector<std::string> MonitorWorld::calls()
-{
-    return sim_.journal().functions();
-}
+std::vector<std::string> MonitorWorld::calls() { return sim_.journal().functions(); }
 
-std::vector<std::string> MonitorWorld::callsOf(const std::string& function)
-{
-    return sim_.journal().callsOf(function);
-}
+std::vector<std::string> MonitorWorld::callsOf(const std::string& function) { return sim_.journal().callsOf(function); }

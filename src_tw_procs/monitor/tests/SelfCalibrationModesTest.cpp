@@ -225,22 +225,21 @@ TEST_F(SelfCalibrationModes, ResultReadsWriteTheirOutputsOnlyAfterEveryStep)
     unsigned long execution = 77;
     DxCtrlPresetMode preset{28};
     startJournal();
-    ASSERT_EQ(TWMonitorGetSelfCalibrationResultV2(kFullS, kFullP, 1, preset, 0, &result, &time, &execution,
-                                                  &setting, &target),
+    ASSERT_EQ(TWMonitorGetSelfCalibrationResultV2(kFullS, kFullP, 1, preset, 0, &result, &time, &execution, &setting,
+                                                  &target),
               0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"DxCtrlSetSelfCalibrationControlColorMode", "DxCtrlSetSelfIndex",
-                                                 "DxCtrlGetSelfCalibrationResultV4",
-                                                 "DxCtrlGetSelfCalibrationResultTime",
-                                                 "DxCtrlGetCalibrationExecutionTime",
-                                                 "DxCtrlGetSelfCalibrationResultSetting",
-                                                 "DxCtrlGetSelfCalibrationTargetV3"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"DxCtrlSetSelfCalibrationControlColorMode", "DxCtrlSetSelfIndex",
+                                        "DxCtrlGetSelfCalibrationResultV4", "DxCtrlGetSelfCalibrationResultTime",
+                                        "DxCtrlGetCalibrationExecutionTime", "DxCtrlGetSelfCalibrationResultSetting",
+                                        "DxCtrlGetSelfCalibrationTargetV3"}));
     EXPECT_NE(execution, 77u);
 
     world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, kFailure});
     execution = 77;
     std::memset(&setting, 0x11, sizeof setting);
-    EXPECT_EQ(TWMonitorGetSelfCalibrationResultV2(kFullS, kFullP, 1, preset, 0, &result, &time, &execution,
-                                                  &setting, &target),
+    EXPECT_EQ(TWMonitorGetSelfCalibrationResultV2(kFullS, kFullP, 1, preset, 0, &result, &time, &execution, &setting,
+                                                  &target),
               kFailure);
     EXPECT_EQ(execution, 77u);
     EXPECT_EQ(setting.brightness, 0x11111111);
@@ -248,13 +247,12 @@ TEST_F(SelfCalibrationModes, ResultReadsWriteTheirOutputsOnlyAfterEveryStep)
     DxCtrlSelfCorrectionResult correction;
     DxCtrlSelfCorrectionTarget correctionTarget = {};
     startJournal();
-    ASSERT_EQ(TWMonitorGetSelfCorrectionResult(kFullS, kFullP, 1, preset, 0, &correction, &setting,
-                                               &correctionTarget),
+    ASSERT_EQ(TWMonitorGetSelfCorrectionResult(kFullS, kFullP, 1, preset, 0, &correction, &setting, &correctionTarget),
               0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"DxCtrlSetSelfCalibrationControlColorMode", "DxCtrlSetSelfIndex",
-                                                 "DxCtrlGetSelfCorrectionResult",
-                                                 "DxCtrlGetSelfCalibrationResultSetting",
-                                                 "DxCtrlGetSelfCorrectionTarget"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"DxCtrlSetSelfCalibrationControlColorMode", "DxCtrlSetSelfIndex",
+                                        "DxCtrlGetSelfCorrectionResult", "DxCtrlGetSelfCalibrationResultSetting",
+                                        "DxCtrlGetSelfCorrectionTarget"}));
 }
 
 TEST_F(SelfCalibrationModes, FifthGenerationResultHandsOutTheLibrarysObjectsOrNone)
@@ -267,17 +265,16 @@ TEST_F(SelfCalibrationModes, FifthGenerationResultHandsOutTheLibrarysObjectsOrNo
     unsigned long execution = 0;
     DxCtrlPresetMode preset{28};
     startJournal();
-    ASSERT_EQ(TWMonitorGetSelfCalibrationResultV5(kFullS, kFullP, 1, preset, 0, &result, &time, &execution,
-                                                  &setting, &target),
+    ASSERT_EQ(TWMonitorGetSelfCalibrationResultV5(kFullS, kFullP, 1, preset, 0, &result, &time, &execution, &setting,
+                                                  &target),
               0);
     auto c = calls();
     std::vector<std::string> tail(c.end() - 7, c.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"DxCtrlSetSelfCalibrationControlColorMode", "DxCtrlSetSelfIndex",
-                                              "DxCtrlGetCurrentSelfCalResultV5",
-                                              "DxCtrlGetSelfCalibrationResultTime",
-                                              "DxCtrlGetCalibrationExecutionTime",
-                                              "DxCtrlGetCurrentSelfCalResultSettingV5",
-                                              "DxCtrlGetCurrentSelfCalTargetV5"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"DxCtrlSetSelfCalibrationControlColorMode", "DxCtrlSetSelfIndex",
+                                        "DxCtrlGetCurrentSelfCalResultV5", "DxCtrlGetSelfCalibrationResultTime",
+                                        "DxCtrlGetCalibrationExecutionTime", "DxCtrlGetCurrentSelfCalResultSettingV5",
+                                        "DxCtrlGetCurrentSelfCalTargetV5"}));
     EXPECT_EQ(c.front(), "DxCtrlSupportedSelfCalibrationV5"); // the default-target check first
     ASSERT_NE(result, nullptr);
     ASSERT_NE(setting, nullptr);
@@ -292,8 +289,8 @@ TEST_F(SelfCalibrationModes, FifthGenerationResultHandsOutTheLibrarysObjectsOrNo
     result = nullptr;
     setting = nullptr;
     target = nullptr;
-    EXPECT_EQ(TWMonitorGetSelfCalibrationResultV5(kFullS, kFullP, 1, preset, 0, &result, &time, &execution,
-                                                  &setting, &target),
+    EXPECT_EQ(TWMonitorGetSelfCalibrationResultV5(kFullS, kFullP, 1, preset, 0, &result, &time, &execution, &setting,
+                                                  &target),
               kFailure);
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(setting, nullptr);

@@ -293,8 +293,8 @@ TEST_F(Delegate, StandardModeStateWithUsagePresetAndFlavour)
     startJournal();
     delegate_.initMonitorStateForStdCal(kRectS, kRectP, false);
     const std::string who = std::string(kRectS) + " " + kRectP;
-    EXPECT_EQ(calls("DxCtrlSet"), (std::vector<std::string>{"DxCtrlSetPresetMode\t" + who + " 7",
-                                                              "DxCtrlSetFlavor\t" + who + " 2"}));
+    EXPECT_EQ(calls("DxCtrlSet"),
+              (std::vector<std::string>{"DxCtrlSetPresetMode\t" + who + " 7", "DxCtrlSetFlavor\t" + who + " 2"}));
     EXPECT_EQ(waits(), (std::vector<double>{1000, 3000}));
 
     delegate_.restoreMonitorStateForStdCal(kRectS, kRectP, nullptr, false);

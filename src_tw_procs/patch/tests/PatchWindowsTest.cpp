@@ -198,7 +198,7 @@ TEST(TestPatternView, ResolutionTypeEdges)
     const struct {
         double w, h;
         int type;
-    } cases[] = {{1920, 1080, 4}, {1919, 1200, 2}, {1600, 900, 2}, {1599, 1200, 0}, {1280, 1024, 0},
+    } cases[] = {{1920, 1080, 4}, {1919, 1200, 2}, {1600, 900, 2},  {1599, 1200, 0},    {1280, 1024, 0},
                  {1279, 1024, 3}, {1200, 1200, 3}, {1080, 1920, 3}, {1920.9, 1920.5, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(TWTestPatternView::resolutionType(c.w, c.h), c.type) << c.w << " x " << c.h;

@@ -102,7 +102,4 @@ void PatchWorld::startJournal()
     world_->clock().clearWaits();
 }
 
-std::vector<std::string> PatchWorld::calls(const std::string& prefix)
-{
-    return sim_.journal().withArgs(prefix);
-}
+std::vector<std::string> PatchWorld::calls(const std::string& prefix) { return sim_.journal().withArgs(prefix); }

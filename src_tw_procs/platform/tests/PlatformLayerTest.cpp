@@ -195,7 +195,7 @@ TEST_F(PlatformLayerTest, SignalReachesOnlyThisUsersCopiesOfTheSameExecutable)
     // The copies run from the copied file: compare with what /proc shows.
     const std::string exe = fs::read_symlink("/proc/" + std::to_string(same.pid()) + "/exe").string();
 
-    EXPECT_EQ(twutil::signalSameExecutable(exe, 0, ::getuid() + 1, SIGKILL), 0); // another user's
+    EXPECT_EQ(twutil::signalSameExecutable(exe, 0, ::getuid() + 1, SIGKILL), 0);         // another user's
     EXPECT_EQ(twutil::signalSameExecutable(exe, sameToo.pid(), ::getuid(), SIGKILL), 1); // itself spared
     EXPECT_TRUE(same.endedBy(SIGKILL));
     EXPECT_TRUE(sameToo.running());
@@ -298,23 +298,15 @@ TEST(ModeTextTest, ReadsOctalAndSymbolicModesAsChmodDoes)
         mode_t expected;
     };
     const Case cases[] = {
-        {"666", 0600, false, true, 0666},
-        {"0755", 0600, false, true, 0755},
+        {"666", 0600, false, true, 0666},    {"0755", 0600, false, true, 0755},
         {"4755", 0600, false, true, 04755}, // read as given; the caller filters
-        {"u+x", 0644, false, true, 0744},
-        {"a-w", 0666, false, true, 0444},
-        {"g=r,o=", 0777, false, true, 0740},
-        {"a+X", 0644, false, true, 0644},
-        {"a+X", 0644, true, true, 0755},
-        {"a+X", 0744, false, true, 0755},
-        {"o=u", 0750, false, true, 0757},
-        {"u+rw-x", 0700, false, true, 0600},
-        {"+t", 0755, true, true, 01755},
-        {"12345", 0600, false, false, 0},
-        {"8", 0600, false, false, 0},
-        {"u*x", 0600, false, false, 0},
-        {"u+x,", 0600, false, false, 0},
-        {"x", 0600, false, false, 0},
+        {"u+x", 0644, false, true, 0744},    {"a-w", 0666, false, true, 0444},
+        {"g=r,o=", 0777, false, true, 0740}, {"a+X", 0644, false, true, 0644},
+        {"a+X", 0644, true, true, 0755},     {"a+X", 0744, false, true, 0755},
+        {"o=u", 0750, false, true, 0757},    {"u+rw-x", 0700, false, true, 0600},
+        {"+t", 0755, true, true, 01755},     {"12345", 0600, false, false, 0},
+        {"8", 0600, false, false, 0},        {"u*x", 0600, false, false, 0},
+        {"u+x,", 0600, false, false, 0},     {"x", 0600, false, false, 0},
         {"", 0600, false, false, 0},
     };
     for (const Case& c : cases) {

@@ -184,8 +184,18 @@ TEST_F(ProfileCommands, NamesThatAreNotPlainProfileFileNamesAreRefusedEverywhere
     fs::resize_file(userFolder() + "/Big.icc", 64ull * 1024 * 1024 + 1);
 
     const std::vector<std::string> names = {
-        "", ".icc", "Display", "Display.txt", "../outside.icc", outside, "sub/Display.icc", "./Display.icc",
-        "Link.icc", "Folder.icc", "Big.icc", std::string("Display.icc\0.x", 14),
+        "",
+        ".icc",
+        "Display",
+        "Display.txt",
+        "../outside.icc",
+        outside,
+        "sub/Display.icc",
+        "./Display.icc",
+        "Link.icc",
+        "Folder.icc",
+        "Big.icc",
+        std::string("Display.icc\0.x", 14),
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

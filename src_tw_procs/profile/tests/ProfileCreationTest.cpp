@@ -47,8 +47,8 @@ void multiply(const double a[9], const double b[9], double out[9])
 
 void invert(const double m[9], double out[9])
 {
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double det =
+        m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
     out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
     out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
     out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
@@ -228,8 +228,7 @@ TEST_F(ProfileCreation, TargetsReadBackThePrimariesWhiteAndLuminance)
         EXPECT_NEAR(got[c]->X, request.xyz[c][0], 0.05);
         EXPECT_NEAR(got[c]->Y, request.xyz[c][1], 0.05);
         EXPECT_NEAR(got[c]->Z, request.xyz[c][2], 0.05);
-        EXPECT_NEAR(got[c]->x, request.xyz[c][0] / (request.xyz[c][0] + request.xyz[c][1] + request.xyz[c][2]),
-                    1e-4);
+        EXPECT_NEAR(got[c]->x, request.xyz[c][0] / (request.xyz[c][0] + request.xyz[c][1] + request.xyz[c][2]), 1e-4);
     }
 }
 
@@ -382,7 +381,8 @@ TEST_F(ProfileCreation, PrimariesWithoutAColorantMatrixGiveNoProfile)
         gamma.gamma = 2.2;
         IccProfCreateOptionType option;
         int32_t handle = -1;
-        EXPECT_NO_THROW(handle = IccProf_CreateTWProfile(p[0], p[1], p[2], p[3], p[4], gamma, gamma, gamma, "d", option));
+        EXPECT_NO_THROW(handle =
+                            IccProf_CreateTWProfile(p[0], p[1], p[2], p[3], p[4], gamma, gamma, gamma, "d", option));
         EXPECT_EQ(handle, 0);
 
         // Through the request writer: a failure code, nothing written or applied.

@@ -36,8 +36,7 @@ int32_t profileWithRed(const std::string& path, const std::function<void(int32_t
 int32_t profileWithRedTable(const std::string& path, const std::vector<double>& entries)
 {
     return profileWithRed(path, [&](int32_t h) {
-        ASSERT_EQ(IccProfSetRedTRCtagEntries(h, static_cast<int32_t>(entries.size()), entries.data()),
-                  IccProfErrNone);
+        ASSERT_EQ(IccProfSetRedTRCtagEntries(h, static_cast<int32_t>(entries.size()), entries.data()), IccProfErrNone);
     });
 }
 
@@ -198,7 +197,13 @@ TEST(ToneCurveOutput, EachKindAndParametricTypeIsEvaluated)
         {"type 4 above d", para(4, {1.0, 0.5, 0.1, 2.0, 0.2, 0.05, 0.01}), 0.6, 0.45},
         {"type 4 below d", para(4, {1.0, 0.5, 0.1, 2.0, 0.2, 0.05, 0.01}), 0.1, 0.21},
         {"type above 4 as type 4", para(9, {1.0, 0.5, 0.1, 2.0, 0.2, 0.05, 0.01}), 0.1, 0.21},
-        {"kind above 2 as parametric", [&] { IccProfTRC c = para(0, {2.0}); c.kind = 7; return c; }(), 0.5, 0.25},
+        {"kind above 2 as parametric",
+         [&] {
+             IccProfTRC c = para(0, {2.0});
+             c.kind = 7;
+             return c;
+         }(),
+         0.5, 0.25},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(GetIccProfTRCOutputTone(c.curve, c.x), c.expected, 1e-12) << c.what;

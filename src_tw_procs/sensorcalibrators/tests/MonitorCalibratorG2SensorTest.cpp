@@ -118,12 +118,12 @@ TEST_F(G2Engine, CorrelationDataFollowTheWhiteTheSensorLooksAt)
 
     std::vector<std::string> order;
     for (const std::string& n : job_->names())
-        if (n == "prepareSensor" || n == "setCorrelationData" || n == "storeSensor" || n == "phase 4"
-            || n == "phase 6" || n == "phase 7")
+        if (n == "prepareSensor" || n == "setCorrelationData" || n == "storeSensor" || n == "phase 4" ||
+            n == "phase 6" || n == "phase 7")
             order.push_back(n);
-    const std::vector<std::string> expected = {"prepareSensor",      "setCorrelationData", "setCorrelationData",
-                                               "phase 4",            "phase 6",            "setCorrelationData",
-                                               "phase 7",            "setCorrelationData", "storeSensor"};
+    const std::vector<std::string> expected = {
+        "prepareSensor", "setCorrelationData", "setCorrelationData", "phase 4", "phase 6", "setCorrelationData",
+        "phase 7",       "setCorrelationData", "storeSensor"};
     EXPECT_EQ(order, expected);
 
     const std::vector<Event> data = job_->only("setCorrelationData");
@@ -303,31 +303,30 @@ TEST_P(G2Failure, EndsWithItsCodeResetsTheCorrelationAndRestoresBlackInsertion)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, G2Failure,
-    ::testing::Values(
-        SwingFailure{"sensor not prepared",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor&) {
-                         j.failWith["prepareSensor"] = kSensorUnusable;
-                     },
-                     kSensorUnusable, false},
-        SwingFailure{"correlation not set",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor&) {
-                         j.failWith["setCorrelationData"] = kSensorUnusable;
-                     },
-                     kSensorUnusable, false},
-        // The preparation and the full-brightness setting write the contrast before the search does.
-        SwingFailure{"contrast not written",
-                     [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorG2Sensor&) {
-                         w.fault({"DxCtrlSetContrastForPercentage", 3, kMonitorException});
-                     },
-                     kMonitorException, true},
-        SwingFailure{"cancelled in the white step",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor& e) {
-                         j.onPhase = [&e](int32_t phase) {
-                             if (phase == vora::CalibrationPhaseWhiteBegin)
-                                 e.cancel();
-                         };
-                     },
-                     kCancelled, true}),
+    ::testing::Values(SwingFailure{"sensor not prepared",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor&) {
+                                       j.failWith["prepareSensor"] = kSensorUnusable;
+                                   },
+                                   kSensorUnusable, false},
+                      SwingFailure{"correlation not set",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor&) {
+                                       j.failWith["setCorrelationData"] = kSensorUnusable;
+                                   },
+                                   kSensorUnusable, false},
+                      // The preparation and the full-brightness setting write the contrast before the search does.
+                      SwingFailure{"contrast not written",
+                                   [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorG2Sensor&) {
+                                       w.fault({"DxCtrlSetContrastForPercentage", 3, kMonitorException});
+                                   },
+                                   kMonitorException, true},
+                      SwingFailure{"cancelled in the white step",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor& e) {
+                                       j.onPhase = [&e](int32_t phase) {
+                                           if (phase == vora::CalibrationPhaseWhiteBegin)
+                                               e.cancel();
+                                       };
+                                   },
+                                   kCancelled, true}),
     [](const ::testing::TestParamInfo<SwingFailure>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -342,7 +341,7 @@ TEST_F(G2Engine, MaximumAndMinimumTakeTheMeasuredWhiteForTheCorrelation)
         const char* name;
         const Screen* screen;
         int32_t type;
-        double correlationY; // the panel's white where it is measured
+        double correlationY;                // the panel's white where it is measured
         double lastBacklight, lastContrast; // -1: not written
     };
     const Case cases[] = {

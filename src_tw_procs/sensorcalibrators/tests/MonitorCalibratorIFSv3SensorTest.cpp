@@ -14,10 +14,10 @@
 #include "sim/WorldConfig.h"
 
 using sensor_engine_test::Event;
-using sensor_engine_test::SimSensorJob;
 using sensor_engine_test::kFront;
 using sensor_engine_test::kFrontStable;
 using sensor_engine_test::Screen;
+using sensor_engine_test::SimSensorJob;
 
 namespace {
 
@@ -117,11 +117,16 @@ TEST_F(IFSv3Engine, CancelsTheBlackBetweenTheMainStepsAndLeavesOutTheGrayBalance
     EXPECT_EQ(journal().count("MDUpdateBlackCancelParam"), 4);
 
     // An unstable panel's preparation reports no closing phase.
-    const std::vector<std::string> expected = {
-        "prepareSensor", "setCorrelationMatrix", "BlackCancel", "phase 2",  "phase 4",  "phase 5",
-        "phase 6",       "phase 7",              "BlackCancel", "phase 8",  "phase 9",  "BlackCancel",
-        "phase 10",      "phase 11",             "phase 14",    "phase 15", "BlackCancel", "phase 18",
-        "phase 19",      "storeSensor"};
+    const std::vector<std::string> expected = {"prepareSensor", "setCorrelationMatrix",
+                                               "BlackCancel",   "phase 2",
+                                               "phase 4",       "phase 5",
+                                               "phase 6",       "phase 7",
+                                               "BlackCancel",   "phase 8",
+                                               "phase 9",       "BlackCancel",
+                                               "phase 10",      "phase 11",
+                                               "phase 14",      "phase 15",
+                                               "BlackCancel",   "phase 18",
+                                               "phase 19",      "storeSensor"};
     EXPECT_EQ(steps(*job_), expected);
 
     // The gamut step measures the three primaries, then refines red, green and blue twice.
@@ -242,35 +247,34 @@ TEST_P(IFSv3Failure, EndsWithItsCodeAndStoresTheSensorUnlessItWasUnusable)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, IFSv3Failure,
-    ::testing::Values(
-        FrontFailure{"sensor not prepared",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
-                         j.failWith["prepareSensor"] = kSensorUnusable;
-                     },
-                     kSensorUnusable, false},
-        FrontFailure{"black not cancelled",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
-                         j.failWith["BlackCancel"] = kSensorUnusable;
-                     },
-                     kSensorUnusable, false},
-        FrontFailure{"reading failed",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
-                         j.failWith["measureXYZWithPatch"] = kMonitorException;
-                     },
-                     kMonitorException, true},
-        FrontFailure{"cancelled in the white step",
-                     [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor& e) {
-                         j.onPhase = [&e](int32_t phase) {
-                             if (phase == vora::CalibrationPhaseWhiteBegin)
-                                 e.cancel();
-                         };
-                     },
-                     kCancelled, true},
-        FrontFailure{"colour matrix not written",
-                     [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorIFSv3Sensor&) {
-                         w.fault({"DxCtrlSetColorMatrix", 1, kMonitorException});
-                     },
-                     kMonitorControl, true}),
+    ::testing::Values(FrontFailure{"sensor not prepared",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
+                                       j.failWith["prepareSensor"] = kSensorUnusable;
+                                   },
+                                   kSensorUnusable, false},
+                      FrontFailure{"black not cancelled",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
+                                       j.failWith["BlackCancel"] = kSensorUnusable;
+                                   },
+                                   kSensorUnusable, false},
+                      FrontFailure{"reading failed",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
+                                       j.failWith["measureXYZWithPatch"] = kMonitorException;
+                                   },
+                                   kMonitorException, true},
+                      FrontFailure{"cancelled in the white step",
+                                   [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor& e) {
+                                       j.onPhase = [&e](int32_t phase) {
+                                           if (phase == vora::CalibrationPhaseWhiteBegin)
+                                               e.cancel();
+                                       };
+                                   },
+                                   kCancelled, true},
+                      FrontFailure{"colour matrix not written",
+                                   [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorIFSv3Sensor&) {
+                                       w.fault({"DxCtrlSetColorMatrix", 1, kMonitorException});
+                                   },
+                                   kMonitorControl, true}),
     [](const ::testing::TestParamInfo<FrontFailure>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -36,10 +36,7 @@ twqz::sim::Mat3 matrixOf(const char* text)
 }
 
 // Maps what the built-in sensor reads onto what the reference reads of the same light.
-std::array<double, 9> correlation()
-{
-    return (matrixOf(kReferenceMismatch) * matrixOf(kBuiltinMismatch).inverse()).m;
-}
+std::array<double, 9> correlation() { return (matrixOf(kReferenceMismatch) * matrixOf(kBuiltinMismatch).inverse()).m; }
 
 bool overflows(const colour& c)
 {
@@ -47,10 +44,7 @@ bool overflows(const colour& c)
     return c.X * 1000000.0 > limit || c.Y * 1000000.0 > limit || c.Z * 1000000.0 > limit;
 }
 
-bool isSwing(int32_t id)
-{
-    return id == 9 || id == 301;
-}
+bool isSwing(int32_t id) { return id == 9 || id == 301; }
 
 // The RK122 model under another name, with another panel luminance and its own sensor.
 std::string modelLike122(const std::string& xml, const std::string& product, const std::string& luminance,
@@ -70,43 +64,48 @@ std::string modelLike122(const std::string& xml, const std::string& product, con
 
 std::string reference(const char* serial, int display)
 {
-    return std::string("    <sensor serial=\"") + serial + "\" name=\"Reference " + serial + "\" device=\"1\" display=\""
-        + std::to_string(display) + "\" plugged=\"1\" mismatch=\"" + kReferenceMismatch
-        + "\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
+    return std::string("    <sensor serial=\"") + serial + "\" name=\"Reference " + serial +
+           "\" device=\"1\" display=\"" + std::to_string(display) + "\" plugged=\"1\" mismatch=\"" +
+           kReferenceMismatch + "\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
 }
 
 std::string worldXml()
 {
     using procs_test::ProcsSimWorld;
     std::string xml = ProcsSimWorld::defaultWorldInVirtualTime();
-    const std::string swing = std::string("<sensor device=\"9\" x=\"3720\" y=\"0\" width=\"120\" height=\"120\" mismatch=\"")
-        + kBuiltinMismatch + "\" noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.3 0.35 0.4\"/>";
+    const std::string swing =
+        std::string("<sensor device=\"9\" x=\"3720\" y=\"0\" width=\"120\" height=\"120\" mismatch=\"") +
+        kBuiltinMismatch + "\" noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.3 0.35 0.4\"/>";
     std::string swing301 = swing;
     swing301.replace(swing301.find("\"9\""), 3, "\"301\"");
     // Backlights of a thousand steps, fine enough for a white within 1 cd/m2.
     std::string front = swing;
     front.replace(front.find("\"9\""), 3, "\"304\"");
     front.replace(front.find("0.3 0.35 0.4"), 12, "0.05 0.06 0.07");
-    const std::string models = modelLike122(xml, "RK108", "<luminance steps=\"0 1000\" cd=\"25 360\"/>", swing)
-        + modelLike122(xml, "RK116", "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>", swing301)
-        + modelLike122(xml, "RK117", "<luminance steps=\"0 1000\" cd=\"28 420\"/>", front);
+    const std::string models =
+        modelLike122(xml, "RK108", "<luminance steps=\"0 1000\" cd=\"25 360\"/>", swing) +
+        modelLike122(xml, "RK116", "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>", swing301) +
+        modelLike122(xml, "RK117", "<luminance steps=\"0 1000\" cd=\"28 420\"/>", front);
     xml = ProcsSimWorld::replaced(xml, "<luminance steps=\"0 50 100\" cd=\"30 230 520\"/>",
-                "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>");
+                                  "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>");
     xml = ProcsSimWorld::replaced(xml, "  </models>", models + "  </models>");
     // The front sensor keeps a dark offset until its black is cancelled.
     xml = ProcsSimWorld::replaced(xml, "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\"/>",
-                "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.05 0.06 0.07\"/>");
+                                  "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.05 0.06 0.07\"/>");
     xml = ProcsSimWorld::replaced(xml, "  </displays>",
-                ProcsSimWorld::display(3, 5760, 3840, 2160) + ProcsSimWorld::display(4, 9600, 3840, 2160)
-                    + ProcsSimWorld::display(5, 13440, 3840, 2160) + "  </displays>");
-    xml = ProcsSimWorld::replaced(xml, "  </monitors>",
-                std::string("    <monitor serial=\"") + kSwing.serial + "\" product=\"RK108\" display=\"3\" plugged=\"1\"/>\n"
-                    + "    <monitor serial=\"" + kSwing301.serial + "\" product=\"RK116\" display=\"4\" plugged=\"1\"/>\n"
-                    + "    <monitor serial=\"" + kFrontStable.serial + "\" product=\"RK117\" display=\"5\" plugged=\"1\"/>\n"
-                    + "  </monitors>");
+                                  ProcsSimWorld::display(3, 5760, 3840, 2160) +
+                                      ProcsSimWorld::display(4, 9600, 3840, 2160) +
+                                      ProcsSimWorld::display(5, 13440, 3840, 2160) + "  </displays>");
+    xml = ProcsSimWorld::replaced(
+        xml, "  </monitors>",
+        std::string("    <monitor serial=\"") + kSwing.serial + "\" product=\"RK108\" display=\"3\" plugged=\"1\"/>\n" +
+            "    <monitor serial=\"" + kSwing301.serial + "\" product=\"RK116\" display=\"4\" plugged=\"1\"/>\n" +
+            "    <monitor serial=\"" + kFrontStable.serial + "\" product=\"RK117\" display=\"5\" plugged=\"1\"/>\n" +
+            "  </monitors>");
     xml = ProcsSimWorld::replaced(xml, "  </sensors>",
-                reference(kFront.reference, 2) + reference(kSwing.reference, 3) + reference(kSwing301.reference, 4) + reference(kFrontStable.reference, 5)
-                    + "  </sensors>");
+                                  reference(kFront.reference, 2) + reference(kSwing.reference, 3) +
+                                      reference(kSwing301.reference, 4) + reference(kFrontStable.reference, 5) +
+                                      "  </sensors>");
     return xml;
 }
 
@@ -213,25 +212,13 @@ int32_t SimSensorJob::SetMeasurementTime(colour, int*, std::vector<std::pair<dou
     return 0; // the built-in sensors take no measurement time
 }
 
-int32_t SimSensorJob::ResetMeasurementTime(int*)
-{
-    return 0;
-}
+int32_t SimSensorJob::ResetMeasurementTime(int*) { return 0; }
 
-int32_t SimSensorJob::SaveMeasurementResult(double&, std::vector<std::pair<double, double>>&)
-{
-    return 0;
-}
+int32_t SimSensorJob::SaveMeasurementResult(double&, std::vector<std::pair<double, double>>&) { return 0; }
 
-int32_t SimSensorJob::SetSync()
-{
-    return 0;
-}
+int32_t SimSensorJob::SetSync() { return 0; }
 
-bool SimSensorJob::isJETISensor()
-{
-    return false;
-}
+bool SimSensorJob::isJETISensor() { return false; }
 
 int32_t SimSensorJob::prepareSensor()
 {
@@ -280,8 +267,9 @@ int32_t SimSensorJob::setCorrelationData(bool keep9Points, const colour* white)
     int32_t code = 0;
     if (forced("setCorrelationData", &code))
         return code;
-    const int32_t r = white ? MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(sensor_, correlationId_, *white)
-                            : MDApplyCorrelationCorrection(sensor_, correlationId_);
+    const int32_t r =
+        white ? MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(sensor_, correlationId_, *white)
+              : MDApplyCorrelationCorrection(sensor_, correlationId_);
     if (dxIsFailure(r))
         return kSensorFailure;
     if (!keep9Points && dxIsFailure(MDClear9PointsCorrelationCorrection(sensor_)))
@@ -362,8 +350,7 @@ uint32_t SensorEngineWorld::addCorrelationData(const Screen& s)
     const std::array<double, 9> m = sensor_engine_test::correlation();
     std::memcpy(data.userProofCal, m.data(), sizeof m);
     data.flag = 1;
-    return twqz::meterfix::CorrectionStore::current().addCorrelation(key, data,
-                                                                     twqz::meterfix::CorrectionStore::now());
+    return twqz::meterfix::CorrectionStore::current().addCorrelation(key, data, twqz::meterfix::CorrectionStore::now());
 }
 
 uint32_t SensorEngineWorld::addCorrelationMatrix(const Screen& s)

@@ -33,9 +33,9 @@ struct Screen {
     const char* reference; // serial of the reference colorimeter on the same display
 };
 
-inline const Screen kFront{"10000001", "RK122", 304, "REF00002"};   // unstable panel, front sensor
-inline const Screen kSwing{"30000001", "RK108", 9, "REF00003"};     // stable panel, swing sensor
-inline const Screen kSwing301{"40000001", "RK116", 301, "REF00004"}; // unstable panel, swing sensor
+inline const Screen kFront{"10000001", "RK122", 304, "REF00002"};       // unstable panel, front sensor
+inline const Screen kSwing{"30000001", "RK108", 9, "REF00003"};         // stable panel, swing sensor
+inline const Screen kSwing301{"40000001", "RK116", 301, "REF00004"};    // unstable panel, swing sensor
 inline const Screen kFrontStable{"50000001", "RK117", 304, "REF00005"}; // stable panel, front sensor
 
 // One event the job stand-in saw, in order: an operation with its arguments, or a phase.
@@ -80,8 +80,8 @@ public:
     std::map<std::string, int32_t> failWith;
     // Called at every new phase (a cancel, say).
     std::function<void(int32_t phase)> onPhase;
-    int plainReadings = 0;   // measureXYZ(colour*)
-    int patchReadings = 0;   // measureXYZ(patch, colour*)
+    int plainReadings = 0; // measureXYZ(colour*)
+    int patchReadings = 0; // measureXYZ(patch, colour*)
 
     // Events named `what`, in order.
     std::vector<Event> only(const std::string& what) const;
@@ -131,7 +131,6 @@ public:
     void fault(const twqz::sim::FaultSpec& f) { world_->addFault(f); }
 
 protected:
-
     // Checks after a run, with the reference sensor.
     void expectWhite(const Screen& s, const vora::CPCalibrationTarget& t);
     void expectPrimaries(const Screen& s, const vora::CPCalibrationTarget& t);

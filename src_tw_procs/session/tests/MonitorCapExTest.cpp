@@ -11,8 +11,8 @@ namespace {
 // The reply body, field by field.
 struct CapEx {
     std::string serial, product;
-    int flatfieldPriority, keyLock, maxCandela, selfCalibration, agingTime, mediaEmu, mediaEmuCount, mode,
-        schedule, scheduleV2, alertTime;
+    int flatfieldPriority, keyLock, maxCandela, selfCalibration, agingTime, mediaEmu, mediaEmuCount, mode, schedule,
+        scheduleV2, alertTime;
     bool candela;
     int maximum, minimum, third;
     bool hdr;

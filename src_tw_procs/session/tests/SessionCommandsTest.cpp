@@ -154,10 +154,10 @@ TEST_F(SessionCommandsTest, SetFilePermissionChangesOnlyDataFolderFilesAndSendsN
         {odd, "a+r", true, 0644},
         {odd, "u+x,g=u", true, 0774},
         {odd, "go-rwx", true, 0700},
-        {odd, "4777", true, 0775},   // neither setuid nor world-write is added
+        {odd, "4777", true, 0775}, // neither setuid nor world-write is added
         {odd, "a+rw", true, 0775},
         {odd, "u+s", true, 0775},
-        {odd, "rw-r", false, 0775},  // not a mode
+        {odd, "rw-r", false, 0775}, // not a mode
         {odd, "", false, 0775},
         {odd, "99", false, 0775},
         {outside, "666", false, 0775},

@@ -69,10 +69,7 @@ void SessionFixture::useWorld(const std::string& hooks)
     sim_.prepare(procs_test::ProcsSimWorld::worldXml(kModels, hooks));
 }
 
-std::vector<double> SessionFixture::takeWaits()
-{
-    return sim_.takeWaits();
-}
+std::vector<double> SessionFixture::takeWaits() { return sim_.takeWaits(); }
 
 std::vector<FrameRecorder::Message> SessionFixture::sentTo(void* mediator)
 {

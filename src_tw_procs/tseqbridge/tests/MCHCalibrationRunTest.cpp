@@ -18,8 +18,8 @@ constexpr DxError kMissing = static_cast<DxError>(0x80000015u);
 // The job side of a run: the default patches and readings, progress and precision noted.
 class SimDelegate : public MCHDefaultCalibratorDelegate {
 public:
-    explicit SimDelegate(twqz::sim::World& world, int display, long x, long y) :
-        world_(world), display_(display), x_(x), y_(y)
+    explicit SimDelegate(twqz::sim::World& world, int display, long x, long y)
+        : world_(world), display_(display), x_(x), y_(y)
     {
     }
 
@@ -155,15 +155,16 @@ TEST_F(CalibrationRun, ANullDelegateClearsEveryRegistration)
         MCHStandardModeCalibrator calibrator(kSwingSerial, kSwingProduct, swingSensor(), 8);
         calibrator.setDelegate(&d);
         calibrator.setDelegate(nullptr);
-        MCSetBaseCallback(calibrator.handle(),
-                          [](DxBool show, const char* s, const char* p, void* sensor, const colour* patch, void* u) {
-                              auto* self = static_cast<SimDelegate*>(u);
-                              return show ? self->showColorPatch(s, p, sensor, *patch) : self->hideColorPatch(s, p, sensor);
-                          },
-                          [](void* sensor, colour patch, colour* result, void* u) {
-                              return static_cast<SimDelegate*>(u)->measure(sensor, patch, result);
-                          },
-                          nullptr, &d);
+        MCSetBaseCallback(
+            calibrator.handle(),
+            [](DxBool show, const char* s, const char* p, void* sensor, const colour* patch, void* u) {
+                auto* self = static_cast<SimDelegate*>(u);
+                return show ? self->showColorPatch(s, p, sensor, *patch) : self->hideColorPatch(s, p, sensor);
+            },
+            [](void* sensor, colour patch, colour* result, void* u) {
+                return static_cast<SimDelegate*>(u)->measure(sensor, patch, result);
+            },
+            nullptr, &d);
         EXPECT_EQ(MCExecuteCalibration(calibrator.handle()), kMissing);
     }
     // Precision: a delegate that asked for its checks is no longer asked once cleared.
@@ -174,15 +175,16 @@ TEST_F(CalibrationRun, ANullDelegateClearsEveryRegistration)
         MCSetBrightnessForStandardModeCalibration(calibrator.handle(), MCBrightness{2, 150.0});
         calibrator.setDelegate(&d);
         calibrator.setDelegate(nullptr);
-        MCSetBaseCallback(calibrator.handle(),
-                          [](DxBool show, const char* s, const char* p, void* sensor, const colour* patch, void* u) {
-                              auto* self = static_cast<SimDelegate*>(u);
-                              return show ? self->showColorPatch(s, p, sensor, *patch) : self->hideColorPatch(s, p, sensor);
-                          },
-                          [](void* sensor, colour patch, colour* result, void* u) {
-                              return static_cast<SimDelegate*>(u)->measure(sensor, patch, result);
-                          },
-                          nullptr, &d);
+        MCSetBaseCallback(
+            calibrator.handle(),
+            [](DxBool show, const char* s, const char* p, void* sensor, const colour* patch, void* u) {
+                auto* self = static_cast<SimDelegate*>(u);
+                return show ? self->showColorPatch(s, p, sensor, *patch) : self->hideColorPatch(s, p, sensor);
+            },
+            [](void* sensor, colour patch, colour* result, void* u) {
+                return static_cast<SimDelegate*>(u)->measure(sensor, patch, result);
+            },
+            nullptr, &d);
         EXPECT_EQ(MCExecuteCalibration(calibrator.handle()), 0);
         EXPECT_EQ(d.brightnessChecks, 0);
     }

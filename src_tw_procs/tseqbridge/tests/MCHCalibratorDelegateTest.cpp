@@ -54,8 +54,12 @@ TEST(MCHCalibratorDelegateCallbacks, ColourChecksFollowTheKindsThirdByte)
 TEST(MCHCalibratorDelegateCallbacks, DoubleChecksFollowBits16To23)
 {
     const KindCase cases[] = {
-        {0x10000, "brightness", 0}, {0x10005, "brightness", 0}, {0x1010000, "brightness", 0},
-        {0x30000, "blackLevel", 0}, {0x20000, "", 0},           {0x50000, "", 0},
+        {0x10000, "brightness", 0},
+        {0x10005, "brightness", 0},
+        {0x1010000, "brightness", 0},
+        {0x30000, "blackLevel", 0},
+        {0x20000, "", 0},
+        {0x50000, "", 0},
         {0, "", 0},
     };
     for (const KindCase& c : cases) {

@@ -29,7 +29,7 @@ struct Rect {
 std::string geometry(const DxCtrlColorPatch& p)
 {
     return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.width) + " " +
-        std::to_string(p.height);
+           std::to_string(p.height);
 }
 
 } // namespace
@@ -64,10 +64,10 @@ TEST_F(DefaultDelegate, WithoutItsRectangleABuiltInSensorGetsHalfTheWidthAroundI
         int px, py;
         const char* expected;
     } cases[] = {
-        {100, 700, "0 412 1280 576"},     // near the left edge: x 0, the full half width
-        {640, 288, "0 0 1280 576"},       // exactly a quarter and half a side in: still 0
-        {1280, 600, "640 312 1280 576"},  // in the middle
-        {2400, 100, "1760 0 800 576"},    // near the right edge: the width shrinks to w - x
+        {100, 700, "0 412 1280 576"},      // near the left edge: x 0, the full half width
+        {640, 288, "0 0 1280 576"},        // exactly a quarter and half a side in: still 0
+        {1280, 600, "640 312 1280 576"},   // in the middle
+        {2400, 100, "1760 0 800 576"},     // near the right edge: the width shrinks to w - x
         {1280, 1300, "640 1012 1280 428"}, // near the bottom: the height shrinks to h - y
     };
     void* sensor = swingSensor();
@@ -144,8 +144,7 @@ TEST_F(DefaultDelegate, MonitorAndSensorFailuresBecomeTheBridgeCodes)
     world_->clearFaults();
     // A failed show waits for nothing; a tolerated code is passed on as the monitor's success.
     world_->addFault({"DxCtrlShowColorPatch", 1, static_cast<int32_t>(0x80000006u)});
-    EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)),
-              static_cast<DxError>(0x80000006u));
+    EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)), static_cast<DxError>(0x80000006u));
     world_->clearFaults();
 }
 
@@ -177,7 +176,8 @@ TEST_F(DefaultDelegate, CorrelationDataWithAndWithoutAWhite)
         {1, nullptr, {"MDApplyCorrelationCorrection"}},
         {0, nullptr, {"MDApplyCorrelationCorrection", "MDClear9PointsCorrelationCorrection"}},
         {1, &white, {"MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection"}},
-        {0, &white,
+        {0,
+         &white,
          {"MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection", "MDClear9PointsCorrelationCorrection"}},
     };
     void* sensor = swingSensor();

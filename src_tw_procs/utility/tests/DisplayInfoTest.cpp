@@ -90,8 +90,8 @@ protected:
             ::mkdir(path.substr(0, at).c_str(), 0755);
         std::ofstream(path) << text;
     }
-    void pci(const std::string& address, const std::string& cls, const std::string& vendor,
-             const std::string& device, const std::string& label = "")
+    void pci(const std::string& address, const std::string& cls, const std::string& vendor, const std::string& device,
+             const std::string& label = "")
     {
         const std::string base = "bus/pci/devices/" + address + "/";
         write(base + "class", cls + "\n");

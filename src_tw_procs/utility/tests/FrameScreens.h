@@ -7,8 +7,8 @@
 class FrameScreens {
 public:
     struct Screen {
-        std::string id;          // "<x>x<y>"
-        std::string deviceName;  // the display id in decimal
+        std::string id;         // "<x>x<y>"
+        std::string deviceName; // the display id in decimal
         std::string deviceId;
         std::string serial;
         std::string product;

@@ -75,9 +75,8 @@ TEST_F(FakeHelperTest, FailuresGiveFalseAndLeaveTheBuffer)
         SCOPED_TRACE(c.what);
         char buffer[64];
         std::strcpy(buffer, "kept");
-        EXPECT_EQ(TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(c.program.c_str(), "s", "p", buffer,
-                                                                      sizeof buffer),
-                  0);
+        EXPECT_EQ(
+            TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(c.program.c_str(), "s", "p", buffer, sizeof buffer), 0);
         EXPECT_STREQ(buffer, "kept");
         EXPECT_EQ(TWUTIL_ApplyProfileWithSerialWith64bitProcess(c.program.c_str(), "s", "p", "/p.icc"), 0);
     }
@@ -91,14 +90,15 @@ TEST_F(FakeHelperTest, PathMustFitWithItsTerminator)
     } cases[] = {{1023, 1}, {1024, 0}, {0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        const std::string program = helper("printf '%s' '/" + std::string(c.length ? c.length - 1 : 0, 'a') + "'" +
-                                           (c.length ? "" : " ''"));
+        const std::string program =
+            helper("printf '%s' '/" + std::string(c.length ? c.length - 1 : 0, 'a') + "'" + (c.length ? "" : " ''"));
         std::vector<char> buffer(1024, 'z');
         buffer[0] = '\0';
-        const unsigned char ok = c.length == 0
-            ? TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(helper("exit 0").c_str(), "s", "p", buffer.data(),
-                                                                  1024)
-            : TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(program.c_str(), "s", "p", buffer.data(), 1024);
+        const unsigned char ok =
+            c.length == 0
+                ? TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(helper("exit 0").c_str(), "s", "p", buffer.data(),
+                                                                      1024)
+                : TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(program.c_str(), "s", "p", buffer.data(), 1024);
         EXPECT_EQ(ok, c.expected);
         if (ok)
             EXPECT_EQ(std::strlen(buffer.data()), c.length);
@@ -122,8 +122,7 @@ TEST_F(FakeHelperTest, OutputThatIsNotUtf8IsTheEmptyPath)
     const std::string program = helper("printf '/p\\377.icc'");
     char buffer[64];
     std::strcpy(buffer, "kept");
-    ASSERT_EQ(TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(program.c_str(), "s", "p", buffer, sizeof buffer),
-              1);
+    ASSERT_EQ(TWUTIL_GetAppliedPProfileWithSerialWith64bitProcess(program.c_str(), "s", "p", buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "");
 }
 

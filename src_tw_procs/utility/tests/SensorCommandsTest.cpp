@@ -18,14 +18,14 @@
 namespace {
 
 struct FakeMeter {
-    std::map<std::string, void*> handles;      // sensor handle text -> device handle
+    std::map<std::string, void*> handles; // sensor handle text -> device handle
     std::map<void*, int32_t> deviceIds;
     std::vector<std::string> calls;
-    std::map<std::string, int32_t> results;    // call name -> result (0 unless set)
+    std::map<std::string, int32_t> results; // call name -> result (0 unless set)
     // Extra corrections: name and the length the library claims for it.
     std::vector<std::pair<std::string, int32_t>> exNames;
     int32_t exIndex = 0;
-    int32_t failNameAt = -1;                   // the buffer call of this index fails
+    int32_t failNameAt = -1; // the buffer call of this index fails
     bool hasCorrector = true;
     int32_t correctResult = 0;
     std::string correctorArgs;
@@ -149,8 +149,7 @@ TEST_F(SensorCommandsTest, CorrectionFollowsModePaperWhiteAndDevice)
         {"999", 0, 0, nullptr, {"Emission 0 Film 7"}}, // unknown sensor: a null handle, an ordinary device
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.sensor) + " mode " + std::to_string(c.mode) + " pw " +
-                     std::to_string(c.paperWhite));
+        SCOPED_TRACE(std::string(c.sensor) + " mode " + std::to_string(c.mode) + " pw " + std::to_string(c.paperWhite));
         g_meter.calls.clear();
         g_meter.results.clear();
         if (c.failing)

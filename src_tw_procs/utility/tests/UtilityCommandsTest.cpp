@@ -4,6 +4,8 @@
 #include <fstream>
 #include <functional>
 
+#include "DllLibscrquery2.h"
+#include "DllModule.h"
 #include "FlexTWCheckMirroring.h"
 #include "FlexTWCheckUniversalAccessSetting.h"
 #include "FlexTWChecki1ProfilerApplicationIsRunning.h"
@@ -25,8 +27,6 @@
 #include "FlexTWScreenSetLinerVideoCardGamma.h"
 #include "FlexTWSetLoginItem.h"
 #include "FlexTWTerminateTW5Agent.h"
-#include "DllLibscrquery2.h"
-#include "DllModule.h"
 #include "UtilityFixture.h"
 #include "displays/DisplayService.h"
 #include "dxc/DxCtrl.h"
@@ -67,34 +67,44 @@ TEST_F(UtilityCommandsTest, FixedReplyLayouts)
          "ReturnFlexTWCheckUniversalAccressSetting", bytes([](auto& b) { b.writeInt(0); })},
         {"universal access panel", [&] { return run<FlexTWOpenUniversalAccessPreferencePanel>(); },
          "ReturnFlexTWOpenUniversalAccessPreferencePanel", bytes([](auto& b) { b.writeInt(0); })},
-        {"calibration state", [&] { return run<FlexTWGetWcsCalibrationState>(); },
-         "ReturnFlexTWGetWcsCalibrationState", bytes([](auto& b) { b.writeInt(0); })},
-        {"reader", [&] { return run<FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication>(
-                              args([](auto& a) { a.writeString("/tmp/x.pdf"); })); },
+        {"calibration state", [&] { return run<FlexTWGetWcsCalibrationState>(); }, "ReturnFlexTWGetWcsCalibrationState",
+         bytes([](auto& b) { b.writeInt(0); })},
+        {"reader",
+         [&] {
+             return run<FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication>(
+                 args([](auto& a) { a.writeString("/tmp/x.pdf"); }));
+         },
          "ReturnFlexTWOpenFileUsingAcrobatReaderOrDefaultApplication", bytes([](auto& b) { b.writeInt(0); })},
         {"profiler running", [&] { return run<FlexTWChecki1ProfilerApplicationIsRunning>(); },
          "ReturnFlexTWChecki1ProfilerApplicationIsRunning", bytes([](auto& b) { b.writeInt(0); })},
-        {"previous agent", [&] { return run<FlexTWTerminateTW5Agent>(); }, "ReturnFlexTWTerminateTW5Agent",
-         Bytes{0}},
+        {"previous agent", [&] { return run<FlexTWTerminateTW5Agent>(); }, "ReturnFlexTWTerminateTW5Agent", Bytes{0}},
         {"hide", [&] { return run<FlexTWHideSystemUI>(args([](auto& a) { a.writeBool(true); })); },
          "ReturnFlexTWHideSystemUI", Bytes()},
         {"restore", [&] { return run<FlexTWHideSystemUI>(args([](auto& a) { a.writeBool(false); })); },
          "ReturnFlexTWHideSystemUI", Bytes()},
         {"notification support", [&] { return run<FlexTWDIGetDeviceNotificationSupport>(); },
-         "ReturnFlexTWDIGetDeviceNotificationSupport", bytes([](auto& b) { b.writeInt(0); b.writeBool(true); })},
+         "ReturnFlexTWDIGetDeviceNotificationSupport", bytes([](auto& b) {
+             b.writeInt(0);
+             b.writeBool(true);
+         })},
         {"windows version", [&] { return run<FlexTWDIGetWindowsVersion>(); }, "ReturnFlexTWDIGetWindowsVersion",
-         bytes([](auto& b) { b.writeInt(-1); b.writeInt(0); })},
+         bytes([](auto& b) {
+             b.writeInt(-1);
+             b.writeInt(0);
+         })},
         {"gamma without screens", [&] { return run<FlexTWScreenSetLinerVideoCardGamma>(); }, nullptr, Bytes()},
-        {"colour-patch profile", [&] { return run<FlexTWInitProfileForColorPatch>(
-                                           args([](auto& a) { a.writeString("9x9"); })); },
-         nullptr, Bytes()},
-        {"restore profile", [&] { return run<FlexTWRestoreProfileForColorPatch>(); }, nullptr, Bytes()},
-        {"login item", [&] { return run<FlexTWSetLoginItem>(args([](auto& a) { a.writeInt(0); })); }, nullptr,
+        {"colour-patch profile",
+         [&] { return run<FlexTWInitProfileForColorPatch>(args([](auto& a) { a.writeString("9x9"); })); }, nullptr,
          Bytes()},
-        {"colour reset", [&] { return run<FlexTWColorReset>(args([](auto& a) {
-                                   a.writeString("20000001");
-                                   a.writeString("RK111");
-                               })); },
+        {"restore profile", [&] { return run<FlexTWRestoreProfileForColorPatch>(); }, nullptr, Bytes()},
+        {"login item", [&] { return run<FlexTWSetLoginItem>(args([](auto& a) { a.writeInt(0); })); }, nullptr, Bytes()},
+        {"colour reset",
+         [&] {
+             return run<FlexTWColorReset>(args([](auto& a) {
+                 a.writeString("20000001");
+                 a.writeString("RK111");
+             }));
+         },
          nullptr, Bytes()},
     };
     for (const Case& c : cases) {
@@ -176,20 +186,33 @@ TEST_F(UtilityCommandsTest, PictureByPictureStatusAndBounds)
         const char* product;
         std::vector<int> expected; // status, x, y, width, height
     } cases[] = {
-        {"side by side", {screen("10000001", 0, 0, 960, 1200), screen("10000001", 960, 0, 960, 1200)}, "10000001",
-         "RK122", {1, 0, 0, 1920, 1200}},
-        {"side by side, right half first",
-         {screen("10000001", 960, 0, 960, 1200), screen("10000001", 0, 0, 960, 1200)}, "10000001", "RK122",
+        {"side by side",
+         {screen("10000001", 0, 0, 960, 1200), screen("10000001", 960, 0, 960, 1200)},
+         "10000001",
+         "RK122",
          {1, 0, 0, 1920, 1200}},
-        {"stacked", {screen("10000001", 0, 0, 1920, 600), screen("10000001", 0, 600, 1920, 600)}, "10000001",
-         "RK122", {1, 0, 0, 1920, 1200}},
+        {"side by side, right half first",
+         {screen("10000001", 960, 0, 960, 1200), screen("10000001", 0, 0, 960, 1200)},
+         "10000001",
+         "RK122",
+         {1, 0, 0, 1920, 1200}},
+        {"stacked",
+         {screen("10000001", 0, 0, 1920, 600), screen("10000001", 0, 600, 1920, 600)},
+         "10000001",
+         "RK122",
+         {1, 0, 0, 1920, 1200}},
         {"stacked, lower half first",
-         {screen("10000001", 0, 600, 1920, 600), screen("10000001", 0, 0, 1920, 600)}, "10000001", "RK122",
+         {screen("10000001", 0, 600, 1920, 600), screen("10000001", 0, 0, 1920, 600)},
+         "10000001",
+         "RK122",
          {1, 0, 0, 1920, 1200}},
         {"two inputs, no screen", {}, "10000001", "RK122", {4, 0, 0, 0, 0}},
         {"two inputs, one screen", {screen("10000001", 0, 0, 3840, 2160)}, "10000001", "RK122", {0, 0, 0, 0, 0}},
-        {"one input, two screens", {screen("20000001", 0, 0, 960, 1200), screen("20000001", 960, 0, 960, 1200)},
-         "20000001", "RK111", {0, 0, 0, 0, 0}},
+        {"one input, two screens",
+         {screen("20000001", 0, 0, 960, 1200), screen("20000001", 960, 0, 960, 1200)},
+         "20000001",
+         "RK111",
+         {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -340,9 +363,9 @@ TEST_F(UtilityCommandsTest, DisplayConstitutionWithAndWithoutTheDisplayLibrary)
     twqz_test::ScopedEnv sysEnv("TWQZ_SYSFS_DIR", sys.path());
     const std::string dmi = sys.path() + "/devices/virtual/dmi/id";
     const std::string card = sys.path() + "/bus/pci/devices/0000:01:00.0";
-    for (const std::string& d : {sys.path() + "/devices", sys.path() + "/devices/virtual",
-                                 sys.path() + "/devices/virtual/dmi", dmi, sys.path() + "/bus",
-                                 sys.path() + "/bus/pci", sys.path() + "/bus/pci/devices", card})
+    for (const std::string& d :
+         {sys.path() + "/devices", sys.path() + "/devices/virtual", sys.path() + "/devices/virtual/dmi", dmi,
+          sys.path() + "/bus", sys.path() + "/bus/pci", sys.path() + "/bus/pci/devices", card})
         ::mkdir(d.c_str(), 0755);
     std::ofstream(dmi + "/product_name") << "Workstation 7\n";
     std::ofstream(card + "/class") << "0x030000\n";

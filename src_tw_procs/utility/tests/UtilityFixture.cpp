@@ -1,6 +1,5 @@
 #include "UtilityFixture.h"
 
-
 UtilityFixture::UtilityFixture()
 {
     sim_.setEnvs({{"TWQZ_HOME", home_.path()},
@@ -28,8 +27,8 @@ void UtilityFixture::installWorld(const std::string& extraModel, int mainWidth, 
     std::string xml = ProcsSimWorld::inserted(ProcsSimWorld::defaultWorldInVirtualTime(), "</model>", extraModel);
     if (mainWidth > 0)
         xml = ProcsSimWorld::replaced(xml, R"(width="1920" height="1200" gammaSize="1024" main="1")",
-                                      "width=\"" + std::to_string(mainWidth) + "\" height=\"" + std::to_string(mainHeight)
-                                          + "\" gammaSize=\"1024\" main=\"1\"");
+                                      "width=\"" + std::to_string(mainWidth) + "\" height=\"" +
+                                          std::to_string(mainHeight) + "\" gammaSize=\"1024\" main=\"1\"");
     sim_.installAt(home_.file("sim"), xml);
 }
 

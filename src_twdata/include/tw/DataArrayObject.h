@@ -11,8 +11,7 @@ namespace tw {
 template <typename T>
 class DataArrayObject : public DataObject {
 public:
-    DataArrayObject(unsigned int version, unsigned int minorVersion)
-        : DataObject(version, minorVersion) {}
+    DataArrayObject(unsigned int version, unsigned int minorVersion) : DataObject(version, minorVersion) {}
 
     property<std::vector<T>> items;
 };

@@ -11,20 +11,20 @@ namespace tw {
 class ParameterSetting : public DataObject {
 public:
     struct brightness_t {
-        std::string Type;          // "Candela" or "Percent"
+        std::string Type; // "Candela" or "Percent"
         unsigned int Value = 0;
     };
 
     struct white_point_t {
-        std::string Type;          // "Temperature" or "Fixed"
+        std::string Type;             // "Temperature" or "Fixed"
         unsigned int Temperature = 0; // kelvin
-        std::string Fixed;         // name of a fixed white point
+        std::string Fixed;            // name of a fixed white point
     };
 
     struct gamma_t {
-        std::string Type;          // "Value" or "Fixed"
-        unsigned int Value = 0;    // gamma in hundredths
-        std::string Fixed;         // name of a fixed curve; "HLG" and "PQ" are the HDR curves
+        std::string Type;       // "Value" or "Fixed"
+        unsigned int Value = 0; // gamma in hundredths
+        std::string Fixed;      // name of a fixed curve; "HLG" and "PQ" are the HDR curves
         std::string PQHLGClipping;
         unsigned int HLGSystemGamma = 0; // hundredths
 
@@ -35,7 +35,7 @@ public:
     };
 
     struct gamut_t {
-        std::string Type;          // "Fixed" names a fixed gamut
+        std::string Type; // "Fixed" names a fixed gamut
         std::string Fixed;
         unsigned int Clipping = 0; // 0 off, else on
     };

@@ -23,8 +23,8 @@ public:
     };
 
     struct target_curve {
-        std::string Type;             // "Formula", "Lut" or a curve name carried without data
-        unsigned int Formula = 0;     // gamma in millionths
+        std::string Type;              // "Formula", "Lut" or a curve name carried without data
+        unsigned int Formula = 0;      // gamma in millionths
         std::vector<unsigned int> Lut; // levels in millionths
 
         double formula_x() const;

@@ -14,14 +14,14 @@ namespace tw {
 class TargetSetting : public DataObject {
 public:
     struct luminance_t {
-        std::string Type;          // "Value": Value holds the level
+        std::string Type; // "Value": Value holds the level
         unsigned int Value = 0;
     };
 
     struct white_point_t {
-        std::string Type;          // "Temperature" or "Coordinate"
+        std::string Type;             // "Temperature" or "Coordinate"
         unsigned int Temperature = 0; // kelvin
-        unsigned int x = 0;        // chromaticity in 1/10000
+        unsigned int x = 0;           // chromaticity in 1/10000
         unsigned int y = 0;
 
         colour coordinate_x() const;
@@ -30,9 +30,9 @@ public:
 
     struct gamma_t {
         struct gamma_color {
-            std::string Type;      // "Formula", "Lut", "Lut24" or a curve name
-            unsigned int Formula = 0;       // gamma in hundredths
-            std::vector<unsigned int> Lut;  // 16-bit levels
+            std::string Type;                // "Formula", "Lut", "Lut24" or a curve name
+            unsigned int Formula = 0;        // gamma in hundredths
+            std::vector<unsigned int> Lut;   // 16-bit levels
             std::vector<unsigned int> Lut24; // 24-bit levels
 
             double formula_x() const;
@@ -55,7 +55,7 @@ public:
 
     struct gamut_t {
         struct coordinate {
-            unsigned int x = 0;    // chromaticity in 1/10000
+            unsigned int x = 0; // chromaticity in 1/10000
             unsigned int y = 0;
         };
 
@@ -94,8 +94,7 @@ public:
 protected:
     // One channel of Gamma; false when the channel element is missing.
     bool parseGammaElement(XMLElement gamma, const std::string& name, gamma_t::gamma_color& channel);
-    XMLElement appendGammaElement(XMLElement gamma, const std::string& name,
-                                  const gamma_t::gamma_color& channel) const;
+    XMLElement appendGammaElement(XMLElement gamma, const std::string& name, const gamma_t::gamma_color& channel) const;
     // One primary of Gamut.
     void parseGamutCoordinateElement(XMLElement gamut, const std::string& name, gamut_t::coordinate& primary);
     XMLElement appendGamutCoordinateElement(XMLElement gamut, const std::string& name,

@@ -35,8 +35,7 @@ public:
     XMLElement getUIntValue(const std::string& name, unsigned int& out);
     XMLElement getBoolValue(const std::string& name, bool& out);
     XMLElement getIntArray(const std::string& name, std::vector<int>& out, const std::string& separator);
-    XMLElement getUIntArray(const std::string& name, std::vector<unsigned int>& out,
-                            const std::string& separator);
+    XMLElement getUIntArray(const std::string& name, std::vector<unsigned int>& out, const std::string& separator);
 
     // Property getters: as the plain ones, and the flag tells whether a value was found.
     XMLElement getStringValue(property<std::string>& out);
@@ -50,8 +49,7 @@ public:
     XMLElement getIntValue(const std::string& name, property<int>& out);
     XMLElement getUIntValue(const std::string& name, property<unsigned int>& out);
     XMLElement getBoolValue(const std::string& name, property<bool>& out);
-    XMLElement getIntArray(const std::string& name, property<std::vector<int>>& out,
-                           const std::string& separator);
+    XMLElement getIntArray(const std::string& name, property<std::vector<int>>& out, const std::string& separator);
     XMLElement getUIntArray(const std::string& name, property<std::vector<unsigned int>>& out,
                             const std::string& separator);
 
@@ -79,17 +77,14 @@ public:
                                     const std::string& separator);
 
     // Absent properties write an empty element when emptyWhenAbsent is set, else nothing.
-    XMLElement appendChildString(const std::string& name, const property<std::string>& value,
-                                 bool emptyWhenAbsent);
+    XMLElement appendChildString(const std::string& name, const property<std::string>& value, bool emptyWhenAbsent);
     XMLElement appendChildInt(const std::string& name, const property<int>& value, bool emptyWhenAbsent);
-    XMLElement appendChildUInt(const std::string& name, const property<unsigned int>& value,
-                               bool emptyWhenAbsent);
+    XMLElement appendChildUInt(const std::string& name, const property<unsigned int>& value, bool emptyWhenAbsent);
     XMLElement appendChildBool(const std::string& name, const property<bool>& value, bool emptyWhenAbsent);
     // Absent lists write nothing.
     XMLElement appendChildIntArray(const std::string& name, const property<std::vector<int>>& values,
                                    const std::string& separator);
-    XMLElement appendChildUIntArray(const std::string& name,
-                                    const property<std::vector<unsigned int>>& values,
+    XMLElement appendChildUIntArray(const std::string& name, const property<std::vector<unsigned int>>& values,
                                     const std::string& separator);
 
 private:

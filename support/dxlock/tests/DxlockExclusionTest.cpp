@@ -18,12 +18,14 @@ class DxlockExclusionTest : public LockFolderTest {
 protected:
     void SetUp() override { ASSERT_EQ(DXLInit(), DXL_OK); }
 
-    static int32_t shortLock(const char* a, const char* b, signed char wait) {
+    static int32_t shortLock(const char* a, const char* b, signed char wait)
+    {
         return DXLShortProcLock("Tintwise", a, b, wait);
     }
 };
 
-TEST_F(DxlockExclusionTest, LongLockElsewhereRefusesEveryShortAndLongLock) {
+TEST_F(DxlockExclusionTest, LongLockElsewhereRefusesEveryShortAndLongLock)
+{
     PeerProcess a;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(a.call("long S1 P1"), DXL_OK);
@@ -43,7 +45,8 @@ TEST_F(DxlockExclusionTest, LongLockElsewhereRefusesEveryShortAndLongLock) {
     EXPECT_EQ(a.call("release"), DXL_OK);
 }
 
-TEST_F(DxlockExclusionTest, ShortLockElsewhereIsBusyOrAwaited) {
+TEST_F(DxlockExclusionTest, ShortLockElsewhereIsBusyOrAwaited)
+{
     PeerProcess a, b;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(b.call("init"), DXL_OK);
@@ -66,7 +69,8 @@ TEST_F(DxlockExclusionTest, ShortLockElsewhereIsBusyOrAwaited) {
     EXPECT_EQ(b.call("release"), DXL_OK);
 }
 
-TEST_F(DxlockExclusionTest, LongLockBarsNewShortLocksAndWaitsForTheHolder) {
+TEST_F(DxlockExclusionTest, LongLockBarsNewShortLocksAndWaitsForTheHolder)
+{
     PeerProcess a, b;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(b.call("init"), DXL_OK);
@@ -88,7 +92,8 @@ TEST_F(DxlockExclusionTest, LongLockBarsNewShortLocksAndWaitsForTheHolder) {
     EXPECT_EQ(b.call("release"), DXL_OK);
 }
 
-TEST_F(DxlockExclusionTest, PairsAreOrderedAndMeetOnlyThroughTheirFileName) {
+TEST_F(DxlockExclusionTest, PairsAreOrderedAndMeetOnlyThroughTheirFileName)
+{
     PeerProcess a;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(a.call("long A B"), DXL_OK);
@@ -104,7 +109,8 @@ TEST_F(DxlockExclusionTest, PairsAreOrderedAndMeetOnlyThroughTheirFileName) {
     EXPECT_EQ(a.call("release"), DXL_OK);
 }
 
-TEST_F(DxlockExclusionTest, HolderThatDiesReleasesItsLock) {
+TEST_F(DxlockExclusionTest, HolderThatDiesReleasesItsLock)
+{
     PeerProcess a;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(a.call("long S1 P1"), DXL_OK);
@@ -121,7 +127,8 @@ TEST_F(DxlockExclusionTest, HolderThatDiesReleasesItsLock) {
     expectLeftovers();
 }
 
-TEST_F(DxlockExclusionTest, UnlockWithoutHoldingIsRefusedAndNeverAdmitsTwoHolders) {
+TEST_F(DxlockExclusionTest, UnlockWithoutHoldingIsRefusedAndNeverAdmitsTwoHolders)
+{
     PeerProcess a, b;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(b.call("init"), DXL_OK);
@@ -145,7 +152,8 @@ TEST_F(DxlockExclusionTest, UnlockWithoutHoldingIsRefusedAndNeverAdmitsTwoHolder
     EXPECT_EQ(b.call("release"), DXL_OK);
 }
 
-TEST_F(DxlockExclusionTest, ExclusionHoldsWhileProcessesKeepOpeningAndRemovingTheLock) {
+TEST_F(DxlockExclusionTest, ExclusionHoldsWhileProcessesKeepOpeningAndRemovingTheLock)
+{
     ASSERT_EQ(DXLRelease(), DXL_OK);
     const std::string counter = dir_.file("counter");
     constexpr int kPeers = 4;
@@ -160,7 +168,8 @@ TEST_F(DxlockExclusionTest, ExclusionHoldsWhileProcessesKeepOpeningAndRemovingTh
     EXPECT_EQ(LockFolderTest::content(counter), std::to_string(kPeers * kRounds));
 }
 
-TEST_F(DxlockExclusionTest, ThreadsOfOneProcessTakeTurnsAndUnlockWhileAnotherWaits) {
+TEST_F(DxlockExclusionTest, ThreadsOfOneProcessTakeTurnsAndUnlockWhileAnotherWaits)
+{
     ASSERT_EQ(DXLOrderLock("Tintwise", "S1", "P1"), DXL_OK);
     int32_t waiterResult = -1;
     std::thread waiter([&] { waiterResult = DXLOrderLock("Tintwise", "S1", "P1"); });

@@ -23,17 +23,20 @@ class DxlockFilesTest : public LockFolderTest {
 protected:
     void SetUp() override { ASSERT_EQ(DXLInit(), DXL_OK); }
 
-    static mode_t modeOf(const std::string& path) {
+    static mode_t modeOf(const std::string& path)
+    {
         struct stat st {};
         lstat(path.c_str(), &st);
         return st.st_mode & 07777;
     }
-    static void write(const std::string& path, const std::string& text) {
+    static void write(const std::string& path, const std::string& text)
+    {
         std::ofstream(path, std::ios::binary) << text;
     }
 };
 
-TEST_F(DxlockFilesTest, FirstShortLockCreatesCountedFilesWhateverTheMask) {
+TEST_F(DxlockFilesTest, FirstShortLockCreatesCountedFilesWhateverTheMask)
+{
     UmaskGuard mask(077);
     ASSERT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_OK);
     const std::string longFile = lockFile("S1", "P1", "Long");
@@ -47,8 +50,7 @@ TEST_F(DxlockFilesTest, FirstShortLockCreatesCountedFilesWhateverTheMask) {
     }
     EXPECT_EQ(semValue(longFile), 1);  // the gate is given back
     EXPECT_EQ(semValue(shortFile), 0); // held
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lockFolder()),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lockFolder()), std::filesystem::directory_iterator()),
               2);
 
     EXPECT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_OK);
@@ -58,7 +60,8 @@ TEST_F(DxlockFilesTest, FirstShortLockCreatesCountedFilesWhateverTheMask) {
     EXPECT_EQ(semId(longFile), -1);
 }
 
-TEST_F(DxlockFilesTest, EachOpeningProcessIsCountedAndTheLastCloserRemoves) {
+TEST_F(DxlockFilesTest, EachOpeningProcessIsCountedAndTheLastCloserRemoves)
+{
     ASSERT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_OK);
     ASSERT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_OK);
     const std::string shortFile = lockFile("S1", "P1", "Short");
@@ -80,7 +83,8 @@ TEST_F(DxlockFilesTest, EachOpeningProcessIsCountedAndTheLastCloserRemoves) {
     EXPECT_EQ(semctl(id, 0, GETVAL), -1);
 }
 
-TEST_F(DxlockFilesTest, LastCloserLeavesAnAwaitedSemaphore) {
+TEST_F(DxlockFilesTest, LastCloserLeavesAnAwaitedSemaphore)
+{
     PeerProcess a, b;
     ASSERT_EQ(a.call("init"), DXL_OK);
     ASSERT_EQ(b.call("init"), DXL_OK);
@@ -99,7 +103,8 @@ TEST_F(DxlockFilesTest, LastCloserLeavesAnAwaitedSemaphore) {
     EXPECT_FALSE(exists(orderFile));
 }
 
-TEST_F(DxlockFilesTest, CountTextIsReadAsDecimalAndAnEmptyFileIsZero) {
+TEST_F(DxlockFilesTest, CountTextIsReadAsDecimalAndAnEmptyFileIsZero)
+{
     const std::string shortFile = lockFile("S1", "P1", "Short");
     std::filesystem::create_directory(lockFolder());
     write(shortFile, "");
@@ -119,7 +124,8 @@ TEST_F(DxlockFilesTest, CountTextIsReadAsDecimalAndAnEmptyFileIsZero) {
     }
 }
 
-TEST_F(DxlockFilesTest, SemaphoreRemovedBetweenOpenAndUseIsOpenedAgain) {
+TEST_F(DxlockFilesTest, SemaphoreRemovedBetweenOpenAndUseIsOpenedAgain)
+{
     ASSERT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_OK);
     ASSERT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_OK);
     const std::string shortFile = lockFile("S1", "P1", "Short");
@@ -134,7 +140,8 @@ TEST_F(DxlockFilesTest, SemaphoreRemovedBetweenOpenAndUseIsOpenedAgain) {
     EXPECT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_OK);
 }
 
-TEST_F(DxlockFilesTest, CloseWithoutItsLockFileRemovesNothing) {
+TEST_F(DxlockFilesTest, CloseWithoutItsLockFileRemovesNothing)
+{
     ASSERT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_OK);
     ASSERT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_OK);
     const std::string shortFile = lockFile("S1", "P1", "Short");
@@ -154,7 +161,8 @@ struct BadNames {
     const char* b;
 };
 
-TEST_F(DxlockFilesTest, NamesThatCouldLeaveTheLockFolderAreRefused) {
+TEST_F(DxlockFilesTest, NamesThatCouldLeaveTheLockFolderAreRefused)
+{
     std::filesystem::create_directory(dir_.file("outside"));
     const BadNames cases[] = {
         {"S1/../../outside/x", "P1"},
@@ -194,7 +202,8 @@ struct PlantedCase {
     std::function<void(const std::string& folder, const std::string& outside)> plant;
 };
 
-TEST_F(DxlockFilesTest, OnlyARegularLockFileInARealFolderIsUsed) {
+TEST_F(DxlockFilesTest, OnlyARegularLockFileInARealFolderIsUsed)
+{
     const std::string outside = dir_.file("outside");
     const PlantedCase cases[] = {
         {"lock file is a symbolic link",
@@ -236,7 +245,8 @@ TEST_F(DxlockFilesTest, OnlyARegularLockFileInARealFolderIsUsed) {
     std::filesystem::remove_all(lockFolder());
 }
 
-TEST_F(DxlockFilesTest, MissingSharedFolderGivesNoLockFile) {
+TEST_F(DxlockFilesTest, MissingSharedFolderGivesNoLockFile)
+{
     write(dir_.file("plain"), "");
     const std::string notFolders[] = {dir_.file("plain"), dir_.file("no/such/folder")};
     for (const auto& path : notFolders) {
@@ -246,7 +256,8 @@ TEST_F(DxlockFilesTest, MissingSharedFolderGivesNoLockFile) {
     }
 }
 
-TEST_F(DxlockFilesTest, AnotherUserSharesTheLockAndIsToldWhenItsOpenSemaphoreFails) {
+TEST_F(DxlockFilesTest, AnotherUserSharesTheLockAndIsToldWhenItsOpenSemaphoreFails)
+{
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     ASSERT_EQ(DXLOrderLock("Tintwise", "S1", "P1"), DXL_OK);
     ASSERT_EQ(DXLOrderUnlock("Tintwise", "S1", "P1"), DXL_OK);

@@ -11,7 +11,8 @@ namespace {
 
 class DxlockLifecycleTest : public LockFolderTest {};
 
-TEST_F(DxlockLifecycleTest, EveryLockAndUnlockFailsBeforeInit) {
+TEST_F(DxlockLifecycleTest, EveryLockAndUnlockFailsBeforeInit)
+{
     const std::function<int32_t()> calls[] = {
         [] { return DXLLongProcLock("Tintwise", "S1", "P1"); },
         [] { return DXLLongProcUnlock("Tintwise", "S1", "P1"); },
@@ -28,7 +29,8 @@ TEST_F(DxlockLifecycleTest, EveryLockAndUnlockFailsBeforeInit) {
     EXPECT_FALSE(exists(lockFolder()));
 }
 
-TEST_F(DxlockLifecycleTest, VersionInitAndReleaseTwice) {
+TEST_F(DxlockLifecycleTest, VersionInitAndReleaseTwice)
+{
     EXPECT_EQ(DXLVersion(), 0x01000001);
     EXPECT_EQ(DXLInit(), DXL_OK);
     ASSERT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_OK);
@@ -40,7 +42,8 @@ TEST_F(DxlockLifecycleTest, VersionInitAndReleaseTwice) {
     EXPECT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_ERR_FAILED);
 }
 
-TEST_F(DxlockLifecycleTest, UnlockOfPairNeverLockedFails) {
+TEST_F(DxlockLifecycleTest, UnlockOfPairNeverLockedFails)
+{
     ASSERT_EQ(DXLInit(), DXL_OK);
     EXPECT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_ERR_FAILED);
     EXPECT_EQ(DXLLongProcUnlock("Tintwise", "S1", "P1"), DXL_ERR_FAILED);
@@ -51,7 +54,8 @@ TEST_F(DxlockLifecycleTest, UnlockOfPairNeverLockedFails) {
     EXPECT_EQ(DXLOrderUnlock("Tintwise", "S1", "P1"), DXL_OK);
 }
 
-TEST_F(DxlockLifecycleTest, LockStillHeldAfterReleaseCanBeGivenBackAfterInit) {
+TEST_F(DxlockLifecycleTest, LockStillHeldAfterReleaseCanBeGivenBackAfterInit)
+{
     ASSERT_EQ(DXLInit(), DXL_OK);
     ASSERT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_OK);
     const std::string shortFile = lockFile("S1", "P1", "Short");

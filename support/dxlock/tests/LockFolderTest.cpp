@@ -16,7 +16,8 @@
 
 LockFolderTest::LockFolderTest() : env_(DXL_SHARED_DIR_ENV, dir_.path()) {}
 
-void LockFolderTest::TearDown() {
+void LockFolderTest::TearDown()
+{
     DXLRelease();
     std::vector<std::string> left;
     std::error_code ec;
@@ -38,34 +39,39 @@ void LockFolderTest::TearDown() {
     }
 }
 
-std::string LockFolderTest::lockFile(const std::string& a, const std::string& b,
-                                     const std::string& kind) const {
+std::string LockFolderTest::lockFile(const std::string& a, const std::string& b, const std::string& kind) const
+{
     return lockFolder() + "/VORA." + a + "." + b + "." + kind;
 }
 
-std::string LockFolderTest::content(const std::string& path) {
+std::string LockFolderTest::content(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-bool LockFolderTest::exists(const std::string& path) {
+bool LockFolderTest::exists(const std::string& path)
+{
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
-int LockFolderTest::semId(const std::string& path) {
+int LockFolderTest::semId(const std::string& path)
+{
     const key_t key = dxlock::LockKeyForFile(path);
     return key == -1 ? -1 : semget(key, 1, 0);
 }
 
-int LockFolderTest::semValue(const std::string& path) {
+int LockFolderTest::semValue(const std::string& path)
+{
     const int id = semId(path);
     return id < 0 ? -1 : semctl(id, 0, GETVAL);
 }
 
-bool LockFolderTest::waitForWaiters(const std::string& path, int n) {
+bool LockFolderTest::waitForWaiters(const std::string& path, int n)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         const int id = semId(path);

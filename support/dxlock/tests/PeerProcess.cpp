@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -20,7 +20,8 @@ namespace {
 constexpr int kReplyTimeoutMs = 60000;
 } // namespace
 
-PeerProcess::PeerProcess() {
+PeerProcess::PeerProcess()
+{
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -47,7 +48,8 @@ PeerProcess::PeerProcess() {
     }
 }
 
-PeerProcess::~PeerProcess() {
+PeerProcess::~PeerProcess()
+{
     if (toPeer_ >= 0)
         ::close(toPeer_);
     if (fromPeer_ >= 0)
@@ -68,20 +70,23 @@ PeerProcess::~PeerProcess() {
     }
 }
 
-void PeerProcess::send(const std::string& command) {
+void PeerProcess::send(const std::string& command)
+{
     const std::string line = command + "\n";
     if (::write(toPeer_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         throw std::runtime_error("peer is gone");
 }
 
-bool PeerProcess::hasResult() {
+bool PeerProcess::hasResult()
+{
     if (buffer_.find('\n') != std::string::npos)
         return true;
     pollfd p{fromPeer_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0;
 }
 
-int32_t PeerProcess::result() {
+int32_t PeerProcess::result()
+{
     for (;;) {
         auto nl = buffer_.find('\n');
         if (nl != std::string::npos) {
@@ -103,12 +108,14 @@ int32_t PeerProcess::result() {
     }
 }
 
-int32_t PeerProcess::call(const std::string& command) {
+int32_t PeerProcess::call(const std::string& command)
+{
     send(command);
     return result();
 }
 
-void PeerProcess::kill() {
+void PeerProcess::kill()
+{
     ::kill(pid_, SIGKILL);
     int status;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

@@ -7,7 +7,7 @@
 
 class PeerProcess {
 public:
-    PeerProcess(); // starts the peer with this process's environment
+    PeerProcess();  // starts the peer with this process's environment
     ~PeerProcess(); // ends it (end of input) and reaps it
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;

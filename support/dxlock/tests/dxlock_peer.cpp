@@ -15,7 +15,8 @@ namespace {
 
 // Adds one to the number in path, the slow way, so that two processes inside
 // the lock at once would lose an update.
-bool bump(const std::string& path) {
+bool bump(const std::string& path)
+{
     long n = 0;
     {
         std::ifstream in(path);
@@ -29,7 +30,8 @@ bool bump(const std::string& path) {
 // rounds x (init, order lock, bump, order unlock, release): every release of
 // the last user removes the semaphore and its file, so openers, lockers and
 // closers of several processes meet all the time.
-int32_t churn(const std::string& a, const std::string& b, const std::string& path, int rounds) {
+int32_t churn(const std::string& a, const std::string& b, const std::string& path, int rounds)
+{
     for (int i = 0; i < rounds; ++i) {
         if (DXLInit() != DXL_OK)
             return DXL_ERR_FAILED;
@@ -47,7 +49,8 @@ int32_t churn(const std::string& a, const std::string& b, const std::string& pat
     return DXL_OK;
 }
 
-int32_t run(const std::string& line) {
+int32_t run(const std::string& line)
+{
     std::istringstream in(line);
     std::string cmd, a, b;
     int wait = 0;
@@ -65,8 +68,7 @@ int32_t run(const std::string& line) {
         if (geteuid() != 0)
             return DXL_OK;
         const uid_t id = 65534;
-        return setgroups(0, nullptr) == 0 && setgid(id) == 0 && setuid(id) == 0 ? DXL_OK
-                                                                                 : DXL_ERR_FAILED;
+        return setgroups(0, nullptr) == 0 && setgid(id) == 0 && setuid(id) == 0 ? DXL_OK : DXL_ERR_FAILED;
     }
     if (cmd == "init")
         return DXLInit();
@@ -89,7 +91,8 @@ int32_t run(const std::string& line) {
 
 } // namespace
 
-int main() {
+int main()
+{
     std::string line;
     while (std::getline(std::cin, line)) {
         std::printf("%08x\n", static_cast<unsigned>(run(line)));

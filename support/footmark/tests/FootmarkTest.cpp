@@ -19,7 +19,8 @@
 namespace {
 
 // "YYYY-MM-DD\tHH:MM:SS" with every field in its range.
-bool isStamp(const std::string& s) {
+bool isStamp(const std::string& s)
+{
     const std::string shape = "dddd-dd-dd\tdd:dd:dd";
     if (s.size() != shape.size())
         return false;
@@ -27,26 +28,28 @@ bool isStamp(const std::string& s) {
         if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != shape[i])
             return false;
     auto field = [&](std::size_t at) { return std::stoi(s.substr(at, 2)); };
-    return field(5) >= 1 && field(5) <= 12 && field(8) >= 1 && field(8) <= 31 &&
-           field(11) <= 23 && field(14) <= 59 && field(17) <= 60;
+    return field(5) >= 1 && field(5) <= 12 && field(8) >= 1 && field(8) <= 31 && field(11) <= 23 && field(14) <= 59 &&
+           field(17) <= 60;
 }
 
 class FootmarkTest : public testing::Test {
 protected:
     void TearDown() override { g_logf.close(); }
 
-    static std::string read(const std::string& path) {
+    static std::string read(const std::string& path)
+    {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    static void write(const std::string& path, const std::string& text) {
+    static void write(const std::string& path, const std::string& text)
+    {
         std::ofstream(path, std::ios::binary) << text;
     }
     // Checks one whole trace line and returns its message.
-    static std::string messageOf(const std::string& line, const std::string& before,
-                                 const std::string& after) {
+    static std::string messageOf(const std::string& line, const std::string& before, const std::string& after)
+    {
         const std::size_t stampLength = 19;
         EXPECT_GT(line.size(), stampLength + 1);
         EXPECT_EQ(line.back(), '\n');
@@ -61,12 +64,14 @@ protected:
     twqz_test::TempDir dir_;
 };
 
-TEST_F(FootmarkTest, VersionAndDateTimeText) {
+TEST_F(FootmarkTest, VersionAndDateTimeText)
+{
     EXPECT_EQ(footmark_libversion(), 0x01000200u);
     EXPECT_TRUE(isStamp(GetDateTimeString())) << GetDateTimeString();
 }
 
-TEST_F(FootmarkTest, LineIsDateTimeTabMessageNewlineWithPercentSignsKept) {
+TEST_F(FootmarkTest, LineIsDateTimeTabMessageNewlineWithPercentSignsKept)
+{
     const std::string traceFile = dir_.file("trace.txt");
     footmark_init(traceFile.c_str(), 0);
     StdoutCapture out(dir_.file("stdout"));
@@ -92,13 +97,13 @@ struct SizeCase {
     bool kept;
 };
 
-TEST_F(FootmarkTest, MessageThatDoesNotFitSixteenTimesTheFormatRoomIsEmptied) {
+TEST_F(FootmarkTest, MessageThatDoesNotFitSixteenTimesTheFormatRoomIsEmptied)
+{
     const std::string traceFile = dir_.file("trace.txt");
     footmark_init(traceFile.c_str(), 0);
     const std::size_t room = std::strlen("%s") + 100;
     const SizeCase cases[] = {
-        {room - 1, true},       {room, true},       {5 * room, true},
-        {16 * room - 1, true},  {16 * room, false}, {40 * room, false},
+        {room - 1, true}, {room, true}, {5 * room, true}, {16 * room - 1, true}, {16 * room, false}, {40 * room, false},
     };
     for (const auto& c : cases) {
         const std::string message(c.length, 'm');
@@ -111,7 +116,8 @@ TEST_F(FootmarkTest, MessageThatDoesNotFitSixteenTimesTheFormatRoomIsEmptied) {
     }
 }
 
-TEST_F(FootmarkTest, WithoutTraceFileOnlyStandardOutputIsWritten) {
+TEST_F(FootmarkTest, WithoutTraceFileOnlyStandardOutputIsWritten)
+{
     ASSERT_FALSE(g_logf.is_open());
     StdoutCapture out(dir_.file("stdout"));
     ffootmark("%s", "to the file only");
@@ -122,8 +128,7 @@ TEST_F(FootmarkTest, WithoutTraceFileOnlyStandardOutputIsWritten) {
     cffootmark("%s", "console");
     const std::string after = GetDateTimeString();
     EXPECT_EQ(messageOf(again.finish(), before, after), "console");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()),
               2);
 }
 
@@ -135,7 +140,8 @@ struct ModeCase {
     bool keepsOld;
 };
 
-TEST_F(FootmarkTest, OpenModesChooseExistingOnlyEmptyOrAppend) {
+TEST_F(FootmarkTest, OpenModesChooseExistingOnlyEmptyOrAppend)
+{
     const ModeCase cases[] = {
         {"existing only, missing", false, 0x00001, false, false},
         {"existing only, present", true, 0x00001, true, true},
@@ -168,7 +174,8 @@ TEST_F(FootmarkTest, OpenModesChooseExistingOnlyEmptyOrAppend) {
     }
 }
 
-TEST_F(FootmarkTest, NullPathKeepsTheOpenFileAndANewPathReplacesIt) {
+TEST_F(FootmarkTest, NullPathKeepsTheOpenFileAndANewPathReplacesIt)
+{
     const std::string first = dir_.file("first.txt");
     const std::string second = dir_.file("second.txt");
     footmark_init(first.c_str(), 0);
@@ -183,7 +190,8 @@ TEST_F(FootmarkTest, NullPathKeepsTheOpenFileAndANewPathReplacesIt) {
     EXPECT_EQ(read(second).find("one"), std::string::npos);
 }
 
-TEST_F(FootmarkTest, LinesOfConcurrentWritersNeverMix) {
+TEST_F(FootmarkTest, LinesOfConcurrentWritersNeverMix)
+{
     const std::string traceFile = dir_.file("trace.txt");
     footmark_init(traceFile.c_str(), 0);
     constexpr int kThreads = 8;

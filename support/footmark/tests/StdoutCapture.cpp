@@ -8,7 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-StdoutCapture::StdoutCapture(const std::string& path) : path_(path) {
+StdoutCapture::StdoutCapture(const std::string& path) : path_(path)
+{
     std::fflush(stdout);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -20,7 +21,8 @@ StdoutCapture::StdoutCapture(const std::string& path) : path_(path) {
 
 StdoutCapture::~StdoutCapture() { finish(); }
 
-std::string StdoutCapture::finish() {
+std::string StdoutCapture::finish()
+{
     if (saved_ >= 0) {
         std::fflush(stdout);
         ::dup2(saved_, 1);

@@ -6,13 +6,12 @@
 
 uint32_t ozk_get_version() { return 0x00010000u; }
 
-extern "C" ozk_screen* ozk_dev_screen_create(uint32_t display_id) {
-    return new (std::nothrow) ozk_screen{display_id};
-}
+extern "C" ozk_screen* ozk_dev_screen_create(uint32_t display_id) { return new (std::nothrow) ozk_screen{display_id}; }
 
 extern "C" void ozk_dev_screen_release(ozk_screen* screen) { delete screen; }
 
-extern "C" int32_t ozk_dev_find_screens(ozk_screen*** screens, unsigned* count) {
+extern "C" int32_t ozk_dev_find_screens(ozk_screen*** screens, unsigned* count)
+{
     if (!screens || !count)
         return OZK_NULL_ARGUMENT;
     std::vector<uint32_t> ids;
@@ -36,7 +35,8 @@ extern "C" int32_t ozk_dev_find_screens(ozk_screen*** screens, unsigned* count) 
     return OZK_OK;
 }
 
-extern "C" void ozk_dev_release_screens(ozk_screen** screens, unsigned count) {
+extern "C" void ozk_dev_release_screens(ozk_screen** screens, unsigned count)
+{
     if (!screens)
         return;
     for (unsigned i = 0; i < count; ++i)

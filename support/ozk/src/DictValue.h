@@ -15,7 +15,8 @@ std::optional<T> cfdict_get_value(const twqz::colorsync::Dictionary& dict, const
 
 template <>
 inline std::optional<twqz::colorsync::Dictionary>
-cfdict_get_value<twqz::colorsync::Dictionary>(const twqz::colorsync::Dictionary& dict, const std::string& key) {
+cfdict_get_value<twqz::colorsync::Dictionary>(const twqz::colorsync::Dictionary& dict, const std::string& key)
+{
     auto it = dict.find(key);
     if (it == dict.end() || it->second.kind != twqz::colorsync::DictValue::Kind::Dict || !it->second.nested)
         return std::nullopt;
@@ -24,7 +25,8 @@ cfdict_get_value<twqz::colorsync::Dictionary>(const twqz::colorsync::Dictionary&
 
 template <>
 inline std::optional<std::string> cfdict_get_value<std::string>(const twqz::colorsync::Dictionary& dict,
-                                                               const std::string& key) {
+                                                                const std::string& key)
+{
     auto it = dict.find(key);
     if (it == dict.end() || it->second.kind != twqz::colorsync::DictValue::Kind::Text)
         return std::nullopt;
@@ -33,7 +35,8 @@ inline std::optional<std::string> cfdict_get_value<std::string>(const twqz::colo
 
 template <>
 inline std::optional<twqz::colorsync::Url>
-cfdict_get_value<twqz::colorsync::Url>(const twqz::colorsync::Dictionary& dict, const std::string& key) {
+cfdict_get_value<twqz::colorsync::Url>(const twqz::colorsync::Dictionary& dict, const std::string& key)
+{
     auto it = dict.find(key);
     if (it == dict.end() || it->second.kind != twqz::colorsync::DictValue::Kind::Url)
         return std::nullopt;

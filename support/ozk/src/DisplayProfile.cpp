@@ -16,7 +16,8 @@ namespace {
 
 const Error kFailed(Error::kFailure);
 
-Result<std::string, Error> lookUp(std::uint32_t display) {
+Result<std::string, Error> lookUp(std::uint32_t display)
+{
     auto service = cs::ColorSyncService::current();
     auto uuid = service->displayUUID(display);
     if (!uuid)
@@ -50,7 +51,8 @@ Result<std::string, Error> lookUp(std::uint32_t display) {
 
 } // namespace
 
-Result<std::string, Error> get_profile(std::uint32_t display) {
+Result<std::string, Error> get_profile(std::uint32_t display)
+{
     try {
         return lookUp(display);
     } catch (const cs::ColorSyncError&) {
@@ -58,7 +60,8 @@ Result<std::string, Error> get_profile(std::uint32_t display) {
     }
 }
 
-Result<Void, Error> set_profile(std::uint32_t display, const std::string& path) {
+Result<Void, Error> set_profile(std::uint32_t display, const std::string& path)
+{
     try {
         auto service = cs::ColorSyncService::current();
         auto uuid = service->displayUUID(display);

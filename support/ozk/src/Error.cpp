@@ -2,8 +2,6 @@
 
 namespace ozk {
 
-const char* Error::what() const noexcept {
-    return code_ < 0 ? "display toolkit operation failed" : "no error";
-}
+const char* Error::what() const noexcept { return code_ < 0 ? "display toolkit operation failed" : "no error"; }
 
 } // namespace ozk

@@ -3,7 +3,8 @@
 #include "UrlPath.h"
 #include "ozk/ozk.h"
 
-extern "C" int32_t ozk_fs_get_executable_dir(char* buffer, unsigned long* length) {
+extern "C" int32_t ozk_fs_get_executable_dir(char* buffer, unsigned long* length)
+{
     if (!length)
         return OZK_NULL_ARGUMENT;
     auto url = ozk::util::MainBundle::executableURL();
@@ -12,7 +13,8 @@ extern "C" int32_t ozk_fs_get_executable_dir(char* buffer, unsigned long* length
     return ozk::util::store_url_as_path(*url, buffer, length);
 }
 
-extern "C" int32_t ozk_fs_get_app_bundle_dir(char* buffer, unsigned long* length) {
+extern "C" int32_t ozk_fs_get_app_bundle_dir(char* buffer, unsigned long* length)
+{
     if (!length)
         return OZK_NULL_ARGUMENT;
     auto url = ozk::util::MainBundle::bundleURL();

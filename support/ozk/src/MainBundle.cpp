@@ -6,7 +6,8 @@
 
 namespace ozk::util {
 
-std::optional<twqz::colorsync::Url> MainBundle::executableURL() {
+std::optional<twqz::colorsync::Url> MainBundle::executableURL()
+{
     char buf[PATH_MAX + 1];
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0)
@@ -14,7 +15,8 @@ std::optional<twqz::colorsync::Url> MainBundle::executableURL() {
     return twqz::colorsync::Url{std::string(buf, static_cast<std::size_t>(n))};
 }
 
-std::optional<twqz::colorsync::Url> MainBundle::bundleURL() {
+std::optional<twqz::colorsync::Url> MainBundle::bundleURL()
+{
     auto exe = executableURL();
     if (!exe)
         return std::nullopt;

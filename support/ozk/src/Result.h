@@ -7,12 +7,14 @@
 
 namespace ozk {
 
-template <typename T, typename E = Error> class Result : public ResultBase {
+template <typename T, typename E = Error>
+class Result : public ResultBase {
 public:
     Result(T value) : ResultBase(E(0)), value_(std::move(value)) {}
     Result(E error) : ResultBase(error), value_() {}
 
-    const T& value() const {
+    const T& value() const
+    {
         if (error_.code() < 0)
             throw error_;
         return value_;

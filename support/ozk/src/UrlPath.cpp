@@ -8,7 +8,8 @@
 
 namespace ozk::util {
 
-std::optional<std::string> url_to_text(const twqz::colorsync::Url& url) {
+std::optional<std::string> url_to_text(const twqz::colorsync::Url& url)
+{
     // The text ends at its first zero byte, as a C conversion would leave it.
     std::string text = url.path.substr(0, url.path.find('\0'));
     std::size_t size = 1024;
@@ -18,7 +19,8 @@ std::optional<std::string> url_to_text(const twqz::colorsync::Url& url) {
     return std::nullopt;
 }
 
-std::int32_t store_text(const std::string& text, char* buffer, unsigned long* length) {
+std::int32_t store_text(const std::string& text, char* buffer, unsigned long* length)
+{
     if (!length)
         return OZK_NULL_ARGUMENT;
     if (!buffer) {
@@ -31,7 +33,8 @@ std::int32_t store_text(const std::string& text, char* buffer, unsigned long* le
     return OZK_OK;
 }
 
-std::int32_t store_url_as_path(const twqz::colorsync::Url& url, char* buffer, unsigned long* length) {
+std::int32_t store_url_as_path(const twqz::colorsync::Url& url, char* buffer, unsigned long* length)
+{
     if (!length)
         return OZK_NULL_ARGUMENT;
     auto text = url_to_text(url);

@@ -4,7 +4,8 @@
 
 #include "ozk/ozk.h"
 
-int main() {
+int main()
+{
     for (auto* get : {ozk_fs_get_executable_dir, ozk_fs_get_app_bundle_dir}) {
         unsigned long n = 0;
         if (get(nullptr, &n) != OZK_OK)

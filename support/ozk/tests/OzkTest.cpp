@@ -23,9 +23,12 @@ class OzkToolkit : public ::testing::Test {
 protected:
     OzkToolkit()
         : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-          user_("TWQZ_USER_ICC_DIR", dir_.file("icc")) {}
+          user_("TWQZ_USER_ICC_DIR", dir_.file("icc"))
+    {
+    }
 
-    std::string profile(const std::string& name) {
+    std::string profile(const std::string& name)
+    {
         std::string p = dir_.file(name);
         cmsHPROFILE h = cmsCreate_sRGBProfile();
         cmsSaveProfileToFile(h, p.c_str());
@@ -34,7 +37,8 @@ protected:
     }
 
     // The profile path ozk_cm_get_profile gives, or its code as text.
-    std::string profileOf(std::uint32_t display) {
+    std::string profileOf(std::uint32_t display)
+    {
         ozk_screen* s = ozk_dev_screen_create(display);
         unsigned long n = 0;
         std::int32_t rc = ozk_cm_get_profile(s, nullptr, &n);
@@ -58,7 +62,8 @@ const std::string kFailed = "code " + std::to_string(OZK_FAILURE);
 
 TEST_F(OzkToolkit, VersionWord) { EXPECT_EQ(ozk_get_version(), 0x00010000u); }
 
-TEST_F(OzkToolkit, FindScreensGivesOneHandlePerActiveDisplay) {
+TEST_F(OzkToolkit, FindScreensGivesOneHandlePerActiveDisplay)
+{
     std::string xml = twqz::sim::DefaultWorld::xml();
     auto from = xml.find("    <display id=\"2\"");
     xml.erase(from, xml.find('\n', from) - from + 1);
@@ -78,7 +83,8 @@ TEST_F(OzkToolkit, FindScreensGivesOneHandlePerActiveDisplay) {
     ozk_dev_screen_release(nullptr);
 }
 
-TEST_F(OzkToolkit, SetProfileThenGetItWithTheSizeQuery) {
+TEST_F(OzkToolkit, SetProfileThenGetItWithTheSizeQuery)
+{
     std::string path = profile("display2.icc");
     ozk_screen* s = ozk_dev_screen_create(2);
     ASSERT_EQ(ozk_cm_set_profile(s, path.c_str()), OZK_OK);
@@ -105,7 +111,8 @@ TEST_F(OzkToolkit, SetProfileThenGetItWithTheSizeQuery) {
     ozk_dev_screen_release(unknown);
 }
 
-TEST_F(OzkToolkit, FactoryProfileOnlyWithoutAnyCustomProfiles) {
+TEST_F(OzkToolkit, FactoryProfileOnlyWithoutAnyCustomProfiles)
+{
     cs::SimColorSync sim;
     std::string factory = profile("factory.icc"), other = profile("other.icc");
     EXPECT_EQ(profileOf(1), kFailed); // nothing assigned, no factory profile
@@ -116,7 +123,8 @@ TEST_F(OzkToolkit, FactoryProfileOnlyWithoutAnyCustomProfiles) {
     EXPECT_EQ(profileOf(1), kFailed);
 }
 
-TEST_F(OzkToolkit, ResultsAndDictionaryLookUps) {
+TEST_F(OzkToolkit, ResultsAndDictionaryLookUps)
+{
     ozk::Result<std::string, ozk::Error> good(std::string("x"));
     EXPECT_TRUE(good.ok());
     EXPECT_EQ(good.value(), "x");
@@ -129,7 +137,8 @@ TEST_F(OzkToolkit, ResultsAndDictionaryLookUps) {
         EXPECT_EQ(e.code(), ozk::Error::kFailure);
     }
 
-    cs::Dictionary d{{"t", cs::DictValue::text("a")}, {"u", cs::DictValue::url("/p")},
+    cs::Dictionary d{{"t", cs::DictValue::text("a")},
+                     {"u", cs::DictValue::url("/p")},
                      {"d", cs::DictValue::dict({{"t", cs::DictValue::text("b")}})}};
     using ozk::util::cfdict_get_value;
     EXPECT_EQ(cfdict_get_value<std::string>(d, "t"), "a");
@@ -140,7 +149,8 @@ TEST_F(OzkToolkit, ResultsAndDictionaryLookUps) {
     EXPECT_FALSE(cfdict_get_value<cs::Dictionary>(d, "missing"));
 }
 
-TEST_F(OzkToolkit, FoldersOfABareExecutableAndOfOneInABundle) {
+TEST_F(OzkToolkit, FoldersOfABareExecutableAndOfOneInABundle)
+{
     unsigned long n = 0;
     ASSERT_EQ(ozk_fs_get_executable_dir(nullptr, &n), OZK_OK);
     std::vector<char> buf(n);

@@ -21,7 +21,8 @@ struct ClientRun {
     std::string output;
 };
 
-ClientRun runClient(const std::string& arguments) {
+ClientRun runClient(const std::string& arguments)
+{
     ClientRun run;
     FILE* out = ::popen((std::string(FLEXCLIENT_PATH) + " " + arguments + " 2>&1").c_str(), "r");
     if (!out)
@@ -37,7 +38,8 @@ ClientRun runClient(const std::string& arguments) {
 
 class FlexClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(manager_.run(true, 0, "flexclienttest"));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!manager_.getBoundPort() && std::chrono::steady_clock::now() < deadline)
@@ -54,14 +56,16 @@ protected:
     std::string port_;
 };
 
-TEST_F(FlexClientTest, StringsCommandPrintsTheHandshakeAndTheReply) {
+TEST_F(FlexClientTest, StringsCommandPrintsTheHandshakeAndTheReply)
+{
     ClientRun run = runClient("--port " + port_ + " Version");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("< bytes Permit"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("< strings Return \"Version\" \"ovframe\" \"65536\""), std::string::npos) << run.output;
 }
 
-TEST_F(FlexClientTest, PortComesFromThePortFileOfTheModule) {
+TEST_F(FlexClientTest, PortComesFromThePortFileOfTheModule)
+{
     // The port file is published right before the first accept.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (::access(manager_.getConfigFilePath().c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
@@ -70,20 +74,23 @@ TEST_F(FlexClientTest, PortComesFromThePortFileOfTheModule) {
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
-TEST_F(FlexClientTest, BytesCommandSendsTypedArgumentsAndDecodesTheEcho) {
+TEST_F(FlexClientTest, BytesCommandSendsTypedArgumentsAndDecodesTheEcho)
+{
     ClientRun run = runClient("--port " + port_ + " --decode i,s,d,b -b FlexEcho i:42 s:text d:0.5:2 b:1");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("< bytes ReturnFlexEcho (21 bytes): i:42 s:\"text\" d:0.5 b:1"), std::string::npos)
         << run.output;
 }
 
-TEST_F(FlexClientTest, WithoutTheHandshakeNothingComesBack) {
+TEST_F(FlexClientTest, WithoutTheHandshakeNothingComesBack)
+{
     ClientRun run = runClient("--port " + port_ + " --no-auth --timeout 300 Version");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output.find("< "), std::string::npos) << run.output;
 }
 
-TEST_F(FlexClientTest, BadArgumentsAndMissingServerAreUsageErrors) {
+TEST_F(FlexClientTest, BadArgumentsAndMissingServerAreUsageErrors)
+{
     for (const char* bad : {"", "-b FlexEcho i:notanumber", "-b FlexEcho q:1", "-b FlexEcho d:0.5", "--port 0 Version",
                             "--port-file /nonexistent/port Version"}) {
         SCOPED_TRACE(bad);
@@ -91,7 +98,8 @@ TEST_F(FlexClientTest, BadArgumentsAndMissingServerAreUsageErrors) {
     }
 }
 
-TEST(ArgumentSyntaxTest, ItemsEncodeAsTheCodecWritesThem) {
+TEST(ArgumentSyntaxTest, ItemsEncodeAsTheCodecWritesThem)
+{
     vora::FlexByteArray expected;
     expected.writeInt(-7);
     expected.writeShort(300);
@@ -109,7 +117,8 @@ TEST(ArgumentSyntaxTest, ItemsEncodeAsTheCodecWritesThem) {
               std::string(reinterpret_cast<const char*>(expected.data()), expected.size()));
 }
 
-TEST(ArgumentSyntaxTest, BadItemsAreRefusedWithAReason) {
+TEST(ArgumentSyntaxTest, BadItemsAreRefusedWithAReason)
+{
     for (const char* item : {"42", "i:", "i:99999999999", "h:40000", "c:256", "b:yes", "d:1.5", "d:x:2", "d:1e12:3",
                              "x:abc", "x:zz", "q:1"}) {
         SCOPED_TRACE(item);

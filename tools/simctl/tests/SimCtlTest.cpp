@@ -14,7 +14,8 @@ class SimCtlTest : public ::testing::Test {
 protected:
     SimCtlTest() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
 
-    int run(std::vector<std::string> args) {
+    int run(std::vector<std::string> args)
+    {
         out_.str("");
         err_.str("");
         return SimCtl::run(args, out_, err_);
@@ -25,7 +26,8 @@ protected:
     std::ostringstream out_, err_;
 };
 
-TEST_F(SimCtlTest, ListsTheDefaultWorld) {
+TEST_F(SimCtlTest, ListsTheDefaultWorld)
+{
     ASSERT_EQ(run({"list"}), 0) << err_.str();
     std::string s = out_.str();
     EXPECT_NE(s.find("display 2  3840x2160"), std::string::npos) << s;
@@ -34,7 +36,8 @@ TEST_F(SimCtlTest, ListsTheDefaultWorld) {
     EXPECT_NE(s.find("built into 10000001"), std::string::npos) << s;
 }
 
-TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld) {
+TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld)
+{
     ASSERT_EQ(run({"clock", "scale", "0"}), 0) << err_.str();
     ASSERT_EQ(run({"unplug", "20000001"}), 0) << err_.str();
     EXPECT_FALSE(twqz::sim::World::current()->config()->monitor("20000001")->plugged);
@@ -46,7 +49,8 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld) {
     ASSERT_EQ(run({"set", "10000001", "Gain", "1", "2", "3", "--scope", "p28"}), 0) << err_.str();
     ASSERT_EQ(run({"get", "10000001", "Gain", "--scope", "p28"}), 0);
     EXPECT_EQ(out_.str(), "1 2 3\n");
-    ASSERT_EQ(run({"set", "10000001", "SelfCalibrationResultTime", "ea07010c1e00", "--scope", "s28.0"}), 0) << err_.str();
+    ASSERT_EQ(run({"set", "10000001", "SelfCalibrationResultTime", "ea07010c1e00", "--scope", "s28.0"}), 0)
+        << err_.str();
     EXPECT_EQ(out_.str(), "ea07010c1e00\n");
 
     ASSERT_EQ(run({"fault", "DxCtrlSetGain", "2", "0x80000001"}), 0) << err_.str();
@@ -60,7 +64,8 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld) {
     EXPECT_EQ(std::stod(out_.str()), std::stod(before) + 1000);
 }
 
-TEST_F(SimCtlTest, ShowsWhatADisplayShowsAndWhatASensorReads) {
+TEST_F(SimCtlTest, ShowsWhatADisplayShowsAndWhatASensorReads)
+{
     ASSERT_EQ(run({"clock", "scale", "0"}), 0);
     ASSERT_EQ(run({"background", "1", "1", "1", "1"}), 0) << err_.str();
     ASSERT_EQ(run({"show", "1"}), 0) << err_.str();
@@ -70,7 +75,8 @@ TEST_F(SimCtlTest, ShowsWhatADisplayShowsAndWhatASensorReads) {
     EXPECT_NE(out_.str().find("reading  X "), std::string::npos);
 }
 
-TEST_F(SimCtlTest, RunsASelfCalibration) {
+TEST_F(SimCtlTest, RunsASelfCalibration)
+{
     ASSERT_EQ(run({"clock", "scale", "0"}), 0);
     ASSERT_EQ(run({"selfcal", "10000001", "start"}), 0) << err_.str();
     EXPECT_EQ(out_.str(), "state 1\n");
@@ -81,7 +87,8 @@ TEST_F(SimCtlTest, RunsASelfCalibration) {
     EXPECT_EQ(out_.str(), "0\n");
 }
 
-TEST_F(SimCtlTest, BadCommandsSayWhyAndChangeNothing) {
+TEST_F(SimCtlTest, BadCommandsSayWhyAndChangeNothing)
+{
     struct Case {
         std::vector<std::string> args;
         int code;

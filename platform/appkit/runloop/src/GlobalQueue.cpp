@@ -5,14 +5,16 @@
 
 namespace twqz::appkit {
 
-GlobalQueue& GlobalQueue::Default() {
+GlobalQueue& GlobalQueue::Default()
+{
     static GlobalQueue queue;
     return queue;
 }
 
 GlobalQueue::~GlobalQueue() { shutdown(); }
 
-bool GlobalQueue::async(std::function<void()> work) {
+bool GlobalQueue::async(std::function<void()> work)
+{
     std::lock_guard<std::mutex> hold(lock_);
     if (closed_)
         return false;
@@ -23,12 +25,14 @@ bool GlobalQueue::async(std::function<void()> work) {
     return true;
 }
 
-void GlobalQueue::drain() {
+void GlobalQueue::drain()
+{
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return (queue_.empty() && !busy_) || !worker_.joinable(); });
 }
 
-void GlobalQueue::shutdown() {
+void GlobalQueue::shutdown()
+{
     std::thread worker;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -41,12 +45,14 @@ void GlobalQueue::shutdown() {
         worker.join();
 }
 
-void GlobalQueue::reopen() {
+void GlobalQueue::reopen()
+{
     std::lock_guard<std::mutex> hold(lock_);
     closed_ = false;
 }
 
-void GlobalQueue::work() {
+void GlobalQueue::work()
+{
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         changed_.wait(hold, [this] { return closed_ || !queue_.empty(); });

@@ -11,17 +11,20 @@ const char* const kSessionDidResignActiveNotification = "SessionDidResignActive"
 const char* const kClockNotification = "com.apple.MenuBarClock.ClockNotification";
 const char* const kTimeZoneDidChangeNotification = "NSSystemTimeZoneDidChangeDistributedNotification";
 
-NotificationCenter& NotificationCenter::Workspace() {
+NotificationCenter& NotificationCenter::Workspace()
+{
     static NotificationCenter center("workspace");
     return center;
 }
 
-NotificationCenter& NotificationCenter::Distributed() {
+NotificationCenter& NotificationCenter::Distributed()
+{
     static NotificationCenter center("distributed");
     return center;
 }
 
-NotificationCenter* NotificationCenter::Named(const std::string& center) {
+NotificationCenter* NotificationCenter::Named(const std::string& center)
+{
     if (center == Workspace().name())
         return &Workspace();
     if (center == Distributed().name())
@@ -29,7 +32,8 @@ NotificationCenter* NotificationCenter::Named(const std::string& center) {
     return nullptr;
 }
 
-int NotificationCenter::addObserver(const std::string& notification, Observer observer) {
+int NotificationCenter::addObserver(const std::string& notification, Observer observer)
+{
     SystemEvents::Inst().attach();
     std::lock_guard<std::mutex> hold(lock_);
     int id = next_++;
@@ -37,22 +41,26 @@ int NotificationCenter::addObserver(const std::string& notification, Observer ob
     return id;
 }
 
-void NotificationCenter::removeObserver(int id) {
+void NotificationCenter::removeObserver(int id)
+{
     std::lock_guard<std::mutex> hold(lock_);
     observers_.erase(id);
 }
 
-void NotificationCenter::removeAllObservers() {
+void NotificationCenter::removeAllObservers()
+{
     std::lock_guard<std::mutex> hold(lock_);
     observers_.clear();
 }
 
-std::size_t NotificationCenter::observerCount() const {
+std::size_t NotificationCenter::observerCount() const
+{
     std::lock_guard<std::mutex> hold(lock_);
     return observers_.size();
 }
 
-void NotificationCenter::post(const std::string& notification) {
+void NotificationCenter::post(const std::string& notification)
+{
     std::vector<Observer> called;
     {
         std::lock_guard<std::mutex> hold(lock_);

@@ -20,7 +20,8 @@ namespace {
 std::atomic<int> g_signalFd{-1};
 std::atomic<int> g_lastSignal{0};
 
-extern "C" void onStopSignal(int signal) {
+extern "C" void onStopSignal(int signal)
+{
     int saved = errno;
     g_lastSignal = signal;
     int fd = g_signalFd;
@@ -34,45 +35,53 @@ extern "C" void onStopSignal(int signal) {
 
 } // namespace
 
-RunLoop& RunLoop::Main() {
+RunLoop& RunLoop::Main()
+{
     static RunLoop loop;
     return loop;
 }
 
-RunLoop::RunLoop() {
+RunLoop::RunLoop()
+{
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0)
         throw std::runtime_error("cannot create the run loop's wake descriptor");
 }
 
-RunLoop::~RunLoop() {
+RunLoop::~RunLoop()
+{
     restoreSignals();
     ::close(wakeFd_);
 }
 
-void RunLoop::wake() {
+void RunLoop::wake()
+{
     std::uint64_t one = 1;
     ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
     (void)ignored;
 }
 
-void RunLoop::drainWake() {
+void RunLoop::drainWake()
+{
     std::uint64_t count;
     while (::read(wakeFd_, &count, sizeof count) > 0) {
     }
 }
 
-bool RunLoop::isRunning() const {
+bool RunLoop::isRunning() const
+{
     std::lock_guard<std::mutex> hold(lock_);
     return running_;
 }
 
-bool RunLoop::isLoopThread() const {
+bool RunLoop::isLoopThread() const
+{
     std::lock_guard<std::mutex> hold(lock_);
     return running_ && loopThread_ == std::this_thread::get_id();
 }
 
-void RunLoop::stop() {
+void RunLoop::stop()
+{
     {
         std::lock_guard<std::mutex> hold(lock_);
         stopRequested_ = true;
@@ -80,7 +89,8 @@ void RunLoop::stop() {
     wake();
 }
 
-void RunLoop::perform(std::function<void()> work) {
+void RunLoop::perform(std::function<void()> work)
+{
     {
         std::lock_guard<std::mutex> hold(lock_);
         queue_.push_back(std::move(work));
@@ -88,7 +98,8 @@ void RunLoop::perform(std::function<void()> work) {
     wake();
 }
 
-void RunLoop::performAndWait(const std::function<void()>& work) {
+void RunLoop::performAndWait(const std::function<void()>& work)
+{
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
@@ -105,7 +116,8 @@ void RunLoop::performAndWait(const std::function<void()>& work) {
                 std::mutex& m;
                 std::condition_variable& c;
                 bool& d;
-                ~Signal() {
+                ~Signal()
+                {
                     std::lock_guard<std::mutex> g(m);
                     d = true;
                     c.notify_all();
@@ -119,7 +131,8 @@ void RunLoop::performAndWait(const std::function<void()>& work) {
     doneSignal.wait(hold, [&] { return done; });
 }
 
-int RunLoop::addSource(int fd, std::function<void()> onReadable) {
+int RunLoop::addSource(int fd, std::function<void()> onReadable)
+{
     int id;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -130,7 +143,8 @@ int RunLoop::addSource(int fd, std::function<void()> onReadable) {
     return id;
 }
 
-void RunLoop::removeSource(int id) {
+void RunLoop::removeSource(int id)
+{
     {
         std::lock_guard<std::mutex> hold(lock_);
         sources_.erase(id);
@@ -138,7 +152,8 @@ void RunLoop::removeSource(int id) {
     wake();
 }
 
-void RunLoop::stopOnSignals(std::initializer_list<int> signals) {
+void RunLoop::stopOnSignals(std::initializer_list<int> signals)
+{
     g_signalFd = wakeFd_;
     for (int signal : signals) {
         struct sigaction action = {};
@@ -160,7 +175,8 @@ void RunLoop::stopOnSignals(std::initializer_list<int> signals) {
     }
 }
 
-void RunLoop::restoreSignals() {
+void RunLoop::restoreSignals()
+{
     std::map<int, struct sigaction*> saved;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -174,7 +190,8 @@ void RunLoop::restoreSignals() {
         g_signalFd = -1;
 }
 
-bool RunLoop::runQueued() {
+bool RunLoop::runQueued()
+{
     std::deque<std::function<void()>> work;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -185,7 +202,8 @@ bool RunLoop::runQueued() {
     return !work.empty();
 }
 
-void RunLoop::run() {
+void RunLoop::run()
+{
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (running_)

@@ -27,7 +27,8 @@ const unsigned short kSimSensorUsbProduct = 0x5020;
 
 namespace {
 
-UsbDevice usbDevice(const std::string& path, unsigned short vendor, unsigned short product) {
+UsbDevice usbDevice(const std::string& path, unsigned short vendor, unsigned short product)
+{
     UsbDevice device;
     device.className = "IOUSBDevice";
     device.path = path;
@@ -40,7 +41,8 @@ UsbDevice usbDevice(const std::string& path, unsigned short vendor, unsigned sho
 
 std::string SimEventBackend::EventQueuePath(const std::string& worldFolder) { return worldFolder + "/events"; }
 
-bool SimEventBackend::Post(const std::string& center, const std::string& name) {
+bool SimEventBackend::Post(const std::string& center, const std::string& name)
+{
     if (center.empty() || name.empty() || center.find_first_of(" \n") != std::string::npos ||
         name.find('\n') != std::string::npos)
         return false;
@@ -56,14 +58,16 @@ bool SimEventBackend::Post(const std::string& center, const std::string& name) {
     return ::close(fd) == 0 && written;
 }
 
-unsigned short SimEventBackend::MonitorUsbProduct(const std::string& product) {
+unsigned short SimEventBackend::MonitorUsbProduct(const std::string& product)
+{
     std::uint32_t hash = 2166136261u;
     for (unsigned char c : product)
         hash = (hash ^ c) * 16777619u;
     return static_cast<unsigned short>(0x4000 | (hash & 0x3FFF));
 }
 
-std::vector<UsbDevice> SimEventBackend::DevicesOf(const twqz::sim::WorldConfig& config) {
+std::vector<UsbDevice> SimEventBackend::DevicesOf(const twqz::sim::WorldConfig& config)
+{
     std::vector<UsbDevice> devices;
     for (const auto& monitor : config.monitors)
         if (monitor.plugged)
@@ -77,7 +81,8 @@ std::vector<UsbDevice> SimEventBackend::DevicesOf(const twqz::sim::WorldConfig& 
     return devices;
 }
 
-SimEventBackend::SimEventBackend() : world_(twqz::sim::World::current()) {
+SimEventBackend::SimEventBackend() : world_(twqz::sim::World::current())
+{
     inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ < 0)
         throw std::runtime_error(std::string("cannot watch the simulated world: ") + std::strerror(errno));
@@ -99,11 +104,12 @@ SimEventBackend::~SimEventBackend() { ::close(inotify_); }
 
 std::vector<UsbDevice> SimEventBackend::usbDevices() { return devices_; }
 
-std::string SimEventBackend::screenSignature(const twqz::sim::WorldConfig& config) const {
+std::string SimEventBackend::screenSignature(const twqz::sim::WorldConfig& config) const
+{
     std::ostringstream out;
     for (const auto& d : config.displays) {
-        out << d.id << ' ' << d.x << ' ' << d.y << ' ' << d.width << ' ' << d.height << ' ' << d.scale << ' '
-            << d.main << ' ' << d.mirrorOf;
+        out << d.id << ' ' << d.x << ' ' << d.y << ' ' << d.width << ' ' << d.height << ' ' << d.scale << ' ' << d.main
+            << ' ' << d.mirrorOf;
         // The display's EDID comes from the monitor plugged into it.
         if (const auto* m = config.monitorOnDisplay(d.id))
             out << ' ' << m->serial << ' ' << m->product;
@@ -112,7 +118,8 @@ std::string SimEventBackend::screenSignature(const twqz::sim::WorldConfig& confi
     return out.str();
 }
 
-void SimEventBackend::readQueue(std::vector<SystemEvent>& events) {
+void SimEventBackend::readQueue(std::vector<SystemEvent>& events)
+{
     int fd = ::open(queuePath_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -146,7 +153,8 @@ void SimEventBackend::readQueue(std::vector<SystemEvent>& events) {
     partialLine_ = text.substr(start);
 }
 
-std::vector<SystemEvent> SimEventBackend::readEvents() {
+std::vector<SystemEvent> SimEventBackend::readEvents()
+{
     std::vector<SystemEvent> events;
     alignas(inotify_event) char buffer[4096];
     bool worldChanged = false, queueChanged = false;

@@ -9,12 +9,14 @@
 
 namespace twqz::appkit {
 
-SystemEvents& SystemEvents::Inst() {
+SystemEvents& SystemEvents::Inst()
+{
     static SystemEvents events;
     return events;
 }
 
-void SystemEvents::attach() {
+void SystemEvents::attach()
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (backend_)
         return;
@@ -23,7 +25,8 @@ void SystemEvents::attach() {
     sourceId_ = RunLoop::Main().addSource(backend_->descriptor(), [this] { deliverPending(); });
 }
 
-void SystemEvents::detach() {
+void SystemEvents::detach()
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     if (!backend_)
         return;
@@ -32,17 +35,20 @@ void SystemEvents::detach() {
     backend_.reset();
 }
 
-bool SystemEvents::isAttached() const {
+bool SystemEvents::isAttached() const
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     return backend_ != nullptr;
 }
 
-void SystemEvents::setBackend(std::unique_ptr<EventBackend> backend) {
+void SystemEvents::setBackend(std::unique_ptr<EventBackend> backend)
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     nextBackend_ = std::move(backend);
 }
 
-int SystemEvents::addScreenObserver(std::function<void()> observer) {
+int SystemEvents::addScreenObserver(std::function<void()> observer)
+{
     attach();
     std::lock_guard<std::recursive_mutex> hold(lock_);
     int id = nextObserver_++;
@@ -50,12 +56,14 @@ int SystemEvents::addScreenObserver(std::function<void()> observer) {
     return id;
 }
 
-void SystemEvents::removeScreenObserver(int id) {
+void SystemEvents::removeScreenObserver(int id)
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     screenObservers_.erase(id);
 }
 
-void SystemEvents::deliverPending() {
+void SystemEvents::deliverPending()
+{
     std::vector<SystemEvent> events;
     {
         std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -67,11 +75,10 @@ void SystemEvents::deliverPending() {
         deliver(event);
 }
 
-void SystemEvents::deliver(const SystemEvent& event) {
+void SystemEvents::deliver(const SystemEvent& event)
+{
     switch (event.kind) {
-    case SystemEvent::Kind::UsbDevicesChanged:
-        UsbRegistry::Inst().update(event.devices);
-        break;
+    case SystemEvent::Kind::UsbDevicesChanged: UsbRegistry::Inst().update(event.devices); break;
     case SystemEvent::Kind::ScreensChanged: {
         std::vector<std::function<void()>> observers;
         {

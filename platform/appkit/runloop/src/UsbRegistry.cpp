@@ -6,7 +6,8 @@
 
 namespace twqz::appkit {
 
-bool MatchingDictionary::matches(const UsbDevice& device) const {
+bool MatchingDictionary::matches(const UsbDevice& device) const
+{
     if (device.className != className)
         return false;
     for (const auto& key : keys) {
@@ -23,13 +24,15 @@ bool MatchingDictionary::matches(const UsbDevice& device) const {
     return true;
 }
 
-UsbRegistry& UsbRegistry::Inst() {
+UsbRegistry& UsbRegistry::Inst()
+{
     static UsbRegistry registry;
     return registry;
 }
 
 std::uint64_t UsbRegistry::addMatchingNotification(const MatchingDictionary& matching, MatchCallback onArrival,
-                                                   std::vector<UsbDevice>* existing) {
+                                                   std::vector<UsbDevice>* existing)
+{
     if (matching.className != "IOUSBDevice" && matching.className != "IOHIDDevice")
         return 0;
     SystemEvents::Inst().attach();
@@ -43,12 +46,14 @@ std::uint64_t UsbRegistry::addMatchingNotification(const MatchingDictionary& mat
     return id;
 }
 
-void UsbRegistry::removeMatchingNotification(std::uint64_t id) {
+void UsbRegistry::removeMatchingNotification(std::uint64_t id)
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     matching_.erase(id);
 }
 
-std::uint64_t UsbRegistry::addInterestNotification(const std::string& path, InterestCallback onMessage) {
+std::uint64_t UsbRegistry::addInterestNotification(const std::string& path, InterestCallback onMessage)
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     bool listed = false;
     for (const auto& device : devices_)
@@ -60,12 +65,14 @@ std::uint64_t UsbRegistry::addInterestNotification(const std::string& path, Inte
     return id;
 }
 
-void UsbRegistry::removeInterestNotification(std::uint64_t id) {
+void UsbRegistry::removeInterestNotification(std::uint64_t id)
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     interest_.erase(id);
 }
 
-bool UsbRegistry::lookup(const std::string& path, UsbDevice* out) const {
+bool UsbRegistry::lookup(const std::string& path, UsbDevice* out) const
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     for (const auto& device : devices_) {
         if (device.path == path) {
@@ -77,17 +84,20 @@ bool UsbRegistry::lookup(const std::string& path, UsbDevice* out) const {
     return false;
 }
 
-std::vector<UsbDevice> UsbRegistry::devices() const {
+std::vector<UsbDevice> UsbRegistry::devices() const
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     return devices_;
 }
 
-std::size_t UsbRegistry::notificationCount() const {
+std::size_t UsbRegistry::notificationCount() const
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     return matching_.size() + interest_.size();
 }
 
-void UsbRegistry::update(const std::vector<UsbDevice>& devices) {
+void UsbRegistry::update(const std::vector<UsbDevice>& devices)
+{
     std::lock_guard<std::recursive_mutex> hold(lock_);
     auto listedIn = [](const std::vector<UsbDevice>& list, const UsbDevice& device) {
         for (const auto& d : list)

@@ -19,12 +19,14 @@ namespace {
 struct LoopThread {
     RunLoop loop;
     std::thread thread;
-    LoopThread() {
+    LoopThread()
+    {
         thread = std::thread([this] { loop.run(); });
         while (!loop.isRunning())
             std::this_thread::yield();
     }
-    ~LoopThread() {
+    ~LoopThread()
+    {
         loop.stop();
         thread.join();
     }
@@ -32,7 +34,8 @@ struct LoopThread {
 
 } // namespace
 
-TEST(RunLoopTest, WorkRunsOnTheLoopThreadInOrder) {
+TEST(RunLoopTest, WorkRunsOnTheLoopThreadInOrder)
+{
     LoopThread t;
     std::vector<int> order;
     std::thread::id ranOn;
@@ -43,7 +46,8 @@ TEST(RunLoopTest, WorkRunsOnTheLoopThreadInOrder) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST(RunLoopTest, SynchronousWorkFromTheLoopThreadRunsAtOnce) {
+TEST(RunLoopTest, SynchronousWorkFromTheLoopThreadRunsAtOnce)
+{
     LoopThread t;
     bool inner = false;
     t.loop.performAndWait([&] {
@@ -54,14 +58,16 @@ TEST(RunLoopTest, SynchronousWorkFromTheLoopThreadRunsAtOnce) {
     EXPECT_TRUE(inner);
 }
 
-TEST(RunLoopTest, WithoutARunningLoopWorkRunsOnTheCaller) {
+TEST(RunLoopTest, WithoutARunningLoopWorkRunsOnTheCaller)
+{
     RunLoop loop;
     std::thread::id ranOn;
     loop.performAndWait([&] { ranOn = std::this_thread::get_id(); });
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
-TEST(RunLoopTest, WorkQueuedBeforeTheStopStillRuns) {
+TEST(RunLoopTest, WorkQueuedBeforeTheStopStillRuns)
+{
     RunLoop loop;
     int ran = 0;
     loop.perform([&] { ++ran; });
@@ -72,7 +78,8 @@ TEST(RunLoopTest, WorkQueuedBeforeTheStopStillRuns) {
     EXPECT_FALSE(loop.isRunning());
 }
 
-TEST(RunLoopTest, ASourceIsServedWhenReadable) {
+TEST(RunLoopTest, ASourceIsServedWhenReadable)
+{
     LoopThread t;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -92,7 +99,8 @@ TEST(RunLoopTest, ASourceIsServedWhenReadable) {
     ::close(fds[1]);
 }
 
-TEST(RunLoopTest, AStopSignalEndsTheLoop) {
+TEST(RunLoopTest, AStopSignalEndsTheLoop)
+{
     RunLoop loop;
     loop.stopOnSignals({SIGUSR1});
     loop.perform([] { ::kill(::getpid(), SIGUSR1); });
@@ -101,7 +109,8 @@ TEST(RunLoopTest, AStopSignalEndsTheLoop) {
     loop.restoreSignals();
 }
 
-TEST(GlobalQueueTest, RunsInOrderOffTheCallerAndShutsDown) {
+TEST(GlobalQueueTest, RunsInOrderOffTheCallerAndShutsDown)
+{
     GlobalQueue queue;
     std::vector<int> order;
     std::thread::id ranOn;

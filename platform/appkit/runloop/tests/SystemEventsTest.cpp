@@ -1,4 +1,5 @@
-// The simulated world as event source: plugged devices as USB arrivals and removals, display changes, posted notifications.
+// The simulated world as event source: plugged devices as USB arrivals and removals, display changes, posted
+// notifications.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -22,11 +23,13 @@ namespace {
 // The main run loop on a thread of its own, watching a private world.
 class SystemEventsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SystemEvents::Inst().attach();
         loop_ = std::thread([] { RunLoop::Main().run(); });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         RunLoop::Main().stop();
         loop_.join();
         SystemEvents::Inst().detach();
@@ -43,12 +46,14 @@ struct Collector {
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::string> lines;
-    void add(const std::string& line) {
+    void add(const std::string& line)
+    {
         std::lock_guard<std::mutex> hold(lock);
         lines.push_back(line);
         changed.notify_all();
     }
-    std::vector<std::string> await(std::size_t n) {
+    std::vector<std::string> await(std::size_t n)
+    {
         std::unique_lock<std::mutex> hold(lock);
         changed.wait_for(hold, std::chrono::seconds(20), [&] { return lines.size() >= n; });
         return lines;
@@ -57,7 +62,8 @@ struct Collector {
 
 } // namespace
 
-TEST_F(SystemEventsTest, PluggedDevicesOfTheWorldAreTheRegistrysDevices) {
+TEST_F(SystemEventsTest, PluggedDevicesOfTheWorldAreTheRegistrysDevices)
+{
     auto devices = UsbRegistry::Inst().devices();
     ASSERT_EQ(devices.size(), 3u); // two monitors, one external sensor
     EXPECT_EQ(devices[0].path, "IOService:/sim/monitor/20000001");
@@ -88,7 +94,8 @@ TEST_F(SystemEventsTest, PluggedDevicesOfTheWorldAreTheRegistrysDevices) {
     EXPECT_EQ(UsbRegistry::Inst().addInterestNotification("IOService:/nothing", nullptr), 0u);
 }
 
-TEST_F(SystemEventsTest, PostedNotificationsAndDisplayChangesReachTheirObservers) {
+TEST_F(SystemEventsTest, PostedNotificationsAndDisplayChangesReachTheirObservers)
+{
     Collector seen;
     int a = NotificationCenter::Workspace().addObserver(kSessionDidResignActiveNotification,
                                                         [&](const std::string& n) { seen.add("workspace " + n); });

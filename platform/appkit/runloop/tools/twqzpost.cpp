@@ -5,14 +5,14 @@
 
 #include "appkit/SimEventBackend.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: twqzpost CENTRE NAME\n"
-                     "  CENTRE  workspace or distributed\n"
-                     "  NAME    SessionDidBecomeActive, SessionDidResignActive (workspace),\n"
-                     "          com.apple.MenuBarClock.ClockNotification,\n"
-                     "          NSSystemTimeZoneDidChangeDistributedNotification (distributed)\n");
+        std::fprintf(stderr, "usage: twqzpost CENTRE NAME\n"
+                             "  CENTRE  workspace or distributed\n"
+                             "  NAME    SessionDidBecomeActive, SessionDidResignActive (workspace),\n"
+                             "          com.apple.MenuBarClock.ClockNotification,\n"
+                             "          NSSystemTimeZoneDidChangeDistributedNotification (distributed)\n");
         return 2;
     }
     if (!twqz::appkit::SimEventBackend::Post(argv[1], argv[2])) {

@@ -1,9 +1,9 @@
 #include "appkit/SimWindowServer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <cctype>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -36,7 +36,8 @@ public:
     void fillRect(const Rect& rect, const RGB& colour) override { fills.push_back({rect, colour}); }
 
     // Runs of one colour per row, rows with the same runs merged into one rectangle.
-    void drawImage(const Image& image, double x, double y) override {
+    void drawImage(const Image& image, double x, double y) override
+    {
         struct Run {
             int x0, x1;
             RGB c;
@@ -46,7 +47,9 @@ public:
         int previousTop = 0;
         auto flush = [&](int bottomRow) {
             for (const Run& r : previous)
-                fills.push_back({{x + r.x0, y + (image.height - bottomRow), double(r.x1 - r.x0), double(bottomRow - previousTop)}, r.c});
+                fills.push_back(
+                    {{x + r.x0, y + (image.height - bottomRow), double(r.x1 - r.x0), double(bottomRow - previousTop)},
+                     r.c});
         };
         for (int row = 0; row < image.height; ++row) {
             std::vector<Run> runs;
@@ -69,23 +72,28 @@ public:
             flush(image.height);
     }
 
-    void drawText(const std::string& text, const Rect& rect, double fontSize, const RGB& colour) override {
+    void drawText(const std::string& text, const Rect& rect, double fontSize, const RGB& colour) override
+    {
         texts.push_back({text, rect, fontSize, colour});
     }
 };
 
-bool samePatch(const sim::ShownPatch& a, const sim::ShownPatch& b) {
+bool samePatch(const sim::ShownPatch& a, const sim::ShownPatch& b)
+{
     return a.id == b.id && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
 
 // Whether the display's topmost patches are exactly these, in this order.
-bool onTop(const std::vector<sim::ShownPatch>& shown, const std::vector<sim::ShownPatch>& mine) {
+bool onTop(const std::vector<sim::ShownPatch>& shown, const std::vector<sim::ShownPatch>& mine)
+{
     if (shown.size() < mine.size())
         return false;
     return std::equal(mine.begin(), mine.end(), shown.end() - static_cast<long>(mine.size()), samePatch);
 }
 
-template <typename F> auto inWorld(F f) {
+template <typename F>
+auto inWorld(F f)
+{
     try {
         return f();
     } catch (const sim::SimError& e) {
@@ -95,7 +103,8 @@ template <typename F> auto inWorld(F f) {
     }
 }
 
-std::string executableFolder() {
+std::string executableFolder()
+{
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
@@ -106,7 +115,8 @@ std::string executableFolder() {
 }
 
 // Reads one token of a PPM header, skipping comments.
-bool headerToken(std::istream& in, std::string& token) {
+bool headerToken(std::istream& in, std::string& token)
+{
     token.clear();
     int c;
     while ((c = in.get()) != EOF) {
@@ -129,7 +139,8 @@ bool headerToken(std::istream& in, std::string& token) {
 
 SimWindowServer::~SimWindowServer() = default;
 
-std::vector<Screen> SimWindowServer::screens() {
+std::vector<Screen> SimWindowServer::screens()
+{
     return inWorld([&] {
         auto service = displays::DisplayService::current();
         auto ids = service->activeDisplays(100);
@@ -143,7 +154,8 @@ std::vector<Screen> SimWindowServer::screens() {
     });
 }
 
-std::optional<Screen> SimWindowServer::mainScreen() {
+std::optional<Screen> SimWindowServer::mainScreen()
+{
     auto all = screens();
     if (all.empty())
         return std::nullopt;
@@ -152,21 +164,24 @@ std::optional<Screen> SimWindowServer::mainScreen() {
 
 int SimWindowServer::windowLevelForKey(int key) { return key == 13 ? kScreenSaverLevel : 0; }
 
-unsigned SimWindowServer::systemVersion() {
+unsigned SimWindowServer::systemVersion()
+{
     const char* v = std::getenv("TWQZ_SYSTEM_VERSION");
     if (!v || !*v)
         return kDefaultSystemVersion;
     return static_cast<unsigned>(std::strtoul(v, nullptr, 0));
 }
 
-SimWindowServer::Window& SimWindowServer::find(WindowId window) {
+SimWindowServer::Window& SimWindowServer::find(WindowId window)
+{
     auto it = windows_.find(window);
     if (it == windows_.end())
         throw std::invalid_argument("no window " + std::to_string(window));
     return it->second;
 }
 
-WindowId SimWindowServer::createWindow(const Rect& content) {
+WindowId SimWindowServer::createWindow(const Rect& content)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     if (next_ >= std::numeric_limits<int>::max() / kIdsPerWindow)
         throw std::runtime_error("too many windows");
@@ -175,27 +190,32 @@ WindowId SimWindowServer::createWindow(const Rect& content) {
     return id;
 }
 
-void SimWindowServer::setFrame(WindowId window, const Rect& content) {
+void SimWindowServer::setFrame(WindowId window, const Rect& content)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     find(window).frame = content;
 }
 
-Rect SimWindowServer::frame(WindowId window) {
+Rect SimWindowServer::frame(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     return find(window).frame;
 }
 
-void SimWindowServer::setBackgroundColor(WindowId window, const RGB& colour) {
+void SimWindowServer::setBackgroundColor(WindowId window, const RGB& colour)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     find(window).background = colour;
 }
 
-void SimWindowServer::setContentView(WindowId window, std::shared_ptr<View> view) {
+void SimWindowServer::setContentView(WindowId window, std::shared_ptr<View> view)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     find(window).view = std::move(view);
 }
 
-void SimWindowServer::setLevel(WindowId window, int level) {
+void SimWindowServer::setLevel(WindowId window, int level)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     Window& w = find(window);
     w.level = level;
@@ -203,12 +223,14 @@ void SimWindowServer::setLevel(WindowId window, int level) {
         redrawFrom(window);
 }
 
-int SimWindowServer::level(WindowId window) {
+int SimWindowServer::level(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     return find(window).level;
 }
 
-void SimWindowServer::orderFront(WindowId window) {
+void SimWindowServer::orderFront(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     Window& w = find(window);
     w.visible = true;
@@ -216,7 +238,8 @@ void SimWindowServer::orderFront(WindowId window) {
     redrawFrom(window);
 }
 
-void SimWindowServer::orderOut(WindowId window) {
+void SimWindowServer::orderOut(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     Window& w = find(window);
     w.visible = false;
@@ -226,18 +249,21 @@ void SimWindowServer::orderOut(WindowId window) {
     });
 }
 
-bool SimWindowServer::isVisible(WindowId window) {
+bool SimWindowServer::isVisible(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     return find(window).visible;
 }
 
-void SimWindowServer::display(WindowId window) {
+void SimWindowServer::display(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     if (find(window).visible)
         redrawFrom(window);
 }
 
-void SimWindowServer::close(WindowId window) {
+void SimWindowServer::close(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     Window& w = find(window);
     inWorld([&] {
@@ -247,7 +273,8 @@ void SimWindowServer::close(WindowId window) {
     windows_.erase(window);
 }
 
-std::vector<WindowId> SimWindowServer::windows() {
+std::vector<WindowId> SimWindowServer::windows()
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     std::vector<WindowId> out;
     for (const auto& [id, w] : windows_)
@@ -255,12 +282,14 @@ std::vector<WindowId> SimWindowServer::windows() {
     return out;
 }
 
-std::vector<DrawnText> SimWindowServer::drawnTexts(WindowId window) {
+std::vector<DrawnText> SimWindowServer::drawnTexts(WindowId window)
+{
     std::lock_guard<std::recursive_mutex> g(mutex_);
     return find(window).texts;
 }
 
-void SimWindowServer::redrawFrom(WindowId window) {
+void SimWindowServer::redrawFrom(WindowId window)
+{
     inWorld([&] {
         Window& changed = find(window);
         auto above = [](const Window& a, const Window& b) {
@@ -277,7 +306,8 @@ void SimWindowServer::redrawFrom(WindowId window) {
     });
 }
 
-void SimWindowServer::takeOff(Window& w) {
+void SimWindowServer::takeOff(Window& w)
+{
     auto world = sim::World::current();
     for (const auto& [display, ids] : w.shown) {
         auto state = world->display(static_cast<int>(display));
@@ -287,7 +317,8 @@ void SimWindowServer::takeOff(Window& w) {
     w.shown.clear();
 }
 
-void SimWindowServer::put(WindowId id, Window& w) {
+void SimWindowServer::put(WindowId id, Window& w)
+{
     RecordingCanvas canvas;
     Rect bounds{0, 0, w.frame.width, w.frame.height};
     canvas.fillRect(bounds, w.background);
@@ -345,14 +376,16 @@ void SimWindowServer::put(WindowId id, Window& w) {
     w.shown = std::move(shown);
 }
 
-std::string SimWindowServer::imageResourcePath(const std::string& name) {
+std::string SimWindowServer::imageResourcePath(const std::string& name)
+{
     const char* env = std::getenv("TWQZ_APPKIT_RESOURCES");
     std::string folder = env && *env ? std::string(env) : executableFolder() + "/../share/twqz/resources";
     std::string path = folder + "/" + name + ".ppm";
     return ::access(path.c_str(), R_OK) == 0 ? path : std::string();
 }
 
-std::optional<Image> SimWindowServer::loadImage(const std::string& path) {
+std::optional<Image> SimWindowServer::loadImage(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -371,13 +404,15 @@ std::optional<Image> SimWindowServer::loadImage(const std::string& path) {
         return std::nullopt;
     image.pixels.resize(raw.size() / 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = {raw[3 * i] / double(maxValue), raw[3 * i + 1] / double(maxValue), raw[3 * i + 2] / double(maxValue)};
+        image.pixels[i] = {raw[3 * i] / double(maxValue), raw[3 * i + 1] / double(maxValue),
+                           raw[3 * i + 2] / double(maxValue)};
     return image;
 }
 
 FontMetrics SimWindowServer::userFont(double size) { return {0.75 * size, 0.5 * size, -0.25 * size}; }
 
-bool SimWindowServer::click(double x, double y) {
+bool SimWindowServer::click(double x, double y)
+{
     std::shared_ptr<View> view;
     double vx = 0, vy = 0;
     {
@@ -402,7 +437,8 @@ bool SimWindowServer::click(double x, double y) {
     return true;
 }
 
-DisplayPixels SimWindowServer::readDisplay(std::uint32_t display) {
+DisplayPixels SimWindowServer::readDisplay(std::uint32_t display)
+{
     return inWorld([&] {
         auto b = displays::DisplayService::current()->bounds(display);
         auto state = sim::World::current()->display(static_cast<int>(display));

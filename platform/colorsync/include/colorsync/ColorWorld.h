@@ -18,7 +18,7 @@ enum class TransformTag : std::uint32_t {
 };
 
 struct ProfileSetEntry {
-    std::uint32_t intent = 0;            // ICC rendering intent
+    std::uint32_t intent = 0; // ICC rendering intent
     TransformTag tag = TransformTag::DeviceToPCS;
     const ProfileRef* profile = nullptr; // null makes the concatenation fail
 };

@@ -20,12 +20,13 @@ struct DictValue {
 
     static DictValue text(std::string s) { return DictValue{Kind::Text, std::move(s), nullptr}; }
     static DictValue url(std::string path) { return DictValue{Kind::Url, std::move(path), nullptr}; }
-    static DictValue dict(Dictionary d) {
+    static DictValue dict(Dictionary d)
+    {
         return DictValue{Kind::Dict, {}, std::make_shared<const Dictionary>(std::move(d))};
     }
 
     Kind kind;
-    std::string textOrPath;                  // Text and Url
+    std::string textOrPath;                   // Text and Url
     std::shared_ptr<const Dictionary> nested; // Dict
 };
 

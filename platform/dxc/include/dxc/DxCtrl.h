@@ -42,10 +42,10 @@ extern "C" {
 #define DXC_E_NO_MONITOR DXC_E_FAILURE
 
 /* ---- Types and enumerations ------------------------------------------------------------------ */
-typedef uint32_t DxCtrlCommunicationPass; /* any value searches every connected monitor */
-typedef int32_t DxCtrlLUTKind;            /* 1..3 red, green, blue; 5..7 in preset 10 */
-typedef int32_t DxCtrlKeyLockState;       /* 0 unlocked, 1 locked, 2 locked for CAL-data work */
-typedef int32_t DxCtrlSelfCalibrationState; /* 0 idle, 1 running */
+typedef uint32_t DxCtrlCommunicationPass;          /* any value searches every connected monitor */
+typedef int32_t DxCtrlLUTKind;                     /* 1..3 red, green, blue; 5..7 in preset 10 */
+typedef int32_t DxCtrlKeyLockState;                /* 0 unlocked, 1 locked, 2 locked for CAL-data work */
+typedef int32_t DxCtrlSelfCalibrationState;        /* 0 idle, 1 running */
 typedef int32_t DxCtrlSelfCalibrationScheduleType; /* 17, 31, 32, 33, 50..53 */
 typedef int32_t DxCtrlColorTemperatureIndex;
 typedef int32_t DxCtrlGammaIndex;
@@ -170,7 +170,6 @@ enum {
 
 /* ---- Record layouts: little-endian, packed to 4 bytes ------------------------------------------ */
 #pragma pack(push, 4)
-
 
 typedef struct DXC_3DLUT_VALUE_DIRECT {
     uint16_t R, G, B;
@@ -301,7 +300,7 @@ typedef struct DxCtrlSixColors {
 } DxCtrlSixColors;
 
 typedef struct DxCtrlFirmwareVersion {
-    uint32_t system;     /* the first two numbers are the pair the firmware checks compare */
+    uint32_t system; /* the first two numbers are the pair the firmware checks compare */
     uint32_t controller;
     uint32_t dp;
 } DxCtrlFirmwareVersion;
@@ -494,12 +493,12 @@ DXC_API int32_t DxCtrlGetRange6ColorsSaturation2(const char* s, const char* p, l
 DXC_API int DxCtrlSupported6ColorsLightness(const char* s, const char* p);
 DXC_API int32_t DxCtrlGetRange6ColorsLightness(const char* s, const char* p, long* low, long* high);
 
-#define DXC_DECLARE_COLOUR_ACCESSORS(Colour)                                                            \
-    DXC_API int32_t DxCtrlGet##Colour##Hue2(const char* s, const char* p, int32_t* value);             \
-    DXC_API int32_t DxCtrlSet##Colour##Hue2(const char* s, const char* p, int32_t value);              \
-    DXC_API int32_t DxCtrlGet##Colour##Saturation2(const char* s, const char* p, int32_t* value);       \
-    DXC_API int32_t DxCtrlSet##Colour##Saturation2(const char* s, const char* p, int32_t value);        \
-    DXC_API int32_t DxCtrlGet##Colour##Lightness(const char* s, const char* p, int32_t* value);         \
+#define DXC_DECLARE_COLOUR_ACCESSORS(Colour)                                                                           \
+    DXC_API int32_t DxCtrlGet##Colour##Hue2(const char* s, const char* p, int32_t* value);                             \
+    DXC_API int32_t DxCtrlSet##Colour##Hue2(const char* s, const char* p, int32_t value);                              \
+    DXC_API int32_t DxCtrlGet##Colour##Saturation2(const char* s, const char* p, int32_t* value);                      \
+    DXC_API int32_t DxCtrlSet##Colour##Saturation2(const char* s, const char* p, int32_t value);                       \
+    DXC_API int32_t DxCtrlGet##Colour##Lightness(const char* s, const char* p, int32_t* value);                        \
     DXC_API int32_t DxCtrlSet##Colour##Lightness(const char* s, const char* p, int32_t value);
 /* DxCtrlGetRedHue2 ... DxCtrlSetYellowLightness */
 DXC_DECLARE_COLOUR_ACCESSORS(Red)

@@ -16,20 +16,20 @@ extern "C" {
 // One colour in several colour spaces at once. Clear it to zeros before
 // filling it: a value nobody set reads 0.
 typedef struct colour {
-    double cyan;      // CMYK, 0..1
+    double cyan; // CMYK, 0..1
     double magenta;
     double yellow;
     double black;
-    double red;       // device drive, 0..1
+    double red; // device drive, 0..1
     double green;
     double blue;
-    double X;         // CIE 1931 tristimulus; Y in cd/m2 for a measurement
+    double X; // CIE 1931 tristimulus; Y in cd/m2 for a measurement
     double Y;
     double Z;
-    double x;         // CIE 1931 chromaticity
+    double x; // CIE 1931 chromaticity
     double y;
     uint32_t colourTemperature; // correlated colour temperature, kelvin
-    double L;         // CIE 1976 L*a*b*
+    double L;                   // CIE 1976 L*a*b*
     double a;
     double b;
     double reserved1; // owned by the colour-arithmetic library
@@ -68,8 +68,7 @@ typedef struct XYZColour {
 
 #include <cstddef>
 static_assert(sizeof(colour) == 140, "colour layout: 17 doubles and a 32-bit temperature, 4-byte packed");
-static_assert(offsetof(colour, X) == 56 && offsetof(colour, x) == 80 && offsetof(colour, y) == 88,
-              "colour offsets");
+static_assert(offsetof(colour, X) == 56 && offsetof(colour, x) == 80 && offsetof(colour, y) == 88, "colour offsets");
 static_assert(offsetof(colour, colourTemperature) == 96 && offsetof(colour, L) == 100, "colour offsets");
 static_assert(sizeof(PrimaryColours) == 700, "PrimaryColours layout");
 static_assert(sizeof(RGBColour) == 24, "RGBColour layout");

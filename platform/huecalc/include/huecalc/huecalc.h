@@ -71,15 +71,14 @@ HUECALC_API int32_t Colour_Lab2XYZ(colour* c, colour white);
 
 // CIE 1976: ΔE*ab, and the signed differences measured − target ΔL*, ΔC*ab
 // and ΔH*ab = 2·sqrt(C1·C2)·sin(Δh/2) (CIE 15).
-HUECALC_API int32_t Colour_cieDeltaE(colour target, colour measured, colour white, double* deltaE,
-                                     double* deltaL, double* deltaC, double* deltaH);
+HUECALC_API int32_t Colour_cieDeltaE(colour target, colour measured, colour white, double* deltaE, double* deltaL,
+                                     double* deltaC, double* deltaH);
 // CIE 1994 with the weighting factors kL, kC, kH; S_C and S_H use the target's
 // chroma (the target is the reference).
-HUECALC_API int32_t Colour_cieDeltaE94(colour target, colour measured, colour white, double kL,
-                                       double kC, double kH, double* deltaE);
+HUECALC_API int32_t Colour_cieDeltaE94(colour target, colour measured, colour white, double kL, double kC, double kH,
+                                       double* deltaE);
 // CIEDE2000 with kL = kC = kH = 1.
-HUECALC_API int32_t Colour_cieDeltaE2000(colour target, colour measured, colour white,
-                                         double* deltaE);
+HUECALC_API int32_t Colour_cieDeltaE2000(colour target, colour measured, colour white, double* deltaE);
 
 // ---- Correlated colour temperature ----
 
@@ -105,17 +104,14 @@ HUECALC_API colour Colour_tmp2xy(colour c);
 // an unknown direction fail and leave *matrix untouched.
 
 // Primaries and white as colours; only their x and y are read.
-HUECALC_API int32_t Colour_GetMatrix(void** matrix, int direction, colour red, colour green,
-                                     colour blue, colour white);
+HUECALC_API int32_t Colour_GetMatrix(void** matrix, int direction, colour red, colour green, colour blue, colour white);
 // Primaries and white as chromaticity pairs.
-HUECALC_API int32_t COLOUR_Get_hMatrix(void** matrix, int direction, double xR, double yR,
-                                       double xG, double yG, double xB, double yB, double xW,
-                                       double yW);
+HUECALC_API int32_t COLOUR_Get_hMatrix(void** matrix, int direction, double xR, double yR, double xG, double yG,
+                                       double xB, double yB, double xW, double yW);
 // One element, row and column 0..2 (row 1 is the Y row).
 HUECALC_API int32_t Colour_GetMatrixValue(double* value, void* matrix, int row, int column);
 // (X, Y, Z) = matrix · (R, G, B).
-HUECALC_API int32_t COLOUR_ConvUsingMatrix(double* X, double* Y, double* Z, void* matrix, double R,
-                                           double G, double B);
+HUECALC_API int32_t COLOUR_ConvUsingMatrix(double* X, double* Y, double* Z, void* matrix, double R, double G, double B);
 // Frees a handle of either look-up; an unknown or already freed handle fails.
 HUECALC_API int32_t Colour_ReleaseMatrix(void* matrix);
 

@@ -23,7 +23,9 @@ public:
     // Runs `body(world)` under the world's journal and fault injection. A MeterError answers its
     // code; a SimError its kind's code, except that "unsupported" stays a plain failure here
     // (callers of these libraries take 0x80000007 as success); anything else is a failure.
-    template <typename Body> static std::int32_t run(const char* function, const std::string& args, Body&& body) {
+    template <typename Body>
+    static std::int32_t run(const char* function, const std::string& args, Body&& body)
+    {
         return sim::CallGuard::run(function, args, [&](sim::World& w) -> std::int32_t {
             try {
                 if constexpr (std::is_void_v<decltype(body(w))>) {
@@ -42,7 +44,8 @@ public:
         });
     }
 
-    static void require(bool condition, const char* what) {
+    static void require(bool condition, const char* what)
+    {
         if (!condition)
             throw MeterError(kBadArgument, what);
     }

@@ -24,17 +24,17 @@ typedef struct MDSensorDate {
 #pragma pack(push, 4)
 // One correlation of a built-in sensor against a reference sensor (1416 bytes, zero-filled before use).
 typedef struct MDOPTK2CorrelationData {
-    double whiteY;                 // reference white luminance
-    double whiteCCT;               // reference white colour temperature, kelvin
-    int32_t flag;                  // 1
+    double whiteY;   // reference white luminance
+    double whiteCCT; // reference white colour temperature, kelvin
+    int32_t flag;    // 1
     uint8_t userProofCal[192];
     uint8_t userProofMeas[240];
-    uint8_t correction[432];       // the 9-point correction
+    uint8_t correction[432]; // the 9-point correction
     double greyLevels[9];
     uint8_t greyData[432];
     double gamma;
-    int32_t reserved[2];           // 0, 0
-    double luminanceLevel;         // white Y of the user-proof data, or the luminance level
+    int32_t reserved[2];   // 0, 0
+    double luminanceLevel; // white Y of the user-proof data, or the luminance level
     // The dimmer output (16 bits, two zero bytes after it) or the luminance-level count: the
     // same int32 either way on a little-endian machine.
     int32_t dimmerOrCount;
@@ -47,8 +47,8 @@ typedef struct MDCorrelationInfo {
     uint8_t pad0[2];
     int32_t builtinId;
     char builtinSerial[24];
-    int32_t referenceId;           // byte 40: the device whose emission correction the data stands for
-    char referenceName[33];        // byte 44: the reference serial or description
+    int32_t referenceId;    // byte 40: the device whose emission correction the data stands for
+    char referenceName[33]; // byte 44: the reference serial or description
     uint8_t pad1[3];
     char product[17];
     char monitorSerial[9];
@@ -58,8 +58,8 @@ typedef struct MDCorrelationInfo {
 // What the store knows about one correlation matrix.
 typedef struct MDCorrelationMatrixInfo {
     uint32_t id;
-    int32_t referenceId;           // byte 4
-    char referenceName[33];        // byte 8
+    int32_t referenceId;    // byte 4
+    char referenceName[33]; // byte 8
     uint8_t pad0[3];
     MDSensorDate date;
     uint8_t pad1[2];
@@ -93,9 +93,9 @@ int32_t MDAddOPTK2CorrelationDataEx(int32_t builtinId, const char* builtinSerial
                                     const char* referenceSerial, const char* product, const char* monitorSerial,
                                     uint16_t revision, MDOPTK2CorrelationData data, int32_t reserved);
 int32_t MDAddOPTK2CorrelationDataWithDateEx(int32_t builtinId, const char* builtinSerial, int32_t referenceId,
-                                            const char* referenceSerial, const char* product,
-                                            const char* monitorSerial, uint16_t revision,
-                                            MDOPTK2CorrelationData data, MDSensorDate date, int32_t reserved);
+                                            const char* referenceSerial, const char* product, const char* monitorSerial,
+                                            uint16_t revision, MDOPTK2CorrelationData data, MDSensorDate date,
+                                            int32_t reserved);
 
 // Correctors for a sensor kind and panel; null when none applies. Valid for the life of the process.
 void* MDGetEmissionCorrector(int32_t deviceId, int32_t kind, const char* product, uint16_t revision);

@@ -111,8 +111,8 @@ int32_t MDApplyCorrelationMatrix(void* handle, uint32_t id);
 int32_t MDEnumCorrelationCorrection(void* handle, int32_t index, int32_t* number, char text1[33], char text2[33],
                                     char text3[17], uint32_t* value);
 // Matrices of this sensor kind for the panel: number = id, text = reference serial, value = reference id.
-int32_t MDEnumCorrelationMatrix(void* handle, const char* product, uint16_t revision, int32_t index,
-                                int32_t* number, char text[33], uint32_t* value);
+int32_t MDEnumCorrelationMatrix(void* handle, const char* product, uint16_t revision, int32_t index, int32_t* number,
+                                char text[33], uint32_t* value);
 
 #ifdef __cplusplus
 }

@@ -44,15 +44,15 @@ IccProfError IccProfSetPCS(int32_t handle, uint32_t signature);
 IccProfError IccProfSetManufacturer(int32_t handle, uint32_t signature);
 IccProfError IccProfSetCreator(int32_t handle, uint32_t signature);
 IccProfError IccProfSetModel(int32_t handle, uint32_t model);
-IccProfError IccProfSetVersion(int32_t handle, double version);   // 2.0 <= version < 5.0
+IccProfError IccProfSetVersion(int32_t handle, double version); // 2.0 <= version < 5.0
 IccProfError IccProfGetVersion(int32_t handle, double* version);
-IccProfError IccProfSetCurrentDateTime(int32_t handle);            // now, UTC
+IccProfError IccProfSetCurrentDateTime(int32_t handle); // now, UTC
 // iccFlags: the ICC-defined low 16 bits (bit 0 embedded, bit 1 not independent);
 // vendorFlags: the high 16 bits.
 IccProfError IccProfSetFlags(int32_t handle, uint32_t iccFlags, uint32_t vendorFlags);
 // Device attributes bits 0..3; any non-zero argument sets its bit.
-IccProfError IccProfSetAttributes(int32_t handle, uint32_t transparency, uint32_t matte,
-                                  uint32_t negative, uint32_t blackAndWhite);
+IccProfError IccProfSetAttributes(int32_t handle, uint32_t transparency, uint32_t matte, uint32_t negative,
+                                  uint32_t blackAndWhite);
 IccProfError IccProfSetRenderingIntent(int32_t handle, uint32_t intent); // 0..3
 IccProfError IccProfGetProfClass(int32_t handle, uint32_t* signature);
 IccProfError IccProfGetColorSpace(int32_t handle, uint32_t* signature);
@@ -66,11 +66,11 @@ IccProfError IccProfV4SetCPRTtag(int32_t handle, uint16_t language, uint16_t cou
 IccProfError IccProfSetDSCMtag(int32_t handle, uint16_t language, uint16_t country, const char* text);
 IccProfError IccProfDeleteTag(int32_t handle, uint32_t signature);
 IccProfError IccProfGetNumDSCMtag(int32_t handle, int32_t* count);
-IccProfError IccProfGetDSCMtagByIndex(int32_t handle, int32_t index, uint16_t* language,
-                                      uint16_t* country, char* buffer /* ICCPROF_TEXT_CAPACITY */);
+IccProfError IccProfGetDSCMtagByIndex(int32_t handle, int32_t index, uint16_t* language, uint16_t* country,
+                                      char* buffer /* ICCPROF_TEXT_CAPACITY */);
 IccProfError IccProfV4GetNumDESCtag(int32_t handle, int32_t* count);
-IccProfError IccProfV4GetDESCtagByIndex(int32_t handle, int32_t index, uint16_t* language,
-                                        uint16_t* country, char* buffer /* ICCPROF_TEXT_CAPACITY */);
+IccProfError IccProfV4GetDESCtagByIndex(int32_t handle, int32_t index, uint16_t* language, uint16_t* country,
+                                        char* buffer /* ICCPROF_TEXT_CAPACITY */);
 IccProfError IccProfV2GetDESCtag(int32_t handle, char* buffer /* ICCPROF_TEXT_CAPACITY */);
 
 // White point, luminance, adaptation.
@@ -82,16 +82,13 @@ IccProfError IccProfSetCHADtag(int32_t handle, const double matrix[9]);         
 IccProfError IccProfGetCHADtag(int32_t handle, double matrix[9]);
 // Bradford adaptation from a source white (any luminance; only its chromaticity
 // counts) to the D50 PCS white 0.9642, 1.0, 0.8249.
-IccProfError IccProfGetChromaticAdaptationTransformsByBradford(double X, double Y, double Z,
-                                                               double matrix[9]);
+IccProfError IccProfGetChromaticAdaptationTransformsByBradford(double X, double Y, double Z, double matrix[9]);
 // A measured colour relative to the measured white, adapted to D50: the black
 // (zeros for none) is taken from colour and white first, then the result is
 // scaled so that the white would land on the D50 PCS white.
-IccProfError IccProfMeasuredXYZToAdaptedXYZByBradford(double X, double Y, double Z,
-                                                      double blackX, double blackY, double blackZ,
-                                                      double whiteX, double whiteY, double whiteZ,
-                                                      double* adaptedX, double* adaptedY,
-                                                      double* adaptedZ);
+IccProfError IccProfMeasuredXYZToAdaptedXYZByBradford(double X, double Y, double Z, double blackX, double blackY,
+                                                      double blackZ, double whiteX, double whiteY, double whiteZ,
+                                                      double* adaptedX, double* adaptedY, double* adaptedZ);
 
 // Colorants.
 IccProfError IccProfSetRedXYZtag(int32_t handle, double X, double Y, double Z);
@@ -119,7 +116,7 @@ IccProfError IccProfSetBlueTRCtagParam(int32_t handle, int32_t functionType, con
 IccProfError IccProfGetRedTRCtagInfo(int32_t handle, int32_t* count, uint32_t* typeSignature);
 IccProfError IccProfGetGreenTRCtagInfo(int32_t handle, int32_t* count, uint32_t* typeSignature);
 IccProfError IccProfGetBlueTRCtagInfo(int32_t handle, int32_t* count, uint32_t* typeSignature);
-IccProfError IccProfGetRedTRCtagGamma(int32_t handle, double* gamma);   // fails unless one gamma
+IccProfError IccProfGetRedTRCtagGamma(int32_t handle, double* gamma); // fails unless one gamma
 IccProfError IccProfGetGreenTRCtagGamma(int32_t handle, double* gamma);
 IccProfError IccProfGetBlueTRCtagGamma(int32_t handle, double* gamma);
 // entries must hold the count the info call reported; values 0..1.

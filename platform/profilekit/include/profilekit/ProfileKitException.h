@@ -10,8 +10,7 @@ namespace profilekit {
 
 class ProfileKitException : public std::runtime_error {
 public:
-    ProfileKitException(IccProfError code, const std::string& what)
-        : std::runtime_error(what), code_(code) {}
+    ProfileKitException(IccProfError code, const std::string& what) : std::runtime_error(what), code_(code) {}
     IccProfError code() const { return code_; }
 
 private:

@@ -14,7 +14,8 @@ namespace twqz::sensorio {
 // forMonitor) may be passed.
 class HidHandle {
 public:
-    static void* forMonitor(const std::string& monitorSerial) {
+    static void* forMonitor(const std::string& monitorSerial)
+    {
         static std::mutex m;
         static std::set<std::string> serials;
         std::lock_guard<std::mutex> g(m);
@@ -22,7 +23,8 @@ public:
     }
 
     // The sensor serial a handle names; empty for null.
-    static std::string sensorSerial(const void* hid) {
+    static std::string sensorSerial(const void* hid)
+    {
         if (!hid)
             return {};
         const char* text = static_cast<const char*>(hid);

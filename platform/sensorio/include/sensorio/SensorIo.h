@@ -30,8 +30,8 @@ int32_t OPTK2H_SetColorSensorCalibData(void* hid, double whiteY, double cct, int
 int32_t OPTK2H_SendColorSensorCalibData(void* hid);
 
 // 9-point correction of the selected set.
-int32_t OPTK2H_GetColorSensorCorrectionData(void* hid, uint8_t correction[432], double levels[9],
-                                            uint8_t greyData[432], double* gamma, uint8_t value[8]);
+int32_t OPTK2H_GetColorSensorCorrectionData(void* hid, uint8_t correction[432], double levels[9], uint8_t greyData[432],
+                                            double* gamma, uint8_t value[8]);
 int32_t OPTK2H_SetColorSensorCorrectionData(void* hid, const uint8_t correction[432], const double levels[9],
                                             const uint8_t greyData[432], double gamma, const uint8_t value[8]);
 int32_t OPTK2H_SendColorSensorCorrectionData(void* hid);

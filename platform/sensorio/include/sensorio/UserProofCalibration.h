@@ -12,7 +12,8 @@ public:
     static constexpr std::size_t kSize = 192;
 
     // Row-major, the first nine doubles; identity when they are all zero (no calibration).
-    static std::array<double, 9> matrix(const std::uint8_t* calib) {
+    static std::array<double, 9> matrix(const std::uint8_t* calib)
+    {
         std::array<double, 9> m{};
         std::memcpy(m.data(), calib, sizeof m);
         bool empty = true;

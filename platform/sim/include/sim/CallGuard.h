@@ -21,14 +21,17 @@ public:
 
     // A feature the model lacks is a plain failure too: callers take 0x80000006 and
     // 0x80000007 as success, so those codes never stand for a real failure.
-    static std::int32_t codeFor(SimError::Kind kind) {
+    static std::int32_t codeFor(SimError::Kind kind)
+    {
         return kind == SimError::Kind::BadArgument ? kBadArgument : kFailure;
     }
 
     // Runs `body(world)` for the exported function `function`: a fault injected for this call is
     // answered without running it; a SimError becomes its result code; the call is journaled.
     // `body` returns the result code, or nothing for 0. Other exceptions pass through.
-    template <typename Body> static std::int32_t run(const char* function, const std::string& args, Body&& body) {
+    template <typename Body>
+    static std::int32_t run(const char* function, const std::string& args, Body&& body)
+    {
         std::int32_t code = kOk;
         std::shared_ptr<World> world;
         try {

@@ -61,7 +61,8 @@ private:
     Vec3 colourAtLocked(long x, long y) const;
     Vec3 gammaLocked(const Vec3& v) const;
     void writeLocked(const Content& c);
-    template <typename F> void modify(F f);
+    template <typename F>
+    void modify(F f);
 
     std::string path_, lockPath_;
     int id_;

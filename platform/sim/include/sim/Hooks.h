@@ -1,4 +1,5 @@
-// Test hooks of the stand-ins, off by default and switched on from the world file: the call journal and fault injection.
+// Test hooks of the stand-ins, off by default and switched on from the world file: the call journal and fault
+// injection.
 #pragma once
 
 #include <cstdint>

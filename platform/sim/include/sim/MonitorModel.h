@@ -53,8 +53,8 @@ public:
 
     // Panel physics.
     const std::array<double, 8>& primaries() const { return primaries_; } // x, y of R, G, B, W
-    const Vec3& tone() const { return tone_; }                              // per-channel exponent
-    double blackLevel() const { return blackLevel_; }                       // cd/m2 at full brightness
+    const Vec3& tone() const { return tone_; }                            // per-channel exponent
+    double blackLevel() const { return blackLevel_; }                     // cd/m2 at full brightness
     // White luminance at a brightness step (linear between the table's points).
     double whiteLuminance(double step) const;
     // The step giving that white luminance (nearest, within the step range).

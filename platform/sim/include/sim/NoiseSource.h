@@ -12,7 +12,8 @@ public:
     explicit NoiseSource(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ULL) {}
 
     // Seed mixed from a world seed and a device name.
-    static std::uint64_t seedFor(std::uint64_t worldSeed, const std::string& name) {
+    static std::uint64_t seedFor(std::uint64_t worldSeed, const std::string& name)
+    {
         std::uint64_t h = 1469598103934665603ULL ^ worldSeed;
         for (unsigned char c : name)
             h = (h ^ c) * 1099511628211ULL;
@@ -20,7 +21,8 @@ public:
     }
 
     // Uniform in (0, 1).
-    double uniform() {
+    double uniform()
+    {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -29,7 +31,8 @@ public:
     }
 
     // Standard normal (Box-Muller).
-    double normal() {
+    double normal()
+    {
         double u1 = uniform(), u2 = uniform();
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
     }

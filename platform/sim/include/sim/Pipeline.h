@@ -53,7 +53,7 @@ private:
     bool dark_ = false;
     bool bypass_ = false;
     bool fixedDecode_ = true; // no 1D LUT stage: decode with kNominalGamma
-    Lut lut_; // the monitor's 1D LUT
+    Lut lut_;                 // the monitor's 1D LUT
     std::vector<Mat3> matrices_;
     Vec3 gains_{1, 1, 1};
     bool lut3dOn_ = false;

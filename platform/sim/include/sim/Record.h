@@ -21,19 +21,24 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }
 
-    template <typename T> T get(std::size_t offset) const {
+    template <typename T>
+    T get(std::size_t offset) const
+    {
         check(offset, sizeof(T));
         T v;
         std::memcpy(&v, bytes_.data() + offset, sizeof(T));
         return v;
     }
-    template <typename T> void put(std::size_t offset, T v) {
+    template <typename T>
+    void put(std::size_t offset, T v)
+    {
         check(offset, sizeof(T));
         std::memcpy(bytes_.data() + offset, &v, sizeof(T));
     }
 
     // X, Y, Z, x, y of a packed colour record starting at `offset`.
-    void putColourXYZxy(std::size_t offset, double X, double Y, double Z, double x, double y) {
+    void putColourXYZxy(std::size_t offset, double X, double Y, double Z, double x, double y)
+    {
         put<double>(offset + 56, X);
         put<double>(offset + 64, Y);
         put<double>(offset + 72, Z);
@@ -47,11 +52,12 @@ public:
     double coloury(std::size_t offset) const { return get<double>(offset + 88); }
 
 private:
-    void check(std::size_t offset, std::size_t n) const {
+    void check(std::size_t offset, std::size_t n) const
+    {
         if (offset + n > bytes_.size())
-            throw SimError(SimError::Kind::BadArgument,
-                           "record field at " + std::to_string(offset) + " outside a record of " +
-                               std::to_string(bytes_.size()) + " bytes");
+            throw SimError(SimError::Kind::BadArgument, "record field at " + std::to_string(offset) +
+                                                            " outside a record of " + std::to_string(bytes_.size()) +
+                                                            " bytes");
     }
 
     std::vector<std::uint8_t> bytes_;

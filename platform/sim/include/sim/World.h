@@ -82,13 +82,16 @@ public:
 
 private:
     void ensureCreated();
-    std::shared_ptr<MonitorState> monitorIn(const WorldConfig& cfg, const std::string& serial, const std::string& product);
+    std::shared_ptr<MonitorState> monitorIn(const WorldConfig& cfg, const std::string& serial,
+                                            const std::string& product);
     std::shared_ptr<DisplayState> displayIn(const WorldConfig& cfg, int id);
     std::shared_ptr<const Pipeline> pipelineOf(MonitorState& m);
     // The monitor's own patch at a display point, when it covers it.
     bool hardwarePatchAt(const DisplaySpec& d, MonitorState& m, long x, long y, Vec3& rgb);
-    template <typename F> void editWorld(F f);
-    template <typename F, typename G> void editWorld(F f, G beforeWrite);
+    template <typename F>
+    void editWorld(F f);
+    template <typename F, typename G>
+    void editWorld(F f, G beforeWrite);
 
     std::string folder_;
     std::mutex mutex_;

@@ -18,7 +18,7 @@ struct DisplaySpec {
     int gammaSize = 1024;       // video-card gamma table capacity
     double scale = 1.0;
     bool main = false;
-    int mirrorOf = 0;           // display id this one mirrors, 0 none
+    int mirrorOf = 0; // display id this one mirrors, 0 none
 };
 
 struct MonitorEntry {
@@ -31,10 +31,10 @@ struct MonitorEntry {
 struct SensorSpec {
     std::string serial;
     std::string name;
-    int display = 0;           // the display it sits on
-    long x = -1, y = -1;       // measuring point on that display (points); -1 = centre
+    int display = 0;     // the display it sits on
+    long x = -1, y = -1; // measuring point on that display (points); -1 = centre
     bool plugged = true;
-    std::string builtinOf;     // monitor serial for a built-in sensor, empty for an external one
+    std::string builtinOf; // monitor serial for a built-in sensor, empty for an external one
     SensorOptics optics;
 };
 

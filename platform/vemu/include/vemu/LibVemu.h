@@ -32,9 +32,8 @@ int32_t LIBVEMU_DevEmu_GetPatchList(const int* grid, LIBVEMU_PATCHLISTTYPE type,
 // entries, in that list's order; any luminance unit). The measured white (the last
 // patch) becomes the D50 PCS white through the Bradford adaptation. Grids are n x n x n
 // with n 2..65 for the tags and 2..256 for the measurement; reserved must be null.
-int32_t LIBVEMU_DevEmu_AppendLUTBaseTag(int32_t profile, const int gridA[3], const int gridB[3],
-                                        const void* reserved, const int measuredGrid[3],
-                                        const XYZColour* measured, int count);
+int32_t LIBVEMU_DevEmu_AppendLUTBaseTag(int32_t profile, const int gridA[3], const int gridB[3], const void* reserved,
+                                        const int measuredGrid[3], const XYZColour* measured, int count);
 
 // Adds the colorant and tone-curve tags (rXYZ, gXYZ, bXYZ, rTRC, gTRC, bTRC) of the
 // device model. matrixType 0 takes them from measurements on a grid patch list:
@@ -42,8 +41,8 @@ int32_t LIBVEMU_DevEmu_AppendLUTBaseTag(int32_t profile, const int gridA[3], con
 // red, green and blue ramps; the grid already holds the tone response, so tone
 // data are not needed there.
 int32_t LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(int32_t profile, int matrixType, const int* grid,
-                                                      const XYZColour* measured, int count,
-                                                      const XYZColour* tone, int toneCount);
+                                                      const XYZColour* measured, int count, const XYZColour* tone,
+                                                      int toneCount);
 
 #ifdef __cplusplus
 } // extern "C"

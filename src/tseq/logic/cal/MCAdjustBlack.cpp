@@ -34,9 +34,8 @@ double MCAdjustBlack::BlackLevelToLUTValue(unsigned level, unsigned n)
     return std::min(level * BlackLevelMaxRatio() / n, BlackLevelMaxRatio());
 }
 
-MCAdjustBlack::TargetYPair MCAdjustBlack::targetBlackWithNoChangeOnOneColor(const colour& target,
-                                                                            const PrimaryColours& primaries,
-                                                                            int channel)
+MCAdjustBlack::TargetYPair
+MCAdjustBlack::targetBlackWithNoChangeOnOneColor(const colour& target, const PrimaryColours& primaries, int channel)
 {
     const colour* a = &primaries.green;
     const colour* b = &primaries.blue;

@@ -56,13 +56,11 @@ void MCAdjustBlackBalance::doExec(MCCalibrator* c)
 }
 
 bool MCAdjustBlackBalance::adjustBlackBalance(MCCalibrator* c, const colour& target, const PrimaryColours& calibrated,
-                                              bool quantize, double* offsetR, double* offsetG,
-                                              double* offsetB) const
+                                              bool quantize, double* offsetR, double* offsetG, double* offsetB) const
 {
     if (c->checkBlackBalancePrecision(target, calibrated.black))
         return true;
-    const double d[3] = {target.X - calibrated.black.X, target.Y - calibrated.black.Y,
-                         target.Z - calibrated.black.Z};
+    const double d[3] = {target.X - calibrated.black.X, target.Y - calibrated.black.Y, target.Z - calibrated.black.Z};
     double delta[3] = {};
     (MCXYZtoRGBMatrix(calibrated) * matrixtmp<double>(d, 3, 1)).copyToArray(delta, 3);
     double* offsets[3] = {offsetR, offsetG, offsetB};

@@ -29,10 +29,7 @@ M3 values(const matrixtmp<double>& m)
     return out;
 }
 
-matrixtmp<double> matrix(const M3& m)
-{
-    return matrixtmp<double>(m.v, 3, 3);
-}
+matrixtmp<double> matrix(const M3& m) { return matrixtmp<double>(m.v, 3, 3); }
 
 // The inverse; a singular matrix is no usable correction.
 matrixtmp<double> inverse(const matrixtmp<double>& m)
@@ -164,8 +161,7 @@ colour MCAdjustGamut::recalcTargetPoint(const colour& target, const colour& red,
     return p.toColour();
 }
 
-int MCAdjustGamut::areaForChromaticity(const colour& target, const colour& red, const colour& green,
-                                       const colour& blue)
+int MCAdjustGamut::areaForChromaticity(const colour& target, const colour& red, const colour& green, const colour& blue)
 {
     const MCPoint t(target), r(red), g(green), b(blue);
     if (t.isInPolygon({r, g, b}))

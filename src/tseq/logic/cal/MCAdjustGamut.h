@@ -15,12 +15,10 @@ public:
     MCAdjustGamut() : MCLogic(16, 17, true) {}
 
     // The target moved into the measured triangle: onto the nearest edge or corner when outside.
-    static colour recalcTargetPoint(const colour& target, const colour& red, const colour& green,
-                                    const colour& blue);
+    static colour recalcTargetPoint(const colour& target, const colour& red, const colour& green, const colour& blue);
     // 0 inside; 1, 2, 3 nearest the red, green, blue corner; 4, 5, 6 beyond the green-blue,
     // red-blue, red-green edge.
-    static int areaForChromaticity(const colour& target, const colour& red, const colour& green,
-                                   const colour& blue);
+    static int areaForChromaticity(const colour& target, const colour& red, const colour& green, const colour& blue);
     // The foot of the perpendicular from q on the line through p1 and p2.
     static MCPoint normalLineIntersection(const MCPoint& p1, const MCPoint& p2, const MCPoint& q);
     // The strip beyond edge a-b, away from c, up to the unit square's far corner.

@@ -8,7 +8,7 @@
 namespace Logic {
 
 std::unique_ptr<MCAdjustGray> MCAdjustGray::New(const char* serial, const char* product, MCPolicy policy,
-                                                 const MCTarget::RGBGamma& gamma)
+                                                const MCTarget::RGBGamma& gamma)
 {
     if (policy != 0 && gamma.isSameAll(serial, product))
         return std::make_unique<MCAdjustGrayBalance>();

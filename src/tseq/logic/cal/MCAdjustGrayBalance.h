@@ -19,8 +19,8 @@ public:
     // True when the tone is within precision; otherwise its three LUT entries corrected.
     bool adjustGrayBalance(MCCalibrator* c, unsigned tone, const colour& measured,
                            const std::vector<unsigned>& adjusted, const PrimaryColours& calibrated,
-                           const std::vector<double>& trc, const matrixtmp<double>& emulation,
-                           std::vector<double>& red, std::vector<double>& green, std::vector<double>& blue) const;
+                           const std::vector<double>& trc, const matrixtmp<double>& emulation, std::vector<double>& red,
+                           std::vector<double>& green, std::vector<double>& blue) const;
 
 protected:
     void doExec(MCCalibrator* c) override;

@@ -21,10 +21,7 @@ void check(int32_t result)
         MCThrow(MCCode::MonitorFailed);
 }
 
-long middle(long low, long high)
-{
-    return (low + high) / 2;
-}
+long middle(long low, long high) { return (low + high) / 2; }
 
 } // namespace
 

@@ -15,10 +15,7 @@ namespace Logic {
 
 namespace {
 
-MCMonitorControl& dx()
-{
-    return MCMonitorControl::current();
-}
+MCMonitorControl& dx() { return MCMonitorControl::current(); }
 
 void checkMonitor(int32_t result)
 {

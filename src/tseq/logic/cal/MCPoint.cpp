@@ -10,15 +10,9 @@ colour MCPoint::toColour() const
     return c;
 }
 
-double MCPoint::distance(const MCPoint& p) const
-{
-    return std::sqrt(distance2(p));
-}
+double MCPoint::distance(const MCPoint& p) const { return std::sqrt(distance2(p)); }
 
-double MCPoint::distance2(const MCPoint& p) const
-{
-    return (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
-}
+double MCPoint::distance2(const MCPoint& p) const { return (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y); }
 
 bool MCPoint::isInPolygon(const std::vector<MCPoint>& polygon) const
 {

@@ -22,10 +22,7 @@ void checkMonitor(int32_t result)
         MCThrow(MCCode::MonitorFailed);
 }
 
-bool atLeast(const colour& c, double minimum)
-{
-    return c.x >= minimum && c.y >= minimum;
-}
+bool atLeast(const colour& c, double minimum) { return c.x >= minimum && c.y >= minimum; }
 
 } // namespace
 

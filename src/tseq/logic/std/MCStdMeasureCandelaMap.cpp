@@ -23,10 +23,7 @@ void checkMonitor(int32_t result)
 
 } // namespace
 
-void MCStdMeasureCandelaMap::prepareBuiltInSensor(MCCalibrator* c)
-{
-    MCStdMeasureMaxCandela::prepareBuiltInSensor(c);
-}
+void MCStdMeasureCandelaMap::prepareBuiltInSensor(MCCalibrator* c) { MCStdMeasureMaxCandela::prepareBuiltInSensor(c); }
 
 void MCStdMeasureCandelaMap::doExec(MCCalibrator* c)
 {

@@ -20,10 +20,7 @@ namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
-MCMonitorControl& dx()
-{
-    return MCMonitorControl::current();
-}
+MCMonitorControl& dx() { return MCMonitorControl::current(); }
 
 void checkMonitor(int32_t result)
 {
@@ -166,8 +163,8 @@ double MCStdMeasureMaxCandela::searchUnderCandela(MCCalibrator* c, colour* white
     return candela;
 }
 
-bool MCStdMeasureMaxCandela::adjustCandelaInRange(MCCalibrator* c, colour* white, double min, double max,
-                                                  double high, double low, double target, double tolerance)
+bool MCStdMeasureMaxCandela::adjustCandelaInRange(MCCalibrator* c, colour* white, double min, double max, double high,
+                                                  double low, double target, double tolerance)
 {
     const char* s = c->serial();
     const char* p = c->product();

@@ -81,11 +81,10 @@ public:
     }
     int32_t setBrightnessForPercentage(const char*, const char*, double ratio) override
     {
-        return answer("setBrightnessForPercentage " + num(ratio),
-                      [&] {
-                          brightnessRatio = ratio;
-                          brightness = brightnessMin + static_cast<long>(ratio * (brightnessMax - brightnessMin));
-                      });
+        return answer("setBrightnessForPercentage " + num(ratio), [&] {
+            brightnessRatio = ratio;
+            brightness = brightnessMin + static_cast<long>(ratio * (brightnessMax - brightnessMin));
+        });
     }
     int32_t getRangeBrightnessForStep(const char*, const char*, long* max, long* min) override
     {
@@ -152,10 +151,7 @@ public:
             emuSecond = b;
         });
     }
-    int32_t reset(const char*, const char*, int32_t group) override
-    {
-        return answer("reset " + std::to_string(group));
-    }
+    int32_t reset(const char*, const char*, int32_t group) override { return answer("reset " + std::to_string(group)); }
     int32_t getColorMatrixCount(const char*, const char*, uint16_t* count) override
     {
         return answer("getColorMatrixCount", [&] { *count = matrixCount; });

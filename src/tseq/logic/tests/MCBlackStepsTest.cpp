@@ -131,8 +131,8 @@ TEST_F(BlackStepsTest, FactoryAndStepConversions)
     const struct {
         double offset;
         unsigned n, level;
-    } levels[] = {{0.0, 256, 0},         {-0.01, 256, 0},   {3.4 * unit, 256, 3}, {3.5 * unit, 256, 4},
-                  {0.045, 256, 256},     {0.3, 256, 256},   {0.045 / 1024 * 7.2, 1024, 7}};
+    } levels[] = {{0.0, 256, 0},     {-0.01, 256, 0}, {3.4 * unit, 256, 3},         {3.5 * unit, 256, 4},
+                  {0.045, 256, 256}, {0.3, 256, 256}, {0.045 / 1024 * 7.2, 1024, 7}};
     for (const auto& k : levels)
         EXPECT_EQ(MCAdjustBlack::LUTValueToBlackLevel(k.offset, k.n), k.level) << k.offset;
     EXPECT_DOUBLE_EQ(MCAdjustBlack::BlackLevelToLUTValue(10, 1024), 10 * 0.045 / 1024);
@@ -324,14 +324,8 @@ TEST_F(BlackStepsTest, TheTargetBlackIsRaisedToWhatThePanelReaches)
     EXPECT_THROW(MCAdjustBlack::recalcTargetBlack(target, line), dxerror_exception);
 }
 
-DxBool neverDouble(unsigned, double, double, void*)
-{
-    return 0;
-}
-DxBool neverColour(unsigned, colour, colour, void*)
-{
-    return 0;
-}
+DxBool neverDouble(unsigned, double, double, void*) { return 0; }
+DxBool neverColour(unsigned, colour, colour, void*) { return 0; }
 
 TEST_F(BlackStepsTest, LoopsAreBoundedAndTheLevelLoopReShowsBlackEveryTenthRound)
 {

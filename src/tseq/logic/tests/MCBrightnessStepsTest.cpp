@@ -101,8 +101,10 @@ TEST_F(BrightnessStepsTest, FactoryByBrightnessType)
     const struct {
         MCBrightnessType type;
         const std::type_info& kind;
-    } cases[] = {{0, typeid(Logic::MCAdjustBrightnessMax)},   {1, typeid(Logic::MCAdjustBrightnessMin)},
-                 {2, typeid(Logic::MCAdjustBrightnessValue)}, {3, typeid(Logic::MCAdjustBrightnessMax)},
+    } cases[] = {{0, typeid(Logic::MCAdjustBrightnessMax)},
+                 {1, typeid(Logic::MCAdjustBrightnessMin)},
+                 {2, typeid(Logic::MCAdjustBrightnessValue)},
+                 {3, typeid(Logic::MCAdjustBrightnessMax)},
                  {-1, typeid(Logic::MCAdjustBrightnessMax)}};
     for (const auto& k : cases) {
         MCTarget::Brightness b;
@@ -131,8 +133,13 @@ TEST_F(BrightnessStepsTest, MaximumAndMinimumBySensorKind)
         {"maximum, front sensor", 0, 304, {"setBrightnessForStep 4095"}, {"0 0 0"}, {500, 500, 500}, 0},
         {"minimum, external sensor", 1, 0, {"setBrightnessForStep 0"}, {}, {}, 0},
         {"minimum, front sensor", 1, 305, {"setBrightnessForStep 0"}, {"0 0 0"}, {500, 500, 500}, 0},
-        {"minimum, swing sensor: the raw ratio first", 1, 9, {"setBrightnessForPercentage 0", "setBrightnessForStep 0"},
-         {"1 1 1"}, {500}, 1},
+        {"minimum, swing sensor: the raw ratio first",
+         1,
+         9,
+         {"setBrightnessForPercentage 0", "setBrightnessForStep 0"},
+         {"1 1 1"},
+         {500},
+         1},
     };
     for (const auto& k : cases) {
         FakeMonitorControl m;

@@ -22,21 +22,15 @@ namespace {
 using Feature = MCMonitorControl::Feature;
 const int32_t kFail = static_cast<int32_t>(0x80000000u);
 
-size_t MCLUTGetSize(const MCLUT* l)
-{
-    return l ? l->values.size() : 0;
-}
-const double* MCLUTGetData(const MCLUT* l)
-{
-    return l ? l->values.data() : nullptr;
-}
+size_t MCLUTGetSize(const MCLUT* l) { return l ? l->values.size() : 0; }
+const double* MCLUTGetData(const MCLUT* l) { return l ? l->values.data() : nullptr; }
 
 // The calibrators of both modes, running one step in place of their sequence.
 template <typename Base>
 class OneStep : public Base {
 public:
-    OneStep(const char* product, unsigned flags, void* sensor = reinterpret_cast<void*>(0x5E)) :
-        Base("SER1", product, sensor, flags)
+    OneStep(const char* product, unsigned flags, void* sensor = reinterpret_cast<void*>(0x5E))
+        : Base("SER1", product, sensor, flags)
     {
     }
     DxError calibrate() override
@@ -151,14 +145,20 @@ TEST_F(CalResultTest, AdvancedSettingsWrittenWhereTheTargetHoldsThem)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"per channel", {0, 3}, true,
+        {"per channel",
+         {0, 3},
+         true,
          {"set6ColorsHue -3 6", "set6ColorsSaturation 4 6", "setBlackLevel 11 0", "setBlackLevel 12 1",
           "setBlackLevel 13 2", "set6ColorsAllHue2 1,2,3,4,5,6", "set6ColorsAllSaturation2 -1,-2,-3,-4,-5,-6",
           "set6ColorsAllLightness 7,8,9,10,11,12"}},
-        {"common black from green", {3}, false,
+        {"common black from green",
+         {3},
+         false,
          {"set6ColorsHue -3 6", "set6ColorsSaturation 4 6", "setBlackLevel 12 3", "set6ColorsAllHue2 1,2,3,4,5,6",
           "set6ColorsAllSaturation2 -1,-2,-3,-4,-5,-6"}},
-        {"no black level", {}, false,
+        {"no black level",
+         {},
+         false,
          {"set6ColorsHue -3 6", "set6ColorsSaturation 4 6", "set6ColorsAllHue2 1,2,3,4,5,6",
           "set6ColorsAllSaturation2 -1,-2,-3,-4,-5,-6"}},
     };
@@ -192,12 +192,15 @@ TEST_F(CalResultTest, HLGSettingsAndTheAppliedFlag)
 {
     struct Case {
         const char* name;
-        int32_t value; // -2: none
+        int32_t value;    // -2: none
         int32_t clipping; // -2: none
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"gamma and clipping", 3, 5, {"setHLGSystemGamma 3", "setHLGSystemGammaEnable 1", "setHLGSystemGammaClipping 1"}},
+        {"gamma and clipping",
+         3,
+         5,
+         {"setHLGSystemGamma 3", "setHLGSystemGammaEnable 1", "setHLGSystemGammaClipping 1"}},
         {"no value", -1, 0, {"setHLGSystemGammaClipping 0"}},
         {"nothing held", -2, -2, {}},
     };
@@ -296,10 +299,7 @@ DxError candelaMeasure(void*, colour, colour* result, void* user)
     return 0;
 }
 
-DxError anyPatch(DxBool, const char*, const char*, void*, const colour*, void*)
-{
-    return 0;
-}
+DxError anyPatch(DxBool, const char*, const char*, void*, const colour*, void*) { return 0; }
 
 class StdMeasureTest : public ::testing::Test {
 protected:
@@ -324,8 +324,8 @@ TEST_F(StdMeasureTest, MaximumLuminanceAtFullBrightnessExtrapolated)
 {
     StdStep c{"RK120", 0};
     prepare(c);
-    log.readings = {xyz(30, 40, 50), xyz(30, 40, 50), xyz(30, 40, 50), xyz(60, 70, 20),
-                    xyz(10, 20, 80),  xyz(15, 30, 40), xyz(95, 100, 105)};
+    log.readings = {xyz(30, 40, 50), xyz(30, 40, 50), xyz(30, 40, 50),  xyz(60, 70, 20),
+                    xyz(10, 20, 80), xyz(15, 30, 40), xyz(95, 100, 105)};
     Logic::MCStdMeasureCalibratedColors step;
     ASSERT_EQ(run(c, step), 0);
     EXPECT_EQ(codes(log), (std::vector<MCProgress>{20, 0x8000, 0x8001, 21}));

@@ -66,14 +66,8 @@ DxError lutMeasure(void*, colour patch, colour* result, void* user)
     return 0;
 }
 
-DxBool alwaysDouble(unsigned, double, double, void*)
-{
-    return 1;
-}
-DxBool alwaysColour(unsigned, colour, colour, void*)
-{
-    return 1;
-}
+DxBool alwaysDouble(unsigned, double, double, void*) { return 1; }
+DxBool alwaysColour(unsigned, colour, colour, void*) { return 1; }
 
 class GrayCalibrator : public StepCalibrator {
 public:
@@ -158,8 +152,7 @@ TEST_F(GrayStepTest, DefaultTonesScaleFromTheClipLevel)
     panel.grays.clear();
     MCAdjustGrayBalance again;
     ASSERT_EQ(runStep(ten, again), 0);
-    EXPECT_EQ(tonesShown(1024),
-              (std::vector<unsigned>{48, 100, 152, 204, 252, 304, 356, 408, 460, 512, 560, 612}));
+    EXPECT_EQ(tonesShown(1024), (std::vector<unsigned>{48, 100, 152, 204, 252, 304, 356, 408, 460, 512, 560, 612}));
 
     // A green table whose last 20 entries are at 1.0: the clip level is n - 20.
     std::vector<double> table(256);
@@ -198,8 +191,8 @@ TEST_F(GrayStepTest, PolicyOneStartsAtTheLowestWorthyTone)
     ASSERT_EQ(runStep(c, step), 0);
     std::vector<double> trc(256);
     MCCalcTargetTRC(c.target().gamma.red, c.calibratedXYZ().white.Y, c.calibratedXYZ().black.Y, trc);
-    const unsigned lowest = MCSubdueGrayColorLowestTone(c.calibratedXYZ().white, c.calibratedXYZ().black, trc,
-                                                        c.tones, 2.0);
+    const unsigned lowest =
+        MCSubdueGrayColorLowestTone(c.calibratedXYZ().white, c.calibratedXYZ().black, trc, c.tones, 2.0);
     std::vector<unsigned> expected;
     if (lowest != 0)
         expected.push_back(lowest);

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/CalibratorTestSupport.h"
 #include "MCResultCodes.h"
 #include "logic/MCLogic.h"
+#include "tests/CalibratorTestSupport.h"
 
 namespace {
 
 class ScriptedStep : public Logic::MCLogic {
 public:
-    ScriptedStep(MCProgress start, MCProgress end, bool cancellable, bool reports = true) :
-        MCLogic(start, end, cancellable), reports_(reports)
+    ScriptedStep(MCProgress start, MCProgress end, bool cancellable, bool reports = true)
+        : MCLogic(start, end, cancellable), reports_(reports)
     {
     }
     std::function<void(MCCalibrator*)> work;

@@ -24,9 +24,9 @@ protected:
     // Everything the preparation can switch off.
     void fullMonitor()
     {
-        dx.features = {Feature::MediaEmu,       Feature::ThreeDLUT,      Feature::BlackInsertion,
-                       Feature::LuminanceWarning, Feature::HLGSystemGamma, Feature::Contrast,
-                       Feature::SixColorsLightness, Feature::PresetMode, Feature::SixColorsHue,
+        dx.features = {Feature::MediaEmu,           Feature::ThreeDLUT,      Feature::BlackInsertion,
+                       Feature::LuminanceWarning,   Feature::HLGSystemGamma, Feature::Contrast,
+                       Feature::SixColorsLightness, Feature::PresetMode,     Feature::SixColorsHue,
                        Feature::SixColorsSaturation};
         dx.pmFunctions = {4, 5};
         dx.blackLevelKinds = {0, 3};
@@ -52,16 +52,40 @@ TEST_F(MonitorStepsTest, CalibrationPreparationSavesThenNeutralises)
     ASSERT_EQ(log.patches.size(), 1u);
     EXPECT_EQ(rgbOf(log.patches[0]), "1 1 1");
 
-    const std::vector<std::string> expected = {
-        "getMediaEmuSelection", "setMediaEmuSelection FFFFFFFF FFFFFFFF", "reset 3", "getFlatfieldTCStatus",
-        "setFlatfieldTCStatus 0", "getBlackInsertion", "setBlackInsertion 0", "getLuminanceWarning",
-        "setLuminanceWarning 0", "getHLGSystemGammaEnable", "setHLGSystemGammaEnable 0",
-        "setContrastForPercentage 1", "getColorMatrixCount", "setColorMatrix 0", "setColorMatrix 1",
-        "setColorMatrix 2", "setFrontLUT 8 256", "getRange6ColorsHue 1", "getPresetMode", "supportedPMFunction 7 5",
-        "set6ColorsHue 5 6", "getRange6ColorsSaturation 1", "getPresetMode", "supportedPMFunction 7 4",
-        "set6ColorsSaturation 5 6", "setBlackLevel 0 0", "setBlackLevel 0 1", "setBlackLevel 0 2",
-        "getRange6ColorsHue2", "set6ColorsAllHue2 5,5,5,5,5,5", "getRange6ColorsSaturation2",
-        "set6ColorsAllSaturation2 5,5,5,5,5,5", "getRange6ColorsLightness", "set6ColorsAllLightness 5,5,5,5,5,5"};
+    const std::vector<std::string> expected = {"getMediaEmuSelection",
+                                               "setMediaEmuSelection FFFFFFFF FFFFFFFF",
+                                               "reset 3",
+                                               "getFlatfieldTCStatus",
+                                               "setFlatfieldTCStatus 0",
+                                               "getBlackInsertion",
+                                               "setBlackInsertion 0",
+                                               "getLuminanceWarning",
+                                               "setLuminanceWarning 0",
+                                               "getHLGSystemGammaEnable",
+                                               "setHLGSystemGammaEnable 0",
+                                               "setContrastForPercentage 1",
+                                               "getColorMatrixCount",
+                                               "setColorMatrix 0",
+                                               "setColorMatrix 1",
+                                               "setColorMatrix 2",
+                                               "setFrontLUT 8 256",
+                                               "getRange6ColorsHue 1",
+                                               "getPresetMode",
+                                               "supportedPMFunction 7 5",
+                                               "set6ColorsHue 5 6",
+                                               "getRange6ColorsSaturation 1",
+                                               "getPresetMode",
+                                               "supportedPMFunction 7 4",
+                                               "set6ColorsSaturation 5 6",
+                                               "setBlackLevel 0 0",
+                                               "setBlackLevel 0 1",
+                                               "setBlackLevel 0 2",
+                                               "getRange6ColorsHue2",
+                                               "set6ColorsAllHue2 5,5,5,5,5,5",
+                                               "getRange6ColorsSaturation2",
+                                               "set6ColorsAllSaturation2 5,5,5,5,5,5",
+                                               "getRange6ColorsLightness",
+                                               "set6ColorsAllLightness 5,5,5,5,5,5"};
     EXPECT_EQ(dx.journal, expected);
     EXPECT_EQ(dx.waits, (std::vector<unsigned>{200, 1000}));
     EXPECT_NEAR(dx.lutR[128], std::pow(128.0 / 255.0, 2.2), 1e-12);
@@ -94,11 +118,21 @@ TEST_F(MonitorStepsTest, CalibrationPreparationOnAPlainMonitor)
     dx.features = {Feature::SixColorsHue, Feature::SixColorsSaturation};
     Logic::MCCalInitMonitor again;
     ASSERT_EQ(runStep(plain, again), 0);
-    const std::vector<std::string> expected = {
-        "getColorMatrixCount", "setColorMatrix 0", "setColorMatrix 1", "setColorMatrix 2", "setFrontLUT 10 1024",
-        "getRange6ColorsHue 1", "getMode", "getSupportedFeature 0", "getRange6ColorsSaturation 1", "getMode",
-        "getSupportedFeature 0", "getRange6ColorsHue2", "set6ColorsAllHue2 -3,-3,-3,-3,-3,-3",
-        "getRange6ColorsSaturation2", "set6ColorsAllSaturation2 -3,-3,-3,-3,-3,-3"};
+    const std::vector<std::string> expected = {"getColorMatrixCount",
+                                               "setColorMatrix 0",
+                                               "setColorMatrix 1",
+                                               "setColorMatrix 2",
+                                               "setFrontLUT 10 1024",
+                                               "getRange6ColorsHue 1",
+                                               "getMode",
+                                               "getSupportedFeature 0",
+                                               "getRange6ColorsSaturation 1",
+                                               "getMode",
+                                               "getSupportedFeature 0",
+                                               "getRange6ColorsHue2",
+                                               "set6ColorsAllHue2 -3,-3,-3,-3,-3,-3",
+                                               "getRange6ColorsSaturation2",
+                                               "set6ColorsAllSaturation2 -3,-3,-3,-3,-3,-3"};
     EXPECT_EQ(dx.journal, expected);
     const auto* saved = dynamic_cast<const MCCalRestorable*>(plain.restorable());
     ASSERT_NE(saved, nullptr);
@@ -134,9 +168,9 @@ TEST_F(MonitorStepsTest, CalibrationPreparationFailures)
         FakeMonitorControl m;
         ScopedMonitorControl s(&m);
         dx.features.clear();
-        m.features = {Feature::MediaEmu, Feature::BlackInsertion, Feature::LuminanceWarning, Feature::HLGSystemGamma,
-                      Feature::Contrast, Feature::SixColorsLightness, Feature::SixColorsHue,
-                      Feature::SixColorsSaturation};
+        m.features = {Feature::MediaEmu,       Feature::BlackInsertion,     Feature::LuminanceWarning,
+                      Feature::HLGSystemGamma, Feature::Contrast,           Feature::SixColorsLightness,
+                      Feature::SixColorsHue,   Feature::SixColorsSaturation};
         m.blackLevelKinds = {0};
         m.faults[k.fault] = k.answer;
         c.setRestorable(nullptr);
@@ -167,11 +201,10 @@ TEST_F(MonitorStepsTest, CalibrationRestorePutsTheSavedSettingsBack)
     Logic::MCCalFinishMonitor step;
     ASSERT_EQ(runStep(c, step), 0);
     EXPECT_EQ(log.hides, 1);
-    EXPECT_EQ(dx.journal,
-              (std::vector<std::string>{"wait 2000", "wait 500", "getBackLightState", "setBackLightState 1",
-                                        "wait 1000", "setFlatfieldTCStatus 3", "setBlackInsertion 1",
-                                        "setLuminanceWarning 2", "setHLGSystemGammaEnable 1",
-                                        "setMediaEmuSelection 4 5", "wait 200"}));
+    EXPECT_EQ(dx.journal, (std::vector<std::string>{"wait 2000", "wait 500", "getBackLightState", "setBackLightState 1",
+                                                    "wait 1000", "setFlatfieldTCStatus 3", "setBlackInsertion 1",
+                                                    "setLuminanceWarning 2", "setHLGSystemGammaEnable 1",
+                                                    "setMediaEmuSelection 4 5", "wait 200"}));
     EXPECT_EQ(c.restorable(), nullptr);
 }
 
@@ -221,8 +254,8 @@ TEST_F(MonitorStepsTest, RestoreWithoutItsRecordOnlyWaitsHidesAndChecksTheBackli
     c.setRestorable(new MCStdRestorable); // the other mode's record
     Logic::MCCalFinishMonitor cal;
     ASSERT_EQ(runStep(c, cal), 0);
-    EXPECT_EQ(dx.journal, (std::vector<std::string>{"wait 2000", "wait 500", "getBackLightState",
-                                                    "setBackLightState 1", "wait 1000"}));
+    EXPECT_EQ(dx.journal, (std::vector<std::string>{"wait 2000", "wait 500", "getBackLightState", "setBackLightState 1",
+                                                    "wait 1000"}));
     EXPECT_EQ(c.restorable(), nullptr);
 
     dx.journal.clear();
@@ -301,14 +334,20 @@ TEST_F(MonitorStepsTest, StandardRestoreRules)
         std::vector<std::string> writes;
         std::vector<std::string> absent;
     } cases[] = {
-        {"candela", 0, 2, true,
+        {"candela",
+         0,
+         2,
+         true,
          {"setCandela 140", "setLuminanceWarning 2", "setHLGSystemGammaEnable 1", "setFlatfieldTCStatus 3",
           "restoreDisableColorForCandelaUpdate 99", "setColorDisable 0"},
          {"setBrightnessForStep"}},
         {"candela control gone at restore", 0, 2, false, {"setColorDisable 0"}, {"setCandela", "setBrightnessForStep"}},
         {"brightness step", 0, 1, false, {"setBrightnessForStep 77", "setContrastForStep 60"}, {"setCandela"}},
         {"nothing saved", 0, 0, true, {"setColorDisable 0"}, {"setCandela", "setBrightnessForStep"}},
-        {"keep the adjusted settings", MCCalibrator::kFlagKeepStandardSettings, 1, false,
+        {"keep the adjusted settings",
+         MCCalibrator::kFlagKeepStandardSettings,
+         1,
+         false,
          {"setFlatfieldTCStatus 3", "restoreDisableColorForCandelaUpdate 99", "setColorDisable 0"},
          {"setBrightnessForStep", "setContrastForStep", "setLuminanceWarning", "setHLGSystemGammaEnable"}},
     };
@@ -365,8 +404,8 @@ TEST_F(MonitorStepsTest, CandelaUpdateRestoreTriesSixTimes)
         c.setRestorable(saved);
         Logic::MCStdFinishMonitor step;
         ASSERT_EQ(runStep(c, step), 0);
-        EXPECT_EQ(static_cast<size_t>(std::count(m.journal.begin(), m.journal.end(),
-                                                 "restoreDisableColorForCandelaUpdate 7")),
+        EXPECT_EQ(static_cast<size_t>(
+                      std::count(m.journal.begin(), m.journal.end(), "restoreDisableColorForCandelaUpdate 7")),
                   k.calls);
         EXPECT_EQ(m.waits, k.waits);
     }

@@ -140,7 +140,7 @@ TEST_F(MonitorUtilTest, FailureRuleKeepsTheTwoSuccessCodesAndDropsTheLibraryCode
     const struct {
         uint32_t answer;
         bool fails;
-    } cases[] = {{0, false}, {1, false}, {0x80000006u, false}, {0x80000007u, false},
+    } cases[] = {{0, false},          {1, false},          {0x80000006u, false}, {0x80000007u, false},
                  {0x80000000u, true}, {0x80000001u, true}, {0x80000008u, true}};
     for (const auto& c : cases) {
         dx.faults["getCandela"] = static_cast<int32_t>(c.answer);
@@ -255,8 +255,8 @@ TEST_F(MonitorUtilTest, Reset3DLUTSwitchesEmulationOffThenResetsAndAnswersTheOld
     const MCMediaEmulation old = MCReset3DLUT(S, P);
     EXPECT_EQ(old.first, 1u);
     EXPECT_EQ(old.second, 2u);
-    EXPECT_EQ(dx.journal, (std::vector<std::string>{"getMediaEmuSelection", "setMediaEmuSelection FFFFFFFF FFFFFFFF",
-                                                   "reset 3"}));
+    EXPECT_EQ(dx.journal,
+              (std::vector<std::string>{"getMediaEmuSelection", "setMediaEmuSelection FFFFFFFF FFFFFFFF", "reset 3"}));
     EXPECT_EQ(dx.waits, (std::vector<unsigned>{200, 1000}));
 
     dx.journal.clear();
@@ -415,13 +415,12 @@ TEST_F(MonitorUtilTest, ModelRules)
         const char* product;
         bool tcOff;
         bool stdSelfCorrection;
-    } cases[] = {{"RK112", true, false}, {"RK115", true, false}, {"RK121", true, false}, {"RK123", true, false},
-                 {"RK122", false, true}, {"RK124", false, true}, {"RK119", false, false}, {"rk112", false, false},
+    } cases[] = {{"RK112", true, false},   {"RK115", true, false}, {"RK121", true, false},  {"RK123", true, false},
+                 {"RK122", false, true},   {"RK124", false, true}, {"RK119", false, false}, {"rk112", false, false},
                  {"RK1120", false, false}, {"", false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(MCNeedsFlatfieldTCOff(S, c.product), c.tcOff) << c.product;
-        EXPECT_EQ(MCSupportsStandardModeCalibrationWithSelfCorrection(S, c.product), c.stdSelfCorrection)
-            << c.product;
+        EXPECT_EQ(MCSupportsStandardModeCalibrationWithSelfCorrection(S, c.product), c.stdSelfCorrection) << c.product;
     }
     dx.features = {Feature::FlatfieldTCStatus};
     EXPECT_TRUE(MCNeedsFlatfieldTCUpdate(S, "RK119"));

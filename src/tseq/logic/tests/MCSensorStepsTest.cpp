@@ -5,6 +5,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "FakeMonitorControl.h"
+#include "FakeSensorControl.h"
+#include "StepTestSupport.h"
 #include "logic/MCBuiltInSensor.h"
 #include "logic/MCFinishIFSv3.h"
 #include "logic/MCFinishSensor.h"
@@ -15,9 +18,6 @@
 #include "logic/MCInitSwingSensor.h"
 #include "logic/MCMeasurePrimaryColors.h"
 #include "logic/MCSensorUtil.h"
-#include "FakeMonitorControl.h"
-#include "FakeSensorControl.h"
-#include "StepTestSupport.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_F(SensorStepsTest, SensorClassesByDeviceIdAndNullHandle)
         int32_t id;
         bool swing, ifs, ss, blackCancel;
     } cases[] = {
-        {9, true, false, false, false},   {301, true, false, false, false}, {304, false, true, false, true},
-        {305, false, false, true, true},  {1, false, false, false, false},
+        {9, true, false, false, false},  {301, true, false, false, false}, {304, false, true, false, true},
+        {305, false, false, true, true}, {1, false, false, false, false},
     };
     for (const auto& k : cases) {
         asSensor(k.id);
@@ -326,9 +326,9 @@ TEST_F(SensorStepsTest, FrontSensorWhiteAveragesThreeReadings)
     EXPECT_DOUBLE_EQ(pqr.P, 93.0);
     EXPECT_DOUBLE_EQ(pqr.Q, 103.0);
     EXPECT_DOUBLE_EQ(pqr.R, 113.0);
-    EXPECT_EQ(md.journal, (std::vector<std::string>{"openWithHIDHandle", "takeOutArm front", "measureXYZ front",
-                                                    "measureXYZ front", "measureXYZ front", "takeInArm front",
-                                                    "close front"}));
+    EXPECT_EQ(md.journal,
+              (std::vector<std::string>{"openWithHIDHandle", "takeOutArm front", "measureXYZ front", "measureXYZ front",
+                                        "measureXYZ front", "takeInArm front", "close front"}));
     // White first for the front sensor, then again for the calibrator's own.
     ASSERT_EQ(log.patchSensors.size(), 2u);
     EXPECT_EQ(log.patchSensors[0], md.openedDevice);

@@ -57,14 +57,8 @@ DxError gainMeasure(void*, colour, colour* result, void* user)
     return 0;
 }
 
-DxBool never(unsigned, double, double, void*)
-{
-    return 0;
-}
-DxBool neverColour(unsigned, colour, colour, void*)
-{
-    return 0;
-}
+DxBool never(unsigned, double, double, void*) { return 0; }
+DxBool neverColour(unsigned, colour, colour, void*) { return 0; }
 
 PrimaryColours nativePanel()
 {

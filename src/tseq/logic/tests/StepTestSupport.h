@@ -13,8 +13,8 @@
 class StepCalibrator : public MCCalibrator {
 public:
     StepCalibrator(const char* product = "RK120", void* sensor = reinterpret_cast<void*>(0x5E), unsigned flags = 0,
-                   const char* serial = "SER1") :
-        MCCalibrator(serial, product, sensor, flags)
+                   const char* serial = "SER1")
+        : MCCalibrator(serial, product, sensor, flags)
     {
     }
     DxError calibrate() override

@@ -19,8 +19,8 @@ public:
     typedef std::function<void(const std::string& name)> Observer;
 
     // The centre names used in the world's event queue.
-    static NotificationCenter& Workspace();    // "workspace"
-    static NotificationCenter& Distributed();  // "distributed"
+    static NotificationCenter& Workspace();   // "workspace"
+    static NotificationCenter& Distributed(); // "distributed"
     // One of the two by its name, null for another.
     static NotificationCenter* Named(const std::string& center);
 

@@ -7,11 +7,12 @@
 namespace twqz::appkit {
 
 struct UsbDevice {
-    std::string className;                      // "IOUSBDevice" or "IOHIDDevice"
-    std::string path;                           // registry path in the service plane
+    std::string className;                       // "IOUSBDevice" or "IOHIDDevice"
+    std::string path;                            // registry path in the service plane
     std::map<std::string, std::int64_t> numbers; // "idVendor", "idProduct" (or "VendorID", "ProductID")
 
-    bool operator==(const UsbDevice& other) const {
+    bool operator==(const UsbDevice& other) const
+    {
         return className == other.className && path == other.path && numbers == other.numbers;
     }
 };
