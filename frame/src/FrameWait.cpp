@@ -1,9 +1,9 @@
 #include "FrameWait.h"
 
-#include "sim/SimClock.h"
+#include "clock/Clock.h"
 
 namespace frame_wait {
 
-void wait(double ms) { twqz::sim::wait(ms); }
+void wait(double ms) { twqz::clock::wait(ms); }
 
 } // namespace frame_wait

@@ -8,7 +8,7 @@
 #include "appkit/GlobalQueue.h"
 #include "appkit/NotificationCenter.h"
 #include "appkit/SystemEvents.h"
-#include "sim/SimClock.h"
+#include "clock/Clock.h"
 #include "vora/ColorManagement.h"
 #include "vora/DetectScreens.h"
 #include "vora/Folders.h"
@@ -24,7 +24,7 @@ void OVCAppDelegate::wait(double ms)
     if (calls_.wait)
         calls_.wait(ms);
     else
-        twqz::sim::wait(ms);
+        twqz::clock::wait(ms);
 }
 
 void OVCAppDelegate::parseCommandLine(int argc, const char* const* argv)

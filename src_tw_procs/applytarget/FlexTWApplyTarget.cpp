@@ -8,12 +8,12 @@
 #include "MonitorLocks.h"
 #include "MonitorParameter.h"
 #include "TWMonitorUtils.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "footmark/footmark.h"
 #include "ovframe/OVFrame.h"
 #include "profilekit/ProfileKit.h"
-#include "sim/SimClock.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -63,14 +63,14 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     dxCheck(DxCtrlGetPresetMode(s, p, &current));
     if (current.number != mode.number) {
         dxCheck(DxCtrlSetPresetMode(s, p, mode));
-        twqz::sim::wait(1000);
+        twqz::clock::wait(1000);
     }
 
     if (DxCtrlSupportedFlavor(s, p)) {
         int32_t flavour = 0;
         if (DxCtrlGetFlavor(s, p, &flavour) == 0 && flavour != DXC_FLAVOR_CALIBRATION) {
             DxCtrlSetFlavor(s, p, DXC_FLAVOR_CALIBRATION);
-            twqz::sim::wait(3000);
+            twqz::clock::wait(3000);
         }
     }
 
@@ -80,13 +80,13 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
             DxCtrlGetMediaEmuEnable(s, p, &first, &second);
             if (first && second) {
                 dxCheck(DxCtrlReset(s, p, 4));
-                twqz::sim::wait(100);
+                twqz::clock::wait(100);
                 dxCheck(DxCtrlReset(s, p, 5));
-                twqz::sim::wait(200);
+                twqz::clock::wait(200);
             }
         } else if (TWMonitor3DLUTIsChanged(serial, product)) {
             dxCheck(DxCtrlReset(s, p, 3));
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
         }
     }
 

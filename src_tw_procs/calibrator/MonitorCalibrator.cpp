@@ -8,11 +8,11 @@
 #include "CalibratorSupport.h"
 #include "TWMonitorUtils.h"
 #include "TWProcsConfig.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "footmark/footmark.h"
 #include "huecalc/huecalc.h"
-#include "sim/SimClock.h"
 #include "twerror_exception.h"
 
 namespace vora {
@@ -169,12 +169,12 @@ void MonitorCalibrator::reset3DLUT()
     const char* p = product.c_str();
     if (supported(DxCtrlSupportedMediaEmu(s, p))) {
         monitorCall(DxCtrlReset(s, p, 4));
-        twqz::sim::wait(100);
+        twqz::clock::wait(100);
         monitorCall(DxCtrlReset(s, p, 5));
-        twqz::sim::wait(200);
+        twqz::clock::wait(200);
     } else if (supported(DxCtrlSupported3DLUT(s, p))) {
         monitorCall(DxCtrlReset(s, p, 3));
-        twqz::sim::wait(1000);
+        twqz::clock::wait(1000);
     }
 }
 
@@ -216,13 +216,13 @@ void preparePresetAndFlavor(const char* s, const char* p, int32_t preset)
 {
     if (!TWProcsConfig::Inst()->getIsQZ()) {
         monitorCall(DxCtrlSetPresetMode(s, p, DxCtrlPresetMode{preset}));
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
     }
     if (supported(DxCtrlSupportedFlavor(s, p))) {
         int32_t flavor = 0;
         if (!dxIsFailure(DxCtrlGetFlavor(s, p, &flavor)) && flavor != 2) {
             monitorCall(DxCtrlSetFlavor(s, p, 2));
-            twqz::sim::wait(3000);
+            twqz::clock::wait(3000);
         }
     }
 }
@@ -469,7 +469,7 @@ colour MonitorCalibrator::measureColorPatch(colour patch)
         if (!dxIsFailure(DxCtrlGetBrightnessForPercentage(s, p, &percentage))) {
             if (percentage == 1.0) {
                 dxCheck(DxCtrlSetBrightnessForPercentage(s, p, 0.9));
-                twqz::sim::wait(500);
+                twqz::clock::wait(500);
             }
             const int32_t synced = delegate->SetSync();
             dxCheck(DxCtrlSetBrightnessForPercentage(s, p, percentage));

@@ -13,9 +13,9 @@
 #include "CalibratorSupport.h"
 #include "MonitorLocks.h"
 #include "TWMonitorUtils.h"
+#include "clock/Clock.h"
 #include "huecalc/huecalc.h"
 #include "libCalHelper.h"
-#include "sim/SimClock.h"
 
 namespace vora {
 
@@ -78,11 +78,11 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
     switch (target.brightnessType) {
     case 2: {
         setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         const colour w = measureColorPatch(white);
         std::vector<ABrightnessRecord> history{{1.0, w.Y}};
         setBrightnessRatio(0.0);
-        twqz::sim::wait(7000);
+        twqz::clock::wait(7000);
         colour m = read(white);
         reportProgress(CalibrationPhaseNone, currentPatch, m);
         double previous = 0.0;
@@ -91,7 +91,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
             if (BrightnessCalibration(target.brightness, m.Y, threshold.brightnessTolerance, history, &next))
                 break;
             setBrightnessRatio(next);
-            twqz::sim::wait(brightnessSettleMs(previous - next, 6.0));
+            twqz::clock::wait(brightnessSettleMs(previous - next, 6.0));
             m = read(white);
             reportProgress(CalibrationPhaseNone, currentPatch, m);
             previous = next;
@@ -100,11 +100,11 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
     }
     case 1:
         setBrightnessRatio(0.0);
-        twqz::sim::wait(6000);
+        twqz::clock::wait(6000);
         break;
     case 0:
         setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         break;
     default: throw twerror_exception(kUnknownBrightnessType);
     }
@@ -123,11 +123,11 @@ void MonitorCalibrator::adjustBrightnessForUnstablePanel()
         break;
     case 1:
         setBrightnessRatio(0.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         break;
     case 0:
         setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         break;
     default: throw twerror_exception(kUnknownBrightnessType);
     }
@@ -160,7 +160,7 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
         if (compensate)
             MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
                                                                                         6000);
-        twqz::sim::wait(1000);
+        twqz::clock::wait(1000);
         Y = measureColorPatch(white).Y;
     };
 
@@ -240,16 +240,16 @@ void MonitorCalibrator::adjustGainWith(const PatchReader& read)
                             &gB, &direction))
             break;
         setDirectMatrix(diagonal3(gR, gG, gB));
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         if (direction > 0 && target.brightnessType != 1) {
             if (getBrightness() != getMaxBrightness()) {
                 setBrightness(getBrightness() + 1);
-                twqz::sim::wait(500);
+                twqz::clock::wait(500);
             }
         } else if (direction < 0 && target.brightnessType != 0) {
             if (getBrightness() != getMinBrightness()) {
                 setBrightness(getBrightness() - 1);
-                twqz::sim::wait(500);
+                twqz::clock::wait(500);
             }
         }
     }

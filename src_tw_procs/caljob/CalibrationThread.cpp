@@ -11,11 +11,11 @@
 #include "EstimateLuminance.h"
 #include "MCInterface.h"
 #include "TWMonitorUtils.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
 #include "ovframe/OVFrame.h"
-#include "sim/SimClock.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
@@ -557,7 +557,7 @@ int32_t CalibrationThread::showColorPatch(const colour* patch)
 {
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
         return code(kFailure);
-    twqz::sim::wait(doer_->useHardwarePatch() ? 400 : 750);
+    twqz::clock::wait(doer_->useHardwarePatch() ? 400 : 750);
     return 0;
 }
 
@@ -572,7 +572,7 @@ int32_t CalibrationThread::measureXYZ(colour* result)
         *result = colour{};
         return code(kSensorFailure);
     }
-    twqz::sim::wait(10);
+    twqz::clock::wait(10);
     return 0;
 }
 
@@ -597,7 +597,7 @@ int32_t CalibrationThread::measureXYZ(colour* result, colour patch)
         *result = colour{};
         return code(kSensorFailure);
     }
-    twqz::sim::wait(10);
+    twqz::clock::wait(10);
     return 0;
 }
 
@@ -674,7 +674,7 @@ int32_t CalibrationThread::BlackCancel()
 {
     if (doer_)
         doer_->showColorPatch(colour{});
-    twqz::sim::wait(1000);
+    twqz::clock::wait(1000);
     return dxIsFailure(MDUpdateBlackCancelParam(sensor_.handle)) ? code(kSensorFailure) : 0;
 }
 
@@ -714,11 +714,11 @@ int32_t CalibrationThread::prepareSensor()
         dxCheck(TWMonitorGenerateFillBlackColorPatch(serial_, product_));
         if (isSwing(id)) {
             dxCheck(DxCtrlSetBackLightState(s, p, 0));
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             dxCheck(MDCalibrate(h));
             dxCheck(DxCtrlSetBackLightState(s, p, 1));
             dxCheck(DxCtrlHideColorPatch(s, p));
-            twqz::sim::wait(10000);
+            twqz::clock::wait(10000);
         } else {
             if (DxCtrlSupportedFlatfieldBrightImproveSetting(s, p))
                 dxCheck(DxCtrlSetFlatfieldBrightImproveSetting(s, p, 0));

@@ -9,4 +9,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetBackLightAndSelfCorrectionState.cpp
 )
 target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../calibration)
-target_link_libraries(tw_procs_core PUBLIC dxc meterhub twqzsim)
+target_link_libraries(tw_procs_core PUBLIC dxc meterhub twqz_clock)

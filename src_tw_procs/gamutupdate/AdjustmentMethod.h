@@ -10,9 +10,9 @@
 #include "ABrightnessCalibration.h"
 #include "MonitorLocks.h"
 #include "TWMonitorUtils.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
-#include "sim/SimClock.h"
 #include "twerror_exception.h"
 
 template <class Base>
@@ -109,12 +109,12 @@ private:
         const BrightnessScale scale = brightnessScale(serial, product);
         this->showPatch(whitePatch());
         setBrightnessStep(serial, product, scale, stepOfRatio(scale, 1.0));
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         std::vector<ABrightnessRecord> history{{1.0, measureWhiteY(sensor)}};
         this->checkCancel();
         double ratio = 0.0;
         setBrightnessStep(serial, product, scale, stepOfRatio(scale, ratio));
-        twqz::sim::wait(7000);
+        twqz::clock::wait(7000);
         double Y = measureWhiteY(sensor);
         this->checkCancel();
         for (int round = 0; round < 20; ++round) {
@@ -122,7 +122,7 @@ private:
             if (BrightnessCalibration(target, Y, tolerance, history, &ratio))
                 break;
             setBrightnessStep(serial, product, scale, stepOfRatio(scale, ratio));
-            twqz::sim::wait(std::trunc((1.0 + 6.0 * std::cbrt(std::fabs(ratio - previous))) * 1000.0));
+            twqz::clock::wait(std::trunc((1.0 + 6.0 * std::cbrt(std::fabs(ratio - previous))) * 1000.0));
             this->checkCancel();
             Y = measureWhiteY(sensor);
             this->checkCancel();
@@ -136,7 +136,7 @@ private:
         auto clamp = [&](long step) { return std::min(std::max(step, scale.minStep), scale.maxStep); };
         auto setAndMeasure = [&](long step) {
             setBrightnessStep(serial, product, scale, step);
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             return measureWhiteY(sensor);
         };
         const bool compensate = TWMonitorNeedsFlatfieldTCUpdate(serial, product);
@@ -184,7 +184,7 @@ private:
                 setBrightnessStep(serial, product, scale, middle);
                 if (std::labs(middle - previous) >= 20 && compensate)
                     temperatureCompensation();
-                twqz::sim::wait(1000);
+                twqz::clock::wait(1000);
                 const double d = measureWhiteY(sensor) - target;
                 if (d > 1.0)
                     upper = middle;

@@ -130,18 +130,18 @@ void GamutUpdater::initMonitorState()
             dxCheck(TWMonitorGetUsagePresetModeFromCurrentInput(args_.serial, args_.product, &usage, false));
             if (usage.number != savedPresetMode_) {
                 dxCheck(DxCtrlSetPresetMode(s(), p(), usage));
-                twqz::sim::wait(1000);
+                twqz::clock::wait(1000);
             }
             int32_t flavour = 0;
             if (DxCtrlSupportedFlavor(s(), p()) && DxCtrlGetFlavor(s(), p(), &flavour) == 0 && flavour != 2) {
                 savedFlavour_ = flavour;
                 flavourSaved_ = true;
                 dxCheck(DxCtrlSetFlavor(s(), p(), 2));
-                twqz::sim::wait(3000);
+                twqz::clock::wait(3000);
             }
         } else if (savedPresetMode_ != 3) {
             dxCheck(DxCtrlSetPresetMode(s(), p(), DxCtrlPresetMode{3}));
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
         }
     }
     if (DxCtrlSupportedHLGSystemGamma(s(), p())) {
@@ -157,7 +157,7 @@ void GamutUpdater::initMonitorState()
 
 void GamutUpdater::restoreMonitorState()
 {
-    twqz::sim::wait(2500);
+    twqz::clock::wait(2500);
     if (DxCtrlSupportedColorDisable(s(), p()))
         DxCtrlSetColorDisable(s(), p(), 0);
     if (hasFrontSensor(MDGetDeviceID(args_.sensor)) && DxCtrlSupportedFlatfieldBrightImproveSetting(s(), p()))
@@ -184,8 +184,8 @@ void GamutUpdater::finish()
     void* sensor = args_.sensor;
     const MDDeviceID id = MDGetDeviceID(sensor);
     doer().hideColorPatch(false);
-    twqz::sim::wait(200);
-    twqz::sim::wait(1000);
+    twqz::clock::wait(200);
+    twqz::clock::wait(1000);
     if (isSwingSensor(id))
         MDApplyCorrelationCorrection(sensor, static_cast<uint32_t>(args_.correlationID));
     if (MDHasArm(sensor))
@@ -194,7 +194,7 @@ void GamutUpdater::finish()
         for (int retry = 0;
              dxIsFailure(DxCtrlRestoreDisableColorForCandelaUpdate(s(), p(), colourDisableState_)) && retry < 5;
              ++retry)
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
         colourDisableSaved_ = false;
     }
     restoreMonitorState();
@@ -218,12 +218,12 @@ void GamutUpdater::measureMaxW()
     dxCheck(DxCtrlSetBrightnessForPercentage(s(), p(), 1.0));
     if (TWMonitorNeedsFlatfieldTCUpdate(args_.serial, args_.product))
         dxCheck(MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(s(), p(), 0));
-    twqz::sim::wait(10000);
+    twqz::clock::wait(10000);
     if (!args_.useCorrelationMatrix)
         applyCorrelation(args_.serial, args_.product, sensor, args_.correlationID, colour{});
     if (hasFrontSensor(MDGetDeviceID(sensor))) {
         showPatch(colour{});
-        twqz::sim::wait(1000);
+        twqz::clock::wait(1000);
         dxCheck(MDUpdateBlackCancelParam(sensor));
     }
     colour w = measurePatch(sensor, white(), 3);
@@ -255,7 +255,7 @@ void GamutUpdater::synchronise(void* sensor) const
     dxCheck(DxCtrlGetBrightnessForPercentage(s(), p(), &brightness));
     if (brightness == 1.0) {
         dxCheck(DxCtrlSetBrightnessForPercentage(s(), p(), 0.9));
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
     }
     const int32_t synced = MDSetDeviceOptionValue(sensor, MD_OPT_SYNCSET, 0);
     dxCheck(DxCtrlSetBrightnessForPercentage(s(), p(), brightness));

@@ -6,11 +6,11 @@
 
 #include "CommonDoerDelegate.h"
 #include "TWMonitorUtils.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
 #include "meterhub/MeterHub.h"
-#include "sim/SimClock.h"
 #include "twerror_exception.h"
 
 template <class Base>
@@ -35,7 +35,7 @@ protected:
     {
         if (!this->doer().showColorPatch(patch))
             throw twerror_exception(0x80000000u);
-        twqz::sim::wait(this->doer().useHardwarePatch() ? 500 : 750);
+        twqz::clock::wait(this->doer().useHardwarePatch() ? 500 : 750);
     }
 
     // Averages X, Y, Z of the readings of what is shown now and fills the chromaticity.
@@ -73,7 +73,7 @@ protected:
         const MDDeviceID id = MDGetDeviceID(sensor);
         if (id == 304) {
             showPatch(colour{});
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             dxCheck(MDUpdateBlackCancelParam(sensor));
             this->checkCancel();
             return;
@@ -83,18 +83,18 @@ protected:
         try {
             dxCheck(TWMonitorGenerateFillBlackColorPatch(serial, product));
             dxCheck(DxCtrlSetBackLightState(s, p, 0));
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             if (id != 305)
                 this->checkCancel();
             dxCheck(MDCalibrate(sensor));
             dxCheck(DxCtrlSetBackLightState(s, p, 1));
             if (id == 305) {
-                twqz::sim::wait(1000);
+                twqz::clock::wait(1000);
                 dxCheck(MDUpdateBlackCancelParam(sensor));
             } else {
                 dxCheck(DxCtrlHideColorPatch(s, p));
                 this->checkCancel();
-                twqz::sim::wait(10000);
+                twqz::clock::wait(10000);
             }
             this->checkCancel();
         } catch (...) {
@@ -130,7 +130,7 @@ protected:
     {
         const uint32_t id = static_cast<uint32_t>(correlationID);
         if (!isSwingSensor(MDGetDeviceID(sensor))) {
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
         } else if (white.Y > 0) {
             dxCheck(MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(sensor, id, white));
         } else {

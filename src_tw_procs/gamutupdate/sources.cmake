@@ -13,7 +13,7 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGamutUpdateRollback.cpp
 )
 target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tw_procs_core PUBLIC tseq2 dxc meterhub twqzsim)
+target_link_libraries(tw_procs_core PUBLIC tseq2 dxc meterhub twqz_clock)
 # The brightness search's arithmetic lives in the calibration objects (see measurement/sources.cmake).
 if(NOT TARGET tw_procs_calc_archive)
   add_library(tw_procs_calc_archive STATIC $<TARGET_OBJECTS:tw_procs_calc>)

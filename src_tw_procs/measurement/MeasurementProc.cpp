@@ -8,11 +8,11 @@
 #include "ConnectionRegistry.h"
 #include "MonitorParameter.h"
 #include "TWMonitorUtils.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
 #include "ovframe/OVFrame.h"
-#include "sim/SimClock.h"
 #include "twerror_exception.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
@@ -310,20 +310,20 @@ int MeasurementProc::preparebuiltinSensor()
             colour black{};
             if (!doer_ || !doer_->showColorPatch(black))
                 throw dxerror_exception(kSensorFailure);
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             dxCheck(MDUpdateBlackCancelParam(h));
         } else {
             dxCheck(DxCtrlSetBackLightState(s, p, 0));
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             dxCheck(MDCalibrate(h));
             dxCheck(DxCtrlSetBackLightState(s, p, 1));
             if (id == 305) {
-                twqz::sim::wait(1000);
+                twqz::clock::wait(1000);
                 dxCheck(MDUpdateBlackCancelParam(h));
             }
         }
         dxCheck(DxCtrlHideColorPatch(s, p));
-        twqz::sim::wait(10000);
+        twqz::clock::wait(10000);
     } catch (const dxerror_exception&) {
         DxCtrlHideColorPatch(s, p);
         DxCtrlSetBackLightState(s, p, 1);
@@ -364,7 +364,7 @@ int MeasurementProc::showColorPatch(const colour* patch)
 {
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
         return static_cast<int>(0x80000000u);
-    twqz::sim::wait(doer_->useHardwarePatch() ? 400 : 750);
+    twqz::clock::wait(doer_->useHardwarePatch() ? 400 : 750);
     return 0;
 }
 
@@ -595,7 +595,7 @@ int MeasurementProc::SetSync()
     if (lowered) {
         if (dxIsFailure(DxCtrlSetBrightnessForPercentage(s, p, 0.9)))
             return static_cast<int>(kSensorFailure);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
     }
     const int32_t r = MDSetDeviceOptionValue(request_.sensor.handle, "OPT_SYNCSET", 0);
     const bool restored = !dxIsFailure(DxCtrlSetBrightnessForPercentage(s, p, brightness));

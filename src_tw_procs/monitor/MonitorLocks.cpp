@@ -1,8 +1,8 @@
 #include "MonitorLocks.h"
 
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
-#include "sim/SimClock.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ int32_t MonitorLocks::LockSelfCalibration(const char* serial, const char* produc
     DxCtrlGetSelfCalibrationState(serial, product, &state);
     if (state == 1) {
         DxCtrlSetSelfCalibrationState(serial, product, 0);
-        twqz::sim::wait(kSelfCalibrationStopMs);
+        twqz::clock::wait(kSelfCalibrationStopMs);
     }
     return DxCtrlLockSelfCalibration(serial, product, 2, 2);
 }
@@ -155,6 +155,6 @@ int32_t MonitorLocks::EnableFlatfieldAndGammaTemperatureCompensation(const char*
     r = DxCtrlSetGammaTCStatus(serial, product, 1);
     if (r != 0)
         return r;
-    twqz::sim::wait(waitMs);
+    twqz::clock::wait(waitMs);
     return 0;
 }

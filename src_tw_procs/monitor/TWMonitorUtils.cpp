@@ -6,7 +6,7 @@
 #include "MatrixTmp.h"
 #include "MonitorCall.h"
 #include "MonitorParameter.h"
-#include "sim/SimClock.h"
+#include "clock/Clock.h"
 
 namespace {
 
@@ -317,7 +317,7 @@ int TWMonitorGenerateFillBlackColorPatch(const std::string& serial, const std::s
     DxCtrlColorPatch patch = {0.0, 0.0, 0.0, 1, 1, 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     int32_t r = DxCtrlShowColorPatch(s, p, patch.R, patch.G, patch.B, patch.mode1, patch.mode2, patch.x, patch.y,
                                      patch.width, patch.height);
-    twqz::sim::wait(500);
+    twqz::clock::wait(500);
     return r;
 }
 

@@ -8,9 +8,9 @@
 #include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
 #include "appkit/WindowServer.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
-#include "sim/SimClock.h"
 #include "vora/FlexByteArray.h"
 #include "vora/LexicalCast.h"
 
@@ -142,7 +142,7 @@ bool CommonDoerDelegate::hideColorPatch(bool save)
     if (hardware_) {
         if (save)
             DxCtrlSave(serial_.c_str(), product_.c_str(), 0);
-        twqz::sim::wait(kHideHardwarePatchMs);
+        twqz::clock::wait(kHideHardwarePatchMs);
         return shown(DxCtrlHideColorPatch(serial_.c_str(), product_.c_str()));
     }
     if (TW_ShouldUseNativeColorPatch()) {
@@ -187,7 +187,7 @@ void CommonDoerDelegate::initMonitorStateForStdCal(const std::string& serial, co
     if (DxCtrlHasPresetMode(s, p, 3) && !DxCtrlSupportedMaxCandela(s, p)) {
         if (savedPresetMode_ != 3) {
             DxCtrlSetPresetMode(s, p, DxCtrlPresetMode{3});
-            twqz::sim::wait(kPresetModeSettleMs);
+            twqz::clock::wait(kPresetModeSettleMs);
         }
         return;
     }
@@ -196,12 +196,12 @@ void CommonDoerDelegate::initMonitorStateForStdCal(const std::string& serial, co
     if (TWMonitorGetUsagePresetModeFromCurrentInput(serial, product, &usage, false) == 0 &&
         usage.number != savedPresetMode_) {
         DxCtrlSetPresetMode(s, p, usage);
-        twqz::sim::wait(kPresetModeSettleMs);
+        twqz::clock::wait(kPresetModeSettleMs);
     }
     int32_t flavour = 0;
     if (DxCtrlSupportedFlavor(s, p) && DxCtrlGetFlavor(s, p, &flavour) == 0 && flavour != DXC_FLAVOR_CALIBRATION) {
         DxCtrlSetFlavor(s, p, DXC_FLAVOR_CALIBRATION);
-        twqz::sim::wait(kFlavourSettleMs);
+        twqz::clock::wait(kFlavourSettleMs);
     }
 }
 
@@ -210,7 +210,7 @@ void CommonDoerDelegate::restoreMonitorStateForStdCal(const std::string& serial,
 {
     const char* s = serial.c_str();
     const char* p = product.c_str();
-    twqz::sim::wait(kRestoreSettleMs);
+    twqz::clock::wait(kRestoreSettleMs);
     if (luminanceWarningOnly) {
         if (DxCtrlSupportedLuminanceWarning(s, p) && luminanceWarningRead_)
             DxCtrlSetLuminanceWarning(s, p, savedLuminanceWarning_);

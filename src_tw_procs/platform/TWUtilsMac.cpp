@@ -10,8 +10,8 @@
 #include <string>
 
 #include "TWProcsConfig.h"
+#include "clock/Clock.h"
 #include "libtwutil.h"
-#include "sim/SimClock.h"
 
 namespace {
 
@@ -52,12 +52,12 @@ bool TW_LockMonotintPro(void)
         return false;
     if (::sem_trywait(sem) == 0) {
         g_UniSem = sem;
-        twqz::sim::wait(5000);
+        twqz::clock::wait(5000);
         return true;
     }
     // Busy: the other product has it, and this process holds nothing.
     ::sem_close(sem);
-    twqz::sim::wait(1000);
+    twqz::clock::wait(1000);
     return false;
 }
 

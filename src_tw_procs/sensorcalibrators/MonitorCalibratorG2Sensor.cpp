@@ -6,10 +6,10 @@
 
 #include "ABrightnessCalibration.h"
 #include "SensorEngineSupport.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
-#include "sim/SimClock.h"
 #include "twerror_exception.h"
 
 namespace vora {
@@ -158,14 +158,14 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
     switch (target.brightnessType) {
     case 0:
         setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         correlationWhite = measureColorPatch(white);
         setCorrelationData(true, &correlationWhite);
         break;
     case 1:
         setBacklight(0.0);
         setContrast(1.0);
-        twqz::sim::wait(6000);
+        twqz::clock::wait(6000);
         correlationWhite = measureColorPatch(white);
         setCorrelationData(true, &correlationWhite);
         setBacklight(0.0);
@@ -175,11 +175,11 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
         correlationWhite = targetWhiteAtBrightness();
         setCorrelationData(true, &correlationWhite);
         setBrightnessRatio(1.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         const colour top = measureColorPatch(white);
         setBacklight(0.0);
         setContrast(1.0);
-        twqz::sim::wait(7000);
+        twqz::clock::wait(7000);
         const colour bottom = measure();
         reportProgress(CalibrationPhaseNone, white, bottom);
 
@@ -191,7 +191,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
             const colour a = measure();
             reportProgress(CalibrationPhaseNone, white, a);
             setBrightnessRatio(0.0);
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             const colour b = measure();
             reportProgress(CalibrationPhaseNone, white, b);
             hi = a.Y;
@@ -211,7 +211,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
                 setContrast(0.5 + 0.5 * ratio);
                 k = 1.0;
             }
-            twqz::sim::wait(brightnessSettleMs(ratio - previous, k));
+            twqz::clock::wait(brightnessSettleMs(ratio - previous, k));
             const colour m = measure();
             measured = m.Y;
             reportProgress(CalibrationPhaseNone, white, m);
@@ -239,7 +239,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         correlationWhite = measureColorPatch(white);
         setCorrelationData(true, &correlationWhite);
         setBrightnessRatio(0.0);
-        twqz::sim::wait(500);
+        twqz::clock::wait(500);
         break;
     case 2: {
         correlationWhite = targetWhiteAtBrightness();
@@ -255,7 +255,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         const colour a = measure();
         reportProgress(CalibrationPhaseNone, white, a);
         setBrightnessRatio(0.0);
-        twqz::sim::wait(1000);
+        twqz::clock::wait(1000);
         const colour b = measure();
         reportProgress(CalibrationPhaseNone, white, b);
         const double span = a.Y - b.Y;
@@ -268,7 +268,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
                 break;
             c = std::min(1.0, std::max(0.0, c + 0.7 * d / span));
             setContrast(0.5 + 0.5 * c);
-            twqz::sim::wait(1000);
+            twqz::clock::wait(1000);
             current = measure();
         }
         break;

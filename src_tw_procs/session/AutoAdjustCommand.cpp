@@ -5,10 +5,10 @@
 #include <string>
 
 #include "AutoAdjustWaitingThread.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "ovframe/OVFrame.h"
-#include "sim/SimClock.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -24,7 +24,7 @@ bool RunAutoAdjustCommand(void* mediator, const unsigned char* data, unsigned lo
     const std::string product = args.readString();
     const int delay = std::clamp(args.readInt(), 0, kMaxDelayMs);
 
-    twqz::sim::wait(delay);
+    twqz::clock::wait(delay);
     int32_t result = DxCtrlSetAutoAdjust(serial.c_str(), product.c_str(), libraryKind, 0);
     if (!dxIsFailure(result))
         result = 0;

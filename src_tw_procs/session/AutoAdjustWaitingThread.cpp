@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "ConnectionRegistry.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "sim/SimClock.h"
 
 AutoAdjustWaitingThread::AutoAdjustWaitingThread() : kind(0) {}
 
@@ -36,7 +36,7 @@ void AutoAdjustWaitingThread::finish()
 int AutoAdjustWaitingThread::proc()
 {
     for (int i = 0; i < kMaxPolls; ++i) {
-        twqz::sim::wait(kPollMs);
+        twqz::clock::wait(kPollMs);
         // A failed query leaves the state at 1: the wait goes on to its bound.
         int32_t state = 1;
         if (DxCtrlGetAutoAdjust(serial.c_str(), product.c_str(), &state) != 0)

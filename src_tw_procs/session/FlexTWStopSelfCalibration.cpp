@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "ovframe/OVFrame.h"
-#include "sim/SimClock.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWStopSelfCalibration::operator()(void* mediator, const unsigned char* data, unsigned long len)
@@ -19,7 +19,7 @@ bool FlexTWStopSelfCalibration::operator()(void* mediator, const unsigned char* 
         state = 0;
     if (state == 1) {
         DxCtrlSetSelfCalibrationState(serial.c_str(), product.c_str(), 0);
-        twqz::sim::wait(10000); // the monitor winds its run down
+        twqz::clock::wait(10000); // the monitor winds its run down
     }
     const std::string name = "ReturnFlexTWStopSelfCalibration" + serial + product;
     OVFrameFlexMediatorSendBytesAsync(mediator, name.c_str(), nullptr, 0);

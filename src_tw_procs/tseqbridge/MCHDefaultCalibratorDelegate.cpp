@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "clock/Clock.h"
 #include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
-#include "sim/SimClock.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void synchronise(const char* serial, const char* product, void* sensor)
         return;
     if (brightness == 1.0) {
         DxCtrlSetBrightnessForPercentage(serial, product, 0.9);
-        twqz::sim::wait(kSyncSettleMs);
+        twqz::clock::wait(kSyncSettleMs);
     }
     MDSetDeviceOptionValue(sensor, MD_OPT_SYNCSET, 0);
     DxCtrlSetBrightnessForPercentage(serial, product, brightness);
@@ -106,7 +106,7 @@ DxError MCHDefaultCalibratorDelegate::showPatchOnly(const char* serial, const ch
         result = DxCtrlShowColorPatch(serial, product, p.R, p.G, p.B, p.mode1, p.mode2, p.x, p.y, p.width, p.height);
     }
     if (!dxIsFailure(result))
-        twqz::sim::wait(kPatchSettleMs);
+        twqz::clock::wait(kPatchSettleMs);
 
     if (isSpectroradiometer(device) && syncPending && patch.red == 1.0 && patch.green == 1.0 && patch.blue == 1.0) {
         syncPending = false;

@@ -7,4 +7,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MCHCalibratorDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MCHDefaultCalibratorDelegate.cpp
 )
-target_link_libraries(tw_procs_core PUBLIC tseq2 dxc meterhub twqzsim)
+target_link_libraries(tw_procs_core PUBLIC tseq2 dxc meterhub twqz_clock)

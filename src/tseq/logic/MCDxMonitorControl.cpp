@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "sim/SimClock.h"
 
 bool MCDxMonitorControl::supported(const char* s, const char* p, Feature f)
 {
@@ -372,4 +372,4 @@ int32_t MCDxMonitorControl::setHLGSystemGammaClipping(const char* s, const char*
     return DxCtrlSetHLGSystemGammaClipping(s, p, on);
 }
 
-void MCDxMonitorControl::wait(unsigned ms) { twqz::sim::wait(static_cast<double>(ms)); }
+void MCDxMonitorControl::wait(unsigned ms) { twqz::clock::wait(static_cast<double>(ms)); }

@@ -1,0 +1,23 @@
+// What the system needs of a clock: a settle wait and the time; the simulated world's clock unless a test installed
+// another.
+#pragma once
+
+#include <memory>
+
+namespace twqz::clock {
+
+class ClockBackend {
+public:
+    virtual ~ClockBackend() = default;
+
+    virtual void wait(double ms) = 0;
+    // Milliseconds since 1970.
+    virtual double nowMs() = 0;
+
+    // The process's clock: the simulated world's unless a test installed another.
+    static std::shared_ptr<ClockBackend> current();
+    // Replaces the process's clock (tests); nullptr brings the simulated one back.
+    static void install(std::shared_ptr<ClockBackend> backend);
+};
+
+} // namespace twqz::clock

@@ -1,0 +1,14 @@
+// The clock of the simulated world (the world of $TWQZ_SIM_DIR at each call).
+#pragma once
+
+#include "clock/ClockBackend.h"
+
+namespace twqz::clock {
+
+class SimClockBackend : public ClockBackend {
+public:
+    void wait(double ms) override;
+    double nowMs() override;
+};
+
+} // namespace twqz::clock

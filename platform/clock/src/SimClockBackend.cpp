@@ -1,0 +1,12 @@
+#include "clock/SimClockBackend.h"
+
+#include "sim/SimClock.h"
+#include "sim/World.h"
+
+namespace twqz::clock {
+
+void SimClockBackend::wait(double ms) { sim::wait(ms); }
+
+double SimClockBackend::nowMs() { return sim::World::current()->clock().nowMs(); }
+
+} // namespace twqz::clock
