@@ -1,19 +1,18 @@
-// What one exported call works on: the world and, for per-monitor calls, the addressed monitor.
+// What one exported call works on: the back end and, for per-monitor calls, the addressed monitor.
 #pragma once
 
 #include <memory>
 
-#include "sim/MonitorState.h"
-#include "sim/World.h"
+#include "dxc/Monitor.h"
+#include "dxc/MonitorBackend.h"
 
 namespace twqz::dxc {
 
 struct CallContext {
-    std::shared_ptr<sim::World> world;
-    std::shared_ptr<sim::MonitorState> monitor; // null for library-wide calls
+    std::shared_ptr<MonitorBackend> backend;
+    std::shared_ptr<Monitor> monitor; // null for library-wide calls
 
-    sim::MonitorState& m() const { return *monitor; }
-    const sim::MonitorModel& model() const { return monitor->model(); }
+    Monitor& m() const { return *monitor; }
 };
 
 } // namespace twqz::dxc

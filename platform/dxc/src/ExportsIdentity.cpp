@@ -36,7 +36,7 @@ std::vector<std::uint8_t> emulationSnapshot(CallContext& c, int kind)
             out.push_back(static_cast<std::uint8_t>(u >> 8));
         }
     } else {
-        long count = c.model().fact("matrices");
+        long count = c.m().fact("matrices");
         auto m = c.m().get("ColorMatrix", (count - 1) / 2);
         out.resize(m.size() * sizeof(double));
         std::memcpy(out.data(), m.data(), out.size());
@@ -53,7 +53,7 @@ DXC_API int DxCtrlFind(const DxCtrlCommunicationPass* paths, int count)
     return static_cast<int>(ExportedCall::valueNoMonitor("DxCtrlFind", {0, true}, [&](CallContext& c) {
         if (count < 0 || (count > 0 && !paths))
             throw DxcError(DXC_E_ARGUMENT, "bad path list");
-        return MonitorList::instance().find(*c.world);
+        return MonitorList::instance().find(*c.backend);
     }));
 }
 
@@ -61,7 +61,7 @@ DXC_API int DxCtrlFindWithFile(int flags)
 {
     return static_cast<int>(ExportedCall::valueNoMonitor("DxCtrlFindWithFile", {0, true}, [&](CallContext& c) {
         (void)flags;
-        return MonitorList::instance().find(*c.world);
+        return MonitorList::instance().find(*c.backend);
     }));
 }
 
@@ -121,7 +121,7 @@ DXC_API int32_t DxCtrlGetNativeResolution(const char* s, const char* p, unsigned
 DXC_API int DxCtrlHasSensor(const char* s, const char* p, uint8_t* kind)
 {
     return static_cast<int>(ExportedCall::value("DxCtrlHasSensor", s, p, {0, true}, [&](CallContext& c) {
-        if (!c.model().hasSensor())
+        if (!c.m().hasSensor())
             return 0;
         if (kind)
             *kind = 1; // the built-in front sensor
@@ -134,7 +134,7 @@ DXC_API int32_t DxCtrlGetHIDHandle(const char* s, const char* p, void** handle)
     return ExportedCall::code("DxCtrlGetHIDHandle", s, p, [&](CallContext& c) {
         need(handle);
         std::string serial = "B" + c.m().serial();
-        if (!c.model().hasSensor() || !c.world->config()->sensor(serial))
+        if (!c.m().hasSensor() || !c.backend->sensorExists(serial))
             throw DxcError(DXC_E_UNSUPPORTED, "no built-in sensor");
         *handle = const_cast<char*>(internSensorSerial(serial));
     });
@@ -256,7 +256,7 @@ DXC_API int32_t DxCtrlCopyCalibrationData(const char* s, const char* p, int from
 {
     return ExportedCall::codeShowing(
         "DxCtrlCopyCalibrationData", s, p, ExportedCall::show(fromPort, toPort), [&](CallContext& c) {
-            if (!c.model().supports("CalibrationDataCopy"))
+            if (!c.m().supports("CalibrationDataCopy"))
                 throw DxcError(DXC_E_UNSUPPORTED, "no calibration-data copy");
             if (toPort < 50 || toPort > 53 || (fromPort >= 50 && fromPort <= 53))
                 throw DxcError(DXC_E_ARGUMENT, "calibration data is copied from another port to 50 to 53");

@@ -51,10 +51,10 @@ bool listed(const std::vector<int32_t>& list, int32_t v)
     return std::find(list.begin(), list.end(), v) != list.end();
 }
 
-const std::vector<int>& presetsOf(CallContext& c)
+std::vector<int> presetsOf(CallContext& c)
 {
     needMonitorHas(c, "PresetMode");
-    return c.model().presets();
+    return c.m().presets();
 }
 
 bool hasPreset(CallContext& c, int preset)
@@ -84,7 +84,7 @@ void writeName(CallContext& c, const char* family, long index, const char* name)
 
 long modeCount(CallContext& c)
 {
-    return c.model().colourModes() ? c.model().fact("modeCount") : static_cast<long>(c.model().presets().size());
+    return c.m().colourModes() ? c.m().fact("modeCount") : static_cast<long>(c.m().presets().size());
 }
 
 // Skip rows: one per input port, one byte per mode.
@@ -102,7 +102,7 @@ extern "C" {
 
 DXC_API int DxCtrlSupportedMode(const char* s, const char* p)
 {
-    return ExportedCall::supported("DxCtrlSupportedMode", s, p, [](CallContext& c) { return c.model().colourModes(); });
+    return ExportedCall::supported("DxCtrlSupportedMode", s, p, [](CallContext& c) { return c.m().colourModes(); });
 }
 
 DXC_API int DxCtrlGetModeCount(const char* s, const char* p)

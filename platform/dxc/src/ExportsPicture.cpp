@@ -2,7 +2,6 @@
 // chromaticities, panel controls, the monitor's own patch and its file store.
 #include "ExportedCall.h"
 #include "ValueAccess.h"
-#include "sim/Pipeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +26,7 @@ void stepRange(CallContext& c, const char* family, long* max, long* min, long* d
 {
     double lo, hi;
     familyRange(c, family, lo, hi);
-    long d = toC<long>(c.model().defaultNumbers(c.m().family(family)).at(0));
+    long d = toC<long>(c.m().defaultNumbers(family).at(0));
     putIf(max, toC<long>(hi));
     putIf(min, toC<long>(lo));
     putIf(def, d);
@@ -56,8 +55,8 @@ void candelaRange(CallContext& c, double& lo, double& hi)
     needMonitorHas(c, "Candela");
     double minStep, maxStep;
     familyRange(c, "BrightnessForStep", minStep, maxStep);
-    lo = c.model().whiteLuminance(minStep);
-    hi = c.m().has("MaxCandela") ? c.m().getNumber("MaxCandela") : c.model().maxWhiteLuminance();
+    lo = c.m().whiteLuminance(minStep);
+    hi = c.m().has("MaxCandela") ? c.m().getNumber("MaxCandela") : c.m().maxWhiteLuminance();
 }
 
 bool lutKind(int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 6 || kind == 7; }
@@ -92,7 +91,7 @@ std::size_t frontEntries(int bits, int count)
 long gridOf(CallContext& c)
 {
     needMonitorHas(c, "3DLUTDirect");
-    return c.model().fact("grid");
+    return c.m().fact("grid");
 }
 
 void rangeOf(CallContext& c, const char* family, long* low, long* high)
@@ -119,7 +118,7 @@ colour* entry(PrimaryColours& pc, int i)
 
 void checkPatchRect(CallContext& c, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    long width = c.model().fact("width"), height = c.model().fact("height");
+    long width = c.m().fact("width"), height = c.m().fact("height");
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + long(w) > width || y + long(h) > height)
         throw DxcError(DXC_E_ARGUMENT, "patch outside the panel");
 }
@@ -192,7 +191,7 @@ DXC_API int32_t DxCtrlSetCandela(const char* s, const char* p, double candela)
         c.m().edit([&] {
             c.m().setNumber("Candela", candela);
             if (c.m().has("BrightnessForStep"))
-                c.m().setNumber("BrightnessForStep", double(c.model().stepForLuminance(candela)));
+                c.m().setNumber("BrightnessForStep", double(c.m().stepForLuminance(candela)));
         });
     });
 }
@@ -308,7 +307,7 @@ DXC_API int32_t DxCtrlGetColorMatrixCount(const char* s, const char* p, uint16_t
     return ExportedCall::code("DxCtrlGetColorMatrixCount", s, p, [&](CallContext& c) {
         needMonitorHas(c, "ColorMatrix");
         need(count);
-        *count = static_cast<uint16_t>(c.model().fact("matrices"));
+        *count = static_cast<uint16_t>(c.m().fact("matrices"));
     });
 }
 
@@ -415,7 +414,7 @@ DXC_API int32_t DxCtrlSetLUT10bit(const char* s, const char* p, const double* r,
 DXC_API int DxCtrlGetFrontLUTSize(const char* s, const char* p)
 {
     return static_cast<int>(ExportedCall::value("DxCtrlGetFrontLUTSize", s, p, {0, true}, [](CallContext& c) {
-        return c.m().has("FrontLUT") ? c.model().fact("frontLUT") : 0;
+        return c.m().has("FrontLUT") ? c.m().fact("frontLUT") : 0;
     }));
 }
 
@@ -458,14 +457,14 @@ DXC_API int32_t DxCtrlSetFrontLUT(const char* s, const char* p, int bits, const 
 DXC_API int DxCtrlGetSelfCalLUTSize(const char* s, const char* p)
 {
     return static_cast<int>(ExportedCall::value("DxCtrlGetSelfCalLUTSize", s, p, {0, true}, [](CallContext& c) {
-        return c.m().has("SelfCalResultSettingV5.LUT") ? c.model().fact("selfCalLUT") : 0;
+        return c.m().has("SelfCalResultSettingV5.LUT") ? c.m().fact("selfCalLUT") : 0;
     }));
 }
 
 DXC_API uint16_t DxCtrlGet3DLUTGridCount(const char* s, const char* p)
 {
     return static_cast<uint16_t>(ExportedCall::value("DxCtrlGet3DLUTGridCount", s, p, {0, true}, [](CallContext& c) {
-        return c.m().has("3DLUTDirect") ? c.model().fact("grid") : 0;
+        return c.m().has("3DLUTDirect") ? c.m().fact("grid") : 0;
     }));
 }
 
@@ -700,11 +699,10 @@ DXC_API int32_t DxCtrlGetRGBWChromaticities(const char* s, const char* p, Primar
     return ExportedCall::code("DxCtrlGetRGBWChromaticities", s, p, [&](CallContext& c) {
         need(out);
         needMonitorHas(c, "SystemChromaticity");
-        auto pipe = c.world->pipeline(c.m().serial());
-        const twqz::sim::Vec3 signals[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+        const std::array<double, 3> signals[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
         PrimaryColours r = *out;
         for (int i = 0; i < 4; ++i) {
-            twqz::sim::Vec3 xyz = pipe->evaluate(signals[i]);
+            std::array<double, 3> xyz = c.m().displayedXYZ(signals[i]);
             double sum = xyz[0] + xyz[1] + xyz[2];
             colour* e = entry(r, i);
             e->X = xyz[0];
@@ -790,9 +788,9 @@ DXC_API int32_t DxCtrlShowColorPatchFixed(const char* s, const char* p, double R
     return ExportedCall::codeShowing(
         "DxCtrlShowColorPatchFixed", s, p, ExportedCall::show(R, G, B, place), [&](CallContext& c) {
             needMonitorHas(c, "ColorPatchShown");
-            if (!c.model().supports("ColorPatchFixed") || !c.model().hasSensor())
+            if (!c.m().supports("ColorPatchFixed") || !c.m().hasSensor())
                 throw DxcError(DXC_E_UNSUPPORTED, "no fixed patch");
-            const auto& r = c.model().sensorRect();
+            const auto r = c.m().sensorRect();
             showPatch(c, R, G, B, {double(r[0]), double(r[1]), double(r[2]), double(r[3])});
         });
 }
@@ -810,7 +808,7 @@ DXC_API int32_t DxCtrlFSGetCalDataSize(const char* s, const char* p, unsigned* r
         need(highest);
         std::size_t size = calRecordSize(c);
         *recordSize = static_cast<unsigned>(size);
-        *highest = static_cast<unsigned>(c.model().fact("calRecords") - 1);
+        *highest = static_cast<unsigned>(c.m().fact("calRecords") - 1);
     });
 }
 

@@ -2,15 +2,11 @@
 #include "ExportedCall.h"
 #include "SelfCalObjects.h"
 #include "ValueAccess.h"
-#include "sim/Pipeline.h"
-#include "sim/SelfCalibration.h"
-#include "sim/Sensor.h"
 
 #include <algorithm>
 #include <cstring>
 
 using namespace twqz::dxc;
-using twqz::sim::SelfCalibration;
 
 namespace {
 
@@ -160,14 +156,14 @@ DXC_API int32_t DxCtrlEnumSupportedSelfCalibrationScheduleType(const char* s, co
 DXC_API int DxCtrlGetSelfIndexCount(const char* s, const char* p)
 {
     return static_cast<int>(ExportedCall::value("DxCtrlGetSelfIndexCount", s, p, {0, true}, [](CallContext& c) {
-        return c.m().has("SelfIndex") ? c.model().fact("selfIndexCount") : 0;
+        return c.m().has("SelfIndex") ? c.m().fact("selfIndexCount") : 0;
     }));
 }
 
 DXC_API int DxCtrlGetSelfTargetCount(const char* s, const char* p)
 {
     return static_cast<int>(ExportedCall::value("DxCtrlGetSelfTargetCount", s, p, {0, true}, [](CallContext& c) {
-        return c.m().has("SelfTargetIndex") ? c.model().fact("selfTargets") : 0;
+        return c.m().has("SelfTargetIndex") ? c.m().fact("selfTargets") : 0;
     }));
 }
 
@@ -175,7 +171,7 @@ DXC_API int32_t DxCtrlGetSelfCalibrationSchedule(const char* s, const char* p, D
 {
     return ExportedCall::code("DxCtrlGetSelfCalibrationSchedule", s, p, [&](CallContext& c) {
         need(out);
-        auto b = SelfCalibration::scheduleWithNextRun(*c.world, c.m());
+        auto b = c.m().selfCalibrationSchedule();
         if (b.size() != sizeof *out)
             throw DxcError(DXC_E_FAILURE, "schedule stored with another size");
         std::memcpy(out, b.data(), sizeof *out);
@@ -204,9 +200,9 @@ DXC_API int32_t DxCtrlSetSelfCalibrationState(const char* s, const char* p, DxCt
                                      [&](CallContext& c) {
                                          needMonitorHas(c, "SelfCalibrationState");
                                          if (state == 1)
-                                             SelfCalibration::start(*c.world, c.m());
+                                             c.m().startSelfCalibration();
                                          else if (state == 0)
-                                             SelfCalibration::stop(c.m());
+                                             c.m().stopSelfCalibration();
                                          else
                                              throw DxcError(DXC_E_ARGUMENT, "self-calibration state is 0 or 1");
                                      });
@@ -233,7 +229,7 @@ DXC_API int32_t DxCtrlGetSelfCalibrationClockTime(const char* s, const char* p, 
 {
     return ExportedCall::code("DxCtrlGetSelfCalibrationClockTime", s, p, [&](CallContext& c) {
         need(out);
-        *out = clockOf(SelfCalibration::clockRecord(SelfCalibration::monitorClockMs(*c.world, c.m())));
+        *out = clockOf(c.m().selfCalibrationClock());
     });
 }
 
@@ -241,7 +237,7 @@ DXC_API int32_t DxCtrlSetSelfCalibrationClockTime(const char* s, const char* p, 
 {
     return ExportedCall::code("DxCtrlSetSelfCalibrationClockTime", s, p, [&](CallContext& c) {
         needMonitorHas(c, "SelfCalibrationClockOffset");
-        SelfCalibration::setMonitorClockMs(*c.world, c.m(), SelfCalibration::clockFromRecord(clockBytes(time)));
+        c.m().setSelfCalibrationClock(clockBytes(time));
     });
 }
 
@@ -278,11 +274,10 @@ DXC_API int32_t DxCtrlMeasureAmbientLight(const char* s, const char* p, double* 
         need(value);
         need(out);
         needMonitorHas(c, "AmbientLight");
-        if (!c.model().hasSensor())
+        if (!c.m().hasSensor())
             throw DxcError(DXC_E_UNSUPPORTED, "no built-in sensor");
         // The world has no room light: the sensor sees what leaks from the panel's black.
-        auto sensor = c.world->sensor("B" + c.m().serial());
-        twqz::sim::Vec3 xyz = sensor->read(c.world->pipeline(c.m().serial())->blackXYZ());
+        std::array<double, 3> xyz = c.m().builtInSensorReadingOfBlack();
         double sum = xyz[0] + xyz[1] + xyz[2];
         std::vector<double> stored = {
             xyz[1], xyz[0], xyz[1], xyz[2], sum > 0 ? xyz[0] / sum : 0, sum > 0 ? xyz[1] / sum : 0};
@@ -312,7 +307,7 @@ DXC_API int32_t DxCtrlSetSelfIndex(const char* s, const char* p, DxCtrlPresetMod
     return ExportedCall::codeShowing(
         "DxCtrlSetSelfIndex", s, p, ExportedCall::show(preset.number, subIndex), [&](CallContext& c) {
             needMonitorHas(c, "SelfIndex");
-            if (!isSlot(c, twqz::sim::MonitorState::slotKeyForPreset(preset.number, subIndex)))
+            if (!isSlot(c, c.m().slotKeyForPreset(preset.number, subIndex)))
                 throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
             c.m().set("SelfIndex", {double(preset.number), preset.number == -1 ? 0.0 : double(subIndex)});
         });
@@ -333,7 +328,7 @@ DXC_API int32_t DxCtrlSetSelfTargetIndex(const char* s, const char* p, int32_t i
 {
     return ExportedCall::codeShowing("DxCtrlSetSelfTargetIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "SelfTargetIndex");
-        if (!isSlot(c, twqz::sim::MonitorState::slotKeyForTarget(index)))
+        if (!isSlot(c, c.m().slotKeyForTarget(index)))
             throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
         c.m().setNumber("SelfTargetIndex", index);
     });

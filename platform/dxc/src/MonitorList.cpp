@@ -1,7 +1,5 @@
 #include "MonitorList.h"
 
-#include "sim/World.h"
-
 namespace twqz::dxc {
 
 MonitorList& MonitorList::instance()
@@ -10,13 +8,9 @@ MonitorList& MonitorList::instance()
     return list;
 }
 
-int MonitorList::find(sim::World& world)
+int MonitorList::find(MonitorBackend& backend)
 {
-    auto cfg = world.config(); // re-read when a monitor was plugged or unplugged since
-    std::vector<std::pair<std::string, std::string>> found;
-    for (const auto& m : cfg->monitors)
-        if (m.plugged && cfg->model(m.product))
-            found.emplace_back(m.serial, m.product);
+    std::vector<std::pair<std::string, std::string>> found = backend.connected();
     std::lock_guard<std::mutex> g(mutex_);
     found_ = std::move(found);
     return static_cast<int>(found_.size());

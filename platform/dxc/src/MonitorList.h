@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace twqz::sim {
-class World;
-}
+#include "dxc/MonitorBackend.h"
 
 namespace twqz::dxc {
 
@@ -16,8 +14,8 @@ class MonitorList {
 public:
     static MonitorList& instance();
 
-    // Every connected monitor of the world, in the world's order; the count.
-    int find(sim::World& world);
+    // Every connected monitor of the back end, in its order; the count.
+    int find(MonitorBackend& backend);
     void release();
     int count();
     // False past the last monitor.

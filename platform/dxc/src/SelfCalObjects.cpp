@@ -2,8 +2,7 @@
 
 #include "DxcError.h"
 #include "dxc/DxCtrl.h"
-#include "sim/MonitorState.h"
-#include "sim/ValueCatalog.h"
+#include "dxc/MonitorBackend.h"
 
 #include <cmath>
 
@@ -27,12 +26,7 @@ std::string SelfCalObjects::prefix(SelfCalKind kind)
 
 std::vector<std::string> SelfCalObjects::fieldNames(SelfCalKind kind)
 {
-    std::string pre = prefix(kind);
-    std::vector<std::string> out;
-    for (const auto& f : sim::ValueCatalog::all())
-        if (f.name.compare(0, pre.size(), pre) == 0)
-            out.push_back(f.name.substr(pre.size()));
-    return out;
+    return MonitorBackend::current()->familiesUnder(prefix(kind));
 }
 
 void* SelfCalObjects::add(std::unique_ptr<SelfCalObject> o)
@@ -43,27 +37,25 @@ void* SelfCalObjects::add(std::unique_ptr<SelfCalObject> o)
     return h;
 }
 
-void* SelfCalObjects::createDefault(sim::MonitorState& m, SelfCalKind kind)
-{
-    auto o = std::make_unique<SelfCalObject>();
-    o->kind = kind;
-    for (const auto& name : fieldNames(kind)) {
-        const sim::ValueFamily& f = m.family(prefix(kind) + name); // Unsupported without V5
-        o->fields[name] = m.model().defaultNumbers(f);
-    }
-    return add(std::move(o));
-}
-
-void* SelfCalObjects::createFromSlot(sim::MonitorState& m, SelfCalKind kind)
+void* SelfCalObjects::createDefault(Monitor& m, SelfCalKind kind)
 {
     auto o = std::make_unique<SelfCalObject>();
     o->kind = kind;
     for (const auto& name : fieldNames(kind))
-        o->fields[name] = m.get(prefix(kind) + name);
+        o->fields[name] = m.defaultNumbers(prefix(kind) + name); // unsupported without V5
     return add(std::move(o));
 }
 
-void SelfCalObjects::storeToSlot(void* handle, SelfCalKind kind, sim::MonitorState& m)
+void* SelfCalObjects::createFromSlot(Monitor& m, SelfCalKind kind)
+{
+    auto o = std::make_unique<SelfCalObject>();
+    o->kind = kind;
+    for (const auto& name : fieldNames(kind))
+        o->fields[name] = m.get(prefix(kind) + name, 0);
+    return add(std::move(o));
+}
+
+void SelfCalObjects::storeToSlot(void* handle, SelfCalKind kind, Monitor& m)
 {
     std::map<std::string, std::vector<double>> fields;
     {
@@ -72,7 +64,7 @@ void SelfCalObjects::storeToSlot(void* handle, SelfCalKind kind, sim::MonitorSta
     }
     m.edit([&] {
         for (const auto& [name, values] : fields)
-            m.set(prefix(kind) + name, values);
+            m.set(prefix(kind) + name, values, 0);
     });
 }
 
@@ -93,13 +85,13 @@ std::vector<double> SelfCalObjects::get(void* handle, SelfCalKind kind, const st
 void SelfCalObjects::set(void* handle, SelfCalKind kind, const std::string& field, std::vector<double> values)
 {
     // The catalog's limits: a value the monitor would refuse is refused here already.
-    const sim::ValueFamily* f = sim::ValueCatalog::find(prefix(kind) + field);
+    std::optional<ValueShape> f = MonitorBackend::current()->catalogFamily(prefix(kind) + field);
     if (!f)
         throw DxcError(DXC_E_FAILURE, "no field " + field);
     if (f->count ? values.size() != f->count : values.size() > f->maxCount)
         throw DxcError(DXC_E_ARGUMENT, field + ": wrong number of values");
     for (double v : values)
-        if (!std::isfinite(v) || v < f->min || v > f->max || (f->kind == sim::ValueKind::Int && v != std::floor(v)))
+        if (!std::isfinite(v) || v < f->min || v > f->max || (f->integral && v != std::floor(v)))
             throw DxcError(DXC_E_ARGUMENT, field + ": value out of range");
     std::lock_guard<std::mutex> g(mutex_);
     find(handle, kind).fields[field] = std::move(values);

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace twqz::sim {
-class MonitorState;
-}
+#include "dxc/Monitor.h"
 
 namespace twqz::dxc {
 
@@ -26,16 +24,16 @@ class SelfCalObjects {
 public:
     static SelfCalObjects& instance();
 
-    // The world's family prefix of a kind ("SelfCalTargetV5.").
+    // The family prefix of a kind ("SelfCalTargetV5.").
     static std::string prefix(SelfCalKind kind);
-    // Field names of a kind, from the world's catalog.
+    // Field names of a kind, from the back end's catalog.
     static std::vector<std::string> fieldNames(SelfCalKind kind);
 
     // A new object with the monitor's defaults, or with the monitor's selected slot.
-    void* createDefault(sim::MonitorState& m, SelfCalKind kind);
-    void* createFromSlot(sim::MonitorState& m, SelfCalKind kind);
+    void* createDefault(Monitor& m, SelfCalKind kind);
+    void* createFromSlot(Monitor& m, SelfCalKind kind);
     // Writes the object into the monitor's selected slot, all fields at once.
-    void storeToSlot(void* handle, SelfCalKind kind, sim::MonitorState& m);
+    void storeToSlot(void* handle, SelfCalKind kind, Monitor& m);
 
     // Reads or changes a field; DxcError(bad argument) for a handle that is not a live object of the kind.
     std::vector<double> get(void* handle, SelfCalKind kind, const std::string& field);

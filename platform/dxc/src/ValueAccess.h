@@ -52,7 +52,7 @@ T* need(T* p)
 
 inline void needMonitorHas(const CallContext& c, const char* family)
 {
-    c.m().family(family); // SimError Unsupported when the model lacks it
+    c.m().family(family); // throws (unsupported) when the model lacks it
 }
 
 // One stored value (an element of a family) to an output, after everything that can fail.
@@ -92,17 +92,12 @@ void setRecord(const CallContext& c, const char* family, const T& value, long in
 // A family's range as the model has it.
 inline void familyRange(const CallContext& c, const char* family, double& lo, double& hi)
 {
-    const sim::ValueFamily& f = c.m().family(family);
+    ValueShape f = c.m().family(family);
     lo = f.min;
     hi = f.max;
 }
 
 // Whether the model has `key`: a value family of that name, else a listed feature.
-inline bool modelHas(const CallContext& c, const char* key)
-{
-    if (c.model().family(key))
-        return c.m().has(key);
-    return c.model().supports(key);
-}
+inline bool modelHas(const CallContext& c, const char* key) { return c.m().knows(key); }
 
 } // namespace twqz::dxc
