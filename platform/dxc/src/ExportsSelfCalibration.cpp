@@ -83,6 +83,51 @@ void getMatrixField(const void* h, const char* field, double* m)
     std::copy(v.begin(), v.end(), m);
 }
 
+// The handle type of each V5 object kind.
+template <SelfCalKind K>
+struct HandleOf;
+template <>
+struct HandleOf<SelfCalKind::Target> {
+    using type = DxCtrlSelfCalTargetV5;
+};
+template <>
+struct HandleOf<SelfCalKind::Result> {
+    using type = DxCtrlSelfCalResultV5;
+};
+template <>
+struct HandleOf<SelfCalKind::ResultSetting> {
+    using type = DxCtrlSelfCalResultSettingV5;
+};
+
+// The four calls of each V5 object kind: a new object with the defaults, a copy of the selected slot,
+// storing one into the slot, and releasing it.
+template <SelfCalKind K>
+typename HandleOf<K>::type createObject(const char* fn, const char* s, const char* p)
+{
+    return handleCall<typename HandleOf<K>::type>(
+        fn, s, p, [](CallContext& c) { return SelfCalObjects::instance().createDefault(c.m(), K); });
+}
+
+template <SelfCalKind K>
+typename HandleOf<K>::type currentObject(const char* fn, const char* s, const char* p)
+{
+    return handleCall<typename HandleOf<K>::type>(
+        fn, s, p, [](CallContext& c) { return SelfCalObjects::instance().createFromSlot(c.m(), K); });
+}
+
+template <SelfCalKind K>
+int32_t storeObject(const char* fn, const char* s, const char* p, typename HandleOf<K>::type h)
+{
+    return ExportedCall::code(fn, s, p,
+                              [&](CallContext& c) { SelfCalObjects::instance().storeToSlot(objectOf(h), K, c.m()); });
+}
+
+template <SelfCalKind K>
+int32_t releaseObject(const char* fn, typename HandleOf<K>::type h)
+{
+    return ExportedCall::codeNoMonitor(fn, [&](CallContext&) { SelfCalObjects::instance().release(objectOf(h), K); });
+}
+
 } // namespace
 
 // V5 fields of one number: X(getter, setter, kind, field, C type).
@@ -131,12 +176,6 @@ void getMatrixField(const void* h, const char* field, double* m)
     X(DxCtrlSelfCalResultV5GetGreen, Result, "Green")                                                                  \
     X(DxCtrlSelfCalResultV5GetBlue, Result, "Blue")                                                                    \
     X(DxCtrlSelfCalResultV5GetBlack, Result, "Black")
-
-// The three V5 object kinds: X(type name, kind).
-#define DXC_V5_OBJECT_TABLE(X)                                                                                         \
-    X(SelfCalTargetV5, Target)                                                                                         \
-    X(SelfCalResultV5, Result)                                                                                         \
-    X(SelfCalResultSettingV5, ResultSetting)
 
 extern "C" {
 
@@ -390,53 +429,82 @@ DXC_API int32_t DxCtrlSetSelfTargetPairing(const char* s, const char* p, const u
     });
 }
 
-#define X(Name, Kind)                                                                                                  \
-    DXC_API DxCtrl##Name DxCtrlCreate##Name(const char* s, const char* p)                                              \
-    {                                                                                                                  \
-        return handleCall<DxCtrl##Name>("DxCtrlCreate" #Name, s, p, [](CallContext& c) {                               \
-            return SelfCalObjects::instance().createDefault(c.m(), SelfCalKind::Kind);                                 \
-        });                                                                                                            \
-    }                                                                                                                  \
-    DXC_API DxCtrl##Name DxCtrlGetCurrent##Name(const char* s, const char* p)                                          \
-    {                                                                                                                  \
-        return handleCall<DxCtrl##Name>("DxCtrlGetCurrent" #Name, s, p, [](CallContext& c) {                           \
-            return SelfCalObjects::instance().createFromSlot(c.m(), SelfCalKind::Kind);                                \
-        });                                                                                                            \
-    }                                                                                                                  \
-    DXC_API int32_t DxCtrlSetCurrent##Name(const char* s, const char* p, DxCtrl##Name h)                               \
-    {                                                                                                                  \
-        return ExportedCall::code("DxCtrlSetCurrent" #Name, s, p, [&](CallContext& c) {                                \
-            SelfCalObjects::instance().storeToSlot(objectOf(h), SelfCalKind::Kind, c.m());                             \
-        });                                                                                                            \
-    }                                                                                                                  \
-    DXC_API int32_t DxCtrlRelease##Name(DxCtrl##Name h)                                                                \
-    {                                                                                                                  \
-        return ExportedCall::codeNoMonitor("DxCtrlRelease" #Name, [&](CallContext&) {                                  \
-            SelfCalObjects::instance().release(objectOf(h), SelfCalKind::Kind);                                        \
-        });                                                                                                            \
-    }
-DXC_V5_OBJECT_TABLE(X)
-#undef X
+DXC_API DxCtrlSelfCalTargetV5 DxCtrlCreateSelfCalTargetV5(const char* s, const char* p)
+{
+    return createObject<SelfCalKind::Target>("DxCtrlCreateSelfCalTargetV5", s, p);
+}
+
+DXC_API DxCtrlSelfCalTargetV5 DxCtrlGetCurrentSelfCalTargetV5(const char* s, const char* p)
+{
+    return currentObject<SelfCalKind::Target>("DxCtrlGetCurrentSelfCalTargetV5", s, p);
+}
+
+DXC_API int32_t DxCtrlSetCurrentSelfCalTargetV5(const char* s, const char* p, DxCtrlSelfCalTargetV5 h)
+{
+    return storeObject<SelfCalKind::Target>("DxCtrlSetCurrentSelfCalTargetV5", s, p, h);
+}
+
+DXC_API int32_t DxCtrlReleaseSelfCalTargetV5(DxCtrlSelfCalTargetV5 h)
+{
+    return releaseObject<SelfCalKind::Target>("DxCtrlReleaseSelfCalTargetV5", h);
+}
+
+DXC_API DxCtrlSelfCalResultV5 DxCtrlCreateSelfCalResultV5(const char* s, const char* p)
+{
+    return createObject<SelfCalKind::Result>("DxCtrlCreateSelfCalResultV5", s, p);
+}
+
+DXC_API DxCtrlSelfCalResultV5 DxCtrlGetCurrentSelfCalResultV5(const char* s, const char* p)
+{
+    return currentObject<SelfCalKind::Result>("DxCtrlGetCurrentSelfCalResultV5", s, p);
+}
+
+DXC_API int32_t DxCtrlSetCurrentSelfCalResultV5(const char* s, const char* p, DxCtrlSelfCalResultV5 h)
+{
+    return storeObject<SelfCalKind::Result>("DxCtrlSetCurrentSelfCalResultV5", s, p, h);
+}
+
+DXC_API int32_t DxCtrlReleaseSelfCalResultV5(DxCtrlSelfCalResultV5 h)
+{
+    return releaseObject<SelfCalKind::Result>("DxCtrlReleaseSelfCalResultV5", h);
+}
+
+DXC_API DxCtrlSelfCalResultSettingV5 DxCtrlCreateSelfCalResultSettingV5(const char* s, const char* p)
+{
+    return createObject<SelfCalKind::ResultSetting>("DxCtrlCreateSelfCalResultSettingV5", s, p);
+}
+
+DXC_API DxCtrlSelfCalResultSettingV5 DxCtrlGetCurrentSelfCalResultSettingV5(const char* s, const char* p)
+{
+    return currentObject<SelfCalKind::ResultSetting>("DxCtrlGetCurrentSelfCalResultSettingV5", s, p);
+}
+
+DXC_API int32_t DxCtrlSetCurrentSelfCalResultSettingV5(const char* s, const char* p, DxCtrlSelfCalResultSettingV5 h)
+{
+    return storeObject<SelfCalKind::ResultSetting>("DxCtrlSetCurrentSelfCalResultSettingV5", s, p, h);
+}
+
+DXC_API int32_t DxCtrlReleaseSelfCalResultSettingV5(DxCtrlSelfCalResultSettingV5 h)
+{
+    return releaseObject<SelfCalKind::ResultSetting>("DxCtrlReleaseSelfCalResultSettingV5", h);
+}
 
 #define X(getter, setter, Kind, field, T)                                                                              \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, T* out)                                                             \
+    DXC_API int32_t getter(HandleOf<SelfCalKind::Kind>::type h, T* out)                                                \
     {                                                                                                                  \
         return ExportedCall::codeNoMonitor(#getter,                                                                    \
                                            [&](CallContext&) { getField(h, SelfCalKind::Kind, field, out); });         \
     }                                                                                                                  \
-    DXC_API int32_t setter(DxCtrl##Kind##Handle h, T value)                                                            \
+    DXC_API int32_t setter(HandleOf<SelfCalKind::Kind>::type h, T value)                                               \
     {                                                                                                                  \
         return ExportedCall::codeNoMonitor(#setter,                                                                    \
                                            [&](CallContext&) { setField(h, SelfCalKind::Kind, field, value); });       \
     }
-#define DxCtrlTargetHandle DxCtrlSelfCalTargetV5
-#define DxCtrlResultHandle DxCtrlSelfCalResultV5
-#define DxCtrlResultSettingHandle DxCtrlSelfCalResultSettingV5
 DXC_V5_SCALAR_TABLE(X)
 #undef X
 
 #define X(getter, Kind, field, T)                                                                                      \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, T* out)                                                             \
+    DXC_API int32_t getter(HandleOf<SelfCalKind::Kind>::type h, T* out)                                                \
     {                                                                                                                  \
         return ExportedCall::codeNoMonitor(#getter,                                                                    \
                                            [&](CallContext&) { getField(h, SelfCalKind::Kind, field, out); });         \
@@ -445,12 +513,12 @@ DXC_V5_GET_TABLE(X)
 #undef X
 
 #define X(getter, setter, Kind, field)                                                                                 \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, colour* out)                                                        \
+    DXC_API int32_t getter(HandleOf<SelfCalKind::Kind>::type h, colour* out)                                           \
     {                                                                                                                  \
         return ExportedCall::codeNoMonitor(#getter,                                                                    \
                                            [&](CallContext&) { getColourField(h, SelfCalKind::Kind, field, out); });   \
     }                                                                                                                  \
-    DXC_API int32_t setter(DxCtrl##Kind##Handle h, colour value)                                                       \
+    DXC_API int32_t setter(HandleOf<SelfCalKind::Kind>::type h, colour value)                                          \
     {                                                                                                                  \
         return ExportedCall::codeNoMonitor(#setter, [&](CallContext&) {                                                \
             SelfCalObjects::instance().set(objectOf(h), SelfCalKind::Kind, field, colourNumbers(value));               \
@@ -460,7 +528,7 @@ DXC_V5_COLOUR_TABLE(X)
 #undef X
 
 #define X(getter, Kind, field)                                                                                         \
-    DXC_API int32_t getter(DxCtrl##Kind##Handle h, colour* out)                                                        \
+    DXC_API int32_t getter(HandleOf<SelfCalKind::Kind>::type h, colour* out)                                           \
     {                                                                                                                  \
         return ExportedCall::codeNoMonitor(#getter,                                                                    \
                                            [&](CallContext&) { getColourField(h, SelfCalKind::Kind, field, out); });   \

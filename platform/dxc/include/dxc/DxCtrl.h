@@ -493,21 +493,42 @@ DXC_API int32_t DxCtrlGetRange6ColorsSaturation2(const char* s, const char* p, l
 DXC_API int DxCtrlSupported6ColorsLightness(const char* s, const char* p);
 DXC_API int32_t DxCtrlGetRange6ColorsLightness(const char* s, const char* p, long* low, long* high);
 
-#define DXC_DECLARE_COLOUR_ACCESSORS(Colour)                                                                           \
-    DXC_API int32_t DxCtrlGet##Colour##Hue2(const char* s, const char* p, int32_t* value);                             \
-    DXC_API int32_t DxCtrlSet##Colour##Hue2(const char* s, const char* p, int32_t value);                              \
-    DXC_API int32_t DxCtrlGet##Colour##Saturation2(const char* s, const char* p, int32_t* value);                      \
-    DXC_API int32_t DxCtrlSet##Colour##Saturation2(const char* s, const char* p, int32_t value);                       \
-    DXC_API int32_t DxCtrlGet##Colour##Lightness(const char* s, const char* p, int32_t* value);                        \
-    DXC_API int32_t DxCtrlSet##Colour##Lightness(const char* s, const char* p, int32_t value);
-/* DxCtrlGetRedHue2 ... DxCtrlSetYellowLightness */
-DXC_DECLARE_COLOUR_ACCESSORS(Red)
-DXC_DECLARE_COLOUR_ACCESSORS(Green)
-DXC_DECLARE_COLOUR_ACCESSORS(Blue)
-DXC_DECLARE_COLOUR_ACCESSORS(Cyan)
-DXC_DECLARE_COLOUR_ACCESSORS(Magenta)
-DXC_DECLARE_COLOUR_ACCESSORS(Yellow)
-#undef DXC_DECLARE_COLOUR_ACCESSORS
+DXC_API int32_t DxCtrlGetRedHue2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetRedHue2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetRedSaturation2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetRedSaturation2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetRedLightness(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetRedLightness(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetGreenHue2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetGreenHue2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetGreenSaturation2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetGreenSaturation2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetGreenLightness(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetGreenLightness(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetBlueHue2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetBlueHue2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetBlueSaturation2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetBlueSaturation2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetBlueLightness(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetBlueLightness(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetCyanHue2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetCyanHue2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetCyanSaturation2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetCyanSaturation2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetCyanLightness(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetCyanLightness(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetMagentaHue2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetMagentaHue2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetMagentaSaturation2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetMagentaSaturation2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetMagentaLightness(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetMagentaLightness(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetYellowHue2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetYellowHue2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetYellowSaturation2(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetYellowSaturation2(const char* s, const char* p, int32_t value);
+DXC_API int32_t DxCtrlGetYellowLightness(const char* s, const char* p, int32_t* value);
+DXC_API int32_t DxCtrlSetYellowLightness(const char* s, const char* p, int32_t value);
 
 DXC_API int32_t DxCtrlSet6ColorsAllHue2(const char* s, const char* p, DxCtrlSixColors values);
 DXC_API int32_t DxCtrlSet6ColorsAllSaturation2(const char* s, const char* p, DxCtrlSixColors values);
