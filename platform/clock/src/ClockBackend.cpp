@@ -1,39 +1,16 @@
 #include "clock/ClockBackend.h"
 
-#include <mutex>
-
+#include "backend/BackendSlot.h"
 #include "clock/SimClockBackend.h"
 
 namespace twqz::clock {
 
 namespace {
-
-std::mutex& slotMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<ClockBackend>& slot()
-{
-    static std::shared_ptr<ClockBackend> backend;
-    return backend;
-}
-
+using Slot = backend::BackendSlot<ClockBackend, SimClockBackend>;
 } // namespace
 
-std::shared_ptr<ClockBackend> ClockBackend::current()
-{
-    std::lock_guard<std::mutex> g(slotMutex());
-    if (!slot())
-        slot() = std::make_shared<SimClockBackend>();
-    return slot();
-}
+std::shared_ptr<ClockBackend> ClockBackend::current() { return Slot::current(); }
 
-void ClockBackend::install(std::shared_ptr<ClockBackend> backend)
-{
-    std::lock_guard<std::mutex> g(slotMutex());
-    slot() = std::move(backend);
-}
+void ClockBackend::install(std::shared_ptr<ClockBackend> backend) { Slot::install(std::move(backend)); }
 
 } // namespace twqz::clock
