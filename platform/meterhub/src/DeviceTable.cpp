@@ -2,7 +2,6 @@
 
 #include "meterfix/MeterCall.h"
 #include "sensorio/HidHandle.h"
-#include "sim/World.h"
 
 namespace twqz::meterhub {
 
@@ -20,24 +19,24 @@ DeviceTable& DeviceTable::instance()
     return t;
 }
 
-std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& world)
+std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(SensorBackend& backend)
 {
-    auto cfg = world.config();
+    std::vector<SensorInfo> sensors = backend.sensors();
     std::lock_guard<std::mutex> g(mutex_);
     std::map<std::string, std::unique_ptr<Enumerated>> now;
     std::vector<std::pair<std::int32_t, void*>> out;
-    for (const auto& s : cfg->sensors) {
-        if (!s.builtinOf.empty() || !s.plugged)
+    for (const auto& s : sensors) {
+        if (s.builtIn || !s.plugged)
             continue;
         auto it = present_.find(s.serial);
         std::unique_ptr<Enumerated> e;
-        if (it != present_.end() && it->second->deviceId == s.optics.deviceId) {
+        if (it != present_.end() && it->second->deviceId == s.deviceId) {
             e = std::move(it->second);
             present_.erase(it);
         } else {
             e = std::make_unique<Enumerated>();
             e->serial = s.serial;
-            e->deviceId = s.optics.deviceId;
+            e->deviceId = s.deviceId;
         }
         out.emplace_back(e->deviceId, e.get());
         now.emplace(s.serial, std::move(e));
@@ -48,31 +47,27 @@ std::vector<std::pair<std::int32_t, void*>> DeviceTable::enumerate(sim::World& w
     return out;
 }
 
-void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_t options, void* hid)
+void* DeviceTable::add(SensorBackend& backend, const std::string& serial, std::int32_t options, void* hid)
 {
-    auto cfg = world.config();
-    const sim::SensorSpec* s = cfg->sensor(serial);
+    std::optional<SensorInfo> s = backend.sensor(serial);
     if (!s || !s->plugged)
         throw MeterError(MeterCall::kFailure, "sensor " + serial + " is not connected");
-    const auto& dark = s->optics.darkOffset;
-    bool darkOffset = dark[0] != 0 || dark[1] != 0 || dark[2] != 0;
-    auto dev = std::make_shared<OpenDevice>(s->serial, s->optics.deviceId, s->name, hid, options, darkOffset);
+    auto dev = std::make_shared<OpenDevice>(s->serial, s->deviceId, s->name, hid, options, s->darkOffset);
     std::lock_guard<std::mutex> g(mutex_);
     std::uintptr_t h = kHandleBase + nextHandle_++;
     open_.emplace(h, std::move(dev));
     return reinterpret_cast<void*>(h);
 }
 
-void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32_t options)
+void* DeviceTable::openKind(SensorBackend& backend, std::int32_t deviceId, std::int32_t options)
 {
-    auto cfg = world.config();
-    for (const auto& s : cfg->sensors)
-        if (s.builtinOf.empty() && s.plugged && s.optics.deviceId == deviceId)
-            return add(world, s.serial, options, nullptr);
+    for (const auto& s : backend.sensors())
+        if (!s.builtIn && s.plugged && s.deviceId == deviceId)
+            return add(backend, s.serial, options, nullptr);
     throw MeterError(MeterCall::kFailure, "no connected sensor of kind " + std::to_string(deviceId));
 }
 
-void* DeviceTable::openEnumerated(sim::World& world, void* device)
+void* DeviceTable::openEnumerated(SensorBackend& backend, void* device)
 {
     std::string serial;
     {
@@ -83,16 +78,15 @@ void* DeviceTable::openEnumerated(sim::World& world, void* device)
     }
     if (serial.empty())
         throw MeterError(MeterCall::kFailure, "not a connected sensor of the last enumeration");
-    return add(world, serial, 0, nullptr);
+    return add(backend, serial, 0, nullptr);
 }
 
-void* DeviceTable::openBuiltin(sim::World& world, void* hid)
+void* DeviceTable::openBuiltin(SensorBackend& backend, void* hid)
 {
     MeterCall::require(hid != nullptr, "no HID handle");
-    auto cfg = world.config();
-    const sim::SensorSpec* s = cfg->sensor(sensorio::HidHandle::sensorSerial(hid));
-    if (s && !s->builtinOf.empty())
-        return add(world, s->serial, 0, hid);
+    std::optional<SensorInfo> s = backend.sensor(sensorio::HidHandle::sensorSerial(hid));
+    if (s && s->builtIn)
+        return add(backend, s->serial, 0, hid);
     throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
 }
 

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "OpenDevice.h"
-
-namespace twqz::sim {
-class World;
-}
+#include "meterhub/SensorBackend.h"
 
 namespace twqz::meterhub {
 
@@ -20,14 +17,14 @@ class DeviceTable {
 public:
     static DeviceTable& instance();
 
-    // The connected external sensors in world order: (device id, enumeration pointer). A pointer
+    // The connected external sensors in the back end's order: (device id, enumeration pointer). A pointer
     // stays the same while its sensor stays connected; a reconnected sensor gets a new one.
-    std::vector<std::pair<std::int32_t, void*>> enumerate(sim::World& world);
+    std::vector<std::pair<std::int32_t, void*>> enumerate(SensorBackend& backend);
 
     // Open handles are numbers, never reused, so a stale handle is refused rather than aliased.
-    void* openKind(sim::World& world, std::int32_t deviceId, std::int32_t options);
-    void* openEnumerated(sim::World& world, void* device);
-    void* openBuiltin(sim::World& world, void* hid);
+    void* openKind(SensorBackend& backend, std::int32_t deviceId, std::int32_t options);
+    void* openEnumerated(SensorBackend& backend, void* device);
+    void* openBuiltin(SensorBackend& backend, void* hid);
     void close(void* handle);
 
     // The open device of a handle; MeterError(failure) when it is not open.
@@ -42,7 +39,7 @@ private:
     };
 
     // `hid` is the handle a built-in sensor was opened with, null for an external one.
-    void* add(sim::World& world, const std::string& serial, std::int32_t options, void* hid);
+    void* add(SensorBackend& backend, const std::string& serial, std::int32_t options, void* hid);
 
     std::mutex mutex_;
     std::uint64_t nextHandle_ = 1;

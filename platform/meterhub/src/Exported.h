@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DeviceTable.h"
+#include "HubCall.h"
 #include "meterfix/MeterCall.h"
 
 namespace twqz::meterhub {
@@ -20,13 +21,13 @@ inline std::string handleText(const void* h)
     return buf;
 }
 
-// Runs `body(device, world)` for an open handle.
+// Runs `body(device, backend)` for an open handle.
 template <typename Body>
 std::int32_t withDevice(const char* function, void* handle, const std::string& more, Body&& body)
 {
-    return MeterCall::run(function, handleText(handle) + (more.empty() ? "" : " " + more), [&](sim::World& w) {
+    return HubCall::run(function, handleText(handle) + (more.empty() ? "" : " " + more), [&](SensorBackend& b) {
         auto d = DeviceTable::instance().get(handle);
-        return body(*d, w);
+        return body(*d, b);
     });
 }
 
@@ -35,7 +36,7 @@ template <typename Ask>
 std::int32_t ask(const char* function, void* handle, Ask&& question)
 {
     bool yes = false;
-    withDevice(function, handle, "", [&](OpenDevice& d, sim::World&) {
+    withDevice(function, handle, "", [&](OpenDevice& d, SensorBackend&) {
         yes = question(d);
         return yes ? 1 : 0;
     });

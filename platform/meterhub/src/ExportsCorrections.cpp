@@ -20,7 +20,7 @@ int32_t apply(const char* function, void* handle, OpenDevice::Correction c, int3
               const std::string& text = "", uint16_t number = 0)
 {
     return withDevice(function, handle, std::to_string(kind) + " " + text + " " + std::to_string(number),
-                      [&](OpenDevice& d, twqz::sim::World&) {
+                      [&](OpenDevice& d, SensorBackend&) {
                           d.applyCorrection(c, kind, text, number);
                           return MeterCall::kOk;
                       });
@@ -33,7 +33,7 @@ extern "C" {
 int32_t MDGetExCorrectionCount(void* handle)
 {
     int32_t count = 0;
-    withDevice("MDGetExCorrectionCount", handle, "", [&](OpenDevice&, twqz::sim::World&) {
+    withDevice("MDGetExCorrectionCount", handle, "", [&](OpenDevice&, SensorBackend&) {
         count = static_cast<int32_t>(OpenDevice::exCorrectionNames().size());
         return MeterCall::kOk;
     });
@@ -42,7 +42,7 @@ int32_t MDGetExCorrectionCount(void* handle)
 
 int32_t MDGetExCorrectionIndex(void* handle, int32_t* current)
 {
-    return withDevice("MDGetExCorrectionIndex", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDGetExCorrectionIndex", handle, "", [&](OpenDevice& d, SensorBackend&) {
         MeterCall::require(current != nullptr, "no index output");
         *current = d.exCorrectionIndex();
         return MeterCall::kOk;
@@ -51,7 +51,7 @@ int32_t MDGetExCorrectionIndex(void* handle, int32_t* current)
 
 int32_t MDGetExCorrectionName(void* handle, int32_t index, char* buffer, int32_t* length)
 {
-    return withDevice("MDGetExCorrectionName", handle, std::to_string(index), [&](OpenDevice&, twqz::sim::World&) {
+    return withDevice("MDGetExCorrectionName", handle, std::to_string(index), [&](OpenDevice&, SensorBackend&) {
         const auto& names = OpenDevice::exCorrectionNames();
         MeterCall::require(length != nullptr, "no length output");
         MeterCall::require(index >= 0 && static_cast<std::size_t>(index) < names.size(), "no such extra correction");
@@ -65,7 +65,7 @@ int32_t MDGetExCorrectionName(void* handle, int32_t index, char* buffer, int32_t
 
 int32_t MDSetExCorrectionIndex(void* handle, uint32_t index)
 {
-    return withDevice("MDSetExCorrectionIndex", handle, std::to_string(index), [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDSetExCorrectionIndex", handle, std::to_string(index), [&](OpenDevice& d, SensorBackend&) {
         d.setExCorrectionIndex(index);
         return MeterCall::kOk;
     });
@@ -100,17 +100,16 @@ int32_t MDApplyPlainCorrectionFor2DegCorrelatedMeasurement(void* handle)
 
 int32_t MDApplyCorrelationCorrection(void* handle, uint32_t id)
 {
-    return withDevice("MDApplyCorrelationCorrection", handle, std::to_string(id),
-                      [&](OpenDevice& d, twqz::sim::World&) {
-                          d.applyCorrelation(id, nullptr);
-                          return MeterCall::kOk;
-                      });
+    return withDevice("MDApplyCorrelationCorrection", handle, std::to_string(id), [&](OpenDevice& d, SensorBackend&) {
+        d.applyCorrelation(id, nullptr);
+        return MeterCall::kOk;
+    });
 }
 
 int32_t MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(void* handle, uint32_t id, colour white)
 {
     return withDevice("MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection", handle, std::to_string(id),
-                      [&](OpenDevice& d, twqz::sim::World&) {
+                      [&](OpenDevice& d, SensorBackend&) {
                           d.applyCorrelation(id, &white);
                           return MeterCall::kOk;
                       });
@@ -118,7 +117,7 @@ int32_t MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(void* han
 
 int32_t MDClear9PointsCorrelationCorrection(void* handle)
 {
-    return withDevice("MDClear9PointsCorrelationCorrection", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDClear9PointsCorrelationCorrection", handle, "", [&](OpenDevice& d, SensorBackend&) {
         d.clear9Points();
         return MeterCall::kOk;
     });
@@ -126,7 +125,7 @@ int32_t MDClear9PointsCorrelationCorrection(void* handle)
 
 int32_t MDApplyCorrelationMatrix(void* handle, uint32_t id)
 {
-    return withDevice("MDApplyCorrelationMatrix", handle, std::to_string(id), [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDApplyCorrelationMatrix", handle, std::to_string(id), [&](OpenDevice& d, SensorBackend&) {
         d.applyMatrix(id);
         return MeterCall::kOk;
     });
@@ -135,24 +134,23 @@ int32_t MDApplyCorrelationMatrix(void* handle, uint32_t id)
 int32_t MDEnumCorrelationCorrection(void* handle, int32_t index, int32_t* number, char text1[33], char text2[33],
                                     char text3[17], uint32_t* value)
 {
-    return withDevice("MDEnumCorrelationCorrection", handle, std::to_string(index),
-                      [&](OpenDevice& d, twqz::sim::World&) {
-                          MeterCall::require(number && text1 && text2 && text3 && value, "no outputs");
-                          int32_t seen = 0;
-                          for (const auto& e : CorrectionStore::current().correlations()) {
-                              if (e.key.builtinId != d.deviceId() || e.key.builtinSerial != d.serial())
-                                  continue;
-                              if (seen++ != index)
-                                  continue;
-                              *number = static_cast<int32_t>(e.id);
-                              copyText(text1, 33, e.key.referenceSerial);
-                              copyText(text2, 33, e.key.product);
-                              copyText(text3, 17, e.key.monitorSerial);
-                              *value = static_cast<uint32_t>(e.key.referenceId);
-                              return MeterCall::kOk;
-                          }
-                          return MeterCall::kEndOfList;
-                      });
+    return withDevice("MDEnumCorrelationCorrection", handle, std::to_string(index), [&](OpenDevice& d, SensorBackend&) {
+        MeterCall::require(number && text1 && text2 && text3 && value, "no outputs");
+        int32_t seen = 0;
+        for (const auto& e : CorrectionStore::current().correlations()) {
+            if (e.key.builtinId != d.deviceId() || e.key.builtinSerial != d.serial())
+                continue;
+            if (seen++ != index)
+                continue;
+            *number = static_cast<int32_t>(e.id);
+            copyText(text1, 33, e.key.referenceSerial);
+            copyText(text2, 33, e.key.product);
+            copyText(text3, 17, e.key.monitorSerial);
+            *value = static_cast<uint32_t>(e.key.referenceId);
+            return MeterCall::kOk;
+        }
+        return MeterCall::kEndOfList;
+    });
 }
 
 int32_t MDEnumCorrelationMatrix(void* handle, const char* product, uint16_t revision, int32_t index, int32_t* number,
@@ -161,7 +159,7 @@ int32_t MDEnumCorrelationMatrix(void* handle, const char* product, uint16_t revi
     std::string panel = product ? product : "";
     return withDevice(
         "MDEnumCorrelationMatrix", handle, panel + " " + std::to_string(revision) + " " + std::to_string(index),
-        [&](OpenDevice& d, twqz::sim::World&) {
+        [&](OpenDevice& d, SensorBackend&) {
             MeterCall::require(number && text && value, "no outputs");
             int32_t seen = 0;
             for (const auto& e : CorrectionStore::current().matrices()) {

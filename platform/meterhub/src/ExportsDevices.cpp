@@ -1,7 +1,6 @@
 // Exported functions: enumeration, opening and closing, identity and capabilities.
 #include "Exported.h"
 #include "meterhub/MeterHub.h"
-#include "sim/World.h"
 
 using namespace twqz::meterhub;
 
@@ -9,13 +8,13 @@ extern "C" {
 
 int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device)
 {
-    int32_t code = MeterCall::run("MDEnumConnectedDevices", std::to_string(index), [&](twqz::sim::World& w) {
+    int32_t code = HubCall::run("MDEnumConnectedDevices", std::to_string(index), [&](SensorBackend& backend) {
         // Callers count every answer but the end as one more device and ask for the next one, so
         // a failure must end the list or their loop never ends.
         try {
             if (id == nullptr || device == nullptr || index < 0)
                 return MeterCall::kEndOfList;
-            auto list = DeviceTable::instance().enumerate(w);
+            auto list = DeviceTable::instance().enumerate(backend);
             if (static_cast<std::size_t>(index) >= list.size())
                 return MeterCall::kEndOfList;
             *id = list[static_cast<std::size_t>(index)].first;
@@ -26,9 +25,9 @@ int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device)
         }
     });
     if (code < 0 && code != MeterCall::kEndOfList) {
-        // Failed before the body ran: an injected fault stands, an unreadable world lists nothing.
+        // Failed before the body ran: an injected fault stands, an unreachable back end lists nothing.
         try {
-            twqz::sim::World::current()->config();
+            SensorBackend::current()->sensors();
         } catch (const std::exception&) {
             return MeterCall::kEndOfList;
         }
@@ -38,40 +37,40 @@ int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device)
 
 int32_t MDOpen(MDDeviceID id, void** handle)
 {
-    return MeterCall::run("MDOpen", std::to_string(id), [&](twqz::sim::World& w) {
+    return HubCall::run("MDOpen", std::to_string(id), [&](SensorBackend& backend) {
         MeterCall::require(handle != nullptr, "no handle output");
-        *handle = DeviceTable::instance().openKind(w, id, 0);
+        *handle = DeviceTable::instance().openKind(backend, id, 0);
     });
 }
 
 int32_t MDOpenWithOptions(MDDeviceID id, void** handle, int32_t options)
 {
-    return MeterCall::run("MDOpenWithOptions", std::to_string(id) + " " + std::to_string(options),
-                          [&](twqz::sim::World& w) {
-                              MeterCall::require(handle != nullptr, "no handle output");
-                              *handle = DeviceTable::instance().openKind(w, id, options);
-                          });
+    return HubCall::run("MDOpenWithOptions", std::to_string(id) + " " + std::to_string(options),
+                        [&](SensorBackend& backend) {
+                            MeterCall::require(handle != nullptr, "no handle output");
+                            *handle = DeviceTable::instance().openKind(backend, id, options);
+                        });
 }
 
 int32_t MDOpenWithIndividualID(void* device, void** handle)
 {
-    return MeterCall::run("MDOpenWithIndividualID", handleText(device), [&](twqz::sim::World& w) {
+    return HubCall::run("MDOpenWithIndividualID", handleText(device), [&](SensorBackend& backend) {
         MeterCall::require(handle != nullptr, "no handle output");
-        *handle = DeviceTable::instance().openEnumerated(w, device);
+        *handle = DeviceTable::instance().openEnumerated(backend, device);
     });
 }
 
 int32_t MDOpenWithHIDHandle(void* hid, void** handle)
 {
-    return MeterCall::run("MDOpenWithHIDHandle", handleText(hid), [&](twqz::sim::World& w) {
+    return HubCall::run("MDOpenWithHIDHandle", handleText(hid), [&](SensorBackend& backend) {
         MeterCall::require(handle != nullptr, "no handle output");
-        *handle = DeviceTable::instance().openBuiltin(w, hid);
+        *handle = DeviceTable::instance().openBuiltin(backend, hid);
     });
 }
 
 int32_t MDClose(void** handle)
 {
-    return MeterCall::run("MDClose", handleText(handle ? *handle : nullptr), [&](twqz::sim::World&) {
+    return HubCall::run("MDClose", handleText(handle ? *handle : nullptr), [&](SensorBackend&) {
         MeterCall::require(handle != nullptr, "no handle");
         DeviceTable::instance().close(*handle);
         *handle = nullptr;
@@ -81,7 +80,7 @@ int32_t MDClose(void** handle)
 MDDeviceID MDGetDeviceID(void* handle)
 {
     MDDeviceID id = 0;
-    withDevice("MDGetDeviceID", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    withDevice("MDGetDeviceID", handle, "", [&](OpenDevice& d, SensorBackend&) {
         id = d.deviceId();
         return MeterCall::kOk;
     });
@@ -91,7 +90,7 @@ MDDeviceID MDGetDeviceID(void* handle)
 const char* MDGetName(void* handle)
 {
     const char* name = "";
-    withDevice("MDGetName", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    withDevice("MDGetName", handle, "", [&](OpenDevice& d, SensorBackend&) {
         name = d.name();
         return MeterCall::kOk;
     });
@@ -101,7 +100,7 @@ const char* MDGetName(void* handle)
 const char* MDGetSerialNumber(void* handle)
 {
     const char* serial = nullptr;
-    withDevice("MDGetSerialNumber", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    withDevice("MDGetSerialNumber", handle, "", [&](OpenDevice& d, SensorBackend&) {
         serial = d.serial().c_str();
         return MeterCall::kOk;
     });
@@ -111,7 +110,7 @@ const char* MDGetSerialNumber(void* handle)
 void* MDGetHIDHandle(void* handle)
 {
     void* hid = nullptr;
-    withDevice("MDGetHIDHandle", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    withDevice("MDGetHIDHandle", handle, "", [&](OpenDevice& d, SensorBackend&) {
         hid = d.hid();
         return MeterCall::kOk;
     });
@@ -121,8 +120,8 @@ void* MDGetHIDHandle(void* handle)
 const char* MDGetNameFromDeviceID(MDDeviceID id)
 {
     const char* name = "";
-    MeterCall::run("MDGetNameFromDeviceID", std::to_string(id),
-                   [&](twqz::sim::World&) { name = DeviceKind::find(id).name; });
+    HubCall::run("MDGetNameFromDeviceID", std::to_string(id),
+                 [&](SensorBackend&) { name = DeviceKind::find(id).name; });
     return name;
 }
 
@@ -158,7 +157,7 @@ int32_t MDHasTargetMarker(void* handle)
 
 int32_t MDOpenXRiteControlPanel(void)
 {
-    return MeterCall::run("MDOpenXRiteControlPanel", "", [](twqz::sim::World&) {
+    return HubCall::run("MDOpenXRiteControlPanel", "", [](SensorBackend&) {
         throw MeterError(MeterCall::kFailure, "no vendor control panel in this system");
     });
 }

@@ -10,9 +10,9 @@ namespace {
 
 int32_t measureInto(const char* function, void* handle, colour* result)
 {
-    return withDevice(function, handle, "", [&](OpenDevice& d, twqz::sim::World& w) {
+    return withDevice(function, handle, "", [&](OpenDevice& d, SensorBackend& backend) {
         MeterCall::require(result != nullptr, "no result record");
-        auto xyz = d.measure(w);
+        auto xyz = d.measure(backend);
         double sum = xyz[0] + xyz[1] + xyz[2];
         result->X = xyz[0];
         result->Y = xyz[1];
@@ -30,7 +30,7 @@ extern "C" {
 int32_t MDSetMode(void* handle, int32_t mode, int32_t observer)
 {
     return withDevice("MDSetMode", handle, std::to_string(mode) + " " + std::to_string(observer),
-                      [&](OpenDevice& d, twqz::sim::World&) {
+                      [&](OpenDevice& d, SensorBackend&) {
                           d.setMode(mode, observer);
                           return MeterCall::kOk;
                       });
@@ -38,15 +38,15 @@ int32_t MDSetMode(void* handle, int32_t mode, int32_t observer)
 
 int32_t MDCalibrate(void* handle)
 {
-    return withDevice("MDCalibrate", handle, "", [&](OpenDevice& d, twqz::sim::World& w) {
-        d.calibrate(w);
+    return withDevice("MDCalibrate", handle, "", [&](OpenDevice& d, SensorBackend& backend) {
+        d.calibrate(backend);
         return MeterCall::kOk;
     });
 }
 
 int32_t MDTakeOutArm(void* handle)
 {
-    return withDevice("MDTakeOutArm", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDTakeOutArm", handle, "", [&](OpenDevice& d, SensorBackend&) {
         d.setArm(true);
         return MeterCall::kOk;
     });
@@ -54,7 +54,7 @@ int32_t MDTakeOutArm(void* handle)
 
 int32_t MDTakeInArm(void* handle)
 {
-    return withDevice("MDTakeInArm", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDTakeInArm", handle, "", [&](OpenDevice& d, SensorBackend&) {
         d.setArm(false);
         return MeterCall::kOk;
     });
@@ -62,8 +62,8 @@ int32_t MDTakeInArm(void* handle)
 
 int32_t MDUpdateBlackCancelParam(void* handle)
 {
-    return withDevice("MDUpdateBlackCancelParam", handle, "", [&](OpenDevice& d, twqz::sim::World& w) {
-        d.updateBlackCancel(w);
+    return withDevice("MDUpdateBlackCancelParam", handle, "", [&](OpenDevice& d, SensorBackend& backend) {
+        d.updateBlackCancel(backend);
         return MeterCall::kOk;
     });
 }
@@ -78,7 +78,7 @@ int32_t MDMeasureXYZWithPatch(void* handle, colour, colour* result)
 
 int32_t MDGetSensorPosition(void* handle, MDSensorPosition* position)
 {
-    return withDevice("MDGetSensorPosition", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDGetSensorPosition", handle, "", [&](OpenDevice& d, SensorBackend&) {
         MeterCall::require(position != nullptr, "no position output");
         *position = d.position();
         return MeterCall::kOk;
@@ -87,7 +87,7 @@ int32_t MDGetSensorPosition(void* handle, MDSensorPosition* position)
 
 int32_t MDSetTargetMarker(void* handle, MDTargetMarkerStatus status)
 {
-    return withDevice("MDSetTargetMarker", handle, std::to_string(status), [&](OpenDevice& d, twqz::sim::World&) {
+    return withDevice("MDSetTargetMarker", handle, std::to_string(status), [&](OpenDevice& d, SensorBackend&) {
         d.setTargetMarker(status);
         return MeterCall::kOk;
     });
@@ -97,7 +97,7 @@ int32_t MDSetDeviceOptionValue(void* handle, const char* option, int32_t value)
 {
     std::string name = option ? option : "";
     return withDevice("MDSetDeviceOptionValue", handle, name + " " + std::to_string(value),
-                      [&](OpenDevice& d, twqz::sim::World&) {
+                      [&](OpenDevice& d, SensorBackend&) {
                           d.setOption(name, value);
                           return MeterCall::kOk;
                       });

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "clock/Clock.h"
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterCall.h"
 #include "sensorio/UserProofCalibration.h"
-#include "sim/Mat3.h"
-#include "sim/MonitorState.h"
-#include "sim/Sensor.h"
-#include "sim/SimClock.h"
-#include "sim/World.h"
 
 namespace twqz::meterhub {
 
@@ -45,18 +41,18 @@ void OpenDevice::setMode(std::int32_t mode, std::int32_t observer)
     observer_ = observer;
 }
 
-void OpenDevice::calibrate(sim::World& world)
+void OpenDevice::calibrate(SensorBackend& backend)
 {
     std::lock_guard<std::mutex> g(mutex_);
-    world.sensor(serial_)->setDarkCalibrated(true);
+    backend.darkCalibrate(serial_);
     calibrated_ = true;
 }
 
-void OpenDevice::updateBlackCancel(sim::World& world)
+void OpenDevice::updateBlackCancel(SensorBackend& backend)
 {
     if (!kind_.blackCancel)
         throw MeterError(MeterCall::kFailure, "the sensor has no black-cancel parameters");
-    calibrate(world);
+    calibrate(backend);
 }
 
 void OpenDevice::setArm(bool out)
@@ -90,32 +86,26 @@ void OpenDevice::setOption(const std::string& option, std::int32_t value)
     optionValues_[option] = value;
 }
 
-std::array<double, 3> OpenDevice::measure(sim::World& world)
+std::array<double, 3> OpenDevice::measure(SensorBackend& backend)
 {
     std::lock_guard<std::mutex> g(mutex_);
-    auto sensor = world.sensor(serial_);
-    if (!sensor->spec().plugged)
+    std::optional<SensorInfo> sensor = backend.sensor(serial_);
+    if (!sensor || !sensor->plugged)
         throw MeterError(MeterCall::kFailure, "sensor " + serial_ + " is not connected");
-    // A parked swing sensor sees no light, only its own offset and noise.
-    sim::Vec3 r = kind_.arm && !armOut_ ? sensor->read({0, 0, 0}) : sensor->measure();
+    std::array<double, 3> r = backend.read(serial_, kind_.arm && !armOut_);
     if (kind_.timed) {
         auto it = optionValues_.find("OPT_MEASUREMENT_TIME");
-        double base = world.config()->measurementMs;
+        double base = backend.measurementMs();
         if (it != optionValues_.end() && it->second > base)
-            world.clock().wait(it->second - base);
+            twqz::clock::wait(it->second - base);
     }
     if (correlationId_ != 0) {
-        sim::Mat3 own; // the calibration the sensor applies now (identity for an external one)
-        if (!sensor->spec().builtinOf.empty()) {
-            auto m = world.monitor(sensor->spec().builtinOf);
-            if (m->has("SensorCorrectionMatrix")) {
-                auto c = m->get("SensorCorrectionMatrix");
-                std::copy(c.begin(), c.end(), own.m.begin());
-            }
-        }
-        sim::Mat3 map;
-        std::copy(correlationMap_.begin(), correlationMap_.end(), map.m.begin());
-        r = map * (own.inverse() * r);
+        // Correlation data maps the sensor's counts, without its own calibration, to XYZ.
+        std::array<double, 3> counts = backend.uncalibrated(serial_, r);
+        const auto& m = correlationMap_;
+        r = {m[0] * counts[0] + m[1] * counts[1] + m[2] * counts[2],
+             m[3] * counts[0] + m[4] * counts[1] + m[5] * counts[2],
+             m[6] * counts[0] + m[7] * counts[1] + m[8] * counts[2]};
     }
     std::array<double, 3> out;
     for (int i = 0; i < 3; ++i) {

@@ -10,10 +10,7 @@
 
 #include "DeviceKind.h"
 #include "huecalc/ColourRecords.h"
-
-namespace twqz::sim {
-class World;
-}
+#include "meterhub/SensorBackend.h"
 
 namespace twqz::meterhub {
 
@@ -21,7 +18,7 @@ class OpenDevice {
 public:
     enum class Correction { Plain, Emission, PaperWhite, TenDegFor2DegCorrelated, PlainFor2DegCorrelated };
 
-    // `serial` names the world's sensor; `hid` is null for an external sensor.
+    // `serial` names the back end's sensor; `hid` is null for an external sensor.
     OpenDevice(std::string serial, std::int32_t deviceId, std::string name, void* hid, std::int32_t options,
                bool darkOffset);
 
@@ -33,8 +30,8 @@ public:
 
     bool calibrationNecessary();
     void setMode(std::int32_t mode, std::int32_t observer);
-    void calibrate(sim::World& world);
-    void updateBlackCancel(sim::World& world);
+    void calibrate(SensorBackend& backend);
+    void updateBlackCancel(SensorBackend& backend);
     void setArm(bool out);
     std::int32_t position();
     void setTargetMarker(std::uint32_t status);
@@ -42,7 +39,7 @@ public:
 
     // One reading (X, Y, Z) through the sensor, the correlation data and matrix in force and the
     // timing. Correlation data replaces the sensor's own user-proof calibration by the stored one.
-    std::array<double, 3> measure(sim::World& world);
+    std::array<double, 3> measure(SensorBackend& backend);
 
     static const std::vector<std::string>& exCorrectionNames();
     std::int32_t exCorrectionIndex();
