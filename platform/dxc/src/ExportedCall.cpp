@@ -59,7 +59,7 @@ std::int64_t ExportedCall::run(const char* function, const char* s, const char* 
             args += (args.empty() ? "" : " ") + detail;
         backend->journal(function, args, code);
     } catch (const std::exception&) {
-        // The journal is a test aid; a full disk (or no world to keep it in) must not change the answer.
+        // The journal is a test aid; a full disk (or none to keep it in) must not change the answer.
     }
     return result;
 }

@@ -307,7 +307,7 @@ DXC_API int32_t DxCtrlGetSignalInformation(const char* s, const char* p, int por
     return ExportedCall::code("DxCtrlGetSignalInformation", s, p, [&](CallContext& c) {
         need(out);
         auto b = c.m().getBytes("SignalInformation", port);
-        // The world keeps fewer bytes than the record has; the rest reads zero.
+        // The monitor keeps fewer bytes than the record has; the rest reads zero.
         DxCtrlSignalInformation r{};
         std::memcpy(&r, b.data(), std::min(b.size(), sizeof r));
         *out = r;

@@ -14,7 +14,7 @@ namespace twqz::dxc {
 
 enum class SelfCalKind { Target, Result, ResultSetting };
 
-// One object: a copy of a slot's fields ("Luminance", "White", ...), as the world stores them.
+// One object: a copy of a slot's fields ("Luminance", "White", ...), as the monitor stores them.
 struct SelfCalObject {
     SelfCalKind kind;
     std::map<std::string, std::vector<double>> fields;

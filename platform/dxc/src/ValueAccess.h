@@ -1,4 +1,4 @@
-// Conversions between the world's stored numbers and the C types of the exported functions.
+// Conversions between the monitor's stored numbers and the C types of the exported functions.
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,7 @@ public:
         try {
             backend->journal(function, args, code);
         } catch (const std::exception&) {
-            // The journal is a test aid; a full disk (or no world to keep it in) must not change the answer.
+            // The journal is a test aid; a full disk (or none to keep it in) must not change the answer.
         }
         return code;
     }
