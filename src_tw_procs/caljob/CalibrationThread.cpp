@@ -1,21 +1,21 @@
-#include "CalibrationThread.h"
+#include "caljob/CalibrationThread.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "CalibrationUtils.h"
-#include "ColourFormulas.h"
-#include "CommonDoerDelegate.h"
-#include "ConnectionRegistry.h"
-#include "EstimateLuminance.h"
-#include "MCInterface.h"
-#include "TWMonitorUtils.h"
+#include "calibration/ColourFormulas.h"
+#include "calibration/EstimateLuminance.h"
+#include "caljob/ConnectionRegistry.h"
+#include "calutils/CalibrationUtils.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
+#include "patch/CommonDoerDelegate.h"
 #include "sim/SimClock.h"
+#include "tseq/MCInterface.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"

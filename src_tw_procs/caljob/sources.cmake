@@ -8,5 +8,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWCalibrationEnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetBackLightAndSelfCorrectionState.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../calibration)
 target_link_libraries(tw_procs_core PUBLIC dxc meterhub twqzsim)

@@ -1,4 +1,4 @@
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TWProcsConfig.h"
-#include "libtwutil.h"
+#include "platform/libtwutil.h"
 #include "sim/SimClock.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "MCHDefaultCalibratorDelegate.h"
+#include "tseqbridge/MCHDefaultCalibratorDelegate.h"
 
 #include <algorithm>
 
-#include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
 #include "sim/SimClock.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

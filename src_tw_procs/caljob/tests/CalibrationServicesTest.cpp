@@ -1,10 +1,10 @@
-#include "CalJobFixture.h"
+#include "caljob/tests/CalJobFixture.h"
 
 #include <cmath>
 #include <memory>
 
-#include "CalibrationThread.h"
-#include "EstimateLuminance.h"
+#include "calibration/EstimateLuminance.h"
+#include "caljob/CalibrationThread.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "sim/Hooks.h"

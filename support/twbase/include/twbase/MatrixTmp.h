@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 template <typename T>
 class matrixtmp {
