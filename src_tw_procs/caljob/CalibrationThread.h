@@ -13,7 +13,9 @@
 #include "vora/Thread.h"
 #include "vora/ThreadDelegateInterface.h"
 
-class CalibrationThread : public vora::ThreadDelegateInterface, public CalibrationServices {
+// The services first, at offset 0: a pointer to one of their members taken through this class then calls on
+// the whole job, as the sanitizer's type check wants.
+class CalibrationThread : public CalibrationServices, public vora::ThreadDelegateInterface {
 public:
     // Answer of begin while a run has not been ended.
     static constexpr uint32_t kBusy = 0x8000000Fu;
