@@ -3,8 +3,8 @@
 #include <new>
 #include <type_traits>
 
-#include "ConnectionRegistry.h"
 #include "TWProcs.h"
+#include "caljob/ConnectionRegistry.h"
 
 static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
 static_assert(std::is_same<decltype(&OVFramePluginDeleteProcs), OVFramePluginDeleteProcsFunc>::value, "");

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "CalibratorCases.h"
+#include "calibrator/tests/CalibratorCases.h"
 #include "sim/SimClock.h"
 
 using namespace calibrator_test;

@@ -205,18 +205,34 @@ void FlexDxRollbackSystemChromaticities::operator()(vora::FlexMediator* mediator
     ReturnEcho(mediator, "FlexDxRollbackSystemChromaticity", arguments, isDxSuccess(code));
 }
 
-#define VORA_DEFINE_LUT_PAIR(Colour, channel)                                                                          \
-    void FlexDxGet##Colour##Lut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)   \
-    {                                                                                                                  \
-        getLutCommand(mediator, arguments, "FlexDxGet" #Colour "Lut", channel);                                        \
-    }                                                                                                                  \
-    void FlexDxSet##Colour##Lut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)   \
-    {                                                                                                                  \
-        setLutCommand(mediator, arguments, "FlexDxSet" #Colour "Lut", channel);                                        \
-    }
-VORA_DEFINE_LUT_PAIR(Red, 0)
-VORA_DEFINE_LUT_PAIR(Green, 1)
-VORA_DEFINE_LUT_PAIR(Blue, 2)
-#undef VORA_DEFINE_LUT_PAIR
+void FlexDxGetRedLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    getLutCommand(mediator, arguments, "FlexDxGetRedLut", 0);
+}
+
+void FlexDxGetGreenLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    getLutCommand(mediator, arguments, "FlexDxGetGreenLut", 1);
+}
+
+void FlexDxGetBlueLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    getLutCommand(mediator, arguments, "FlexDxGetBlueLut", 2);
+}
+
+void FlexDxSetRedLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    setLutCommand(mediator, arguments, "FlexDxSetRedLut", 0);
+}
+
+void FlexDxSetGreenLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    setLutCommand(mediator, arguments, "FlexDxSetGreenLut", 1);
+}
+
+void FlexDxSetBlueLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)
+{
+    setLutCommand(mediator, arguments, "FlexDxSetBlueLut", 2);
+}
 
 } // namespace vora_proc

@@ -12,8 +12,8 @@
 #include "MCRestorable.h"
 #include "MCSwingSensorCallbackHandler.h"
 #include "MCTarget.h"
-#include "MCTypes.h"
-#include "MatrixTmp.h"
+#include "tseq/MCTypes.h"
+#include "twbase/MatrixTmp.h"
 
 namespace Logic {
 class MCLogic;

@@ -1,4 +1,4 @@
-#include "MCInterface.h"
+#include "tseq/MCInterface.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 struct MCLUT {
     std::vector<double> values;

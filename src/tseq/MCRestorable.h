@@ -1,7 +1,7 @@
 // Monitor state saved by the preparation step and put back by the restore step.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCRestorable {
 public:

@@ -19,7 +19,7 @@ constexpr int32_t SensorBlind = static_cast<int32_t>(0x80010004u);
 constexpr int32_t NoColourMatrix = static_cast<int32_t>(0x80010005u);
 } // namespace MCCode
 
-#include "dxerror_exception.h"
+#include "twbase/dxerror_exception.h"
 
 // Every failure inside the library travels as dxerror_exception with its code.
 [[noreturn]] inline void MCThrow(int32_t code) { throw dxerror_exception(static_cast<uint32_t>(code)); }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "MCCallbackHandler.h"
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCSwingSensorCallbackHandler : public MCCallbackHandler {
 public:

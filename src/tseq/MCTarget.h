@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCTarget {
 public:

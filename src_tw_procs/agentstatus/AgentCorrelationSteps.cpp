@@ -1,12 +1,12 @@
-#include "AgentCorrelationSteps.h"
+#include "agentstatus/AgentCorrelationSteps.h"
 
 #include <cstring>
 
-#include "AgentStatusHelpers.h"
+#include "agentstatus/AgentStatusHelpers.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
 #include "sensorio/SensorIo.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 AgentBuiltinSensor::AgentBuiltinSensor(const std::string& serial, const std::string& product)

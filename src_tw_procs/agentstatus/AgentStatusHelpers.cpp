@@ -1,10 +1,10 @@
-#include "AgentStatusHelpers.h"
+#include "agentstatus/AgentStatusHelpers.h"
 
 #include <vector>
 
-#include "ICCProfileInfo.h"
-#include "TWMonitorUtils.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
+#include "profile/ICCProfileInfo.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
 

@@ -1,9 +1,9 @@
-#include "FlexTWAgentCheckElapsedTime.h"
+#include "agentstatus/FlexTWAgentCheckElapsedTime.h"
 
 #include <cstdint>
 #include <string>
 
-#include "AgentStatusHelpers.h"
+#include "agentstatus/AgentStatusHelpers.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWAgentCheckElapsedTime::operator()(void* mediator, const unsigned char* data, unsigned long len)

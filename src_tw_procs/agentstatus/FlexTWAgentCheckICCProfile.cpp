@@ -1,11 +1,11 @@
-#include "FlexTWAgentCheckICCProfile.h"
+#include "agentstatus/FlexTWAgentCheckICCProfile.h"
 
 #include <cstring>
 #include <string>
 
-#include "AgentStatusHelpers.h"
-#include "TWProfileHelperProcess.h"
-#include "TWUtilsMac.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "platform/TWUtilsMac.h"
+#include "utility/TWProfileHelperProcess.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWAgentCheckICCProfile::operator()(void* mediator, const unsigned char* data, unsigned long len)

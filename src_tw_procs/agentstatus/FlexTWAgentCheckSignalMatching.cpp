@@ -1,9 +1,9 @@
-#include "FlexTWAgentCheckSignalMatching.h"
+#include "agentstatus/FlexTWAgentCheckSignalMatching.h"
 
 #include <string>
 
-#include "AgentStatusHelpers.h"
-#include "SignalMatchingRules.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "agentstatus/SignalMatchingRules.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

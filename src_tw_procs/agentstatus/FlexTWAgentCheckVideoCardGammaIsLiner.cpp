@@ -1,8 +1,8 @@
-#include "FlexTWAgentCheckVideoCardGammaIsLiner.h"
+#include "agentstatus/FlexTWAgentCheckVideoCardGammaIsLiner.h"
 
 #include <string>
 
-#include "AgentStatusHelpers.h"
+#include "agentstatus/AgentStatusHelpers.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

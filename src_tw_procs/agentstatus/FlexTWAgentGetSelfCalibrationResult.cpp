@@ -1,10 +1,10 @@
-#include "FlexTWAgentGetSelfCalibrationResult.h"
+#include "agentstatus/FlexTWAgentGetSelfCalibrationResult.h"
 
 #include <string>
 
-#include "AgentStatusHelpers.h"
 #include "MonitorParameter.h"
-#include "TWMonitorUtils.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "monitor/TWMonitorUtils.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWAgentGetSelfCalibrationResult::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,9 +1,9 @@
-#include "FlexTWAgentGetSelfCalibrationResultV2.h"
+#include "agentstatus/FlexTWAgentGetSelfCalibrationResultV2.h"
 
 #include <string>
 
-#include "AgentStatusHelpers.h"
-#include "TWMonitorUtils.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "monitor/TWMonitorUtils.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWAgentGetSelfCalibrationResultV2::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,10 +1,10 @@
-#include "FlexTWAgentGetSelfCalibrationResultV5.h"
+#include "agentstatus/FlexTWAgentGetSelfCalibrationResultV5.h"
 
 #include <cstdint>
 #include <string>
 
-#include "AgentStatusHelpers.h"
-#include "TWMonitorUtils.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "monitor/TWMonitorUtils.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

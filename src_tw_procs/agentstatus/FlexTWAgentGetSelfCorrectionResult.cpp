@@ -1,9 +1,9 @@
-#include "FlexTWAgentGetSelfCorrectionResult.h"
+#include "agentstatus/FlexTWAgentGetSelfCorrectionResult.h"
 
 #include <string>
 
-#include "AgentStatusHelpers.h"
-#include "TWMonitorUtils.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "monitor/TWMonitorUtils.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

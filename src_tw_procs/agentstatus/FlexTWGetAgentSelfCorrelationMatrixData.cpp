@@ -1,12 +1,12 @@
-#include "FlexTWGetAgentSelfCorrelationMatrixData.h"
+#include "agentstatus/FlexTWGetAgentSelfCorrelationMatrixData.h"
 
 #include <cstdint>
 #include <string>
 
-#include "AgentCorrelationSteps.h"
+#include "agentstatus/AgentCorrelationSteps.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "sensorio/SensorIo.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # The agent front end's status checks, and the signal-matching rules every signal watch shares.
 target_sources(tw_procs_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../include/SignalMatchingRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SignalMatchingRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AgentStatusHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AgentCorrelationSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWAgentCheckVideoCardGammaIsLiner.cpp
@@ -14,6 +14,5 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetAgentSelfCorrelationData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetAgentSelfCorrelationMatrixData.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # Monitors, the built-in sensor and its correlation store.
 target_link_libraries(tw_procs_core PUBLIC dxc meterhub meterfix sensorio)

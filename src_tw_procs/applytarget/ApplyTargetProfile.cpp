@@ -1,12 +1,12 @@
-#include "ApplyTargetProfile.h"
+#include "applytarget/ApplyTargetProfile.h"
 
 #include <cstring>
 #include <vector>
 
-#include "HLGProfileTable.h"
-#include "IccProfHelpers.h"
-#include "ProfileFolders.h"
-#include "ProfileScreens.h"
+#include "applytarget/HLGProfileTable.h"
+#include "profile/IccProfHelpers.h"
+#include "profile/ProfileFolders.h"
+#include "profile/ProfileScreens.h"
 #include "profilekit/ProfileKit.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"

@@ -1,19 +1,19 @@
-#include "FlexTWApplyTarget.h"
+#include "applytarget/FlexTWApplyTarget.h"
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
-#include "ApplyTargetProfile.h"
-#include "MonitorLocks.h"
 #include "MonitorParameter.h"
-#include "TWMonitorUtils.h"
+#include "applytarget/ApplyTargetProfile.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "footmark/footmark.h"
+#include "monitor/MonitorLocks.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "profilekit/ProfileKit.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "HLGProfileTable.h"
+#include "applytarget/HLGProfileTable.h"
 
 #include <vector>
 
-#include "IccProfHLG3DLUT.h"
-#include "IccProfHelpers.h"
+#include "applytarget/IccProfHLG3DLUT.h"
+#include "profile/IccProfHelpers.h"
 #include "profilekit/ProfileKit.h"
 #include "vemu/LibVemu.h"
 

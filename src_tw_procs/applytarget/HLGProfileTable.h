@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "IccProfTRC.h"
 #include "huecalc/ColourRecords.h"
+#include "profile/IccProfTRC.h"
 
 class HLGProfileTable {
 public:

@@ -1,4 +1,4 @@
-#include "IccProfHLG3DLUT.h"
+#include "applytarget/IccProfHLG3DLUT.h"
 
 #include <cmath>
 

@@ -4,5 +4,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWApplyTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HLGProfileTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IccProfHLG3DLUT.cpp)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC profilekit huecalc vemu dxc footmark twqz_clock)

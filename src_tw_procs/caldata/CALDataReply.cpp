@@ -1,4 +1,4 @@
-#include "CALDataReply.h"
+#include "caldata/CALDataReply.h"
 
 #include "ovframe/OVFrame.h"
 

@@ -1,7 +1,7 @@
-#include "CALDataShortLock.h"
+#include "caldata/CALDataShortLock.h"
 
-#include "SessionLocks.h"
 #include "dxlock/dxlock.h"
+#include "session/SessionLocks.h"
 
 namespace {
 const char kApp[] = "Tintwise";

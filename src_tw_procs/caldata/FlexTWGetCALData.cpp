@@ -1,9 +1,9 @@
-#include "FlexTWGetCALData.h"
+#include "caldata/FlexTWGetCALData.h"
 
-#include "CALDataReply.h"
-#include "CALDataShortLock.h"
-#include "TWMonitorUtils.h"
-#include "dxerror_exception.h"
+#include "caldata/CALDataReply.h"
+#include "caldata/CALDataShortLock.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/dxerror_exception.h"
 
 bool FlexTWGetCALData::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,9 +1,9 @@
-#include "FlexTWGetCALDatabyRecordIndex.h"
+#include "caldata/FlexTWGetCALDatabyRecordIndex.h"
 
-#include "CALDataReply.h"
-#include "CALDataShortLock.h"
-#include "TWMonitorUtils.h"
-#include "dxerror_exception.h"
+#include "caldata/CALDataReply.h"
+#include "caldata/CALDataShortLock.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/dxerror_exception.h"
 
 bool FlexTWGetCALDatabyRecordIndex::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,13 +1,13 @@
-#include "FlexTWGetSelfCalibrationDetailResult.h"
+#include "caldata/FlexTWGetSelfCalibrationDetailResult.h"
 
 #include <algorithm>
 
-#include "MatrixTmp.h"
 #include "MonitorParameter.h"
-#include "SelfCalDetail.h"
-#include "TWMonitorUtils.h"
-#include "dxerror_exception.h"
+#include "caldata/SelfCalDetail.h"
 #include "huecalc/huecalc.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/MatrixTmp.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "FlexTWGetSelfCalibrationDetailResultV2.h"
+#include "caldata/FlexTWGetSelfCalibrationDetailResultV2.h"
 
 #include <exception>
 
-#include "SelfCalDetail.h"
-#include "TWMonitorUtils.h"
+#include "caldata/SelfCalDetail.h"
+#include "monitor/TWMonitorUtils.h"
 
 bool FlexTWGetSelfCalibrationDetailResultV2::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

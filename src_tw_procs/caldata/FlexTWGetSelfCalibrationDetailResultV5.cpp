@@ -1,10 +1,10 @@
-#include "FlexTWGetSelfCalibrationDetailResultV5.h"
+#include "caldata/FlexTWGetSelfCalibrationDetailResultV5.h"
 
 #include <exception>
 
-#include "SelfCalDetail.h"
-#include "TWMonitorUtils.h"
-#include "dxerror_exception.h"
+#include "caldata/SelfCalDetail.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "FlexTWGetSignalInformation.h"
+#include "caldata/FlexTWGetSignalInformation.h"
 
 #include <vector>
 
-#include "SelfCalDetail.h"
+#include "caldata/SelfCalDetail.h"
 #include "dxc/DxCtrl.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "FlexTWSetCALData.h"
+#include "caldata/FlexTWSetCALData.h"
 
-#include "CALDataReply.h"
-#include "CALDataShortLock.h"
-#include "TWMonitorUtils.h"
+#include "caldata/CALDataReply.h"
+#include "caldata/CALDataShortLock.h"
+#include "monitor/TWMonitorUtils.h"
 
 bool FlexTWSetCALData::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,8 +1,8 @@
-#include "FlexTWSetCALDatabyRecordIndex.h"
+#include "caldata/FlexTWSetCALDatabyRecordIndex.h"
 
-#include "CALDataReply.h"
-#include "CALDataShortLock.h"
-#include "TWMonitorUtils.h"
+#include "caldata/CALDataReply.h"
+#include "caldata/CALDataShortLock.h"
+#include "monitor/TWMonitorUtils.h"
 
 bool FlexTWSetCALDatabyRecordIndex::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,11 +1,11 @@
-#include "SelfCalDetail.h"
+#include "caldata/SelfCalDetail.h"
 
 #include <cstring>
 
-#include "TWMonitorUtils.h"
-#include "dxerror_exception.h"
 #include "meterfix/MeterFix.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
 
 namespace selfcaldetail {
 

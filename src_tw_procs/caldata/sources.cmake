@@ -13,5 +13,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetSelfCalibrationDetailResultV5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetSignalInformation.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC dxc dxlock meterfix huecalc)

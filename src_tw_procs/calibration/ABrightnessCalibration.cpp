@@ -1,11 +1,11 @@
-#include "ABrightnessCalibration.h"
+#include "calibration/ABrightnessCalibration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "ACalibrationUtil.h"
-#include "CalcChecks.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibration/CalcChecks.h"
 
 bool Records_compare(const ABrightnessRecord& a, const ABrightnessRecord& b) { return a.luminance < b.luminance; }
 

@@ -1,9 +1,9 @@
-#include "ACalibrationUtil.h"
+#include "calibration/ACalibrationUtil.h"
 
 #include <cstddef>
 
-#include "CalcChecks.h"
-#include "ColourFormulas.h"
+#include "calibration/CalcChecks.h"
+#include "calibration/ColourFormulas.h"
 #include "colour_utils.h"
 
 using calc_checks::requireFinite;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 // upper when value > upper, else lower when lower > value, else value.
 double RoundToRange(double value, double upper, double lower);

@@ -1,13 +1,13 @@
-#include "AGainCalibration.h"
+#include "calibration/AGainCalibration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "ACalibrationUtil.h"
-#include "CalcChecks.h"
-#include "ColourFormulas.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibration/CalcChecks.h"
+#include "calibration/ColourFormulas.h"
 
 std::vector<MatrixHistoryData> g_history;
 std::vector<BrightnessHistoryData> g_brightnesshistory;

@@ -1,10 +1,10 @@
-#include "AGamutCalibration.h"
+#include "calibration/AGamutCalibration.h"
 
 #include <algorithm>
 
-#include "ACalibrationUtil.h"
-#include "CalcChecks.h"
-#include "ColourFormulas.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibration/CalcChecks.h"
+#include "calibration/ColourFormulas.h"
 
 namespace {
 

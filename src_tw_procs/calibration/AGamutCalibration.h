@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 struct APoint {
     double x;

@@ -1,13 +1,13 @@
-#include "ALUTCalibration.h"
+#include "calibration/ALUTCalibration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "ACalibrationUtil.h"
-#include "CalcChecks.h"
-#include "ColourFormulas.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibration/CalcChecks.h"
+#include "calibration/ColourFormulas.h"
 
 using calc_checks::requireFinite;
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 // Black offsets lie in [0, 0.045] and are written in `steps` levels. steps
 // is the run's table size minus one (255 or 1023) for the base engine and

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace calc_checks {
 

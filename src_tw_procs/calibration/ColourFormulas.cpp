@@ -1,6 +1,6 @@
-#include "ColourFormulas.h"
+#include "calibration/ColourFormulas.h"
 
-#include "CalcChecks.h"
+#include "calibration/CalcChecks.h"
 #include "colour_utils.h"
 #include "huecalc/huecalc.h"
 

@@ -1,4 +1,4 @@
-#include "DxcLuminanceMonitor.h"
+#include "calibration/DxcLuminanceMonitor.h"
 
 #include <utility>
 

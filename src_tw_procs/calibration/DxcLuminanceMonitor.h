@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ALuminanceMonitor.h"
+#include "calibration/ALuminanceMonitor.h"
 
 class DxcLuminanceMonitor : public ALuminanceMonitor {
 public:

@@ -1,11 +1,11 @@
-#include "EstimateLuminance.h"
+#include "calibration/EstimateLuminance.h"
 
 #include <cmath>
 #include <utility>
 
-#include "CalcChecks.h"
-#include "DxcLuminanceMonitor.h"
-#include "dxerror_exception.h"
+#include "calibration/CalcChecks.h"
+#include "calibration/DxcLuminanceMonitor.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "ALuminanceMonitor.h"
-#include "MatrixTmp.h"
+#include "calibration/ALuminanceMonitor.h"
+#include "twbase/MatrixTmp.h"
 
 // Result codes: 0; 0x80000000 no estimate possible; 0x80000001 bad input;
 // 0x80010001 a monitor read failed. Out-values stay untouched on failure.

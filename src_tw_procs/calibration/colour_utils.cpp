@@ -3,9 +3,9 @@
 // COLOUR_UTILS_NAMESPACE defined to its namespace (tw).
 #include <cmath>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
 #include "huecalc/huecalc.h"
+#include "twbase/MatrixTmp.h"
 
 #ifdef COLOUR_UTILS_NAMESPACE
 namespace COLOUR_UTILS_NAMESPACE {

@@ -1,7 +1,7 @@
 #include "libCalHelper.h"
 
-#include "ColourFormulas.h"
-#include "twerror_exception.h"
+#include "calibration/ColourFormulas.h"
+#include "twbase/twerror_exception.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "MatrixTmp.h"
-#include "dxerror_exception.h"
 #include "huecalc/ColourRecords.h"
-#include "twerror_exception.h"
+#include "twbase/MatrixTmp.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace vora {
 namespace calibrator_detail {

@@ -1,19 +1,19 @@
-#include "MonitorCalibrator.h"
+#include "calibrator/MonitorCalibrator.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "ACalibrationUtil.h"
-#include "CalibratorSupport.h"
-#include "TWMonitorUtils.h"
 #include "TWProcsConfig.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibrator/CalibratorSupport.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "footmark/footmark.h"
 #include "huecalc/huecalc.h"
-#include "twerror_exception.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace vora {
 

@@ -1,11 +1,11 @@
 // The engine's monitor services: colour matrix, brightness scales, look-up tables, target curves, results.
-#include "MonitorCalibrator.h"
+#include "calibrator/MonitorCalibrator.h"
 
 #include <cmath>
 
-#include "ACalibrationUtil.h"
-#include "CalibrationUtils.h"
-#include "CalibratorSupport.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibrator/CalibratorSupport.h"
+#include "calutils/CalibrationUtils.h"
 #include "dxc/DxCtrl.h"
 
 namespace vora {

@@ -1,21 +1,21 @@
 // The engine's adjustment steps: brightness, white gains, black, gamut and gray balance.
-#include "MonitorCalibrator.h"
+#include "calibrator/MonitorCalibrator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "ABrightnessCalibration.h"
-#include "ACalibrationUtil.h"
-#include "AGainCalibration.h"
-#include "AGamutCalibration.h"
-#include "ALUTCalibration.h"
-#include "CalibratorSupport.h"
-#include "MonitorLocks.h"
-#include "TWMonitorUtils.h"
+#include "calibration/ABrightnessCalibration.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibration/AGainCalibration.h"
+#include "calibration/AGamutCalibration.h"
+#include "calibration/ALUTCalibration.h"
+#include "calibrator/CalibratorSupport.h"
 #include "clock/Clock.h"
 #include "huecalc/huecalc.h"
 #include "libCalHelper.h"
+#include "monitor/MonitorLocks.h"
+#include "monitor/TWMonitorUtils.h"
 
 namespace vora {
 

@@ -1,6 +1,6 @@
-#include "ConnectionHandle.h"
+#include "caljob/ConnectionHandle.h"
 
-#include "ConnectionHandleState.h"
+#include "caljob/ConnectionHandleState.h"
 #include "ovframe/OVFrame.h"
 
 bool ConnectionHandle::sendBytesAsync(const char* name, const unsigned char* bytes, unsigned length) const

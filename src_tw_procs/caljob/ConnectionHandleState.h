@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "ConnectionHandle.h"
+#include "caljob/ConnectionHandle.h"
 
 struct ConnectionHandle::State {
     std::mutex lock; // held across a send and while the connection is marked ended

@@ -1,9 +1,9 @@
-#include "ConnectionRegistry.h"
+#include "caljob/ConnectionRegistry.h"
 
 #include <map>
 #include <mutex>
 
-#include "ConnectionHandleState.h"
+#include "caljob/ConnectionHandleState.h"
 
 namespace {
 

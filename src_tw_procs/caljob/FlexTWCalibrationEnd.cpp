@@ -1,6 +1,6 @@
-#include "FlexTWCalibrationEnd.h"
+#include "caljob/FlexTWCalibrationEnd.h"
 
-#include "CalibrationThread.h"
+#include "caljob/CalibrationThread.h"
 
 bool FlexTWCalibrationEnd::operator()(void*, const unsigned char*, unsigned long)
 {

@@ -1,6 +1,6 @@
-#include "FlexTWCancelCalibration.h"
+#include "caljob/FlexTWCancelCalibration.h"
 
-#include "CalibrationThread.h"
+#include "caljob/CalibrationThread.h"
 
 bool FlexTWCancelCalibration::operator()(void*, const unsigned char*, unsigned long)
 {

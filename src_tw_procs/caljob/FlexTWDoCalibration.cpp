@@ -1,12 +1,12 @@
-#include "FlexTWDoCalibration.h"
+#include "caljob/FlexTWDoCalibration.h"
 
 #include <cstdint>
 
-#include "CalibrationThread.h"
-#include "CalibrationUtils.h"
+#include "caljob/CalibrationThread.h"
+#include "calutils/CalibrationUtils.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "BytesProcInterface.h"
-#include "CalibrationParams.h"
+#include "calibrator/CalibrationParams.h"
 
 namespace vora {
 class FlexByteArray;

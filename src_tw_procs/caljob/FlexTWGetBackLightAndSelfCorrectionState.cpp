@@ -1,4 +1,4 @@
-#include "FlexTWGetBackLightAndSelfCorrectionState.h"
+#include "caljob/FlexTWGetBackLightAndSelfCorrectionState.h"
 
 #include <cstdint>
 #include <string>

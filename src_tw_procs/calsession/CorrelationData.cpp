@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <string>
 
-#include "CalibrationTargetWriters.h"
+#include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "meterfix/MeterFix.h"
 #include "meterhub/MeterHub.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "FlexTWCleanupMain.h"
+#include "calsession/FlexTWCleanupMain.h"
 
 #include <cstdint>
 #include <string>
 
-#include "MainSessionLocks.h"
-#include "TWUtilsMac.h"
+#include "calsession/MainSessionLocks.h"
 #include "ovframe/OVFrame.h"
+#include "platform/TWUtilsMac.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWCleanupMain::operator()(void* mediator, const unsigned char* data, unsigned long len)

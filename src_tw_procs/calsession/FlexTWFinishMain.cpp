@@ -1,14 +1,14 @@
-#include "FlexTWFinishMain.h"
+#include "calsession/FlexTWFinishMain.h"
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
-#include "CalibrationTargetWriters.h"
-#include "TWMonitorUtils.h"
+#include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

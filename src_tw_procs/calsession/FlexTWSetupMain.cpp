@@ -1,11 +1,11 @@
-#include "FlexTWSetupMain.h"
+#include "calsession/FlexTWSetupMain.h"
 
 #include <cstdint>
 #include <string>
 
-#include "MainSessionLocks.h"
-#include "TWUtilsMac.h"
+#include "calsession/MainSessionLocks.h"
 #include "ovframe/OVFrame.h"
+#include "platform/TWUtilsMac.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWSetupMain::operator()(void* mediator, const unsigned char* data, unsigned long len)

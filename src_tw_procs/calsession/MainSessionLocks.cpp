@@ -1,6 +1,6 @@
-#include "MainSessionLocks.h"
+#include "calsession/MainSessionLocks.h"
 
-#include "SessionLocks.h"
+#include "session/SessionLocks.h"
 
 namespace {
 const int32_t kFailed = static_cast<int32_t>(0x80000000u);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "CalibrationTargetWriters.h"
-#include "TWMonitorUtils.h"
+#include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
 #include "meterfix/MeterFix.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

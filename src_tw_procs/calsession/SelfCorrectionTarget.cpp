@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "CalibrationTargetWriters.h"
+#include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

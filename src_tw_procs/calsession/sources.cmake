@@ -7,5 +7,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MainSessionLocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelfCalibrationTargets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelfCorrectionTarget.cpp)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC dxc dxlock meterfix meterhub huecalc)

@@ -1,9 +1,9 @@
-#include "CalibrationUtils.h"
+#include "calutils/CalibrationUtils.h"
 
-#include "CommonDoerDelegate.h"
-#include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
-#include "twerror_exception.h"
+#include "patch/CommonDoerDelegate.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

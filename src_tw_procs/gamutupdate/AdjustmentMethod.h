@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ABrightnessCalibration.h"
-#include "MonitorLocks.h"
-#include "TWMonitorUtils.h"
+#include "calibration/ABrightnessCalibration.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
-#include "twerror_exception.h"
+#include "monitor/MonitorLocks.h"
+#include "monitor/TWMonitorUtils.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 template <class Base>
 class AdjustmentMethod : public Base {

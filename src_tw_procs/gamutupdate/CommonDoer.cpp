@@ -1,7 +1,7 @@
-#include "CommonDoer.h"
+#include "gamutupdate/CommonDoer.h"
 
-#include "CommonDoerDelegate.h"
-#include "twerror_exception.h"
+#include "patch/CommonDoerDelegate.h"
+#include "twbase/twerror_exception.h"
 
 void CommonDoer::checkCancel() const
 {

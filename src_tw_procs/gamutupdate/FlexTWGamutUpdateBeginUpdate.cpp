@@ -1,8 +1,8 @@
-#include "FlexTWGamutUpdateBeginUpdate.h"
+#include "gamutupdate/FlexTWGamutUpdateBeginUpdate.h"
 
-#include "GamutUpdateJobs.h"
-#include "GamutUpdateProc.h"
 #include "TWProcsConfig.h"
+#include "gamutupdate/GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateProc.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

@@ -1,7 +1,7 @@
-#include "FlexTWGamutUpdateCancelUpdate.h"
+#include "gamutupdate/FlexTWGamutUpdateCancelUpdate.h"
 
-#include "GamutUpdateJobs.h"
-#include "GamutUpdateProc.h"
+#include "gamutupdate/GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateProc.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGamutUpdateCancelUpdate::operator()(void* mediator, const unsigned char* data, unsigned long len)

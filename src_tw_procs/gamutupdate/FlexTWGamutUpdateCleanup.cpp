@@ -1,9 +1,9 @@
-#include "FlexTWGamutUpdateCleanup.h"
+#include "gamutupdate/FlexTWGamutUpdateCleanup.h"
 
 #include <memory>
 
-#include "GamutUpdateJobs.h"
-#include "GamutUpdateProc.h"
+#include "gamutupdate/GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateProc.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGamutUpdateCleanup::operator()(void* mediator, const unsigned char* data, unsigned long len)

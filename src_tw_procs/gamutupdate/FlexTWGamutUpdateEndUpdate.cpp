@@ -1,7 +1,7 @@
-#include "FlexTWGamutUpdateEndUpdate.h"
+#include "gamutupdate/FlexTWGamutUpdateEndUpdate.h"
 
-#include "GamutUpdateJobs.h"
-#include "GamutUpdateProc.h"
+#include "gamutupdate/GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateProc.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGamutUpdateEndUpdate::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,4 +1,4 @@
-#include "FlexTWGamutUpdateRollback.h"
+#include "gamutupdate/FlexTWGamutUpdateRollback.h"
 
 #include <string>
 

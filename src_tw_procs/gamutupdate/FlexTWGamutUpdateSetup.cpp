@@ -1,6 +1,6 @@
-#include "FlexTWGamutUpdateSetup.h"
+#include "gamutupdate/FlexTWGamutUpdateSetup.h"
 
-#include "GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateJobs.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

@@ -1,6 +1,6 @@
-#include "GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateJobs.h"
 
-#include "GamutUpdateProc.h"
+#include "gamutupdate/GamutUpdateProc.h"
 
 GamutUpdateJobs& GamutUpdateJobs::instance()
 {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "ConnectionHandle.h"
-#include "GamutUpdateArgs.h"
-#include "MCHDefaultCalibratorDelegate.h"
+#include "caljob/ConnectionHandle.h"
+#include "gamutupdate/GamutUpdateArgs.h"
 #include "huecalc/ColourRecords.h"
+#include "tseqbridge/MCHDefaultCalibratorDelegate.h"
 #include "vora/Thread.h"
 #include "vora/ThreadDelegateInterface.h"
 

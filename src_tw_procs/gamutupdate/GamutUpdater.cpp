@@ -1,8 +1,8 @@
-#include "GamutUpdater.h"
+#include "gamutupdate/GamutUpdater.h"
 
 #include <exception>
 
-#include "CalibrationUtils.h"
+#include "calutils/CalibrationUtils.h"
 #include "ovframe/OVFrame.h"
 #include "vora/ColorManagement.h"
 #include "vora/OSUtilities.h"

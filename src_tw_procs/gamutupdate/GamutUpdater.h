@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "AdjustmentMethod.h"
-#include "CommonDoer.h"
-#include "GamutUpdateArgs.h"
-#include "SensorMethod.h"
+#include "gamutupdate/AdjustmentMethod.h"
+#include "gamutupdate/CommonDoer.h"
+#include "gamutupdate/GamutUpdateArgs.h"
+#include "gamutupdate/SensorMethod.h"
 #include "huecalc/ColourRecords.h"
 
 class GamutUpdater : public AdjustmentMethod<SensorMethod<CommonDoer>> {

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "CommonDoerDelegate.h"
-#include "TWMonitorUtils.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
 #include "meterhub/MeterHub.h"
-#include "twerror_exception.h"
+#include "monitor/TWMonitorUtils.h"
+#include "patch/CommonDoerDelegate.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 template <class Base>
 class SensorMethod : public Base {

@@ -12,7 +12,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGamutUpdateCleanup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGamutUpdateRollback.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC tseq2 dxc meterhub twqz_clock)
 # The brightness search's arithmetic lives in the calibration objects (see measurement/sources.cmake).
 if(NOT TARGET tw_procs_calc_archive)
@@ -20,4 +19,3 @@ if(NOT TARGET tw_procs_calc_archive)
   target_link_libraries(tw_procs_calc_archive PUBLIC huecalc dxc)
 endif()
 target_link_libraries(tw_procs_core PUBLIC tw_procs_calc_archive)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../calibration)

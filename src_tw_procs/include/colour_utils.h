@@ -1,8 +1,8 @@
 // Colour utilities of the procs plug-in: D50 white, Bradford matrix, chromatic adaptation.
 #pragma once
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 // The same functions are built into the profile library in namespace tw; its
 // header includes the declarations below inside that namespace.

@@ -1,6 +1,6 @@
-#include "FlexTWCancelMeasurement.h"
+#include "measurement/FlexTWCancelMeasurement.h"
 
-#include "MeasurementProc.h"
+#include "measurement/MeasurementProc.h"
 
 bool FlexTWCancelMeasurement::operator()(void*, const unsigned char*, unsigned long)
 {

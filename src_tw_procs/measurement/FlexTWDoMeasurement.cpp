@@ -1,6 +1,6 @@
-#include "FlexTWDoMeasurement.h"
+#include "measurement/FlexTWDoMeasurement.h"
 
-#include "MeasurementProc.h"
+#include "measurement/MeasurementProc.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

@@ -1,6 +1,6 @@
-#include "FlexTWMeasurementEnd.h"
+#include "measurement/FlexTWMeasurementEnd.h"
 
-#include "MeasurementProc.h"
+#include "measurement/MeasurementProc.h"
 
 bool FlexTWMeasurementEnd::operator()(void*, const unsigned char*, unsigned long)
 {

@@ -1,19 +1,19 @@
-#include "MeasurementProc.h"
+#include "measurement/MeasurementProc.h"
 
 #include <cstring>
 #include <vector>
 
-#include "CalibrationUtils.h"
-#include "CommonDoerDelegate.h"
-#include "ConnectionRegistry.h"
 #include "MonitorParameter.h"
-#include "TWMonitorUtils.h"
+#include "caljob/ConnectionRegistry.h"
+#include "calutils/CalibrationUtils.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
-#include "twerror_exception.h"
+#include "patch/CommonDoerDelegate.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"

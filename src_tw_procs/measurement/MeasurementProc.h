@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "CalibrationParams.h"
-#include "ConnectionHandle.h"
-#include "MonitorMeasurementDelegateInterface.h"
-#include "MonitorMeasurer.h"
+#include "calibrator/CalibrationParams.h"
+#include "caljob/ConnectionHandle.h"
 #include "huecalc/ColourRecords.h"
+#include "measurement/MonitorMeasurementDelegateInterface.h"
+#include "measurement/MonitorMeasurer.h"
 #include "vora/Thread.h"
 #include "vora/ThreadDelegateInterface.h"
 

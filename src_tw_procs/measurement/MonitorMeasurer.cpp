@@ -1,15 +1,15 @@
-#include "MonitorMeasurer.h"
+#include "measurement/MonitorMeasurer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "ACalibrationUtil.h"
-#include "ALUTCalibration.h"
-#include "MatrixTmp.h"
-#include "dxerror_exception.h"
-#include "twerror_exception.h"
+#include "calibration/ACalibrationUtil.h"
+#include "calibration/ALUTCalibration.h"
+#include "twbase/MatrixTmp.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace vora {
 

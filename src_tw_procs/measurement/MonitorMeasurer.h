@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "MonitorMeasurementDelegateInterface.h"
 #include "huecalc/ColourRecords.h"
+#include "measurement/MonitorMeasurementDelegateInterface.h"
 
 namespace vora {
 

@@ -6,7 +6,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWMeasurementEnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWCancelMeasurement.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC dxc meterhub twqz_clock)
 # The sequence's tone-curve and gray-balance arithmetic lives in the calibration objects. An
 # archive of them lets everything that links these objects alone (the tests) find it, while the
@@ -16,4 +15,3 @@ if(NOT TARGET tw_procs_calc_archive)
   target_link_libraries(tw_procs_calc_archive PUBLIC huecalc dxc)
 endif()
 target_link_libraries(tw_procs_core PUBLIC tw_procs_calc_archive)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../calibration)

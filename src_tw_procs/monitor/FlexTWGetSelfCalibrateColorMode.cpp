@@ -1,10 +1,10 @@
-#include "FlexTWGetSelfCalibrateColorMode.h"
+#include "monitor/FlexTWGetSelfCalibrateColorMode.h"
 
 #include <string>
 
-#include "TWMonitorUtils.h"
-#include "dxerror_exception.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGetSelfCalibrateColorMode::operator()(void* mediator, const unsigned char* data, unsigned long len)

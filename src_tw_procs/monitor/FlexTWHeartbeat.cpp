@@ -1,13 +1,13 @@
-#include "FlexTWHeartbeat.h"
+#include "monitor/FlexTWHeartbeat.h"
 
 #include <cstring>
 #include <string>
 
-#include "MonitorLocks.h"
-#include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
+#include "monitor/MonitorLocks.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
 

@@ -1,8 +1,8 @@
-#include "FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
+#include "monitor/FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
 
 #include <string>
 
-#include "TWMonitorUtils.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

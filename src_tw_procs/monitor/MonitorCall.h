@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "dxerror_exception.h"
-#include "twerror_exception.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 // f throws dxerror_exception (a judged library failure) or twerror_exception (a
 // failure found here) and returns the result otherwise.

@@ -1,8 +1,8 @@
-#include "MonitorLocks.h"
+#include "monitor/MonitorLocks.h"
 
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

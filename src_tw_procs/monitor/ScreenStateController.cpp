@@ -1,4 +1,4 @@
-#include "ScreenStateController.h"
+#include "monitor/ScreenStateController.h"
 
 ScreenStateController* ScreenStateController::GetInstance()
 {

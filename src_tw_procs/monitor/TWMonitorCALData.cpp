@@ -1,9 +1,9 @@
-#include "TWMonitorUtils.h"
+#include "monitor/TWMonitorUtils.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "MonitorCall.h"
+#include "monitor/MonitorCall.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "TWMonitorUtils.h"
+#include "monitor/TWMonitorUtils.h"
 
-#include "MonitorCall.h"
 #include "MonitorParameter.h"
+#include "monitor/MonitorCall.h"
 
 namespace {
 

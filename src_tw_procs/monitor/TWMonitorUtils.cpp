@@ -1,12 +1,12 @@
-#include "TWMonitorUtils.h"
+#include "monitor/TWMonitorUtils.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "MatrixTmp.h"
-#include "MonitorCall.h"
 #include "MonitorParameter.h"
 #include "clock/Clock.h"
+#include "monitor/MonitorCall.h"
+#include "twbase/MatrixTmp.h"
 
 namespace {
 

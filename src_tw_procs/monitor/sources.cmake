@@ -9,6 +9,5 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetSelfCalibrateColorMode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWSetSelfCalibrationColorModeByCurrentInput.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The monitor-control library, and the simulated world's clock for every settle wait.
 target_link_libraries(tw_procs_core PUBLIC dxc twqz_clock)

@@ -1,16 +1,16 @@
-#include "CommonDoerDelegate.h"
+#include "patch/CommonDoerDelegate.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ConnectionRegistry.h"
-#include "TWMonitorUtils.h"
-#include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
 #include "appkit/WindowServer.h"
+#include "caljob/ConnectionRegistry.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "monitor/TWMonitorUtils.h"
+#include "patch/TWPatchWindows.h"
 #include "vora/FlexByteArray.h"
 #include "vora/LexicalCast.h"
 

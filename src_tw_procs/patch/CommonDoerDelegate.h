@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ConnectionHandle.h"
+#include "caljob/ConnectionHandle.h"
 #include "huecalc/ColourRecords.h"
 
 // One of three ways to show a patch: the monitor's own hardware patch, the plug-in's native

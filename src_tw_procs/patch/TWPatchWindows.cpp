@@ -1,6 +1,6 @@
-#include "TWPatchWindows.h"
+#include "patch/TWPatchWindows.h"
 
-#include "libtwutilPatch.h"
+#include "patch/libtwutilPatch.h"
 
 bool TW_ShouldUseNativeColorPatch() { return TWUTIL_ShouldUseNativeColorPatch() != 0; }
 

@@ -1,8 +1,8 @@
-#include "TWTestPatternView.h"
+#include "patch/TWTestPatternView.h"
 
 #include <cmath>
 
-#include "libtwutilPatch.h"
+#include "patch/libtwutilPatch.h"
 
 using twqz::appkit::Canvas;
 using twqz::appkit::Image;

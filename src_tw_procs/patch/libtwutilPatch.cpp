@@ -1,4 +1,4 @@
-#include "libtwutilPatch.h"
+#include "patch/libtwutilPatch.h"
 
 #include <syslog.h>
 
@@ -9,7 +9,7 @@
 #include <locale>
 #include <memory>
 
-#include "TWTestPatternView.h"
+#include "patch/TWTestPatternView.h"
 #include "vora/MainThread.h"
 
 using twqz::appkit::Rect;

@@ -5,7 +5,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TWTestPatternView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/libtwutilPatch.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC twqzappkitwindows dxc meterhub twqz_clock)
 
 # The logo images, where the simulated window layer looks for the main bundle's resources.

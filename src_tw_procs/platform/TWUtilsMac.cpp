@@ -1,4 +1,4 @@
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -11,7 +11,7 @@
 
 #include "TWProcsConfig.h"
 #include "clock/Clock.h"
-#include "libtwutil.h"
+#include "platform/libtwutil.h"
 
 namespace {
 

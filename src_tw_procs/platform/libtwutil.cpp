@@ -1,4 +1,4 @@
-#include "libtwutil.h"
+#include "platform/libtwutil.h"
 
 #include <dirent.h>
 #include <fcntl.h>

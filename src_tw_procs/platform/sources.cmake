@@ -2,5 +2,4 @@
 target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TWUtilsMac.cpp
   ${CMAKE_CURRENT_LIST_DIR}/libtwutil.cpp)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC twqz_clock)

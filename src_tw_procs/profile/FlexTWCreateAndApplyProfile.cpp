@@ -1,9 +1,9 @@
-#include "FlexTWCreateAndApplyProfile.h"
+#include "profile/FlexTWCreateAndApplyProfile.h"
 
 #include <string>
 
-#include "IccProfHelpers.h"
 #include "ovframe/OVFrame.h"
+#include "profile/IccProfHelpers.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWCreateAndApplyProfile::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,4 +1,4 @@
-#include "FlexTWGetCMMs.h"
+#include "profile/FlexTWGetCMMs.h"
 
 #include <cstring>
 #include <vector>

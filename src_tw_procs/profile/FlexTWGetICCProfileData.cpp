@@ -1,14 +1,14 @@
-#include "FlexTWGetICCProfileData.h"
+#include "profile/FlexTWGetICCProfileData.h"
 
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "ICCProfileInfo.h"
-#include "IccProfHelpers.h"
-#include "ProfileFolders.h"
 #include "ovframe/OVFrame.h"
+#include "profile/ICCProfileInfo.h"
+#include "profile/IccProfHelpers.h"
+#include "profile/ProfileFolders.h"
 
 namespace {
 

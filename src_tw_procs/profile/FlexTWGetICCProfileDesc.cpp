@@ -1,8 +1,8 @@
-#include "FlexTWGetICCProfileDesc.h"
+#include "profile/FlexTWGetICCProfileDesc.h"
 
-#include "ICCProfileInfo.h"
-#include "ProfileFolders.h"
 #include "ovframe/OVFrame.h"
+#include "profile/ICCProfileInfo.h"
+#include "profile/ProfileFolders.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGetICCProfileDesc::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,7 +1,7 @@
-#include "FlexTWGetICCProfiles.h"
+#include "profile/FlexTWGetICCProfiles.h"
 
-#include "ProfileList.h"
 #include "ovframe/OVFrame.h"
+#include "profile/ProfileList.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGetICCProfiles::operator()(void* mediator, const unsigned char* data, unsigned long len)

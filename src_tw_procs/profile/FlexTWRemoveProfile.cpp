@@ -1,9 +1,9 @@
-#include "FlexTWRemoveProfile.h"
+#include "profile/FlexTWRemoveProfile.h"
 
-#include "ProfileFolders.h"
-#include "ProfileScreens.h"
-#include "dxerror_exception.h"
 #include "ovframe/OVFrame.h"
+#include "profile/ProfileFolders.h"
+#include "profile/ProfileScreens.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWRemoveProfile::operator()(void* mediator, const unsigned char* data, unsigned long len)

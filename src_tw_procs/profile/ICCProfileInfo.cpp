@@ -1,4 +1,4 @@
-#include "ICCProfileInfo.h"
+#include "profile/ICCProfileInfo.h"
 
 #include "profilekit/ProfileKit.h"
 #include "vora/StringUtils.h"

@@ -1,4 +1,4 @@
-#include "IccProfHelpers.h"
+#include "profile/IccProfHelpers.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <exception>
 
-#include "ProfileFolders.h"
-#include "ProfileScreens.h"
-#include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
+#include "profile/ProfileFolders.h"
+#include "profile/ProfileScreens.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "IccProfCreateOptionType.h"
-#include "IccProfTRC.h"
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "profile/IccProfCreateOptionType.h"
+#include "profile/IccProfTRC.h"
 #include "profilekit/ProfileKit.h"
+#include "twbase/MatrixTmp.h"
 
 namespace vora {
 class FlexByteArray;

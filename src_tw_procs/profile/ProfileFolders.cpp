@@ -1,4 +1,4 @@
-#include "ProfileFolders.h"
+#include "profile/ProfileFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

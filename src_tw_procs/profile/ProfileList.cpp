@@ -1,4 +1,4 @@
-#include "ProfileList.h"
+#include "profile/ProfileList.h"
 
 #include <mutex>
 

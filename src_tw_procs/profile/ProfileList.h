@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ICCProfileInfo.h"
+#include "profile/ICCProfileInfo.h"
 
 class ProfileList {
 public:

@@ -1,10 +1,10 @@
-#include "ProfileScreens.h"
+#include "profile/ProfileScreens.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "TWProfileHelperProcess.h"
 #include "ovframe/OVFrame.h"
+#include "utility/TWProfileHelperProcess.h"
 
 // Resolved from the frame when it loads the plug-in; a build without them answers failure.
 #pragma weak OVFrameScreenGetDeviceID

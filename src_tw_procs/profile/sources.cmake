@@ -11,5 +11,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ProfileFolders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileScreens.cpp)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC profilekit huecalc)

@@ -1,16 +1,16 @@
-#include "MonitorCalibratorG2Sensor.h"
+#include "sensorcalibrators/MonitorCalibratorG2Sensor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "ABrightnessCalibration.h"
-#include "SensorEngineSupport.h"
+#include "calibration/ABrightnessCalibration.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
-#include "twerror_exception.h"
+#include "sensorcalibrators/SensorEngineSupport.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace vora {
 

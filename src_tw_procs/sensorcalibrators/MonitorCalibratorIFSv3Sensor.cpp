@@ -1,10 +1,10 @@
-#include "MonitorCalibratorIFSv3Sensor.h"
+#include "sensorcalibrators/MonitorCalibratorIFSv3Sensor.h"
 
 #include <vector>
 
-#include "SensorEngineSupport.h"
-#include "dxerror_exception.h"
-#include "twerror_exception.h"
+#include "sensorcalibrators/SensorEngineSupport.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace vora {
 

@@ -3,7 +3,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorCalibratorG2Sensor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorCalibratorIFSv3Sensor.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../calibration)
 target_link_libraries(tw_procs_core PUBLIC dxc huecalc twqz_clock)
 # The engines' arithmetic is in the calibration objects; see measurement/sources.cmake.
 if(NOT TARGET tw_procs_calc_archive)

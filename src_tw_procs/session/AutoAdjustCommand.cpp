@@ -1,14 +1,14 @@
-#include "AutoAdjustCommand.h"
+#include "session/AutoAdjustCommand.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "AutoAdjustWaitingThread.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "ovframe/OVFrame.h"
+#include "session/AutoAdjustWaitingThread.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "AutoAdjustWaitingThread.h"
+#include "session/AutoAdjustWaitingThread.h"
 
 #include <cstdint>
 
-#include "ConnectionRegistry.h"
+#include "caljob/ConnectionRegistry.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 

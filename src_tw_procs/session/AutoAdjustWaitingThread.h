@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "ConnectionHandle.h"
+#include "caljob/ConnectionHandle.h"
 #include "vora/Thread.h"
 #include "vora/ThreadDelegateInterface.h"
 

@@ -1,7 +1,7 @@
-#include "FlexTWCleanup.h"
+#include "session/FlexTWCleanup.h"
 
-#include "SessionLocks.h"
 #include "TWProcsConfig.h"
+#include "session/SessionLocks.h"
 
 bool FlexTWCleanup::operator()(void* mediator, const unsigned char*, unsigned long)
 {

@@ -1,6 +1,6 @@
-#include "FlexTWDoAutoAdjustRange.h"
+#include "session/FlexTWDoAutoAdjustRange.h"
 
-#include "AutoAdjustCommand.h"
+#include "session/AutoAdjustCommand.h"
 
 bool FlexTWDoAutoAdjustRange::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,6 +1,6 @@
-#include "FlexTWDoAutoAdjustSize.h"
+#include "session/FlexTWDoAutoAdjustSize.h"
 
-#include "AutoAdjustCommand.h"
+#include "session/AutoAdjustCommand.h"
 
 bool FlexTWDoAutoAdjustSize::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

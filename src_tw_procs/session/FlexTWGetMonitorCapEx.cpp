@@ -1,11 +1,11 @@
-#include "FlexTWGetMonitorCapEx.h"
+#include "session/FlexTWGetMonitorCapEx.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
+#include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
 

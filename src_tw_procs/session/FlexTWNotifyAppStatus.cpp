@@ -1,7 +1,7 @@
-#include "FlexTWNotifyAppStatus.h"
+#include "session/FlexTWNotifyAppStatus.h"
 
-#include "TWUtilsMac.h"
 #include "ovframe/OVFrame.h"
+#include "platform/TWUtilsMac.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWNotifyAppStatus::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,8 +1,8 @@
-#include "FlexTWSetFilePermission.h"
+#include "session/FlexTWSetFilePermission.h"
 
 #include <string>
 
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWSetFilePermission::operator()(void*, const unsigned char* data, unsigned long len)

@@ -1,10 +1,10 @@
-#include "FlexTWSetup.h"
+#include "session/FlexTWSetup.h"
 
 #include <string>
 
-#include "SessionLocks.h"
 #include "TWProcsConfig.h"
 #include "ovframe/OVFrame.h"
+#include "session/SessionLocks.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
 #include "vora/Folders.h"

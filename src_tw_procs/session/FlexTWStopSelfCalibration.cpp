@@ -1,11 +1,11 @@
-#include "FlexTWStopSelfCalibration.h"
+#include "session/FlexTWStopSelfCalibration.h"
 
 #include <string>
 
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWStopSelfCalibration::operator()(void* mediator, const unsigned char* data, unsigned long len)

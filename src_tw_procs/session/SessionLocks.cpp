@@ -1,4 +1,4 @@
-#include "SessionLocks.h"
+#include "session/SessionLocks.h"
 
 #include <vector>
 

@@ -11,5 +11,4 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWStopSelfCalibration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionLocks.cpp)
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC dxc dxlock twqz_clock)

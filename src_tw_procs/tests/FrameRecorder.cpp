@@ -1,4 +1,4 @@
-#include "FrameRecorder.h"
+#include "tests/FrameRecorder.h"
 
 #include <cstring>
 #include <map>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FrameRecorder.h"
 #include "ovframe/OVFramePlugin.h"
+#include "tests/FrameRecorder.h"
 
 namespace {
 

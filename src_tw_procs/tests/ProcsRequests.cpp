@@ -1,4 +1,4 @@
-#include "ProcsRequests.h"
+#include "tests/ProcsRequests.h"
 
 #include <gtest/gtest.h>
 

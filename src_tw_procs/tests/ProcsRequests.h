@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
+#include "tests/FrameRecorder.h"
 #include "vora/FlexByteArray.h"
 
 class TWProcs;

@@ -1,4 +1,4 @@
-#include "ProcsSimWorld.h"
+#include "tests/ProcsSimWorld.h"
 
 #include <gtest/gtest.h>
 

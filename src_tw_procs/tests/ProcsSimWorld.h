@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "SimJournal.h"
+#include "tests/SimJournal.h"
 #include "twqz_test/ScopedEnv.h"
 
 namespace twqz::sim {

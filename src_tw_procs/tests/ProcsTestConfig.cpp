@@ -1,4 +1,4 @@
-#include "ProcsTestConfig.h"
+#include "tests/ProcsTestConfig.h"
 
 #include <gtest/gtest.h>
 

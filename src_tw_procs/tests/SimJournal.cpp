@@ -1,4 +1,4 @@
-#include "SimJournal.h"
+#include "tests/SimJournal.h"
 
 #include <sstream>
 

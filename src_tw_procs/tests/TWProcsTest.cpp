@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "BytesProcInterface.h"
-#include "ConnectionRegistry.h"
 #include "DeclineProc.h"
-#include "FrameRecorder.h"
 #include "PluginEntryPoints.h"
 #include "StringsProcInterface.h"
 #include "TWProcs.h"
+#include "caljob/ConnectionRegistry.h"
 #include "ovframe/OVFrame.h"
+#include "tests/FrameRecorder.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "MCHCalibratorBase.h"
+#include "tseqbridge/MCHCalibratorBase.h"
 
-#include "MCHCalibratorDelegate.h"
-#include "MCHCalibratorDelegateCallbacks.h"
+#include "tseqbridge/MCHCalibratorDelegate.h"
+#include "tseqbridge/MCHCalibratorDelegateCallbacks.h"
 
 MCHCalibratorBase::~MCHCalibratorBase() { MCReleaseCalibrator(handle_); }
 

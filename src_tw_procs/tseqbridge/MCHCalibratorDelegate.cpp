@@ -1,6 +1,6 @@
-#include "MCHCalibratorDelegate.h"
+#include "tseqbridge/MCHCalibratorDelegate.h"
 
-#include "MCHCalibratorDelegateCallbacks.h"
+#include "tseqbridge/MCHCalibratorDelegateCallbacks.h"
 
 namespace {
 

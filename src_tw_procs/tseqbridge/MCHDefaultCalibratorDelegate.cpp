@@ -1,10 +1,10 @@
-#include "MCHDefaultCalibratorDelegate.h"
+#include "tseqbridge/MCHDefaultCalibratorDelegate.h"
 
 #include <algorithm>
 
 #include "clock/Clock.h"
-#include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

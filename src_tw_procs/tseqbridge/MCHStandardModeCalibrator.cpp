@@ -1,4 +1,4 @@
-#include "MCHStandardModeCalibrator.h"
+#include "tseqbridge/MCHStandardModeCalibrator.h"
 
 MCHStandardModeCalibrator::MCHStandardModeCalibrator(const char* serial, const char* product, void* sensor,
                                                      unsigned flags)

@@ -1,4 +1,4 @@
-#include "DllLibscrquery2.h"
+#include "utility/DllLibscrquery2.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "ModuleDirectories.h"
-#include "load_dll_exception.h"
+#include "utility/load_dll_exception.h"
 
 const char* const DllLibscrquery2::kFileName = "libscrquery2.so";
 

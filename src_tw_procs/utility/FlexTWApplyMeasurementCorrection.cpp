@@ -1,11 +1,11 @@
-#include "FlexTWApplyMeasurementCorrection.h"
+#include "utility/FlexTWApplyMeasurementCorrection.h"
 
 #include <cstdint>
 #include <string>
 
-#include "TWUtilityFunctions.h"
 #include "meterhub/MeterHub.h"
 #include "ovframe/OVFrame.h"
+#include "utility/TWUtilityFunctions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "FlexTWCheckMirroring.h"
+#include "utility/FlexTWCheckMirroring.h"
 
 #include <string>
 
-#include "TWUtilityFunctions.h"
 #include "ovframe/OVFrame.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWCheckMirroring::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,6 +1,6 @@
-#include "FlexTWCheckUniversalAccessSetting.h"
+#include "utility/FlexTWCheckUniversalAccessSetting.h"
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 #include "vora/OSUtilities.h"
 
 bool FlexTWCheckUniversalAccessSetting::operator()(void* mediator, const unsigned char* data, unsigned long len)

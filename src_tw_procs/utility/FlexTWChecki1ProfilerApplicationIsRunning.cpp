@@ -1,7 +1,7 @@
-#include "FlexTWChecki1ProfilerApplicationIsRunning.h"
+#include "utility/FlexTWChecki1ProfilerApplicationIsRunning.h"
 
-#include "TWUtilityFunctions.h"
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWChecki1ProfilerApplicationIsRunning::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,4 +1,4 @@
-#include "FlexTWColorReset.h"
+#include "utility/FlexTWColorReset.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "FlexTWColorSensorGet10DegCorrectedXYZ.h"
+#include "utility/FlexTWColorSensorGet10DegCorrectedXYZ.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "TWUtilityFunctions.h"
 #include "huecalc/huecalc.h"
 #include "meterfix/MeterFix.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWColorSensorGet10DegCorrectedXYZ::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,10 +1,10 @@
-#include "FlexTWCreateTestPattern.h"
+#include "utility/FlexTWCreateTestPattern.h"
 
 #include <string>
 
-#include "TWPatchWindows.h"
-#include "TWUtilityFunctions.h"
 #include "ovframe/OVFrame.h"
+#include "patch/TWPatchWindows.h"
+#include "utility/TWUtilityFunctions.h"
 #include "vora/LexicalCast.h"
 
 bool FlexTWCreateTestPattern::operator()(void* mediator, const unsigned char* data, unsigned long len)

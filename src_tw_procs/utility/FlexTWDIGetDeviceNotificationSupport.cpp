@@ -1,7 +1,7 @@
-#include "FlexTWDIGetDeviceNotificationSupport.h"
+#include "utility/FlexTWDIGetDeviceNotificationSupport.h"
 
-#include "TWUtilityFunctions.h"
 #include "ovframe/DNHelper.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWDIGetDeviceNotificationSupport::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,9 +1,9 @@
-#include "FlexTWDIGetDisplayConstitution.h"
+#include "utility/FlexTWDIGetDisplayConstitution.h"
 
 #include <string>
 
-#include "TWDisplayInfo.h"
-#include "TWUtilityFunctions.h"
+#include "utility/TWDisplayInfo.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWDIGetDisplayConstitution::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,8 +1,8 @@
-#include "FlexTWDIGetWindowsVersion.h"
+#include "utility/FlexTWDIGetWindowsVersion.h"
 
 #include <string>
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWDIGetWindowsVersion::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,13 +1,13 @@
-#include "FlexTWGetExCorrectionTable.h"
+#include "utility/FlexTWGetExCorrectionTable.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "TWUtilityFunctions.h"
 #include "meterhub/MeterHub.h"
 #include "ovframe/OVFrame.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWGetExCorrectionTable::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,8 +1,8 @@
-#include "FlexTWGetPbyPScreenBounds.h"
+#include "utility/FlexTWGetPbyPScreenBounds.h"
 
 #include <string>
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWGetPbyPScreenBounds::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,11 +1,11 @@
-#include "FlexTWGetScreenInfo.h"
+#include "utility/FlexTWGetScreenInfo.h"
 
 #include <algorithm>
 #include <string>
 
-#include "TWUtilityFunctions.h"
 #include "dxc/DxCtrl.h"
 #include "ovframe/OVFrame.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWGetScreenInfo::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

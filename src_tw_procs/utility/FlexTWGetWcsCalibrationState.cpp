@@ -1,6 +1,6 @@
-#include "FlexTWGetWcsCalibrationState.h"
+#include "utility/FlexTWGetWcsCalibrationState.h"
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 #include "vora/ColorManagement.h"
 
 bool FlexTWGetWcsCalibrationState::operator()(void* mediator, const unsigned char* data, unsigned long len)

@@ -1,6 +1,6 @@
-#include "FlexTWHideSystemUI.h"
+#include "utility/FlexTWHideSystemUI.h"
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 #include "vora/OSUtilities.h"
 
 bool FlexTWHideSystemUI::operator()(void* mediator, const unsigned char* data, unsigned long len)

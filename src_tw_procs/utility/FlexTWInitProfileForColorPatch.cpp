@@ -1,4 +1,4 @@
-#include "FlexTWInitProfileForColorPatch.h"
+#include "utility/FlexTWInitProfileForColorPatch.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication.h"
+#include "utility/FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication.h"
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication::operator()(void* mediator, const unsigned char* data,
                                                                       unsigned long len)

@@ -1,8 +1,8 @@
-#include "FlexTWOpenFileUsingDefaultApplication.h"
+#include "utility/FlexTWOpenFileUsingDefaultApplication.h"
 
 #include <string>
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWOpenFileUsingDefaultApplication::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

@@ -1,6 +1,6 @@
-#include "FlexTWOpenUniversalAccessPreferencePanel.h"
+#include "utility/FlexTWOpenUniversalAccessPreferencePanel.h"
 
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 #include "vora/OSUtilities.h"
 
 bool FlexTWOpenUniversalAccessPreferencePanel::operator()(void* mediator, const unsigned char* data, unsigned long len)

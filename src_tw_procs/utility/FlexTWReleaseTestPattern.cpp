@@ -1,7 +1,7 @@
-#include "FlexTWReleaseTestPattern.h"
+#include "utility/FlexTWReleaseTestPattern.h"
 
-#include "TWPatchWindows.h"
-#include "TWUtilityFunctions.h"
+#include "patch/TWPatchWindows.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWReleaseTestPattern::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

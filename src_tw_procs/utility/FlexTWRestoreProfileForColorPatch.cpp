@@ -1,4 +1,4 @@
-#include "FlexTWRestoreProfileForColorPatch.h"
+#include "utility/FlexTWRestoreProfileForColorPatch.h"
 
 #include "vora/ColorManagement.h"
 

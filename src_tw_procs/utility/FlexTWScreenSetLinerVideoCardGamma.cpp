@@ -1,4 +1,4 @@
-#include "FlexTWScreenSetLinerVideoCardGamma.h"
+#include "utility/FlexTWScreenSetLinerVideoCardGamma.h"
 
 #include <string>
 

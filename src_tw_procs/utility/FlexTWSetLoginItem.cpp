@@ -1,6 +1,6 @@
-#include "FlexTWSetLoginItem.h"
+#include "utility/FlexTWSetLoginItem.h"
 
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWSetLoginItem::operator()(void* mediator, const unsigned char* data, unsigned long len)

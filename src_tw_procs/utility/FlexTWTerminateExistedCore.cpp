@@ -1,7 +1,7 @@
-#include "FlexTWTerminateExistedCore.h"
+#include "utility/FlexTWTerminateExistedCore.h"
 
-#include "TWUtilityFunctions.h"
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWTerminateExistedCore::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

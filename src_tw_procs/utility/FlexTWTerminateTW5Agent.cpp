@@ -1,7 +1,7 @@
-#include "FlexTWTerminateTW5Agent.h"
+#include "utility/FlexTWTerminateTW5Agent.h"
 
-#include "TWUtilityFunctions.h"
-#include "TWUtilsMac.h"
+#include "platform/TWUtilsMac.h"
+#include "utility/TWUtilityFunctions.h"
 
 bool FlexTWTerminateTW5Agent::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {

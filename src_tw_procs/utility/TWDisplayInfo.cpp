@@ -1,4 +1,4 @@
-#include "TWDisplayInfo.h"
+#include "utility/TWDisplayInfo.h"
 
 #include <dirent.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "DllLibscrquery2.h"
+#include "utility/DllLibscrquery2.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DisplaysInfo.h"
+#include "utility/DisplaysInfo.h"
 
 // One record per display in the display library's order; empty when the
 // library is missing or cannot enumerate screens here.

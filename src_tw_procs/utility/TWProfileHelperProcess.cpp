@@ -1,4 +1,4 @@
-#include "TWProfileHelperProcess.h"
+#include "utility/TWProfileHelperProcess.h"
 
 #include <fcntl.h>
 #include <spawn.h>

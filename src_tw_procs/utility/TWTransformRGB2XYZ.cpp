@@ -1,4 +1,4 @@
-#include "TWTransformRGB2XYZ.h"
+#include "utility/TWTransformRGB2XYZ.h"
 
 #include <lcms2.h>
 

@@ -1,4 +1,4 @@
-#include "TWUtilityFunctions.h"
+#include "utility/TWUtilityFunctions.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "ModuleDirectories.h"
-#include "TWUtilsMac.h"
 #include "dxc/DxCtrl.h"
-#include "libtwutil.h"
 #include "ovframe/OVFrame.h"
+#include "platform/TWUtilsMac.h"
+#include "platform/libtwutil.h"
 
 int GetPbyPStatus(const char* serial, const char* product)
 {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DisplaysInfo.h"
-#include "TWPatchWindows.h" // OVFrameScreenBounds
+#include "patch/TWPatchWindows.h" // OVFrameScreenBounds
+#include "utility/DisplaysInfo.h"
 #include "vora/FlexByteArray.h"
 
 // 0 none, 1 two screens of a two-input monitor, 3 the same with separate

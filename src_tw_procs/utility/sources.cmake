@@ -37,7 +37,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetWindowsVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetDisplayConstitution.cpp
 )
-target_include_directories(tw_procs_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tw_procs_core PUBLIC scrquery2_headers twqzcolorsync huecalc dxc meterhub meterfix PkgConfig::TW_PROCS_UTILITY_LCMS2)
 # Opened by the plug-in, never linked: build it with the plug-in.
 add_dependencies(tw_procs_core scrquery2)

@@ -1,7 +1,7 @@
 // Operations on the monitor's built-in sensors (integrated front sensor, swing sensor) by sensor handle.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCCalibrator;
 

@@ -4,7 +4,7 @@
 
 #include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 colour ColourD50(double Y)
 {

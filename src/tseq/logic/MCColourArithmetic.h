@@ -1,8 +1,8 @@
 // Colour arithmetic of the calibration steps: D50 white, colour difference, matrices of measured primaries.
 #pragma once
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 // D50 white of luminance Y with its chromaticity.
 colour ColourD50(double Y);

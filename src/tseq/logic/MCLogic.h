@@ -1,7 +1,7 @@
 // Base of every calibration step: frames the step's work with progress reports and cancel checks.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCCalibrator;
 

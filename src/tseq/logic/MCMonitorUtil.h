@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MatrixTmp.h"
+#include "twbase/MatrixTmp.h"
 
 // The media-emulation selection as the monitor reports it; both all ones when nothing was read.
 struct MCMediaEmulation {

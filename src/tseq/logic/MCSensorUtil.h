@@ -1,7 +1,7 @@
 // Measurement of the primaries, white and black through the calibrator's own sensor.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCCalibrator;
 

@@ -1,7 +1,7 @@
 // Small services every step shares: the callback failure rule, patches that throw, settle waits.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCCalibrator;
 

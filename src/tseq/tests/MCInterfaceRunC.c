@@ -2,8 +2,8 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "MCInterface.h"
 #include "MCInterfaceRunC.h"
+#include "tseq/MCInterface.h"
 
 static DxError showPatch(DxBool show, const char* serial, const char* product, void* sensor, const colour* patch,
                          void* user)

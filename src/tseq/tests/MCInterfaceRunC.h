@@ -1,7 +1,7 @@
 /* The C caller's run record, shared with the test that drives the simulated screen. */
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 #ifdef __cplusplus
 extern "C" {

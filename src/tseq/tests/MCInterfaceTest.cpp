@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "MCCalibrationModeCalibrator.h"
-#include "MCInterface.h"
 #include "MCLUTRefManager.h"
 #include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
 #include "logic/tests/FakeMonitorControl.h"
 #include "logic/tests/FakeSensorControl.h"
 #include "tests/CalibratorTestSupport.h"
+#include "tseq/MCInterface.h"
 
 namespace {
 

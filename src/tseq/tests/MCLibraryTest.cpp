@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "MCInterface.h"
 #include "MCInterfaceRunC.h"
 #include "dxc/DxCtrl.h"
 #include "sim/DisplayState.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "tseq/MCInterface.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 

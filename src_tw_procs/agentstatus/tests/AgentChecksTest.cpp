@@ -7,10 +7,10 @@
 
 #include <lcms2.h>
 
-#include "AgentStatusHelpers.h"
-#include "AgentWorld.h"
-#include "TWProfileHelperProcess.h"
+#include "agentstatus/AgentStatusHelpers.h"
+#include "agentstatus/tests/AgentWorld.h"
 #include "sim/MonitorState.h"
+#include "utility/TWProfileHelperProcess.h"
 #include "vora/ColorManagement.h"
 
 namespace {

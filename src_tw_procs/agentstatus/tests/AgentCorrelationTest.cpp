@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "AgentCorrelationSteps.h"
-#include "AgentWorld.h"
+#include "agentstatus/AgentCorrelationSteps.h"
+#include "agentstatus/tests/AgentWorld.h"
 #include "dxc/DxCtrl.h"
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterFix.h"

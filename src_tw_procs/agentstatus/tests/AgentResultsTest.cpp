@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "AgentWorld.h"
+#include "agentstatus/tests/AgentWorld.h"
 #include "dxc/DxCtrl.h"
 #include "sim/MonitorState.h"
 

@@ -1,8 +1,8 @@
-#include "AgentWorld.h"
+#include "agentstatus/tests/AgentWorld.h"
 
-#include "ProcsRequests.h"
 #include "TWProcs.h"
 #include "sim/MonitorState.h"
+#include "tests/ProcsRequests.h"
 
 namespace {
 int g_connection;

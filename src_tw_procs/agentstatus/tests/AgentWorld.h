@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "ProcsSimWorld.h"
 #include "sim/World.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "SignalMatchingRules.h"
+#include "agentstatus/SignalMatchingRules.h"
 
 namespace {
 

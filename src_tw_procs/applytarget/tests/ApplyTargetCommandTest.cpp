@@ -11,21 +11,21 @@
 #include <memory>
 #include <sstream>
 
-#include "FlexTWApplyTarget.h"
-#include "FrameRecorder.h"
-#include "IccProfHelpers.h"
 #include "MonitorParameter.h"
-#include "MonitorWorld.h"
-#include "ProfileScreens.h"
-#include "TWMonitorUtils.h"
 #include "TWProcs.h"
+#include "applytarget/FlexTWApplyTarget.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "monitor/TWMonitorUtils.h"
+#include "monitor/tests/MonitorWorld.h"
+#include "profile/IccProfHelpers.h"
+#include "profile/ProfileScreens.h"
 #include "profilekit/ProfileKit.h"
 #include "sim/DisplayState.h"
 #include "sim/Hooks.h"
 #include "sim/MonitorModel.h"
 #include "sim/Pipeline.h"
+#include "tests/FrameRecorder.h"
 #include "vora/FlexByteArray.h"
 
 // The frame's screen lookup over the simulated display: screen "2" is device "2".

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ApplyTargetProfile.h"
-#include "ProfileFixture.h"
-#include "ProfileScreens.h"
+#include "applytarget/ApplyTargetProfile.h"
+#include "profile/ProfileScreens.h"
+#include "profile/tests/ProfileFixture.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

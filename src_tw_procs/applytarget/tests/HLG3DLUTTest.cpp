@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "IccProfHLG3DLUT.h"
-#include "IccProfHelpers.h"
+#include "applytarget/IccProfHLG3DLUT.h"
+#include "profile/IccProfHelpers.h"
 #include "profilekit/ProfileKit.h"
 #include "twqz_test/TempDir.h"
 #include "vemu/LibVemu.h"

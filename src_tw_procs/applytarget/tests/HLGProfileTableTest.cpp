@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "HLGProfileTable.h"
-#include "IccProfHelpers.h"
+#include "applytarget/HLGProfileTable.h"
+#include "profile/IccProfHelpers.h"
 #include "profilekit/ProfileKit.h"
 #include "twqz_test/TempDir.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "LockHolder.h"
-#include "MonitorWorld.h"
-#include "ProcsRequests.h"
-#include "SessionLocks.h"
 #include "TWProcs.h"
+#include "caldata/tests/LockHolder.h"
 #include "dxlock/dxlock.h"
+#include "monitor/tests/MonitorWorld.h"
+#include "session/SessionLocks.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsRequests.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "LockHolder.h"
+#include "caldata/tests/LockHolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

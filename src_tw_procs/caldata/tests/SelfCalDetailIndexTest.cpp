@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SelfCalDetailWorld.h"
+#include "caldata/tests/SelfCalDetailWorld.h"
 #include "dxc/DxCtrl.h"
 #include "meterfix/MeterFix.h"
 #include "sim/World.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "MonitorParameter.h"
-#include "SelfCalDetailWorld.h"
-#include "TWMonitorUtils.h"
+#include "caldata/tests/SelfCalDetailWorld.h"
 #include "dxc/DxCtrl.h"
 #include "meterfix/MeterFix.h"
+#include "monitor/TWMonitorUtils.h"
 #include "sim/World.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "SelfCalDetailWorld.h"
+#include "caldata/tests/SelfCalDetailWorld.h"
 
 #include <gtest/gtest.h>
 
-#include "ProcsRequests.h"
+#include "tests/ProcsRequests.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "MonitorWorld.h"
 #include "TWProcs.h"
+#include "monitor/tests/MonitorWorld.h"
+#include "tests/FrameRecorder.h"
 #include "vora/FlexByteArray.h"
 
 class SelfCalDetailWorld : public MonitorWorld {

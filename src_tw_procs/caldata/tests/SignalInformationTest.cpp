@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SelfCalDetailWorld.h"
+#include "caldata/tests/SelfCalDetailWorld.h"
 #include "dxc/DxCtrl.h"
 #include "sim/World.h"
 

@@ -1,10 +1,10 @@
-#include "ABrightnessCalibration.h"
+#include "calibration/ABrightnessCalibration.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "ACalibrationUtil.h"
+#include "calibration/ACalibrationUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "TestColours.h"
+#include "calibration/tests/TestColours.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "AGainCalibration.h"
+#include "calibration/AGainCalibration.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "TestColours.h"
-#include "twerror_exception.h"
+#include "calibration/tests/TestColours.h"
+#include "twbase/twerror_exception.h"
 
 namespace {
 

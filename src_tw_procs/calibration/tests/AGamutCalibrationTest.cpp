@@ -1,11 +1,11 @@
-#include "AGamutCalibration.h"
+#include "calibration/AGamutCalibration.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "TestColours.h"
-#include "twerror_exception.h"
+#include "calibration/tests/TestColours.h"
+#include "twbase/twerror_exception.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ALUTCalibration.h"
+#include "calibration/ALUTCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "TestColours.h"
-#include "twerror_exception.h"
+#include "calibration/tests/TestColours.h"
+#include "twbase/twerror_exception.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "AGainCalibration.h"
-#include "AGamutCalibration.h"
-#include "ALUTCalibration.h"
-#include "TestColours.h"
+#include "calibration/AGainCalibration.h"
+#include "calibration/AGamutCalibration.h"
+#include "calibration/ALUTCalibration.h"
+#include "calibration/tests/TestColours.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestColours.h"
+#include "calibration/tests/TestColours.h"
 
 // The same functions as the profile library declares them.
 namespace tw {

@@ -1,5 +1,5 @@
 // The luminance estimate over the monitor-control library and a private simulated world.
-#include "EstimateLuminance.h"
+#include "calibration/EstimateLuminance.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ProcsSimWorld.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
+#include "tests/ProcsSimWorld.h"
+#include "twbase/dxerror_exception.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 

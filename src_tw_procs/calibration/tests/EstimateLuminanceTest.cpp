@@ -1,11 +1,11 @@
-#include "EstimateLuminance.h"
+#include "calibration/EstimateLuminance.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "dxerror_exception.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

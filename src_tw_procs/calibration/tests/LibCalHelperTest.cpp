@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "TestColours.h"
+#include "calibration/tests/TestColours.h"
 
 namespace {
 

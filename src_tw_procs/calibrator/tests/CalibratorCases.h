@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "CalibratorWorld.h"
+#include "calibrator/tests/CalibratorWorld.h"
 
 namespace calibrator_test {
 

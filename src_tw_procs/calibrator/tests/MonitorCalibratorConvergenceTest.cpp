@@ -1,4 +1,4 @@
-#include "CalibratorCases.h"
+#include "calibrator/tests/CalibratorCases.h"
 
 #include <gtest/gtest.h>
 

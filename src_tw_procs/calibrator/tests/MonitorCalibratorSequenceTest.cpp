@@ -1,10 +1,10 @@
-#include "CalibratorWorld.h"
+#include "calibrator/tests/CalibratorWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "dxerror_exception.h"
+#include "twbase/dxerror_exception.h"
 
 using namespace calibrator_test;
 

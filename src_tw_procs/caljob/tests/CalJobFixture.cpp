@@ -1,4 +1,4 @@
-#include "CalJobFixture.h"
+#include "caljob/tests/CalJobFixture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CalibrationThread.h"
-#include "FlexTWCalibrationEnd.h"
-#include "FlexTWCancelCalibration.h"
-#include "FlexTWDoCalibration.h"
-#include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
+#include "caljob/CalibrationThread.h"
+#include "caljob/FlexTWCalibrationEnd.h"
+#include "caljob/FlexTWCancelCalibration.h"
+#include "caljob/FlexTWDoCalibration.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "patch/TWPatchWindows.h"
 #include "sim/Hooks.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CalMessages.h"
-#include "FrameRecorder.h"
+#include "caljob/tests/CalMessages.h"
 #include "huecalc/ColourRecords.h"
+#include "tests/FrameRecorder.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"

@@ -1,4 +1,4 @@
-#include "CalMessages.h"
+#include "caljob/tests/CalMessages.h"
 
 #include <cmath>
 

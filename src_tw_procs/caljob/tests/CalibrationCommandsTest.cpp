@@ -1,12 +1,12 @@
-#include "CalJobFixture.h"
+#include "caljob/tests/CalJobFixture.h"
 
 #include <condition_variable>
 #include <mutex>
 
-#include "CalibrationThread.h"
-#include "ConnectionRegistry.h"
-#include "FlexTWDoCalibration.h"
-#include "FlexTWGetBackLightAndSelfCorrectionState.h"
+#include "caljob/CalibrationThread.h"
+#include "caljob/ConnectionRegistry.h"
+#include "caljob/FlexTWDoCalibration.h"
+#include "caljob/FlexTWGetBackLightAndSelfCorrectionState.h"
 #include "dxc/DxCtrl.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CalMessages.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
+#include "caljob/tests/CalMessages.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
 #include "vora/FlexByteArray.h"

@@ -1,4 +1,4 @@
-#include "CalJobFixture.h"
+#include "caljob/tests/CalJobFixture.h"
 
 #include <algorithm>
 #include <cmath>

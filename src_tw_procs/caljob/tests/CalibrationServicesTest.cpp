@@ -1,10 +1,10 @@
-#include "CalJobFixture.h"
+#include "caljob/tests/CalJobFixture.h"
 
 #include <cmath>
 #include <memory>
 
-#include "CalibrationThread.h"
-#include "EstimateLuminance.h"
+#include "calibration/EstimateLuminance.h"
+#include "caljob/CalibrationThread.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "sim/Hooks.h"
@@ -89,7 +89,7 @@ TEST_F(CalServices, LibraryResultCodes)
         {0x80010006u, 0x80000000u},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CalibrationThread::mapLibraryResult(c32(c.library)), c32(c.reported)) << std::hex << c.library;
+        EXPECT_EQ(CalibrationEngines::mapLibraryResult(c32(c.library)), c32(c.reported)) << std::hex << c.library;
 }
 
 TEST_F(CalServices, LibraryStepsBecomePhases)
@@ -105,7 +105,7 @@ TEST_F(CalServices, LibraryStepsBecomePhases)
         {15, 2, 0, 13}, {14, 2, 1, 12}, {16, 1, 0, 14}, {21, 1, 0, 19}, {22, 1, 0, 0},  {0, 1, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CalibrationThread::mapLibraryStep(c.step, c.policy, c.blackType), c.phase)
+        EXPECT_EQ(CalibrationEngines::mapLibraryStep(c.step, c.policy, c.blackType), c.phase)
             << "step " << c.step << " policy " << c.policy << " black " << c.blackType;
 }
 

@@ -1,10 +1,10 @@
-#include "CalSessionFixture.h"
+#include "calsession/tests/CalSessionFixture.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "ProcsRequests.h"
-#include "SessionLocks.h"
+#include "session/SessionLocks.h"
+#include "tests/ProcsRequests.h"
 
 namespace {
 

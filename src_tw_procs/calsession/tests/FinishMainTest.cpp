@@ -1,10 +1,10 @@
-#include "CalSessionFixture.h"
+#include "calsession/tests/CalSessionFixture.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "FinishRequest.h"
-#include "FlexTWFinishMain.h"
+#include "calsession/FlexTWFinishMain.h"
+#include "calsession/tests/FinishRequest.h"
 #include "dxc/DxCtrl.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"

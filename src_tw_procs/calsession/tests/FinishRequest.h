@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
+#include "tests/FrameRecorder.h"
 #include "vora/FlexByteArray.h"
 
 struct FinishReply {

@@ -1,4 +1,4 @@
-#include "CalSessionFixture.h"
+#include "calsession/tests/CalSessionFixture.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -8,12 +8,12 @@
 
 #include "../../platform/tests/ChildProcess.h"
 #include "DeclineProc.h"
-#include "FlexTWCleanup.h"
-#include "FlexTWCleanupMain.h"
-#include "FlexTWSetupMain.h"
-#include "LockHolderProcess.h"
 #include "TWProcs.h"
-#include "libtwutil.h"
+#include "calsession/FlexTWCleanupMain.h"
+#include "calsession/FlexTWSetupMain.h"
+#include "calsession/tests/LockHolderProcess.h"
+#include "platform/libtwutil.h"
+#include "session/FlexTWCleanup.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "CalSessionFixture.h"
+#include "calsession/tests/CalSessionFixture.h"
 
 #include <cstdint>
 
-#include "CalibrationTargetWriters.h"
-#include "FinishRequest.h"
-#include "FlexTWFinishMain.h"
-#include "TWMonitorUtils.h"
+#include "calsession/CalibrationTargetWriters.h"
+#include "calsession/FlexTWFinishMain.h"
+#include "calsession/tests/FinishRequest.h"
 #include "dxc/DxCtrl.h"
 #include "meterfix/MeterFix.h"
+#include "monitor/TWMonitorUtils.h"
 
 namespace {
 

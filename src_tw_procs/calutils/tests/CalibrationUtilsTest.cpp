@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "CalibrationUtils.h"
-#include "CommonDoerDelegate.h"
-#include "FrameRecorder.h"
-#include "ProcsSimWorld.h"
-#include "ProcsTestConfig.h"
 #include "TWProcsConfig.h"
+#include "calutils/CalibrationUtils.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "patch/CommonDoerDelegate.h"
 #include "sim/Pipeline.h"
 #include "sim/Sensor.h"
 #include "sim/World.h"
-#include "twerror_exception.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsSimWorld.h"
+#include "tests/ProcsTestConfig.h"
+#include "twbase/twerror_exception.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 

@@ -5,12 +5,12 @@
 #include <future>
 #include <thread>
 
-#include "ConnectionRegistry.h"
-#include "FlexTWGamutUpdateRollback.h"
-#include "GamutUpdateJobs.h"
-#include "GamutUpdateProc.h"
-#include "GamutWorld.h"
+#include "caljob/ConnectionRegistry.h"
 #include "dxc/DxCtrl.h"
+#include "gamutupdate/FlexTWGamutUpdateRollback.h"
+#include "gamutupdate/GamutUpdateJobs.h"
+#include "gamutupdate/GamutUpdateProc.h"
+#include "gamutupdate/tests/GamutWorld.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GamutWorld.h"
 #include "dxc/DxCtrl.h"
+#include "gamutupdate/tests/GamutWorld.h"
 
 class GamutLibraryRun : public GamutWorld {};
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "GamutWorld.h"
-#include "TWMonitorUtils.h"
 #include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
+#include "gamutupdate/tests/GamutWorld.h"
+#include "monitor/TWMonitorUtils.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "GamutWorld.h"
+#include "gamutupdate/tests/GamutWorld.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "FlexTWGamutUpdateBeginUpdate.h"
-#include "FlexTWGamutUpdateCancelUpdate.h"
-#include "FlexTWGamutUpdateCleanup.h"
-#include "FlexTWGamutUpdateEndUpdate.h"
-#include "FlexTWGamutUpdateSetup.h"
-#include "TWPatchWindows.h"
 #include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
+#include "gamutupdate/FlexTWGamutUpdateBeginUpdate.h"
+#include "gamutupdate/FlexTWGamutUpdateCancelUpdate.h"
+#include "gamutupdate/FlexTWGamutUpdateCleanup.h"
+#include "gamutupdate/FlexTWGamutUpdateEndUpdate.h"
+#include "gamutupdate/FlexTWGamutUpdateSetup.h"
 #include "meterhub/MeterHub.h"
+#include "patch/TWPatchWindows.h"
 #include "sim/DisplayState.h"
 #include "sim/Hooks.h"
 #include "vora/FlexByteArray.h"

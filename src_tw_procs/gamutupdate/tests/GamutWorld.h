@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameRecorder.h"
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
+#include "tests/FrameRecorder.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 

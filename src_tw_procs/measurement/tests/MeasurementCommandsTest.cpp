@@ -1,7 +1,7 @@
-#include "MeasurementWorld.h"
+#include "measurement/tests/MeasurementWorld.h"
 
-#include "ConnectionRegistry.h"
-#include "MeasurementProc.h"
+#include "caljob/ConnectionRegistry.h"
+#include "measurement/MeasurementProc.h"
 #include "twqz_test/ThreadGuard.h"
 
 #include <gtest/gtest.h>

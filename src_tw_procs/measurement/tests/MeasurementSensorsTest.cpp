@@ -1,8 +1,8 @@
-#include "MeasurementWorld.h"
+#include "measurement/tests/MeasurementWorld.h"
 
 #include <gtest/gtest.h>
 
-#include "ACalibrationUtil.h"
+#include "calibration/ACalibrationUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MonitorMeasurer.h"
+#include "measurement/MonitorMeasurer.h"
 
 namespace {
 

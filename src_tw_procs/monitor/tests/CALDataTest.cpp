@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "MonitorWorld.h"
-#include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
+#include "monitor/TWMonitorUtils.h"
+#include "monitor/tests/MonitorWorld.h"
 
 namespace {
 

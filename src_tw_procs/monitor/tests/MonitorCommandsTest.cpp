@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "MonitorLocks.h"
-#include "MonitorWorld.h"
-#include "ProcsRequests.h"
 #include "TWProcs.h"
 #include "dxc/DxCtrl.h"
+#include "monitor/MonitorLocks.h"
+#include "monitor/tests/MonitorWorld.h"
 #include "sim/SimClock.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsRequests.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "MonitorLocks.h"
-#include "MonitorWorld.h"
-#include "ScreenStateController.h"
 #include "dxc/DxCtrl.h"
+#include "monitor/MonitorLocks.h"
+#include "monitor/ScreenStateController.h"
+#include "monitor/tests/MonitorWorld.h"
 #include "sim/SimClock.h"
 
 class MonitorLocksTest : public MonitorWorld {

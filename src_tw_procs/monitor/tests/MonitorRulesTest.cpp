@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "MonitorWorld.h"
-#include "TWMonitorUtils.h"
+#include "monitor/TWMonitorUtils.h"
+#include "monitor/tests/MonitorWorld.h"
 
 namespace {
 

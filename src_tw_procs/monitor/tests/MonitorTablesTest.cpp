@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "MonitorParameter.h"
-#include "MonitorWorld.h"
-#include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
+#include "monitor/TWMonitorUtils.h"
+#include "monitor/tests/MonitorWorld.h"
 #include "sim/SimClock.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "MonitorWorld.h"
+#include "monitor/tests/MonitorWorld.h"
 
-#include "MonitorLocks.h"
+#include "monitor/MonitorLocks.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ProcsSimWorld.h"
 #include "sim/World.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 
 class MonitorWorld : public ::testing::Test {

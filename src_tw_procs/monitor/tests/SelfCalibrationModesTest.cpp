@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "MonitorParameter.h"
-#include "MonitorWorld.h"
-#include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
+#include "monitor/TWMonitorUtils.h"
+#include "monitor/tests/MonitorWorld.h"
+#include "twbase/dxerror_exception.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CommonDoerDelegate.h"
-#include "ConnectionRegistry.h"
-#include "FrameRecorder.h"
-#include "PatchWorld.h"
-#include "TWPatchWindows.h"
+#include "caljob/ConnectionRegistry.h"
 #include "dxc/DxCtrl.h"
+#include "patch/CommonDoerDelegate.h"
+#include "patch/TWPatchWindows.h"
+#include "patch/tests/PatchWorld.h"
 #include "sim/Hooks.h"
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
+#include "tests/FrameRecorder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <thread>
 
-#include "CommonDoerDelegate.h"
+#include "patch/CommonDoerDelegate.h"
 #ifndef TWQZ_PATCH_REAL_FRAME
-#include "FrameRecorder.h"
+#include "tests/FrameRecorder.h"
 #endif
-#include "PatchWorld.h"
+#include "patch/tests/PatchWorld.h"
 #include "vora/Exception.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexFrame.h"

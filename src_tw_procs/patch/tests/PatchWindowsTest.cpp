@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "PatchWorld.h"
-#include "TWPatchWindows.h"
-#include "TWTestPatternView.h"
-#include "libtwutilPatch.h"
+#include "patch/TWPatchWindows.h"
+#include "patch/TWTestPatternView.h"
+#include "patch/libtwutilPatch.h"
+#include "patch/tests/PatchWorld.h"
 
 using twqz::appkit::DisplayPixels;
 using twqz::appkit::RGB;

@@ -1,10 +1,10 @@
-#include "PatchWorld.h"
+#include "patch/tests/PatchWorld.h"
 
-#include "ProcsTestConfig.h"
 #include "TWProcsConfig.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "sim/SimClock.h"
+#include "tests/ProcsTestConfig.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ProcsSimWorld.h"
 #include "appkit/WindowServer.h"
 #include "sim/World.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 
 class PatchWorld : public ::testing::Test {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <sstream>
 
-#include "ChildProcess.h"
 #include "TWProcsConfig.h"
-#include "TWUtilsMac.h"
-#include "libtwutil.h"
+#include "platform/TWUtilsMac.h"
+#include "platform/libtwutil.h"
+#include "platform/tests/ChildProcess.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"

@@ -7,20 +7,20 @@
 #include <sstream>
 #include <thread>
 
-#include "FlexTWCreateAndApplyProfile.h"
-#include "FlexTWGetCMMs.h"
-#include "FlexTWGetICCProfileData.h"
-#include "FlexTWGetICCProfileDesc.h"
-#include "FlexTWGetICCProfiles.h"
-#include "FlexTWRemoveProfile.h"
-#include "ICCProfileInfo.h"
-#include "IccProfHelpers.h"
-#include "ProfileFixture.h"
-#include "ProfileList.h"
-#include "ProfileScreens.h"
 #include "TWProcs.h"
-#include "TWProfileHelperProcess.h"
+#include "profile/FlexTWCreateAndApplyProfile.h"
+#include "profile/FlexTWGetCMMs.h"
+#include "profile/FlexTWGetICCProfileData.h"
+#include "profile/FlexTWGetICCProfileDesc.h"
+#include "profile/FlexTWGetICCProfiles.h"
+#include "profile/FlexTWRemoveProfile.h"
+#include "profile/ICCProfileInfo.h"
+#include "profile/IccProfHelpers.h"
+#include "profile/ProfileList.h"
+#include "profile/ProfileScreens.h"
+#include "profile/tests/ProfileFixture.h"
 #include "profilekit/ProfileKit.h"
+#include "utility/TWProfileHelperProcess.h"
 #include "vora/ColorManagement.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "IccProfHelpers.h"
-#include "ProfileFixture.h"
+#include "profile/IccProfHelpers.h"
+#include "profile/tests/ProfileFixture.h"
 #include "profilekit/ProfileKit.h"
 
 namespace fs = std::filesystem;

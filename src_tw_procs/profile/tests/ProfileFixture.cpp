@@ -1,13 +1,13 @@
-#include "ProfileFixture.h"
+#include "profile/tests/ProfileFixture.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "ProfileList.h"
-#include "ProfileScreens.h"
 #include "ovframe/OVFrame.h"
+#include "profile/ProfileList.h"
+#include "profile/ProfileScreens.h"
 #include "vora/ColorManagement.h"
 
 std::vector<std::string> ScreenCalls::removed;

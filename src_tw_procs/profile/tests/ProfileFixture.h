@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "IccProfTRC.h"
-#include "ProcsSimWorld.h"
+#include "profile/IccProfTRC.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 

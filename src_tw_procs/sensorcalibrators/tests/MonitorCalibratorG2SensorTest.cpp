@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "MonitorCalibratorG2Sensor.h"
-#include "SensorEngineWorld.h"
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
+#include "sensorcalibrators/MonitorCalibratorG2Sensor.h"
+#include "sensorcalibrators/tests/SensorEngineWorld.h"
 #include "sim/SimClock.h"
 
 using sensor_engine_test::Event;

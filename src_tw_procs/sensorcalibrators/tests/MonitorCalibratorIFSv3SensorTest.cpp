@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "MonitorCalibratorIFSv3Sensor.h"
-#include "SensorEngineWorld.h"
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
+#include "sensorcalibrators/MonitorCalibratorIFSv3Sensor.h"
+#include "sensorcalibrators/tests/SensorEngineWorld.h"
 #include "sim/WorldConfig.h"
 
 using sensor_engine_test::Event;

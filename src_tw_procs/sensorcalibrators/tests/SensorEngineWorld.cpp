@@ -1,16 +1,16 @@
-#include "SensorEngineWorld.h"
+#include "sensorcalibrators/tests/SensorEngineWorld.h"
 
 #include <cstring>
 
-#include "TWMonitorUtils.h"
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
-#include "dxerror_exception.h"
 #include "huecalc/huecalc.h"
 #include "meterfix/CorrectionStore.h"
 #include "meterhub/MeterHub.h"
+#include "monitor/TWMonitorUtils.h"
 #include "sim/Mat3.h"
 #include "sim/SimClock.h"
+#include "twbase/dxerror_exception.h"
 
 namespace sensor_engine_test {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "CalibrationParams.h"
-#include "MonitorCalibratorDelegateInterface.h"
-#include "MonitorCalibratorG2DelegateInterface.h"
-#include "MonitorCalibratorIFSV3DelegateInterface.h"
-#include "ProcsSimWorld.h"
+#include "calibrator/CalibrationParams.h"
+#include "calibrator/MonitorCalibratorDelegateInterface.h"
 #include "huecalc/ColourRecords.h"
+#include "sensorcalibrators/MonitorCalibratorG2DelegateInterface.h"
+#include "sensorcalibrators/MonitorCalibratorIFSV3DelegateInterface.h"
 #include "sim/World.h"
 #include "sim/WorldConfig.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 
 namespace sensor_engine_test {

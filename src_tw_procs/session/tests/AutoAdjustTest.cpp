@@ -1,12 +1,12 @@
-#include "SessionFixture.h"
+#include "session/tests/SessionFixture.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "AutoAdjustWaitingThread.h"
-#include "ConnectionRegistry.h"
-#include "FlexTWDoAutoAdjustRange.h"
-#include "FlexTWDoAutoAdjustSize.h"
+#include "caljob/ConnectionRegistry.h"
+#include "session/AutoAdjustWaitingThread.h"
+#include "session/FlexTWDoAutoAdjustRange.h"
+#include "session/FlexTWDoAutoAdjustSize.h"
 #include "sim/FileLock.h"
 #include "sim/World.h"
 

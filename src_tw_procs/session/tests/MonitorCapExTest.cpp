@@ -1,8 +1,8 @@
-#include "SessionFixture.h"
+#include "session/tests/SessionFixture.h"
 
-#include "FlexTWGetMonitorCapEx.h"
-#include "FlexTWStopSelfCalibration.h"
 #include "dxc/DxCtrl.h"
+#include "session/FlexTWGetMonitorCapEx.h"
+#include "session/FlexTWStopSelfCalibration.h"
 #include "sim/MonitorState.h"
 #include "sim/World.h"
 

@@ -1,4 +1,4 @@
-#include "SessionFixture.h"
+#include "session/tests/SessionFixture.h"
 
 #include <sys/stat.h>
 
@@ -6,14 +6,14 @@
 #include <fstream>
 #include <memory>
 
-#include "FlexTWCleanup.h"
-#include "FlexTWNotifyAppStatus.h"
-#include "FlexTWSetFilePermission.h"
-#include "FlexTWSetup.h"
-#include "SessionLocks.h"
 #include "TWProcs.h"
 #include "TWProcsConfig.h"
 #include "dxlock/dxlock.h"
+#include "session/FlexTWCleanup.h"
+#include "session/FlexTWNotifyAppStatus.h"
+#include "session/FlexTWSetFilePermission.h"
+#include "session/FlexTWSetup.h"
+#include "session/SessionLocks.h"
 #include "vora/OSUtilities.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "SessionFixture.h"
+#include "session/tests/SessionFixture.h"
 
-#include "AutoAdjustWaitingThread.h"
-#include "ProcsRequests.h"
-#include "SessionLocks.h"
 #include "TWProcsConfig.h"
+#include "session/AutoAdjustWaitingThread.h"
+#include "session/SessionLocks.h"
+#include "tests/ProcsRequests.h"
 
 namespace {
 

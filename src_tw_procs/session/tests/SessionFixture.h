@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "ProcsSimWorld.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 

@@ -1,4 +1,4 @@
-#include "BridgeWorld.h"
+#include "tseqbridge/tests/BridgeWorld.h"
 
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"

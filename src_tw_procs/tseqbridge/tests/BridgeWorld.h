@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcsSimWorld.h"
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
 
 class BridgeWorld : public ::testing::Test {

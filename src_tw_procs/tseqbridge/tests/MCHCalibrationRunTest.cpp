@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "BridgeWorld.h"
-#include "MCHCalibrator.h"
-#include "MCHDefaultCalibratorDelegate.h"
-#include "RecordingDelegate.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "tseqbridge/MCHCalibrator.h"
+#include "tseqbridge/MCHDefaultCalibratorDelegate.h"
+#include "tseqbridge/tests/BridgeWorld.h"
+#include "tseqbridge/tests/RecordingDelegate.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "MCHCalibratorDelegateCallbacks.h"
-#include "RecordingDelegate.h"
+#include "tseqbridge/MCHCalibratorDelegateCallbacks.h"
+#include "tseqbridge/tests/RecordingDelegate.h"
 
 namespace {
 

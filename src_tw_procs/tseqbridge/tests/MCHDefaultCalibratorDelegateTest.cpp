@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "BridgeWorld.h"
-#include "MCHDefaultCalibratorDelegate.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "tseqbridge/MCHDefaultCalibratorDelegate.h"
+#include "tseqbridge/tests/BridgeWorld.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MCHCalibratorDelegate.h"
+#include "tseqbridge/MCHCalibratorDelegate.h"
 
 class RecordingDelegate : public MCHCalibratorDelegate {
 public:

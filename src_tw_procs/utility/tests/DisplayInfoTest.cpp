@@ -4,14 +4,14 @@
 #include <fstream>
 #include <thread>
 
-#include "DllLibscrquery2.h"
 #include "DllModule.h"
-#include "ProcsSimWorld.h"
-#include "TWDisplayInfo.h"
 #include "sim/DefaultWorld.h"
 #include "sim/World.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
+#include "utility/DllLibscrquery2.h"
+#include "utility/TWDisplayInfo.h"
 
 namespace {
 

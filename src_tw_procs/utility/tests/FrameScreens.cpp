@@ -1,6 +1,6 @@
-#include "FrameScreens.h"
+#include "utility/tests/FrameScreens.h"
 
-#include "FrameRecorder.h"
+#include "tests/FrameRecorder.h"
 
 #include <cstring>
 #include <mutex>

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "TWProfileHelperProcess.h"
-#include "libtwutil.h"
+#include "platform/libtwutil.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
+#include "utility/TWProfileHelperProcess.h"
 
 namespace {
 

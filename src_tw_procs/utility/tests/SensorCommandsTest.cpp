@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "FlexTWApplyMeasurementCorrection.h"
-#include "FlexTWColorSensorGet10DegCorrectedXYZ.h"
-#include "FlexTWGetExCorrectionTable.h"
-#include "FrameRecorder.h"
 #include "huecalc/ColourRecords.h"
+#include "tests/FrameRecorder.h"
+#include "utility/FlexTWApplyMeasurementCorrection.h"
+#include "utility/FlexTWColorSensorGet10DegCorrectedXYZ.h"
+#include "utility/FlexTWGetExCorrectionTable.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "TWTransformRGB2XYZ.h"
 #include "twqz_test/TempDir.h"
+#include "utility/TWTransformRGB2XYZ.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UtilityFixture.h"
+#include "utility/tests/UtilityFixture.h"
 
 UtilityFixture::UtilityFixture()
 {

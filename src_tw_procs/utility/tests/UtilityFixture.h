@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "FrameRecorder.h"
-#include "FrameScreens.h"
 #include "ProcInterface.h"
-#include "ProcsSimWorld.h"
+#include "tests/FrameRecorder.h"
+#include "tests/ProcsSimWorld.h"
 #include "twqz_test/TempDir.h"
+#include "utility/tests/FrameScreens.h"
 #include "vora/FlexByteArray.h"
 
 class UtilityFixture : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include "logic/MCToneCurve.h"
 #include "logic/cal/MCAdjustBlackBalance.h"
 #include "logic/cal/MCAdjustBlackLevel.h"
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace Logic {
 

@@ -11,7 +11,7 @@
 #include "logic/MCSensorUtil.h"
 #include "logic/MCStepUtil.h"
 #include "logic/cal/MCLineEquation.h"
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 namespace Logic {
 

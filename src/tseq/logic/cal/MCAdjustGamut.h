@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
 #include "logic/MCLogic.h"
 #include "logic/cal/MCPoint.h"
+#include "twbase/MatrixTmp.h"
 
 namespace Logic {
 

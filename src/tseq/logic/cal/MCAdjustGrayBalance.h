@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
 #include "logic/cal/MCAdjustGray.h"
+#include "twbase/MatrixTmp.h"
 
 namespace Logic {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "CalibrationParams.h"
-#include "CalibrationProgressPhase.h"
-#include "MatrixTmp.h"
-#include "MonitorCalibratorDelegateInterface.h"
+#include "calibrator/CalibrationParams.h"
+#include "calibrator/CalibrationProgressPhase.h"
+#include "calibrator/MonitorCalibratorDelegateInterface.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 namespace vora {
 

@@ -1,7 +1,7 @@
 // Handle owner of a standard-mode calibration-sequence run.
 #pragma once
 
-#include "MCHCalibratorBase.h"
+#include "tseqbridge/MCHCalibratorBase.h"
 
 class MCHStandardModeCalibrator : public MCHCalibratorBase {
 public:

@@ -1,4 +1,4 @@
-#include "MatrixTmp.h"
+#include "twbase/MatrixTmp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Small dense matrix shared by the procs plug-in's colour arithmetic (3x3 matrices, 3x1 vectors).
+// Small dense matrix of the procs plug-in's and the sequence library's colour arithmetic (3x3 matrices, 3x1 vectors).
 #pragma once
 
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "twerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 template <typename T>
 class matrixtmp {

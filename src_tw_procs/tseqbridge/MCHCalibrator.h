@@ -1,8 +1,8 @@
 // Handle owner of a full calibration-sequence run; including it gives every handle owner.
 #pragma once
 
-#include "MCHCalibratorBase.h"
-#include "MCHStandardModeCalibrator.h"
+#include "tseqbridge/MCHCalibratorBase.h"
+#include "tseqbridge/MCHStandardModeCalibrator.h"
 
 class MCHCalibrator : public MCHCalibratorBase {
 public:

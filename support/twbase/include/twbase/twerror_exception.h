@@ -1,4 +1,4 @@
-// Failure detected by the procs plug-in itself, carrying its 32-bit result code.
+// Failure detected by the procs plug-in or the sequence library itself, carrying its 32-bit result code.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "dxerror_exception.h"
-#include "twerror_exception.h"
+#include "twbase/dxerror_exception.h"
+#include "twbase/twerror_exception.h"
 
 #include <gtest/gtest.h>
 

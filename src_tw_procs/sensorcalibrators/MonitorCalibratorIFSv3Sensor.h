@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "MonitorCalibrator.h"
-#include "MonitorCalibratorIFSV3DelegateInterface.h"
+#include "calibrator/MonitorCalibrator.h"
+#include "sensorcalibrators/MonitorCalibratorIFSV3DelegateInterface.h"
 
 namespace vora {
 

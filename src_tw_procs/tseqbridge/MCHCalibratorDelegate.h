@@ -1,7 +1,7 @@
 // What the owner of a calibration-sequence run answers to the library's callbacks.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 class MCHCalibratorDelegate {
 public:

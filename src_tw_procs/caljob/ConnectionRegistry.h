@@ -1,7 +1,7 @@
 // The plug-in's record of which connections have ended, behind the handles its jobs send through.
 #pragma once
 
-#include "ConnectionHandle.h"
+#include "caljob/ConnectionHandle.h"
 
 class ConnectionRegistry {
 public:

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "MCHCalibratorDelegate.h"
 #include "dxc/DxCtrl.h"
+#include "tseqbridge/MCHCalibratorDelegate.h"
 
 class MCHDefaultCalibratorDelegate : public MCHCalibratorDelegate {
 public:

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "MonitorCalibrator.h"
-#include "MonitorCalibratorG2DelegateInterface.h"
+#include "calibrator/MonitorCalibrator.h"
+#include "sensorcalibrators/MonitorCalibratorG2DelegateInterface.h"
 
 namespace vora {
 

@@ -1,7 +1,7 @@
 // The C callbacks registered with the calibration-sequence library; the user pointer is the delegate.
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 extern "C" {
 DxError MCHCalibratorDelegateColorPatchCallback(DxBool show, const char* serial, const char* product, void* sensor,

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "MatrixTmp.h"
 #include "huecalc/ColourRecords.h"
+#include "twbase/MatrixTmp.h"
 
 // The sensor block of a calibration or measurement request.
 struct SensorParams {

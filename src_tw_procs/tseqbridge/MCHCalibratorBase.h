@@ -1,7 +1,7 @@
 // Owns one calibration-sequence library handle and registers a delegate's callbacks with it.
 #pragma once
 
-#include "MCInterface.h"
+#include "tseq/MCInterface.h"
 
 class MCHCalibratorDelegate;
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "CalibrationProgressPhase.h"
+#include "calibrator/CalibrationProgressPhase.h"
 #include "huecalc/ColourRecords.h"
 
 namespace vora {

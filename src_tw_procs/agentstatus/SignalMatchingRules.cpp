@@ -1,4 +1,4 @@
-#include "SignalMatchingRules.h"
+#include "agentstatus/SignalMatchingRules.h"
 
 namespace {
 

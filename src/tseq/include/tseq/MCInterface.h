@@ -1,7 +1,7 @@
 /* The calibration-sequence library's C interface: calibrators, targets, callbacks, runs and results. */
 #pragma once
 
-#include "MCTypes.h"
+#include "tseq/MCTypes.h"
 
 #if defined(__GNUC__)
 #define MC_API __attribute__((visibility("default")))
