@@ -10,24 +10,22 @@
 #include "ConnectionRegistry.h"
 #include "EstimateLuminance.h"
 #include "MCInterface.h"
+#include "MCResultCodes.h"
 #include "TWMonitorUtils.h"
+#include "TWResultCodes.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
 #include "meterhub/MeterHub.h"
 #include "ovframe/OVFrame.h"
 #include "sim/SimClock.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
 
 CalibrationThread g_calibrationThread;
 
 namespace {
-
-constexpr uint32_t kFailure = 0x80000000u;
-constexpr uint32_t kMonitorFailure = 0x80000001u;
-constexpr uint32_t kSensorFailure = 0x80000002u;
-constexpr uint32_t kCancelled = 0x80000006u;
 constexpr int32_t code(uint32_t c) { return static_cast<int32_t>(c); }
 
 // The largest table value the front end's fixed point carries with 9 decimals; what a 10-bit
@@ -111,9 +109,9 @@ int32_t CalibrationThread::loadLocked(void* mediator, const SensorParams& sensor
 {
     // A running or not yet ended run keeps its request: nothing here is touched under its thread.
     if (active_)
-        return code(kBusy);
+        return code(TWCode::kBusy);
     if (!validTarget(target))
-        return code(kMonitorFailure);
+        return code(TWCode::kMonitorFailure);
     connection_ = ConnectionRegistry::handleFor(mediator);
     sensor_ = sensor;
     serial_ = serial;
@@ -141,7 +139,7 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
     cancelPending_ = false;
     if (!thread_.begin(this)) {
         stage_ = Stage::Idle;
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     }
     active_ = true;
     return 0;
@@ -251,7 +249,7 @@ int CalibrationThread::proc()
         result = runEngine(&data, native, &correlationTarget);
     } catch (const std::exception&) {
         // Whatever an engine let through ends this run as a failure; the screen is still put back.
-        result = code(kFailure);
+        result = code(vora::kErrorGeneral);
         std::lock_guard<std::mutex> guard(lock_);
         stage_ = Stage::Finishing;
     }
@@ -286,7 +284,7 @@ int32_t CalibrationThread::runEngine(vora::CPCalibrationResultData* data, colour
         // A cancel before the engine started ends the run before it does anything.
         if (cancelPending_) {
             stage_ = Stage::Finishing;
-            return code(kCancelled);
+            return code(TWCode::kCancelled);
         }
         stage_ = Stage::Engine;
     }
@@ -359,15 +357,15 @@ int32_t CalibrationThread::mapLibraryResult(int32_t result)
 {
     if (result >= 0)
         return 0;
-    switch (static_cast<uint32_t>(result)) {
-    case 0x80010001u: return code(0x80000001u);
-    case 0x80010002u: return code(0x80000002u);
-    case 0x80010003u: return code(0x80000000u);
-    case 0x80010004u: return code(0x80000003u);
-    case 0x80010005u: return code(0x80000004u);
-    case 0x80000001u: return code(0x80000005u);
-    case 0x8000000Cu: return code(0x80000006u);
-    default: return code(0x80000000u);
+    switch (result) {
+    case MCCode::MonitorFailed: return code(TWCode::kMonitorFailure);
+    case MCCode::SensorFailed: return code(TWCode::kSensorFailure);
+    case MCCode::BadReading: return code(vora::kErrorGeneral);
+    case MCCode::SensorBlind: return code(TWCode::kWhiteBlackTooClose);
+    case MCCode::NoColourMatrix: return code(TWCode::kColourCalculation);
+    case MCCode::InvalidArgument: return code(TWCode::kNotAccepted);
+    case MCCode::Cancelled: return code(TWCode::kCancelled);
+    default: return code(vora::kErrorGeneral);
     }
 }
 
@@ -556,7 +554,7 @@ int32_t CalibrationThread::measureWhiteWithIFS(colour* white)
 int32_t CalibrationThread::showColorPatch(const colour* patch)
 {
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     twqz::sim::wait(doer_->useHardwarePatch() ? 400 : 750);
     return 0;
 }
@@ -564,13 +562,13 @@ int32_t CalibrationThread::showColorPatch(const colour* patch)
 int32_t CalibrationThread::measureXYZ(colour* result)
 {
     if (!result)
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     *result = colour{};
     // Any negative code is a reading that did not happen, the two tolerated codes included:
     // an engine must never go on with an unmeasured, zero colour.
     if (MDMeasureXYZ(sensor_.handle, result) < 0 || overflows(*result)) {
         *result = colour{};
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     }
     twqz::sim::wait(10);
     return 0;
@@ -579,11 +577,11 @@ int32_t CalibrationThread::measureXYZ(colour* result)
 int32_t CalibrationThread::measureXYZ(colour patch, colour* result)
 {
     if (!result)
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     *result = colour{};
     if (MDMeasureXYZWithPatch(sensor_.handle, patch, result) < 0 || overflows(*result)) {
         *result = colour{};
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     }
     return 0;
 }
@@ -591,11 +589,11 @@ int32_t CalibrationThread::measureXYZ(colour patch, colour* result)
 int32_t CalibrationThread::measureXYZ(colour* result, colour patch)
 {
     if (!result)
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     *result = colour{};
     if (MDMeasureXYZWithPatch(sensor_.handle, patch, result) < 0 || overflows(*result)) {
         *result = colour{};
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     }
     twqz::sim::wait(10);
     return 0;
@@ -611,7 +609,7 @@ int32_t CalibrationThread::SetSync()
 {
     if (!isJETISensor())
         return 0;
-    return dxIsFailure(MDSetDeviceOptionValue(sensor_.handle, MD_OPT_SYNCSET, 0)) ? code(kSensorFailure) : 0;
+    return dxIsFailure(MDSetDeviceOptionValue(sensor_.handle, MD_OPT_SYNCSET, 0)) ? code(TWCode::kSensorFailure) : 0;
 }
 
 int32_t CalibrationThread::SetMeasurementTime(colour patch, int* time, std::vector<std::pair<double, double>> history,
@@ -635,7 +633,7 @@ int32_t CalibrationThread::SetMeasurementTime(colour patch, int* time, std::vect
     if (dxIsFailure(r)) {
         MDSetDeviceOptionValue(h, MD_OPT_MEASUREMENT_TIME, 5000);
         *time = 5000;
-        return static_cast<uint32_t>(r) == 0x80010001u ? code(kMonitorFailure) : code(kSensorFailure);
+        return r == MCCode::MonitorFailed ? code(TWCode::kMonitorFailure) : code(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -645,7 +643,7 @@ int32_t CalibrationThread::ResetMeasurementTime(int* time)
     if (!isTimed(deviceID()))
         return 0;
     if (dxIsFailure(MDSetDeviceOptionValue(sensor_.handle, MD_OPT_MEASUREMENT_TIME, 5000)))
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     if (time)
         *time = 5000;
     return 0;
@@ -657,7 +655,7 @@ int32_t CalibrationThread::SaveMeasurementResult(double& luminance, std::vector<
         return 0;
     double ratio = 0;
     if (dxIsFailure(GetBrightnessRatio(serial_.c_str(), product_.c_str(), &ratio)))
-        return code(kMonitorFailure);
+        return code(TWCode::kMonitorFailure);
     if (!history.empty() && ratio == history.front().first)
         return 0;
     double raw = 0;
@@ -675,13 +673,13 @@ int32_t CalibrationThread::BlackCancel()
     if (doer_)
         doer_->showColorPatch(colour{});
     twqz::sim::wait(1000);
-    return dxIsFailure(MDUpdateBlackCancelParam(sensor_.handle)) ? code(kSensorFailure) : 0;
+    return dxIsFailure(MDUpdateBlackCancelParam(sensor_.handle)) ? code(TWCode::kSensorFailure) : 0;
 }
 
 int32_t CalibrationThread::setCorrelationMatrix()
 {
     const int32_t r = MDApplyCorrelationMatrix(sensor_.handle, static_cast<uint32_t>(sensor_.correlationMatrixID));
-    return dxIsFailure(r) ? code(kSensorFailure) : 0;
+    return dxIsFailure(r) ? code(TWCode::kSensorFailure) : 0;
 }
 
 int32_t CalibrationThread::setCorrelationData(bool keep9Points, const colour* white)
@@ -693,9 +691,9 @@ int32_t CalibrationThread::setCorrelationData(bool keep9Points, const colour* wh
     const int32_t r = white ? MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(h, id, *white)
                             : MDApplyCorrelationCorrection(h, id);
     if (dxIsFailure(r))
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     if (!keep9Points && dxIsFailure(MDClear9PointsCorrelationCorrection(h)))
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     return 0;
 }
 
@@ -727,7 +725,7 @@ int32_t CalibrationThread::prepareSensor()
     } catch (const dxerror_exception&) {
         DxCtrlHideColorPatch(s, p);
         DxCtrlSetBackLightState(s, p, 1);
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -748,7 +746,7 @@ int32_t CalibrationThread::storeSensor()
         if (!dxIsFailure(r) && MDHasArm(h))
             r = MDTakeInArm(h);
     }
-    return dxIsFailure(r) ? code(kSensorFailure) : 0;
+    return dxIsFailure(r) ? code(TWCode::kSensorFailure) : 0;
 }
 
 void CalibrationThread::send(const char* name, const unsigned char* bytes, unsigned length)
@@ -766,7 +764,7 @@ void CalibrationThread::sendComplete(int32_t result, const vora::CPCalibrationRe
         } catch (const std::exception&) {
             // A value the message cannot carry: the run is reported failed rather than cut short.
             out.clear();
-            result = code(kFailure);
+            result = code(vora::kErrorGeneral);
         }
     }
     if (result != 0)

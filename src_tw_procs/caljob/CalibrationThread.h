@@ -20,6 +20,7 @@
 #include "MonitorCalibratorG2Sensor.h"
 #include "MonitorCalibratorIFSV3DelegateInterface.h"
 #include "MonitorCalibratorIFSv3Sensor.h"
+#include "TWResultCodes.h"
 #include "huecalc/ColourRecords.h"
 #include "vora/FlexByteArray.h"
 #include "vora/Thread.h"
@@ -33,19 +34,16 @@ class CalibrationThread : public vora::ThreadDelegateInterface,
                           public vora::MonitorCalibratorIFSV3DelegateInterface,
                           public MCHDefaultCalibratorDelegate {
 public:
-    // Answer of begin while a run has not been ended.
-    static constexpr uint32_t kBusy = 0x8000000Fu;
-
     CalibrationThread();
     ~CalibrationThread() override;
 
-    // Copies the request and starts the worker: 0; kBusy (nothing changed) before the last run was
+    // Copies the request and starts the worker: 0; TWCode::kBusy (nothing changed) before the last run was
     // ended, unless that run has finished and its connection has ended (then it is joined here);
-    // 0x80000001 for a target the job cannot calibrate towards; 0x80000000 without a worker.
+    // TWCode::kMonitorFailure for a target the job cannot calibrate towards; vora::kErrorGeneral without a worker.
     int32_t begin(void* mediator, const SensorParams& sensor, const std::string& serial, const std::string& product,
                   const vora::CPCalibrationTarget& target, const vora::CPCalibrationThreshold& threshold,
                   const std::string& displayId);
-    // The request alone, without a run (begin's first step); the same answers but 0x80000000.
+    // The request alone, without a run (begin's first step); the same answers but vora::kErrorGeneral.
     int32_t load(void* mediator, const SensorParams& sensor, const std::string& serial, const std::string& product,
                  const vora::CPCalibrationTarget& target, const vora::CPCalibrationThreshold& threshold,
                  const std::string& displayId);

@@ -1,12 +1,13 @@
 #include "CommonDoer.h"
 
 #include "CommonDoerDelegate.h"
+#include "TWResultCodes.h"
 #include "twerror_exception.h"
 
 void CommonDoer::checkCancel() const
 {
     if (cancel_)
-        throw twerror_exception(kCancelled);
+        throw twerror_exception(TWCode::kCancelRequested);
 }
 
 void CommonDoer::startSteps(uint32_t total)

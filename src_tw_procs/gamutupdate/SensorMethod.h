@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CommonDoerDelegate.h"
+#include "MCResultCodes.h"
 #include "TWMonitorUtils.h"
 #include "dxc/DxCtrl.h"
 #include "dxerror_exception.h"
@@ -12,12 +13,11 @@
 #include "meterhub/MeterHub.h"
 #include "sim/SimClock.h"
 #include "twerror_exception.h"
+#include "vora/ErrorCode.h"
 
 template <class Base>
 class SensorMethod : public Base {
 public:
-    static constexpr uint32_t kOutOfRange = 0x80010003u;
-
     using Base::Base;
     virtual ~SensorMethod() = default;
 
@@ -34,7 +34,7 @@ protected:
     void showPatch(const colour& patch) const
     {
         if (!this->doer().showColorPatch(patch))
-            throw twerror_exception(0x80000000u);
+            throw twerror_exception(vora::kErrorGeneral);
         twqz::sim::wait(this->doer().useHardwarePatch() ? 500 : 750);
     }
 
@@ -50,7 +50,7 @@ protected:
             // The front end's fixed point carries no more than this; a larger reading is no reading.
             const double limit = 2147483647.0;
             if (r.X * 1000000.0 > limit || r.Y * 1000000.0 > limit || r.Z * 1000000.0 > limit)
-                throw dxerror_exception(kOutOfRange);
+                throw dxerror_exception(static_cast<uint32_t>(MCCode::BadReading));
             X += r.X;
             Y += r.Y;
             Z += r.Z;

@@ -1,6 +1,7 @@
 #include "DeviceTable.h"
 
 #include "meterfix/MeterCall.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "sensorio/HidHandle.h"
 #include "sim/World.h"
 
@@ -53,7 +54,7 @@ void* DeviceTable::add(sim::World& world, const std::string& serial, std::int32_
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(serial);
     if (!s || !s->plugged)
-        throw MeterError(MeterCall::kFailure, "sensor " + serial + " is not connected");
+        throw MeterError(MD_ERR_FAILURE, "sensor " + serial + " is not connected");
     const auto& dark = s->optics.darkOffset;
     bool darkOffset = dark[0] != 0 || dark[1] != 0 || dark[2] != 0;
     auto dev = std::make_shared<OpenDevice>(s->serial, s->optics.deviceId, s->name, hid, options, darkOffset);
@@ -69,7 +70,7 @@ void* DeviceTable::openKind(sim::World& world, std::int32_t deviceId, std::int32
     for (const auto& s : cfg->sensors)
         if (s.builtinOf.empty() && s.plugged && s.optics.deviceId == deviceId)
             return add(world, s.serial, options, nullptr);
-    throw MeterError(MeterCall::kFailure, "no connected sensor of kind " + std::to_string(deviceId));
+    throw MeterError(MD_ERR_FAILURE, "no connected sensor of kind " + std::to_string(deviceId));
 }
 
 void* DeviceTable::openEnumerated(sim::World& world, void* device)
@@ -82,7 +83,7 @@ void* DeviceTable::openEnumerated(sim::World& world, void* device)
                 serial = s;
     }
     if (serial.empty())
-        throw MeterError(MeterCall::kFailure, "not a connected sensor of the last enumeration");
+        throw MeterError(MD_ERR_FAILURE, "not a connected sensor of the last enumeration");
     return add(world, serial, 0, nullptr);
 }
 
@@ -93,21 +94,21 @@ void* DeviceTable::openBuiltin(sim::World& world, void* hid)
     const sim::SensorSpec* s = cfg->sensor(sensorio::HidHandle::sensorSerial(hid));
     if (s && !s->builtinOf.empty())
         return add(world, s->serial, 0, hid);
-    throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
+    throw MeterError(MD_ERR_FAILURE, "the HID handle names no monitor with a built-in sensor");
 }
 
 void DeviceTable::close(void* handle)
 {
     std::lock_guard<std::mutex> g(mutex_);
     if (open_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0)
-        throw MeterError(MeterCall::kFailure, "handle is not open");
+        throw MeterError(MD_ERR_FAILURE, "handle is not open");
 }
 
 std::shared_ptr<OpenDevice> DeviceTable::get(void* handle)
 {
     auto d = find(handle);
     if (!d)
-        throw MeterError(MeterCall::kFailure, "handle is not open");
+        throw MeterError(MD_ERR_FAILURE, "handle is not open");
     return d;
 }
 

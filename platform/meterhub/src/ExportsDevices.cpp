@@ -14,23 +14,23 @@ int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device)
         // a failure must end the list or their loop never ends.
         try {
             if (id == nullptr || device == nullptr || index < 0)
-                return MeterCall::kEndOfList;
+                return MD_END_OF_LIST;
             auto list = DeviceTable::instance().enumerate(w);
             if (static_cast<std::size_t>(index) >= list.size())
-                return MeterCall::kEndOfList;
+                return MD_END_OF_LIST;
             *id = list[static_cast<std::size_t>(index)].first;
             *device = list[static_cast<std::size_t>(index)].second;
-            return MeterCall::kOk;
+            return MD_OK;
         } catch (const std::exception&) {
-            return MeterCall::kEndOfList;
+            return MD_END_OF_LIST;
         }
     });
-    if (code < 0 && code != MeterCall::kEndOfList) {
+    if (code < 0 && code != MD_END_OF_LIST) {
         // Failed before the body ran: an injected fault stands, an unreadable world lists nothing.
         try {
             twqz::sim::World::current()->config();
         } catch (const std::exception&) {
-            return MeterCall::kEndOfList;
+            return MD_END_OF_LIST;
         }
     }
     return code;
@@ -83,7 +83,7 @@ MDDeviceID MDGetDeviceID(void* handle)
     MDDeviceID id = 0;
     withDevice("MDGetDeviceID", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         id = d.deviceId();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return id;
 }
@@ -93,7 +93,7 @@ const char* MDGetName(void* handle)
     const char* name = "";
     withDevice("MDGetName", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         name = d.name();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return name;
 }
@@ -103,7 +103,7 @@ const char* MDGetSerialNumber(void* handle)
     const char* serial = nullptr;
     withDevice("MDGetSerialNumber", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         serial = d.serial().c_str();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return serial;
 }
@@ -113,7 +113,7 @@ void* MDGetHIDHandle(void* handle)
     void* hid = nullptr;
     withDevice("MDGetHIDHandle", handle, "", [&](OpenDevice& d, twqz::sim::World&) {
         hid = d.hid();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return hid;
 }
@@ -159,7 +159,7 @@ int32_t MDHasTargetMarker(void* handle)
 int32_t MDOpenXRiteControlPanel(void)
 {
     return MeterCall::run("MDOpenXRiteControlPanel", "", [](twqz::sim::World&) {
-        throw MeterError(MeterCall::kFailure, "no vendor control panel in this system");
+        throw MeterError(MD_ERR_FAILURE, "no vendor control panel in this system");
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterCall.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "sensorio/UserProofCalibration.h"
 #include "sim/Mat3.h"
 #include "sim/MonitorState.h"
@@ -39,7 +40,7 @@ void OpenDevice::setMode(std::int32_t mode, std::int32_t observer)
     MeterCall::require(mode >= 0 && mode <= 2, "mode is 0, 1 or 2");
     MeterCall::require(observer == 0 || observer == 1, "observer is 0 or 1");
     if ((mode == 1 && !kind_.reflectance) || (mode == 2 && !kind_.ambient))
-        throw MeterError(MeterCall::kFailure, "the sensor cannot measure in that mode");
+        throw MeterError(MD_ERR_FAILURE, "the sensor cannot measure in that mode");
     std::lock_guard<std::mutex> g(mutex_);
     mode_ = mode;
     observer_ = observer;
@@ -55,14 +56,14 @@ void OpenDevice::calibrate(sim::World& world)
 void OpenDevice::updateBlackCancel(sim::World& world)
 {
     if (!kind_.blackCancel)
-        throw MeterError(MeterCall::kFailure, "the sensor has no black-cancel parameters");
+        throw MeterError(MD_ERR_FAILURE, "the sensor has no black-cancel parameters");
     calibrate(world);
 }
 
 void OpenDevice::setArm(bool out)
 {
     if (!kind_.arm)
-        throw MeterError(MeterCall::kFailure, "the sensor has no arm");
+        throw MeterError(MD_ERR_FAILURE, "the sensor has no arm");
     std::lock_guard<std::mutex> g(mutex_);
     armOut_ = out;
 }
@@ -76,7 +77,7 @@ std::int32_t OpenDevice::position()
 void OpenDevice::setTargetMarker(std::uint32_t status)
 {
     if (!kind_.targetMarker)
-        throw MeterError(MeterCall::kFailure, "the sensor has no target marker");
+        throw MeterError(MD_ERR_FAILURE, "the sensor has no target marker");
     MeterCall::require(status <= 1, "marker status is 0 or 1");
     std::lock_guard<std::mutex> g(mutex_);
     targetMarker_ = status;
@@ -95,7 +96,7 @@ std::array<double, 3> OpenDevice::measure(sim::World& world)
     std::lock_guard<std::mutex> g(mutex_);
     auto sensor = world.sensor(serial_);
     if (!sensor->spec().plugged)
-        throw MeterError(MeterCall::kFailure, "sensor " + serial_ + " is not connected");
+        throw MeterError(MD_ERR_FAILURE, "sensor " + serial_ + " is not connected");
     // A parked swing sensor sees no light, only its own offset and noise.
     sim::Vec3 r = kind_.arm && !armOut_ ? sensor->read({0, 0, 0}) : sensor->measure();
     if (kind_.timed) {
@@ -165,7 +166,7 @@ void OpenDevice::applyCorrelation(std::uint32_t id, const colour* recalcWhite)
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().correlation(id);
         if (!e || e->key.builtinId != deviceId_ || e->key.builtinSerial != serial_)
-            throw MeterError(MeterCall::kNoData, "no correlation data " + std::to_string(id) + " for this sensor");
+            throw MeterError(MD_ERR_NO_DATA, "no correlation data " + std::to_string(id) + " for this sensor");
         MeterCall::require(!recalcWhite || recalcWhite->Y > 0, "the white for the luminance level has no luminance");
         map = sensorio::UserProofCalibration::matrix(e->data.userProofCal);
     }
@@ -189,7 +190,7 @@ void OpenDevice::applyMatrix(std::uint32_t id)
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().matrix(id);
         if (!e || e->key.builtinId != deviceId_)
-            throw MeterError(MeterCall::kNoData, "no correlation matrix " + std::to_string(id) + " for this sensor");
+            throw MeterError(MD_ERR_NO_DATA, "no correlation matrix " + std::to_string(id) + " for this sensor");
         m = e->matrix;
     }
     std::lock_guard<std::mutex> g(mutex_);
