@@ -22,7 +22,7 @@ namespace {
 
 struct Outcome {
     int32_t error = 0;
-    int32_t profileResult = 0;
+    int32_t profileResult = 0; // vora::kErrorInvalidArgument when the run ended before the profile step
     int32_t copyPort = 0;
 };
 
@@ -51,7 +51,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
         if (!stopSelfCalibration) {
             DxCtrlGetSelfCalibrationState(s, p, &state);
             if (state == 1)
-                throw dxerror_exception(static_cast<uint32_t>(static_cast<int32_t>(TWCode::kSelfCalibrationRunning)));
+                throw dxerror_exception(TWCode::kSelfCalibrationRunning);
         }
         MonitorLocks::GetInstance()->LockSelfCalibration(s, p);
     }

@@ -216,7 +216,7 @@ public:
     explicit V5Object(Handle h) : h_(h)
     {
         if (!h_)
-            throw dxerror_exception(static_cast<uint32_t>(static_cast<int32_t>(TWCode::kMonitorFailure)));
+            throw dxerror_exception(TWCode::kMonitorFailure);
     }
     ~V5Object()
     {
