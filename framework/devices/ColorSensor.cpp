@@ -1,4 +1,5 @@
 #include "vora/ColorSensor.h"
+#include "vora/ErrorCode.h"
 
 namespace vora {
 
@@ -89,7 +90,7 @@ int ColorSensor::setTargetMarker(MDTargetMarkerStatus status)
 {
     void* h = getDeviceHandle();
     if (!MDHasTargetMarker(h))
-        return static_cast<int>(0x80000007);
+        return static_cast<int>(vora::kErrorInvalidConnection);
     return MDSetTargetMarker(h, status);
 }
 

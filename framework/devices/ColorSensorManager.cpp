@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "dxc/DxCtrl.h"
+#include "meterhub/MeterHubResultCodes.h"
 
 namespace vora {
 
 namespace {
-
-const int kEndOfList = static_cast<int>(0x8000000B);
 
 } // namespace
 
@@ -96,7 +95,7 @@ std::vector<ColorSensorManager::SensorPtr> ColorSensorManager::enumerate(const s
     for (int index = 0;; ++index) {
         MDDeviceID kind = 0;
         void* device = nullptr;
-        if (MDEnumConnectedDevices(index, &kind, &device) == kEndOfList)
+        if (MDEnumConnectedDevices(index, &kind, &device) == MD_END_OF_LIST)
             break;
         auto same = std::find_if(known.begin(), known.end(),
                                  [device](const SensorPtr& s) { return s->enumerationHandle_ == device; });

@@ -21,7 +21,7 @@ void sendIncomplete(vora::FlexMediator* mediator, const MonitorRequest& request,
                     const std::string& function)
 {
     vora::FlexByteArray reply = replyStart(kind, function);
-    reply.writeInt(kIncompleteRequest);
+    reply.writeInt(static_cast<std::int32_t>(vora::kErrorInvalidArgument));
     sendMonitorReply(mediator, request, reply);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MonitorRequest.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace vora {
@@ -15,7 +16,6 @@ namespace vora_proc {
 // Reply kind of every bytes-form monitor command.
 const unsigned char kMonitorReplyKind = 3;
 // Answered, without a library call, to a request that lacks some of its values.
-const std::int32_t kIncompleteRequest = static_cast<std::int32_t>(0x80000001);
 
 // The work of one bytes-form command. Reading comes first and apart from the
 // call, so that a request lacking values can be refused before the monitor is touched.
@@ -37,7 +37,7 @@ void sendIncomplete(vora::FlexMediator* mediator, const MonitorRequest& request,
                     const std::string& function);
 
 // Reads serial, product and the values; a request that lacks any of them is
-// answered kIncompleteRequest and never reaches the monitor.
+// answered static_cast<std::int32_t>(vora::kErrorInvalidArgument) and never reaches the monitor.
 void MonitorFunction(vora::FlexMediator* mediator, const unsigned char* data, unsigned long length, unsigned char kind,
                      const std::string& function, IFunctionPredicate* predicate);
 

@@ -1,5 +1,6 @@
 // Reply helpers shared by the framework's strings-form monitor commands.
 #pragma once
+#include "vora/ErrorCode.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ typedef std::vector<std::string> Strings;
 // Only these two codes of the monitor-control library count as failure here.
 inline bool isDxSuccess(std::int32_t code)
 {
-    return code != static_cast<std::int32_t>(0x80000000) && code != static_cast<std::int32_t>(0x80000007);
+    return code != static_cast<std::int32_t>(vora::kErrorGeneral) &&
+           code != static_cast<std::int32_t>(vora::kErrorInvalidConnection);
 }
 
 // Each appends the value (or "Error" when ok is false) and sends the list under "Return".

@@ -8,12 +8,11 @@
 #include "MonitorReply.h"
 #include "MonitorValues.h"
 #include "dxc/DxCtrl.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexMediator.h"
 
 namespace vora_proc {
 namespace {
-
-const std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
 
 class GetPresetModePred : public IFunctionPredicate {
 public:
@@ -89,7 +88,7 @@ void FlexDxSetHLGSystemGamma::operator()(vora::FlexMediator* mediator, const std
     std::int32_t value = fromText<std::int32_t>(arguments.at(2));
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
-    std::int32_t code = kFailure;
+    std::int32_t code = static_cast<std::int32_t>(vora::kErrorGeneral);
     if (DxCtrlSupportedHLGSystemGamma(serial, product)) {
         DxCtrlSetHLGSystemGammaEnable(serial, product, true);
         code = DxCtrlSetHLGSystemGamma(serial, product, value);
@@ -103,7 +102,7 @@ void FlexDxSetHLGSystemGammaClipping::operator()(vora::FlexMediator* mediator,
     bool on = fromText<std::int32_t>(arguments.at(2)) != 0;
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
-    std::int32_t code = kFailure;
+    std::int32_t code = static_cast<std::int32_t>(vora::kErrorGeneral);
     if (DxCtrlSupportedHLGSystemGamma(serial, product) && DxCtrlSupportedHLGSystemGammaClipping(serial, product))
         code = DxCtrlSetHLGSystemGammaClipping(serial, product, on);
     hlgReply(mediator, arguments, "FlexDxSetHLGSystemGammaClipping", code);
@@ -114,7 +113,7 @@ void FlexDxSetHLGSystemGammaEnable::operator()(vora::FlexMediator* mediator, con
     bool on = fromText<std::int32_t>(arguments.at(2)) != 0;
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
-    std::int32_t code = kFailure;
+    std::int32_t code = static_cast<std::int32_t>(vora::kErrorGeneral);
     if (DxCtrlSupportedHLGSystemGamma(serial, product))
         code = DxCtrlSetHLGSystemGammaEnable(serial, product, on);
     hlgReply(mediator, arguments, "FlexDxSetHLGSystemGammaEnable", code);

@@ -4,6 +4,7 @@
 
 #include "dxc/DxCtrl.h"
 #include "vora/ColorSensorManager.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexMediator.h"
 #include "vora/MonitorManager.h"
 #include "vora/ScopedCriticalSection.h"
@@ -13,8 +14,6 @@
 namespace vora {
 
 namespace {
-
-const int32_t kFailure = static_cast<int32_t>(0x80000000);
 
 class ProcLock {
 public:
@@ -166,12 +165,12 @@ void DeviceNotificationManager::getAddedMonitorMsg(const Monitor* monitor, std::
     caps.push_back(CreateCapString("PanelRevision", static_cast<uint16_t>(DxCtrlGetPanelRevision(s, p)), 0, 0, 0));
     {
         unsigned width = 0, height = 0;
-        if (DxCtrlGetNativeResolution(s, p, &width, &height) != kFailure)
+        if (DxCtrlGetNativeResolution(s, p, &width, &height) != static_cast<int32_t>(vora::kErrorGeneral))
             caps.push_back(CreateCapString("NativeResolution", width, height, 0, 0));
     }
     {
         int32_t mode = 2;
-        if (DxCtrlGetInputSignalMode(s, p, &mode) != kFailure)
+        if (DxCtrlGetInputSignalMode(s, p, &mode) != static_cast<int32_t>(vora::kErrorGeneral))
             caps.push_back(CreateCapString("InputSignal", mode, 0, 0, 0));
     }
     if (DxCtrlSupportedBrightness(s, p)) {

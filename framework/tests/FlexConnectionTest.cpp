@@ -8,6 +8,8 @@
 
 #include "FlexTestPeer.h"
 #include "RecordingDelegate.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/Exception.h"
 #include "vora/FlexConnection.h"
 #include "vora/FlexConnectionImplSocket.h"
@@ -269,11 +271,11 @@ TEST_F(VoraFlexConnection, EndingConnectionReleasesWaitingRequests)
     peer->nextFrame();
     peer->close();
     EXPECT_THROW(strings.get(), vora::invalid_connection);
-    EXPECT_EQ(static_cast<unsigned>(bytes.get()), 0x80000007u);
+    EXPECT_CODE(vora::kErrorInvalidConnection, bytes.get());
     ASSERT_TRUE(delegate.waitForDisconnect());
     // After the end a request fails at once instead of waiting.
     EXPECT_THROW(connection->send(std::vector<std::string>{"Ask"}), vora::invalid_connection);
-    EXPECT_EQ(static_cast<unsigned>(connection->send(namedBytes("Ask", 2))), 0x80000007u);
+    EXPECT_CODE(vora::kErrorInvalidConnection, connection->send(namedBytes("Ask", 2)));
 }
 
 TEST_F(VoraFlexConnection, AnswerRightBeforeTheEndStillCounts)

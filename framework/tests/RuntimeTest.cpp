@@ -6,7 +6,9 @@
 #include <atomic>
 #include <thread>
 
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/CriticalSection.h"
+#include "vora/ErrorCode.h"
 #include "vora/Exception.h"
 #include "vora/Mutex.h"
 #include "vora/StandbySignal.h"
@@ -210,9 +212,12 @@ TEST(VoraException, CodesOfTheFamily)
         vora::exception e;
         vora::ErrorCode code;
     } cases[] = {
-        {vora::exception(0x12345678u, "coded"), 0x12345678u}, {vora::exception("general"), 0x80000000u},
-        {vora::invalid_argument("arg"), 0x80000001u},         {vora::timeout_error("late"), 0x80000006u},
-        {vora::invalid_connection("gone"), 0x80000007u},      {vora::no_data("none"), 0x80000008u},
+        {vora::exception(0x12345678u, "coded"), 0x12345678u},
+        {vora::exception("general"), vora::kErrorGeneral},
+        {vora::invalid_argument("arg"), vora::kErrorInvalidArgument},
+        {vora::timeout_error("late"), vora::kErrorTimeout},
+        {vora::invalid_connection("gone"), vora::kErrorInvalidConnection},
+        {vora::no_data("none"), vora::kErrorNoData},
     };
     for (const Case& c : cases) {
         vora::exception copy = c.e;
@@ -222,7 +227,7 @@ TEST(VoraException, CodesOfTheFamily)
     try {
         throw vora::no_data("missing");
     } catch (const vora::exception& e) {
-        EXPECT_EQ(e.getCode(), vora::kErrorNoData);
+        EXPECT_CODE(vora::kErrorNoData, e.getCode());
         EXPECT_EQ(e.getMessage(), "missing");
     }
 }

@@ -1,7 +1,9 @@
 // The SQLite wrapper over a real database file.
 #include <gtest/gtest.h>
 
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/TempDir.h"
+#include "vora/ErrorCode.h"
 #include "vora/Exception.h"
 #include "vora/SQLite3.h"
 
@@ -43,7 +45,7 @@ TEST_F(VoraSQLite3, FailingStatementThrowsSQLitesMessage)
         db.exec("SELECT * FROM nowhere");
         FAIL() << "no exception";
     } catch (const vora::exception& e) {
-        EXPECT_EQ(e.getCode(), vora::kErrorGeneral);
+        EXPECT_CODE(vora::kErrorGeneral, e.getCode());
         EXPECT_EQ(e.getMessage(), "no such table: nowhere");
     }
     EXPECT_THROW(db.exec("SELECT * FROM nowhere WHERE a = ?", {"x"}), vora::exception);
@@ -82,7 +84,7 @@ TEST(VoraSQLite3Open, UnopenableFileLeavesTheWrapperClosed)
 {
     twqz_test::TempDir dir;
     vora::SQLite3 db;
-    EXPECT_EQ(static_cast<unsigned>(db.open(dir.file("missing/dir/test.db"))), 0x80000000u);
+    EXPECT_CODE(vora::kErrorGeneral, db.open(dir.file("missing/dir/test.db")));
     EXPECT_THROW(db.exec("SELECT 1"), vora::exception);
     EXPECT_EQ(db.close(), 0);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/Exception.h"
 #include "vora/Socket.h"
 
@@ -66,9 +68,9 @@ TEST(VoraSocket, WritingToAGonePeerFailsWithoutEndingTheProcess)
     // The first write may still be accepted by the kernel; a later one fails.
     for (int i = 0; i < 50 && rc == 0; ++i)
         rc = p.client.send(std::string(4096, 'x'));
-    EXPECT_EQ(static_cast<unsigned>(rc), 0x80000000u);
+    EXPECT_CODE(vora::kErrorGeneral, rc);
     vora::Socket none;
-    EXPECT_EQ(static_cast<unsigned>(none.send(std::string("x"))), 0x80000000u);
+    EXPECT_CODE(vora::kErrorGeneral, none.send(std::string("x")));
 }
 
 TEST(VoraSocket, ConnectFailures)
@@ -77,8 +79,8 @@ TEST(VoraSocket, ConnectFailures)
     unsigned short port = probe.bind(0);
     probe.close(); // nobody listens there now
     vora::Socket s;
-    EXPECT_EQ(static_cast<unsigned>(s.connect("127.0.0.1", port)), 0x80000000u);
-    EXPECT_EQ(static_cast<unsigned>(s.connect("no-such-host.invalid", 80)), 0x80000000u);
+    EXPECT_CODE(vora::kErrorGeneral, s.connect("127.0.0.1", port));
+    EXPECT_CODE(vora::kErrorGeneral, s.connect("no-such-host.invalid", 80));
     EXPECT_THROW(s.receive(0), vora::exception) << "a failed connect leaves no descriptor";
 }
 

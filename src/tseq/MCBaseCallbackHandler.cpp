@@ -1,6 +1,6 @@
 #include "MCBaseCallbackHandler.h"
 
-#include "MCResultCodes.h"
+#include "tseq/MCResultCodes.h"
 
 void MCBaseCallbackHandler::assign(MCPatchCallback patch, MCMeasureCallback measure, MCProgressCallback progress,
                                    void* user)

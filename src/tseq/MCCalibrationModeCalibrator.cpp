@@ -1,7 +1,6 @@
 #include "MCCalibrationModeCalibrator.h"
 
 #include "MCLUTRefManager.h"
-#include "MCResultCodes.h"
 #include "logic/MCAdjustBrightness.h"
 #include "logic/MCColourArithmetic.h"
 #include "logic/MCFinishSensor.h"
@@ -15,6 +14,7 @@
 #include "logic/cal/MCCalInitMonitor.h"
 #include "logic/cal/MCCalMeasureCalibratedColors.h"
 #include "logic/cal/MCInitGain.h"
+#include "tseq/MCResultCodes.h"
 
 MCCalibrationModeCalibrator::MCCalibrationModeCalibrator(const char* serial, const char* product, void* sensor,
                                                          unsigned flags)

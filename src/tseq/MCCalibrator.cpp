@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "MCColour.h"
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCColourArithmetic.h"
 #include "logic/MCLogic.h"
 #include "logic/MCSensorControl.h"
+#include "tseq/MCResultCodes.h"
 
 MCCalibrator::MCCalibrator(const char* serial, const char* product, void* sensor, unsigned flags)
     : serial_(serial ? serial : ""), product_(product ? product : ""), sensor_(sensor), flags_(flags)

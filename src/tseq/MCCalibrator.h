@@ -77,8 +77,8 @@ public:
     // Averaged reading of the current patch into out (X, Y, Z and x, y). A negative
     // callback result is answered at once and leaves out unchanged.
     DxError measure(colour* out, int count, void* sensor = nullptr);
-    // The measurement as the steps use it: any negative result, 0x80000006 and
-    // 0x80000007 included, throws, since out then holds no reading.
+    // The measurement as the steps use it: any negative result, MCCode::TimedOut and
+    // MCCode::NotConnected included, throws, since out then holds no reading.
     void measureOrThrow(colour* out, int count, void* sensor = nullptr);
     bool reportProgress(const MCProgress& code, const colour* patch, const colour* measured);
     DxError setCorrelationData(DxBool flag, const colour* white);

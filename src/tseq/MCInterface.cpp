@@ -4,8 +4,8 @@
 
 #include "MCCalibrationModeCalibrator.h"
 #include "MCLUT.h"
-#include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
+#include "tseq/MCResultCodes.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "MCResultCodes.h"
 #include "logic/MCAdjustBrightness.h"
 #include "logic/MCFinishSensor.h"
 #include "logic/MCInitSensor.h"
 #include "logic/std/MCStdFinishMonitor.h"
 #include "logic/std/MCStdInitMonitor.h"
 #include "logic/std/MCStdMeasureCalibratedColors.h"
+#include "tseq/MCResultCodes.h"
 
 MCStandardModeCalibrator::MCStandardModeCalibrator(const char* serial, const char* product, void* sensor,
                                                    unsigned flags)

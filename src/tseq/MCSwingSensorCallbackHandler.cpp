@@ -1,6 +1,6 @@
 #include "MCSwingSensorCallbackHandler.h"
 
-#include "MCResultCodes.h"
+#include "tseq/MCResultCodes.h"
 
 void MCSwingSensorCallbackHandler::assign(MCCorrelationDataCallback fn, void* user)
 {

@@ -5,6 +5,7 @@
 
 #include "agentstatus/AgentStatusHelpers.h"
 #include "monitor/TWMonitorUtils.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -31,7 +32,8 @@ struct SelfIndexObjects {
 
 bool isNotEnabledAnswer(int result)
 {
-    return static_cast<uint32_t>(result) == 0x80000006u || static_cast<uint32_t>(result) == 0x80000007u;
+    return static_cast<uint32_t>(result) == vora::kErrorTimeout ||
+           static_cast<uint32_t>(result) == vora::kErrorInvalidConnection;
 }
 
 // Writes the count and the blocks; false when an enable bit cannot be read.

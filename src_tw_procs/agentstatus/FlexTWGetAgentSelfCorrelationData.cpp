@@ -7,6 +7,7 @@
 #include "dxc/DxCtrl.h"
 #include "sensorio/SensorIo.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool FlexTWGetAgentSelfCorrelationData::operator()(void* mediator, const unsigne
     try {
         storeNewerCorrelationData(serial, product);
     } catch (const dxerror_exception&) {
-        result = static_cast<int>(0x80000000u);
+        result = static_cast<int>(vora::kErrorGeneral);
     }
     AgentSendCorrelationReply(mediator, "ReturnFlexTWAgentGetCorrelationData", serial, product, result);
     return false;

@@ -7,6 +7,7 @@
 #include "dxc/DxCtrl.h"
 #include "sensorio/SensorIo.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -62,7 +63,7 @@ bool FlexTWGetAgentSelfCorrelationMatrixData::operator()(void* mediator, const u
     try {
         storeNewerCorrelationMatrix(serial, product);
     } catch (const dxerror_exception&) {
-        result = static_cast<int>(0x80000000u);
+        result = static_cast<int>(vora::kErrorGeneral);
     }
     AgentSendCorrelationReply(mediator, "ReturnFlexTWGetAgentSelfCorrelationMatrixData", serial, product, result);
     return false;

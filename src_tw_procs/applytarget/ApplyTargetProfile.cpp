@@ -44,14 +44,14 @@ Destination readDestination(vora::FlexByteArray& request)
 ApplyTargetProfile::Result finish(const Destination& d, bool written, const std::string& product)
 {
     if (!written)
-        return {ApplyTargetProfile::kFailed, ApplyTargetProfile::kNotWritten};
+        return {static_cast<int32_t>(vora::kErrorGeneral), static_cast<int32_t>(vora::kErrorInvalidConnection)};
     if (!d.apply)
         return {0, 0};
     if (ProfileScreens::applyThroughHelper(d.serial, product, d.path))
         return {0, 0};
     if (vora::CMMApplyProfile(d.deviceId, d.path.c_str()) == vora::kErrorSuccess)
         return {0, 0};
-    return {ApplyTargetProfile::kFailed, ApplyTargetProfile::kFailed};
+    return {static_cast<int32_t>(vora::kErrorGeneral), static_cast<int32_t>(vora::kErrorGeneral)};
 }
 
 struct OpenProfile {
@@ -93,7 +93,8 @@ ApplyTargetProfile::Result ApplyTargetProfile::write(vora::FlexByteArray& reques
         const Destination d = readDestination(request);
         // Refused before anything is built or written.
         if (hlgValue != 0 && (hlgValue < 1 || hlgValue > 5))
-            return {kBadArgument, kBadArgument};
+            return {static_cast<int32_t>(vora::kErrorInvalidArgument),
+                    static_cast<int32_t>(vora::kErrorInvalidArgument)};
 
         OpenProfile profile;
         profile.handle =
@@ -106,6 +107,7 @@ ApplyTargetProfile::Result ApplyTargetProfile::write(vora::FlexByteArray& reques
             profile.handle != 0 && !d.path.empty() && IccProfSave(profile.handle, d.path.c_str()) == IccProfErrNone;
         return finish(d, saved, product);
     } catch (IccProfError) {
-        return {kFailed, kBadArgument}; // the step ended by a profile failure
+        return {static_cast<int32_t>(vora::kErrorGeneral),
+                static_cast<int32_t>(vora::kErrorInvalidArgument)}; // the step ended by a profile failure
     }
 }

@@ -10,10 +10,6 @@ class FlexByteArray;
 
 class ApplyTargetProfile {
 public:
-    static constexpr int32_t kFailed = static_cast<int32_t>(0x80000000u);
-    static constexpr int32_t kBadArgument = static_cast<int32_t>(0x80000001u);
-    static constexpr int32_t kNotWritten = static_cast<int32_t>(0x80000007u);
-
     struct Result {
         int32_t error = 0;
         int32_t profileResult = 0;

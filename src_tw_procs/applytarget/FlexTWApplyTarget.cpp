@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MonitorParameter.h"
+#include "TWResultCodes.h"
 #include "applytarget/ApplyTargetProfile.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
@@ -14,16 +15,14 @@
 #include "ovframe/OVFrame.h"
 #include "profilekit/ProfileKit.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
 
-constexpr int32_t kSelfCalibrationRunning = static_cast<int32_t>(0x80000012u);
-constexpr int32_t kEnded = static_cast<int32_t>(0x80000001u);
-
 struct Outcome {
     int32_t error = 0;
-    int32_t profileResult = 0;
+    int32_t profileResult = 0; // vora::kErrorInvalidArgument when the run ended before the profile step
     int32_t copyPort = 0;
 };
 
@@ -40,7 +39,8 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     const bool allow10 = args.readInt() != 0;
     MonitorParameter record;
     if (!record.initWithBytes(args))
-        return {ApplyTargetProfile::kBadArgument, kEnded, 0}; // a malformed record touches nothing
+        return {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument),
+                0}; // a malformed record touches nothing
     const bool resetEmulation = args.readInt() != 0;
     const int32_t executionTime = args.readInt();
     args.readInt(); // not used
@@ -51,7 +51,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
         if (!stopSelfCalibration) {
             DxCtrlGetSelfCalibrationState(s, p, &state);
             if (state == 1)
-                throw dxerror_exception(static_cast<uint32_t>(kSelfCalibrationRunning));
+                throw dxerror_exception(TWCode::kSelfCalibrationRunning);
         }
         MonitorLocks::GetInstance()->LockSelfCalibration(s, p);
     }
@@ -135,12 +135,12 @@ bool FlexTWApplyTarget::operator()(void* mediator, const unsigned char* data, un
     try {
         out = run(args, serial, product, rewriteCurves);
     } catch (const dxerror_exception& e) {
-        out = {static_cast<int32_t>(e.code), kEnded, 0};
+        out = {static_cast<int32_t>(e.code), static_cast<int32_t>(vora::kErrorInvalidArgument), 0};
     } catch (IccProfError) {
-        out = {ApplyTargetProfile::kFailed, kEnded, 0};
+        out = {static_cast<int32_t>(vora::kErrorGeneral), static_cast<int32_t>(vora::kErrorInvalidArgument), 0};
     } catch (const std::exception&) {
         // Any other failure inside still ends the command with its reply.
-        out = {ApplyTargetProfile::kFailed, kEnded, 0};
+        out = {static_cast<int32_t>(vora::kErrorGeneral), static_cast<int32_t>(vora::kErrorInvalidArgument), 0};
     }
 
     cfootmark("Finish apply target");

@@ -9,8 +9,6 @@
 
 namespace caldata {
 
-const int32_t kBadRequest = static_cast<int32_t>(0x80000001u);
-
 // A byte count and that many bytes; false, with nothing allocated or read past the count, when the
 // count is negative or more than the request still holds.
 bool readCountedBytes(vora::FlexByteArray& args, std::vector<unsigned char>& out);

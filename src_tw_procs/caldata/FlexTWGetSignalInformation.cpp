@@ -4,10 +4,9 @@
 
 #include "caldata/SelfCalDetail.h"
 #include "dxc/DxCtrl.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kUnsupported = static_cast<int32_t>(0x80000007u);
 // Input ports a monitor may name; a larger count from the monitor is not trusted.
 const unsigned kMaxPorts = 16;
 
@@ -50,8 +49,8 @@ bool FlexTWGetSignalInformation::operator()(void* mediator, const unsigned char*
 
         int32_t width = 0;
         int32_t height = 0;
-        const int32_t resolution =
-            resolutionSupported ? DxCtrlGetSignalResolution(s, p, index, &width, &height) : kUnsupported;
+        const int32_t resolution = resolutionSupported ? DxCtrlGetSignalResolution(s, p, index, &width, &height)
+                                                       : static_cast<int32_t>(vora::kErrorInvalidConnection);
         reply.writeInt(resolution);
         if (resolution >= 0) {
             reply.writeInt(width);
@@ -59,14 +58,15 @@ bool FlexTWGetSignalInformation::operator()(void* mediator, const unsigned char*
         }
 
         DxCtrlSignalInformation information = {};
-        const int32_t infoResult =
-            informationSupported ? DxCtrlGetSignalInformation(s, p, index, &information) : kUnsupported;
+        const int32_t infoResult = informationSupported ? DxCtrlGetSignalInformation(s, p, index, &information)
+                                                        : static_cast<int32_t>(vora::kErrorInvalidConnection);
         reply.writeInt(infoResult);
         if (infoResult >= 0)
             reply.writeDouble(information.value20, 6);
 
         DxCtrlSignalInfoFrame frame = {};
-        const int32_t frameResult = frameSupported ? DxCtrlGetSignalInfoFrame(s, p, &frame) : kUnsupported;
+        const int32_t frameResult = frameSupported ? DxCtrlGetSignalInfoFrame(s, p, &frame)
+                                                   : static_cast<int32_t>(vora::kErrorInvalidConnection);
         // Signal information that marks the info frame meaningless overrides three of its fields.
         if (infoResult >= 0 && information.infoFrameInvalid == 1) {
             frame.inputRange = -1;

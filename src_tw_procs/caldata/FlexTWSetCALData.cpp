@@ -3,6 +3,7 @@
 #include "caldata/CALDataReply.h"
 #include "caldata/CALDataShortLock.h"
 #include "monitor/TWMonitorUtils.h"
+#include "vora/ErrorCode.h"
 
 bool FlexTWSetCALData::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -13,7 +14,7 @@ bool FlexTWSetCALData::operator()(void* mediator, const unsigned char* data, uns
     const bool complete = caldata::readCountedBytes(args, bytes);
     const bool lock = args.readBool();
 
-    int32_t result = caldata::kBadRequest;
+    int32_t result = static_cast<int32_t>(vora::kErrorInvalidArgument);
     // A count the request does not carry is refused before the lock or the monitor is touched.
     if (complete) {
         CALDataShortLock guard(lock, serial, product);

@@ -3,6 +3,7 @@
 #include "caldata/CALDataReply.h"
 #include "caldata/CALDataShortLock.h"
 #include "monitor/TWMonitorUtils.h"
+#include "vora/ErrorCode.h"
 
 bool FlexTWSetCALDatabyRecordIndex::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -17,7 +18,7 @@ bool FlexTWSetCALDatabyRecordIndex::operator()(void* mediator, const unsigned ch
     std::vector<unsigned char> bytes;
     const bool complete = caldata::readCountedBytes(args, bytes);
 
-    int32_t result = caldata::kBadRequest;
+    int32_t result = static_cast<int32_t>(vora::kErrorInvalidArgument);
     if (complete) {
         CALDataShortLock guard(lock, serial, product);
         result = guard.result();

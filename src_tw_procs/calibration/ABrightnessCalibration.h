@@ -16,6 +16,6 @@ bool Records_compare(const ABrightnessRecord& a, const ABrightnessRecord& b);
 double CalcNewBrightnessRatio(double target, ABrightnessRecord current, std::vector<ABrightnessRecord>& history);
 
 // One step: true when finished (ratio unchanged), else *ratio holds the next
-// ratio in [0, 1]. Throws twerror_exception 0x80000001 for non-finite input.
+// ratio in [0, 1]. Throws twerror_exception vora::kErrorInvalidArgument for non-finite input.
 bool BrightnessCalibration(double target, double measured, double tolerance, std::vector<ABrightnessRecord>& history,
                            double* ratio);

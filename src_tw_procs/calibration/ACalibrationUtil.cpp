@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "TWResultCodes.h"
 #include "calibration/CalcChecks.h"
 #include "calibration/ColourFormulas.h"
 #include "colour_utils.h"
@@ -33,13 +34,13 @@ matrixtmp<double> CalcXYZtoRGBMatrix(colour red, colour green, colour blue, colo
     };
     const double s = red.Y + green.Y + blue.Y;
     if (s == 0.0)
-        throw twerror_exception(calc_checks::kDegenerateColours);
+        throw twerror_exception(TWCode::kColourCalculation);
     const matrixtmp<double> scaled = matrixtmp<double>(p, 3, 3) * (white.Y / s);
     try {
         return ~scaled;
     } catch (const twerror_exception&) {
         // Primaries in one plane: no matrix reaches them.
-        throw twerror_exception(calc_checks::kDegenerateColours);
+        throw twerror_exception(TWCode::kColourCalculation);
     }
 }
 
@@ -50,7 +51,7 @@ void lStarCurve(double white, double black, double* out, std::size_t n)
 {
     requireFinite({white, black});
     if (!(white > 0.0) || white == black)
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
 
     const colour w = Colour_D50(white);
     const double lw = calc_formulas::lStar(w, w);

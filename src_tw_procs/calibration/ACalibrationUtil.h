@@ -11,13 +11,13 @@ double RoundToRange(double value, double upper, double lower);
 int RoundToRange(int value, int upper, int lower);
 
 // Inverse of the primaries' XYZ columns scaled so the white's Y is reached
-// when the three primaries add up. Throws twerror_exception 0x80000004 when
+// when the three primaries add up. Throws twerror_exception TWCode::kColourCalculation when
 // the primaries' Y add up to 0 or their matrix is singular.
 matrixtmp<double> CalcXYZtoRGBMatrix(colour red, colour green, colour blue, colour white);
 
 // CIE L* tone curve between the black and white luminances, relative to the
 // black..white range: entry 0 is 0, the last entry is 1. The vector form
-// appends 256 values. Throws twerror_exception 0x80000001 when the range is
+// appends 256 values. Throws twerror_exception vora::kErrorInvalidArgument when the range is
 // empty or not finite.
 void CalcLStarTRC(double white, double black, std::vector<double>& out);
 void CalcLStarTRC(double white, double black, double (*out)[256]);

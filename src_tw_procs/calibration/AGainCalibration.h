@@ -26,8 +26,8 @@ extern std::vector<BrightnessHistoryData> g_brightnesshistory;
 // One gain round: true (direction 0, gains unchanged) when the measured white
 // is within tolerance of the target; else moves the gains (largest becomes 1),
 // sets direction (1 all up, -1 all down, 0 mixed) and returns false.
-// Throws twerror_exception 0x80000004 for degenerate primaries and
-// 0x80000001 when the step would not give finite gains.
+// Throws twerror_exception TWCode::kColourCalculation for degenerate primaries and
+// vora::kErrorInvalidArgument when the step would not give finite gains.
 bool GainCalibration(colour target, colour measured, colour red, colour green, colour blue, colour white,
                      double tolerance, double* gainR, double* gainG, double* gainB, signed char* direction);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TWResultCodes.h"
 #include "calibration/ACalibrationUtil.h"
 #include "calibration/CalcChecks.h"
 #include "calibration/ColourFormulas.h"
@@ -201,7 +202,7 @@ bool GamutCalibration(colour target, colour measured, colour red, colour green, 
                       double tolerance, int column, matrixtmp<double>* matrix)
 {
     if (column < 0 || column > 2)
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
     const double dE = calc_formulas::deltaE76(target, measured);
     if (tolerance > dE)
         return true;
@@ -213,7 +214,7 @@ bool GamutCalibration(colour target, colour measured, colour red, colour green, 
 
     double m[9];
     if (!matrix->copyToArray(m, 9))
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
     calc_checks::requireFinite({m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]});
     for (int i = 0; i < 3; ++i)
         m[i * 3 + column] = std::max(0.0, m[i * 3 + column] + 0.7 * d[i]);
@@ -224,7 +225,7 @@ bool GamutCalibration(colour target, colour measured, colour red, colour green, 
     try {
         (~*matrix * matrixtmp<double>(ones, 3, 1)).copyToArray(s, 3);
     } catch (const twerror_exception&) {
-        throw twerror_exception(calc_checks::kDegenerateColours);
+        throw twerror_exception(TWCode::kColourCalculation);
     }
     double scaled[9];
     for (int i = 0; i < 3; ++i)

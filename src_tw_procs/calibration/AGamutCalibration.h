@@ -43,8 +43,8 @@ colour RecalcTargetxy(colour target, colour red, colour green, colour blue);
 
 // One colour-matrix round for the primary in `column` (0 red, 1 green, 2 blue):
 // true when within tolerance. Otherwise moves that column and rescales the
-// matrix so every row sums to 1. Throws twerror_exception 0x80000004 for
+// matrix so every row sums to 1. Throws twerror_exception TWCode::kColourCalculation for
 // degenerate primaries or a singular updated matrix (the matrix then holds
-// the moved column), 0x80000001 for a bad column or non-finite result.
+// the moved column), vora::kErrorInvalidArgument for a bad column or non-finite result.
 bool GamutCalibration(colour target, colour measured, colour red, colour green, colour blue, colour white,
                       double tolerance, int column, matrixtmp<double>* matrix);

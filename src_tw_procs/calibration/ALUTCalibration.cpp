@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "TWResultCodes.h"
 #include "calibration/ACalibrationUtil.h"
 #include "calibration/CalcChecks.h"
 #include "calibration/ColourFormulas.h"
@@ -18,7 +19,7 @@ void requireSteps(unsigned steps)
     // A zero count divides by zero; a wrapped count (an empty curve's size
     // minus one) overflows the level arithmetic.
     if (steps == 0 || steps > kMaxBlackLevelSteps)
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
 }
 
 // Level of a double already scaled to levels, clamped to [0, steps] before the
@@ -64,7 +65,7 @@ void fillLut(const std::vector<unsigned>& anchors, const double* x, std::size_t 
         if (!(i0 + 1u < i1))
             continue;
         if (i1 >= tableSize || i1 >= xSize)
-            throw twerror_exception(calc_checks::kInvalidArgument);
+            throw twerror_exception(vora::kErrorInvalidArgument);
         const double s = (result[i1] - result[i0]) / (x[i1] - x[i0]);
         for (unsigned j = i0 + 1; j < i1; ++j) {
             const double v = RoundToRange(result[i0] + s * (x[j] - x[i0]), 1.0, 0.0);
@@ -84,7 +85,7 @@ bool grayBalance(unsigned tone, const colour& measured, const std::vector<unsign
                  const std::size_t tableSizes[3], bool skipFillAtFirstAnchor)
 {
     if (tone >= toneCount || tone >= tableSizes[0] || tone >= tableSizes[1] || tone >= tableSizes[2])
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
 
     const double t = ((white.Y - black.Y) * toneTargets[tone] + black.Y) / white.Y;
     const colour target = scaledWhite(white, t);
@@ -118,7 +119,7 @@ bool grayBalance(unsigned tone, const colour& measured, const std::vector<unsign
 unsigned BlackLevelStepsForTableSize(unsigned lutSize)
 {
     if (lutSize != 256 && lutSize != 1024)
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
     return lutSize - 1;
 }
 
@@ -159,7 +160,7 @@ double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, co
         (~matrixtmp<double>(m, 2, 2) * matrixtmp<double>(v, 2, 1)).copyToArray(k, 2);
     } catch (const twerror_exception&) {
         // The two primaries and the target chromaticity lie on one line.
-        throw twerror_exception(calc_checks::kDegenerateColours);
+        throw twerror_exception(TWCode::kColourCalculation);
     }
     const double result = black.Y + k[0] * p.Y + k[1] * q.Y;
     requireFinite({k[0], k[1], result});
@@ -205,7 +206,7 @@ bool BlackLevelCalibration(double targetY, double measuredY, double slope, doubl
     requireFinite({targetY, measuredY, tolerance, *value});
     // The slope is the white's luminance; without it there is no step size.
     if (!std::isfinite(slope) || !(slope > 0.0))
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
 
     const double step = kBlackLevelMax / steps;
     const unsigned level = LutValueToBlackLevel(*value, steps);

@@ -9,7 +9,7 @@
 // Black offsets lie in [0, 0.045] and are written in `steps` levels. steps
 // is the run's table size minus one (255 or 1023) for the base engine and
 // the table size itself (256 or 1024) for the front-sensor engine; any
-// other count throws twerror_exception 0x80000001.
+// other count throws twerror_exception vora::kErrorInvalidArgument.
 constexpr double kBlackLevelMax = 0.045;
 constexpr unsigned kMaxBlackLevelSteps = 1024;
 
@@ -30,7 +30,7 @@ double BlackLevelToLutValue(unsigned level, unsigned steps);
 
 // Y of the black moved to chromaticity (x, y) by adding the two primaries
 // other than fixedChannel (0 red, 1 green, else blue). Throws
-// twerror_exception 0x80000004 when those primaries cannot reach (x, y).
+// twerror_exception TWCode::kColourCalculation when those primaries cannot reach (x, y).
 double CalcTargetBlackYWithNoChangeOfOneColor(double x, double y, colour red, colour green, colour blue, colour black,
                                               int fixedChannel, bool* negative);
 
@@ -47,7 +47,7 @@ bool BlackBalanceCalibration(colour targetBlack, colour measuredBlack, colour re
                              double* greenOffset, double* blueOffset);
 
 // Interpolates table between consecutive anchors, linear in x (the tone
-// targets). Throws twerror_exception 0x80000001, table unchanged, for an
+// targets). Throws twerror_exception vora::kErrorInvalidArgument, table unchanged, for an
 // anchor outside the tables or a result that is not finite.
 void FillLUT(std::vector<unsigned> anchors, std::vector<double> x, std::vector<double>& table);
 void FillLUT(std::vector<unsigned> anchors, const double (*x)[256], double (*table)[256]);

@@ -5,17 +5,15 @@
 #include <initializer_list>
 
 #include "twbase/twerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace calc_checks {
-
-constexpr uint32_t kInvalidArgument = 0x80000001u;
-constexpr uint32_t kDegenerateColours = 0x80000004u;
 
 inline void requireFinite(std::initializer_list<double> values)
 {
     for (double v : values)
         if (!std::isfinite(v))
-            throw twerror_exception(kInvalidArgument);
+            throw twerror_exception(vora::kErrorInvalidArgument);
 }
 
 } // namespace calc_checks

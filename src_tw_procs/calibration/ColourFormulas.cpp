@@ -11,7 +11,7 @@ namespace {
 void require(int32_t result)
 {
     if (result < 0)
-        throw twerror_exception(calc_checks::kInvalidArgument);
+        throw twerror_exception(vora::kErrorInvalidArgument);
 }
 
 } // namespace

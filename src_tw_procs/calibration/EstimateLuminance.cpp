@@ -5,22 +5,20 @@
 
 #include "calibration/CalcChecks.h"
 #include "calibration/DxcLuminanceMonitor.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
-constexpr int32_t kGeneral = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kInvalid = static_cast<int32_t>(0x80000001u);
-constexpr int32_t kMonitor = static_cast<int32_t>(0x80010001u);
-
-// A monitor read judged by the monitor-failure rule; failures become 0x80010001.
+// A monitor read judged by the monitor-failure rule; failures become MCCode::MonitorFailed.
 void read(int32_t result)
 {
     if (dxIsFailure(result))
-        throw dxerror_exception(0x80010001u);
+        throw dxerror_exception(static_cast<uint32_t>(MCCode::MonitorFailed));
 }
 
-// Shares, or 0x80000001 when the chromaticities span no colour space.
+// Shares, or vora::kErrorInvalidArgument when the chromaticities span no colour space.
 int32_t shares(ALuminanceMonitor& monitor, double (&s)[3])
 {
     PrimaryColours pc{};
@@ -43,13 +41,13 @@ int32_t shares(ALuminanceMonitor& monitor, double (&s)[3])
     try {
         (~matrixtmp<double>(m, 3, 3) * matrixtmp<double>(wv, 3, 1)).copyToArray(k, 3);
     } catch (const twerror_exception&) {
-        return kInvalid;
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     }
     double out[3];
     for (int i = 0; i < 3; ++i) {
         out[i] = p[i]->y * k[i];
         if (!std::isfinite(out[i]))
-            return kInvalid;
+            return static_cast<int32_t>(vora::kErrorInvalidArgument);
     }
     for (int i = 0; i < 3; ++i)
         s[i] = out[i];
@@ -97,7 +95,7 @@ long maxBrightnessStep(ALuminanceMonitor& monitor)
 {
     long max = 0, min = 0;
     if (monitor.getRangeBrightnessForStep(&max, &min) != 0)
-        throw dxerror_exception(0x80010001u);
+        throw dxerror_exception(static_cast<uint32_t>(MCCode::MonitorFailed));
     return max;
 }
 
@@ -111,14 +109,14 @@ long minBrightnessStep(ALuminanceMonitor& monitor)
     return min;
 }
 
-// Brightness ratio, or 0x80000001 for an empty brightness range.
+// Brightness ratio, or vora::kErrorInvalidArgument for an empty brightness range.
 int32_t brightnessRatio(ALuminanceMonitor& monitor, double* ratio)
 {
     const long b = brightnessStep(monitor);
     const long min = minBrightnessStep(monitor);
     const long max = maxBrightnessStep(monitor);
     if (max == min)
-        return kInvalid;
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     *ratio = static_cast<double>(b - min) / static_cast<double>(max - min);
     return 0;
 }
@@ -159,7 +157,7 @@ matrixtmp<double> GetDirectMatrix(ALuminanceMonitor& monitor)
 int32_t CalcRawLuminance(ALuminanceMonitor& monitor, double luminance, double* raw)
 {
     if (luminance == 0 || !std::isfinite(luminance))
-        return kInvalid;
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     try {
         // Degenerate shares are judged after the reads: an unreadable monitor
         // (which leaves the zero record) is a monitor failure.
@@ -170,11 +168,11 @@ int32_t CalcRawLuminance(ALuminanceMonitor& monitor, double luminance, double* r
             return sharesResult;
         const double k = weigh({1.0, 1.0, 1.0}, d, s);
         if (k == 0 || !std::isfinite(k))
-            return kInvalid;
+            return static_cast<int32_t>(vora::kErrorInvalidArgument);
         *raw = luminance / k;
         return 0;
     } catch (const dxerror_exception&) {
-        return kMonitor;
+        return MCCode::MonitorFailed;
     }
 }
 
@@ -184,7 +182,7 @@ int32_t getBrightness(ALuminanceMonitor& monitor, long* out)
         *out = brightnessStep(monitor);
         return 0;
     } catch (const dxerror_exception&) {
-        return kMonitor;
+        return MCCode::MonitorFailed;
     }
 }
 
@@ -194,7 +192,7 @@ int32_t getMaxBrightness(ALuminanceMonitor& monitor, long* out)
         *out = maxBrightnessStep(monitor);
         return 0;
     } catch (const dxerror_exception&) {
-        return kMonitor;
+        return MCCode::MonitorFailed;
     }
 }
 
@@ -204,7 +202,7 @@ int32_t getMinBrightness(ALuminanceMonitor& monitor, long* out)
         *out = minBrightnessStep(monitor);
         return 0;
     } catch (const dxerror_exception&) {
-        return kMonitor;
+        return MCCode::MonitorFailed;
     }
 }
 
@@ -213,7 +211,7 @@ int32_t GetBrightnessRatio(ALuminanceMonitor& monitor, double* ratio)
     try {
         return brightnessRatio(monitor, ratio);
     } catch (const dxerror_exception&) {
-        return kMonitor;
+        return MCCode::MonitorFailed;
     }
 }
 
@@ -224,7 +222,7 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
     // The patch indexes the 256-entry tables.
     for (double c : {patch.red, patch.green, patch.blue})
         if (!(c >= 0.0 && c <= 1.0))
-            return kInvalid;
+            return static_cast<int32_t>(vora::kErrorInvalidArgument);
     try {
         // As for the raw luminance, degenerate shares are judged after every read.
         double s[3];
@@ -244,7 +242,7 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
             const auto& [r1, l1] = whiteByRatio[0];
             const auto& [r2, l2] = whiteByRatio[1];
             if (l1 == l2 || r1 == r2)
-                return kGeneral;
+                return static_cast<int32_t>(vora::kErrorGeneral);
             const double slope = (l2 - l1) / (r2 - r1);
             const double intercept = l2 - r2 * slope;
             double ratio = 0;
@@ -253,18 +251,18 @@ int32_t EstimateCurrentLuminance(ALuminanceMonitor& monitor, colour patch,
             white = slope * ratio + intercept;
         } else {
             if (maxLuminance == 0)
-                return kGeneral;
+                return static_cast<int32_t>(vora::kErrorGeneral);
             white = maxLuminance;
         }
         if (sharesResult)
             return sharesResult;
         const double e = white * weigh(v, d, s);
         if (!std::isfinite(e))
-            return kInvalid;
+            return static_cast<int32_t>(vora::kErrorInvalidArgument);
         *estimate = e;
         return 0;
     } catch (const dxerror_exception&) {
-        return kMonitor;
+        return MCCode::MonitorFailed;
     }
 }
 

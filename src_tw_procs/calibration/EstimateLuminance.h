@@ -8,14 +8,14 @@
 #include "calibration/ALuminanceMonitor.h"
 #include "twbase/MatrixTmp.h"
 
-// Result codes: 0; 0x80000000 no estimate possible; 0x80000001 bad input;
-// 0x80010001 a monitor read failed. Out-values stay untouched on failure.
+// Result codes: 0; vora::kErrorGeneral no estimate possible; vora::kErrorInvalidArgument bad input;
+// MCCode::MonitorFailed a monitor read failed. Out-values stay untouched on failure.
 
 // Luminance share of each native primary (they sum to 1).
 int32_t GetNativeRGBLuminanceRation(ALuminanceMonitor& monitor, double* red, double* green, double* blue);
 
 // Index of the monitor's direct colour matrix and the matrix itself; a failed
-// read throws dxerror_exception 0x80010001.
+// read throws dxerror_exception MCCode::MonitorFailed.
 uint16_t GetDirectMatrixIndex(ALuminanceMonitor& monitor);
 matrixtmp<double> GetDirectMatrix(ALuminanceMonitor& monitor);
 

@@ -2,13 +2,12 @@
 
 #include "calibration/ColourFormulas.h"
 #include "twbase/twerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
 // Only the calibration thread reads and writes it, one calibration at a time.
 double g_subdueGrayColorParam = 0.03;
-
-constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80000001u);
 
 } // namespace
 
@@ -25,7 +24,7 @@ int32_t LIBCALHELPER_SetSubdueGrayColorParam(double param)
 int32_t LIBCALHELPER_GetSubdueGrayColorParam(double* param)
 {
     if (!param)
-        return kInvalidArgument;
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     *param = g_subdueGrayColorParam;
     return 0;
 }
@@ -34,7 +33,7 @@ int32_t LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour white, colour black,
                                                      int* tone)
 {
     if (!trc || !tone)
-        return kInvalidArgument;
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     double lk;
     try {
         lk = calc_formulas::lStar(black, white);

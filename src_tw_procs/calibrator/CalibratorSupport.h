@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "huecalc/ColourRecords.h"
 #include "twbase/MatrixTmp.h"
 #include "twbase/dxerror_exception.h"
@@ -13,19 +14,11 @@
 namespace vora {
 namespace calibrator_detail {
 
-constexpr uint32_t kMonitorException = 0x80000000u;
-constexpr uint32_t kMonitorControlFailure = 0x80000001u;
-constexpr uint32_t kWhiteBlackTooClose = 0x80000003u;
-constexpr uint32_t kNoDelegate = 0x80000005u;
-constexpr uint32_t kBadTableSize = 0x80000005u;
-constexpr uint32_t kUnknownBrightnessType = 0x80000005u;
-constexpr uint32_t kCancelled = 0x80000006u;
-
 // A monitor call whose failure the engine reports as its own monitor-control failure.
 inline int32_t monitorCall(int32_t r)
 {
     if (dxIsFailure(r))
-        throw twerror_exception(kMonitorControlFailure);
+        throw twerror_exception(TWCode::kMonitorFailure);
     return r;
 }
 

@@ -64,7 +64,7 @@ void MonitorCalibrator::init(const std::string& serial_, const std::string& prod
 {
     if (!acceptableCurve(target_.gammaTypeR, target_.trcR) || !acceptableCurve(target_.gammaTypeG, target_.trcG) ||
         !acceptableCurve(target_.gammaTypeB, target_.trcB))
-        throw dxerror_exception(kMonitorControlFailure);
+        throw dxerror_exception(TWCode::kMonitorFailure);
     serial = serial_;
     product = product_;
     target = target_;
@@ -88,7 +88,7 @@ int32_t MonitorCalibrator::calibrate(const std::string& serial_, const std::stri
     try {
         init(serial_, product_, target_, threshold_, delegate_);
     } catch (const dxerror_exception&) {
-        return static_cast<int32_t>(kMonitorControlFailure);
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
     return calibrate();
 }
@@ -112,7 +112,7 @@ void MonitorCalibrator::getNativeGamut(colour* red, colour* green, colour* blue,
 int32_t MonitorCalibrator::calibrate()
 {
     if (!delegate)
-        return static_cast<int32_t>(kNoDelegate);
+        return static_cast<int32_t>(TWCode::kNotAccepted);
 
     int32_t code = 0;
     auto finish = [this, &code]() {
@@ -121,7 +121,7 @@ int32_t MonitorCalibrator::calibrate()
         } catch (const dxerror_exception&) {
             // The run itself went through, but the monitor is not as it was: report it.
             if (code == 0)
-                code = static_cast<int32_t>(kMonitorException);
+                code = static_cast<int32_t>(vora::kErrorGeneral);
         }
         cancelRequested = false;
         delegate->ResetMeasurementTime(&measurementTime);
@@ -148,7 +148,7 @@ int32_t MonitorCalibrator::calibrate()
     } catch (const twerror_exception& e) {
         code = static_cast<int32_t>(e.code);
     } catch (const dxerror_exception&) {
-        code = static_cast<int32_t>(kMonitorException);
+        code = static_cast<int32_t>(vora::kErrorGeneral);
     } catch (...) {
         finish();
         throw;
@@ -160,7 +160,7 @@ int32_t MonitorCalibrator::calibrate()
 void MonitorCalibrator::checkCancel()
 {
     if (cancelRequested)
-        throw twerror_exception(kCancelled);
+        throw twerror_exception(TWCode::kCancelled);
 }
 
 void MonitorCalibrator::reset3DLUT()
@@ -328,7 +328,7 @@ void MonitorCalibrator::checkSensorPosition()
     nativeWhite = white;
     nativeBlack = black;
     if (white.Y - black.Y < 10.0)
-        throw twerror_exception(kWhiteBlackTooClose);
+        throw twerror_exception(TWCode::kWhiteBlackTooClose);
     checkCancel();
 }
 

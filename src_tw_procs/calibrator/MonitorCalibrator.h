@@ -34,12 +34,12 @@ public:
     MonitorCalibrator(const MonitorCalibrator&) = delete;
     MonitorCalibrator& operator=(const MonitorCalibrator&) = delete;
 
-    // Throws dxerror_exception 0x80000001, storing nothing, for a channel with
+    // Throws dxerror_exception TWCode::kMonitorFailure, storing nothing, for a channel with
     // gamma type 0 whose curve has neither 256 nor 1024 values.
     void init(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
               const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate);
 
-    // init, then the whole sequence; 0 or a failure code (0x80000001 for a refused target).
+    // init, then the whole sequence; 0 or a failure code (TWCode::kMonitorFailure for a refused target).
     int32_t calibrate(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
                       const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate);
 
@@ -125,7 +125,7 @@ protected:
     // Each pass refines the three primaries in turn, a later one after the other two have moved.
     void adjustGamutClippingOffWith(int passes, const PatchReader& read);
 
-    // ---- Monitor services (a monitor failure raises twerror_exception 0x80000001 unless noted) ----
+    // ---- Monitor services (a monitor failure raises twerror_exception TWCode::kMonitorFailure unless noted) ----
     uint16_t getDirectMatrixIndex();
     matrixtmp<double> getDirectMatrix();
     void setDirectMatrix(const matrixtmp<double>& m);
@@ -143,7 +143,7 @@ protected:
     double getBrightnessRatio();
     void setBrightnessRatio(double r);
     void getLut(std::vector<double>& r, std::vector<double>& g, std::vector<double>& b);
-    // Raises twerror_exception 0x80000005 for a table size the monitor cannot take.
+    // Raises twerror_exception TWCode::kNotAccepted for a table size the monitor cannot take.
     void setLut(const std::vector<double>& r, const std::vector<double>& g, const std::vector<double>& b);
     void calcTargetRGBTRC(const CPCalibrationTarget& t, double whiteY, double blackY, std::vector<double>& r,
                           std::vector<double>& g, std::vector<double>& b);

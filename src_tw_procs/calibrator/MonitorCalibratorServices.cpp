@@ -32,7 +32,7 @@ void MonitorCalibrator::setDirectMatrix(const matrixtmp<double>& m)
     const uint16_t index = getDirectMatrixIndex();
     double v[9] = {};
     if (!m.copyToArray(v, 9))
-        throw twerror_exception(kMonitorControlFailure);
+        throw twerror_exception(TWCode::kMonitorFailure);
     monitorCall(DxCtrlSetColorMatrix(serial.c_str(), product.c_str(), index, v));
 }
 
@@ -156,7 +156,7 @@ void MonitorCalibrator::setLut(const std::vector<double>& r, const std::vector<d
     const char* p = product.c_str();
     const size_t n = r.size();
     if (g.size() != n || b.size() != n)
-        throw twerror_exception(kBadTableSize);
+        throw twerror_exception(TWCode::kNotAccepted);
     if (n == 256) {
         const int base = getPresetModeForCalibration() == 10 ? 5 : 1;
         monitorCall(DxCtrlSetLUT(s, p, base, r.data(), nullptr));
@@ -168,7 +168,7 @@ void MonitorCalibrator::setLut(const std::vector<double>& r, const std::vector<d
         monitorCall(DxCtrlSetFrontLUT(s, p, 10, r.data(), g.data(), b.data(), 1024));
         return;
     }
-    throw twerror_exception(kBadTableSize);
+    throw twerror_exception(TWCode::kNotAccepted);
 }
 
 void MonitorCalibrator::calcTargetRGBTRC(const CPCalibrationTarget& t, double whiteY, double blackY,
@@ -190,7 +190,7 @@ void MonitorCalibrator::calcTargetRGBTRC(const CPCalibrationTarget& t, double wh
         } else {
             // The exponent is the curve's first value; without one there is no curve to build.
             if (c.curve->empty())
-                throw twerror_exception(kMonitorControlFailure);
+                throw twerror_exception(TWCode::kMonitorFailure);
             *c.out = powerTable(256, c.curve->front());
         }
     }

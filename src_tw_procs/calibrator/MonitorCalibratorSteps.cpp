@@ -106,7 +106,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
         setBrightnessRatio(1.0);
         twqz::clock::wait(500);
         break;
-    default: throw twerror_exception(kUnknownBrightnessType);
+    default: throw twerror_exception(TWCode::kNotAccepted);
     }
     updateBrightnessResult();
     reportPhase(CalibrationPhaseBrightnessEnd);
@@ -129,7 +129,7 @@ void MonitorCalibrator::adjustBrightnessForUnstablePanel()
         setBrightnessRatio(1.0);
         twqz::clock::wait(500);
         break;
-    default: throw twerror_exception(kUnknownBrightnessType);
+    default: throw twerror_exception(TWCode::kNotAccepted);
     }
     finishBrightnessForUnstablePanel();
 }

@@ -116,15 +116,15 @@ int32_t CalibrationEngines::mapLibraryResult(int32_t result)
 {
     if (result >= 0)
         return 0;
-    switch (static_cast<uint32_t>(result)) {
-    case 0x80010001u: return code(0x80000001u);
-    case 0x80010002u: return code(0x80000002u);
-    case 0x80010003u: return code(0x80000000u);
-    case 0x80010004u: return code(0x80000003u);
-    case 0x80010005u: return code(0x80000004u);
-    case 0x80000001u: return code(0x80000005u);
-    case 0x8000000Cu: return code(0x80000006u);
-    default: return code(0x80000000u);
+    switch (result) {
+    case MCCode::MonitorFailed: return code(TWCode::kMonitorFailure);
+    case MCCode::SensorFailed: return code(TWCode::kSensorFailure);
+    case MCCode::BadReading: return code(vora::kErrorGeneral);
+    case MCCode::SensorBlind: return code(TWCode::kWhiteBlackTooClose);
+    case MCCode::NoColourMatrix: return code(TWCode::kColourCalculation);
+    case MCCode::InvalidArgument: return code(TWCode::kNotAccepted);
+    case MCCode::Cancelled: return code(TWCode::kCancelled);
+    default: return code(vora::kErrorGeneral);
     }
 }
 

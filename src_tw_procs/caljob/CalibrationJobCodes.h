@@ -1,14 +1,13 @@
-// The result codes of the calibration job's own answers and messages.
+// The calibration job's result codes as its replies and messages carry them (signed 32-bit).
 #pragma once
 
 #include <cstdint>
 
-namespace caljob {
+#include "TWResultCodes.h"
+#include "tseq/MCResultCodes.h"
+#include "vora/ErrorCode.h"
 
-constexpr uint32_t kFailure = 0x80000000u;
-constexpr uint32_t kMonitorFailure = 0x80000001u;
-constexpr uint32_t kSensorFailure = 0x80000002u;
-constexpr uint32_t kCancelled = 0x80000006u;
+namespace caljob {
 
 constexpr int32_t code(uint32_t c) { return static_cast<int32_t>(c); }
 

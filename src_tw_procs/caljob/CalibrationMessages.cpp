@@ -73,7 +73,7 @@ void CalibrationMessages::writeComplete(vora::FlexByteArray& out, const Calibrat
         } catch (const std::exception&) {
             // A value the message cannot carry: the run is reported failed rather than cut short.
             out.clear();
-            result = caljob::code(caljob::kFailure);
+            result = caljob::code(vora::kErrorGeneral);
         }
     }
     if (result != 0)

@@ -17,9 +17,6 @@
 #include "vora/FlexByteArray.h"
 
 using caljob::code;
-using caljob::kFailure;
-using caljob::kMonitorFailure;
-using caljob::kSensorFailure;
 
 namespace {
 
@@ -138,7 +135,7 @@ int32_t CalibrationServices::measureWhiteWithIFS(colour* white)
 int32_t CalibrationServices::showColorPatch(const colour* patch)
 {
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     twqz::clock::wait(doer_->useHardwarePatch() ? 400 : 750);
     return 0;
 }
@@ -146,13 +143,13 @@ int32_t CalibrationServices::showColorPatch(const colour* patch)
 int32_t CalibrationServices::measureXYZ(colour* result)
 {
     if (!result)
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     *result = colour{};
     // Any negative code is a reading that did not happen, the two tolerated codes included:
     // an engine must never go on with an unmeasured, zero colour.
     if (MDMeasureXYZ(request_.sensor.handle, result) < 0 || overflows(*result)) {
         *result = colour{};
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     }
     twqz::clock::wait(10);
     return 0;
@@ -161,11 +158,11 @@ int32_t CalibrationServices::measureXYZ(colour* result)
 int32_t CalibrationServices::measureXYZ(colour patch, colour* result)
 {
     if (!result)
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     *result = colour{};
     if (MDMeasureXYZWithPatch(request_.sensor.handle, patch, result) < 0 || overflows(*result)) {
         *result = colour{};
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     }
     return 0;
 }
@@ -173,11 +170,11 @@ int32_t CalibrationServices::measureXYZ(colour patch, colour* result)
 int32_t CalibrationServices::measureXYZ(colour* result, colour patch)
 {
     if (!result)
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     *result = colour{};
     if (MDMeasureXYZWithPatch(request_.sensor.handle, patch, result) < 0 || overflows(*result)) {
         *result = colour{};
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     }
     twqz::clock::wait(10);
     return 0;
@@ -193,7 +190,8 @@ int32_t CalibrationServices::SetSync()
 {
     if (!isJETISensor())
         return 0;
-    return dxIsFailure(MDSetDeviceOptionValue(request_.sensor.handle, MD_OPT_SYNCSET, 0)) ? code(kSensorFailure) : 0;
+    return dxIsFailure(MDSetDeviceOptionValue(request_.sensor.handle, MD_OPT_SYNCSET, 0)) ? code(TWCode::kSensorFailure)
+                                                                                          : 0;
 }
 
 int32_t CalibrationServices::SetMeasurementTime(colour patch, int* time, std::vector<std::pair<double, double>> history,
@@ -218,7 +216,7 @@ int32_t CalibrationServices::SetMeasurementTime(colour patch, int* time, std::ve
     if (dxIsFailure(r)) {
         MDSetDeviceOptionValue(h, MD_OPT_MEASUREMENT_TIME, 5000);
         *time = 5000;
-        return static_cast<uint32_t>(r) == 0x80010001u ? code(kMonitorFailure) : code(kSensorFailure);
+        return r == MCCode::MonitorFailed ? code(TWCode::kMonitorFailure) : code(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -228,7 +226,7 @@ int32_t CalibrationServices::ResetMeasurementTime(int* time)
     if (!CalibrationRequest::isTimed(request_.deviceID()))
         return 0;
     if (dxIsFailure(MDSetDeviceOptionValue(request_.sensor.handle, MD_OPT_MEASUREMENT_TIME, 5000)))
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     if (time)
         *time = 5000;
     return 0;
@@ -240,7 +238,7 @@ int32_t CalibrationServices::SaveMeasurementResult(double& luminance, std::vecto
         return 0;
     double ratio = 0;
     if (dxIsFailure(GetBrightnessRatio(request_.serial.c_str(), request_.product.c_str(), &ratio)))
-        return code(kMonitorFailure);
+        return code(TWCode::kMonitorFailure);
     if (!history.empty() && ratio == history.front().first)
         return 0;
     double raw = 0;
@@ -258,14 +256,14 @@ int32_t CalibrationServices::BlackCancel()
     if (doer_)
         doer_->showColorPatch(colour{});
     twqz::clock::wait(1000);
-    return dxIsFailure(MDUpdateBlackCancelParam(request_.sensor.handle)) ? code(kSensorFailure) : 0;
+    return dxIsFailure(MDUpdateBlackCancelParam(request_.sensor.handle)) ? code(TWCode::kSensorFailure) : 0;
 }
 
 int32_t CalibrationServices::setCorrelationMatrix()
 {
     const int32_t r =
         MDApplyCorrelationMatrix(request_.sensor.handle, static_cast<uint32_t>(request_.sensor.correlationMatrixID));
-    return dxIsFailure(r) ? code(kSensorFailure) : 0;
+    return dxIsFailure(r) ? code(TWCode::kSensorFailure) : 0;
 }
 
 int32_t CalibrationServices::setCorrelationData(bool keep9Points, const colour* white)
@@ -277,9 +275,9 @@ int32_t CalibrationServices::setCorrelationData(bool keep9Points, const colour* 
     const int32_t r = white ? MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(h, id, *white)
                             : MDApplyCorrelationCorrection(h, id);
     if (dxIsFailure(r))
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     if (!keep9Points && dxIsFailure(MDClear9PointsCorrelationCorrection(h)))
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     return 0;
 }
 
@@ -311,7 +309,7 @@ int32_t CalibrationServices::prepareSensor()
     } catch (const dxerror_exception&) {
         DxCtrlHideColorPatch(s, p);
         DxCtrlSetBackLightState(s, p, 1);
-        return code(kSensorFailure);
+        return code(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -332,7 +330,7 @@ int32_t CalibrationServices::storeSensor()
         if (!dxIsFailure(r) && MDHasArm(h))
             r = MDTakeInArm(h);
     }
-    return dxIsFailure(r) ? code(kSensorFailure) : 0;
+    return dxIsFailure(r) ? code(TWCode::kSensorFailure) : 0;
 }
 
 void CalibrationServices::send(const char* name, const unsigned char* bytes, unsigned length)

@@ -2,16 +2,28 @@
 
 #include <exception>
 
+#include "TWResultCodes.h"
+#include "calibration/ColourFormulas.h"
+#include "calibration/EstimateLuminance.h"
 #include "caljob/CalibrationJobCodes.h"
 #include "caljob/CalibrationMessages.h"
 #include "caljob/CalibrationScreenState.h"
 #include "caljob/ConnectionRegistry.h"
+#include "calutils/CalibrationUtils.h"
+#include "clock/Clock.h"
+#include "dxc/DxCtrl.h"
+#include "meterhub/MeterHub.h"
+#include "monitor/TWMonitorUtils.h"
+#include "ovframe/OVFrame.h"
+#include "patch/CommonDoerDelegate.h"
+#include "tseq/MCInterface.h"
+#include "tseq/MCResultCodes.h"
+#include "twbase/dxerror_exception.h"
+#include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 using caljob::code;
-using caljob::kCancelled;
-using caljob::kFailure;
-using caljob::kMonitorFailure;
 
 CalibrationThread g_calibrationThread;
 
@@ -38,9 +50,9 @@ int32_t CalibrationThread::loadLocked(void* mediator, const SensorParams& sensor
 {
     // A running or not yet ended run keeps its request: nothing here is touched under its thread.
     if (active_)
-        return code(kBusy);
+        return code(TWCode::kBusy);
     if (!CalibrationRequest::validTarget(target))
-        return code(kMonitorFailure);
+        return code(TWCode::kMonitorFailure);
     connection_ = ConnectionRegistry::handleFor(mediator);
     request_.sensor = sensor;
     request_.serial = serial;
@@ -68,7 +80,7 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
     cancelPending_ = false;
     if (!thread_.begin(this)) {
         stage_ = Stage::Idle;
-        return code(kFailure);
+        return code(vora::kErrorGeneral);
     }
     active_ = true;
     return 0;
@@ -127,7 +139,7 @@ int CalibrationThread::proc()
         result = runEngine(&data, native, &correlationTarget);
     } catch (const std::exception&) {
         // Whatever an engine let through ends this run as a failure; the screen is still put back.
-        result = code(kFailure);
+        result = code(vora::kErrorGeneral);
         std::lock_guard<std::mutex> guard(lock_);
         stage_ = Stage::Finishing;
     }
@@ -154,7 +166,7 @@ int32_t CalibrationThread::runEngine(vora::CPCalibrationResultData* data, colour
         // A cancel before the engine started ends the run before it does anything.
         if (cancelPending_) {
             stage_ = Stage::Finishing;
-            return code(kCancelled);
+            return code(TWCode::kCancelled);
         }
         stage_ = Stage::Engine;
     }

@@ -6,10 +6,21 @@
 #include <mutex>
 #include <string>
 
+#include "TWResultCodes.h"
 #include "calibrator/CalibrationParams.h"
+#include "calibrator/CalibrationProgressPhase.h"
+#include "calibrator/MonitorCalibrator.h"
+#include "calibrator/MonitorCalibratorDelegateInterface.h"
 #include "caljob/CalibrationEngines.h"
 #include "caljob/CalibrationServices.h"
+#include "caljob/ConnectionHandle.h"
 #include "huecalc/ColourRecords.h"
+#include "sensorcalibrators/MonitorCalibratorG2DelegateInterface.h"
+#include "sensorcalibrators/MonitorCalibratorG2Sensor.h"
+#include "sensorcalibrators/MonitorCalibratorIFSV3DelegateInterface.h"
+#include "sensorcalibrators/MonitorCalibratorIFSv3Sensor.h"
+#include "tseqbridge/MCHCalibrator.h"
+#include "tseqbridge/MCHDefaultCalibratorDelegate.h"
 #include "vora/Thread.h"
 #include "vora/ThreadDelegateInterface.h"
 
@@ -17,19 +28,16 @@
 // the whole job, as the sanitizer's type check wants.
 class CalibrationThread : public CalibrationServices, public vora::ThreadDelegateInterface {
 public:
-    // Answer of begin while a run has not been ended.
-    static constexpr uint32_t kBusy = 0x8000000Fu;
-
     CalibrationThread();
     ~CalibrationThread() override;
 
-    // Copies the request and starts the worker: 0; kBusy (nothing changed) before the last run was
+    // Copies the request and starts the worker: 0; TWCode::kBusy (nothing changed) before the last run was
     // ended, unless that run has finished and its connection has ended (then it is joined here);
-    // 0x80000001 for a target the job cannot calibrate towards; 0x80000000 without a worker.
+    // TWCode::kMonitorFailure for a target the job cannot calibrate towards; vora::kErrorGeneral without a worker.
     int32_t begin(void* mediator, const SensorParams& sensor, const std::string& serial, const std::string& product,
                   const vora::CPCalibrationTarget& target, const vora::CPCalibrationThreshold& threshold,
                   const std::string& displayId);
-    // The request alone, without a run (begin's first step); the same answers but 0x80000000.
+    // The request alone, without a run (begin's first step); the same answers but vora::kErrorGeneral.
     int32_t load(void* mediator, const SensorParams& sensor, const std::string& serial, const std::string& product,
                  const vora::CPCalibrationTarget& target, const vora::CPCalibrationThreshold& threshold,
                  const std::string& displayId);

@@ -7,6 +7,7 @@
 #include "dxc/DxCtrl.h"
 #include "ovframe/OVFrame.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool FlexTWDoCalibration::operator()(void* mediator, const unsigned char* data, 
     } catch (const dxerror_exception& e) {
         result = static_cast<int32_t>(e.code);
     } catch (const std::exception&) {
-        result = static_cast<int32_t>(0x80000000u);
+        result = static_cast<int32_t>(vora::kErrorGeneral);
     }
     vora::FlexByteArray out;
     out.writeInt(result);

@@ -5,12 +5,12 @@
 
 #include "vora/FlexByteArray.h"
 
-// 0, or 0x80000001 when a monitor call failed.
+// 0, or TWCode::kMonitorFailure when a monitor call failed.
 int32_t SetSelfCalibrationTarget(const char* serial, const char* product, vora::FlexByteArray& request);
 int32_t SetSelfCalibrationTarget2(const char* serial, const char* product, vora::FlexByteArray& request);
 int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::FlexByteArray& request);
 
-// 0 when the built-in sensor was given data or cleared as asked, 0x80000008 when
-// none was found (the sensor is then cleared), 0x80000001 when a call failed.
+// 0 when the built-in sensor was given data or cleared as asked, vora::kErrorNoData when
+// none was found (the sensor is then cleared), TWCode::kMonitorFailure when a call failed.
 int32_t SetCorrelationMatrix(const char* serial, const char* product, vora::FlexByteArray& request);
 int32_t SetCorrelationCorrection(const char* serial, const char* product, vora::FlexByteArray& request);

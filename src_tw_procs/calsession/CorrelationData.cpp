@@ -2,16 +2,15 @@
 #include <cstdint>
 #include <string>
 
+#include "TWResultCodes.h"
 #include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
 #include "meterfix/MeterFix.h"
 #include "meterhub/MeterHub.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
-const int32_t kNoData = static_cast<int32_t>(0x80000008u);
 
 // The monitor's built-in sensor, closed whatever happens while it is open.
 class BuiltInSensor {
@@ -65,9 +64,9 @@ int32_t setCorrelation(Kind kind, const char* serial, const char* product, vora:
         }
         // No data found leaves the sensor cleared.
         apply(id);
-        return id != 0 ? 0 : kNoData;
+        return id != 0 ? 0 : static_cast<int32_t>(vora::kErrorNoData);
     } catch (const dxerror_exception&) {
-        return kWriteFailed;
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "calsession/MainSessionLocks.h"
 #include "ovframe/OVFrame.h"
 #include "platform/TWUtilsMac.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWCleanupMain::operator()(void* mediator, const unsigned char* data, unsigned long len)
@@ -17,7 +18,7 @@ bool FlexTWCleanupMain::operator()(void* mediator, const unsigned char* data, un
     TerminateTintwiseDummy();
     const int32_t r = MainSessionLocks::instance().unlock(mediator, serial, product);
     vora::FlexByteArray reply;
-    reply.writeInt(r == 0 ? 0 : static_cast<int32_t>(0x80000000u));
+    reply.writeInt(r == 0 ? 0 : static_cast<int32_t>(vora::kErrorGeneral));
     OVFrameFlexMediatorSendBytesAsync(mediator, "ReturnFlexTWCleanupMain", reply.data(), reply.size());
     return false;
 }

@@ -9,11 +9,10 @@
 #include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
-
-const int32_t kFailed = static_cast<int32_t>(0x80000000u);
 
 // 1 when the target colour modes include the current input's self-calibration mode.
 int32_t targetModeFlag(const char* s, const char* p)
@@ -100,7 +99,7 @@ bool FlexTWFinishMain::operator()(void* mediator, const unsigned char* data, uns
         flag = 0;
     } catch (const std::exception&) {
         // Whatever ended the steps is reported, not passed off as success.
-        error = kFailed;
+        error = static_cast<int32_t>(vora::kErrorGeneral);
         flag = 0;
     }
 

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "calsession/MainSessionLocks.h"
+#include "dxlock/dxlock.h"
 #include "ovframe/OVFrame.h"
 #include "platform/TWUtilsMac.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWSetupMain::operator()(void* mediator, const unsigned char* data, unsigned long len)
@@ -14,11 +16,11 @@ bool FlexTWSetupMain::operator()(void* mediator, const unsigned char* data, unsi
     const std::string serial = args.readString();
     const std::string product = args.readString();
 
-    int32_t result = static_cast<int32_t>(0x80000000u);
+    int32_t result = static_cast<int32_t>(vora::kErrorGeneral);
     if (!CheckTintwiseIsRunning()) {
         result = MainSessionLocks::instance().lock(mediator, serial, product);
         // Without a lock file the session goes on all the same.
-        if (result == 0 || result == static_cast<int32_t>(0x80000019u))
+        if (result == 0 || result == DXL_ERR_NO_LOCK_FILE)
             LaunchTintwiseDummy();
     }
     vora::FlexByteArray reply;

@@ -1,9 +1,9 @@
 #include "calsession/MainSessionLocks.h"
 
 #include "session/SessionLocks.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-const int32_t kFailed = static_cast<int32_t>(0x80000000u);
 }
 
 MainSessionLocks& MainSessionLocks::instance()
@@ -29,7 +29,7 @@ int32_t MainSessionLocks::unlock(void* mediator, const std::string& serial, cons
     std::lock_guard<std::mutex> guard(mutex_);
     auto it = owners_.find({serial, product});
     if (it == owners_.end() || it->second != mediator)
-        return kFailed;
+        return static_cast<int32_t>(vora::kErrorGeneral);
     owners_.erase(it);
     return SessionLocks::instance().longUnlock(mediator, serial, product);
 }

@@ -14,7 +14,7 @@ public:
     // The long lock of (serial, product) for this connection; the lock library's result.
     int32_t lock(void* mediator, const std::string& serial, const std::string& product);
     // Gives the lock back when this connection holds it: the lock library's
-    // result, or 0x80000000 (nothing released) when it is another's or nobody's.
+    // result, or vora::kErrorGeneral (nothing released) when it is another's or nobody's.
     int32_t unlock(void* mediator, const std::string& serial, const std::string& product);
 
     MainSessionLocks(const MainSessionLocks&) = delete;

@@ -5,22 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
 #include "meterfix/MeterFix.h"
 #include "monitor/TWMonitorUtils.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
 const double kChromaTolerance = 0.0001;
 const double kGainTolerance = 0.001;
 const int32_t kColourTemperature = 0x1000FFFD;
 const int32_t kGamutNative = 1;
 const int32_t kGamutPrimaries = 255;
-const int32_t kNoHLGSystemGamma = static_cast<int32_t>(0x80000000u);
 // What the monitor's self-calibration tables hold per channel.
 const int32_t kLUTCapacity = 1024;
 
@@ -217,7 +216,7 @@ public:
     explicit V5Object(Handle h) : h_(h)
     {
         if (!h_)
-            throw dxerror_exception(static_cast<uint32_t>(kWriteFailed));
+            throw dxerror_exception(TWCode::kMonitorFailure);
     }
     ~V5Object()
     {
@@ -338,7 +337,7 @@ void applyGamma(DxCtrlSelfCalTargetV5 t, vora::FlexByteArray& request)
         dxCheck(DxCtrlSelfCalTargetV5SetGammaIndex(t, 0xFE));
     }
     if (type != "HLG")
-        dxCheck(DxCtrlSelfCalTargetV5SetHLGSystemGamma(t, kNoHLGSystemGamma));
+        dxCheck(DxCtrlSelfCalTargetV5SetHLGSystemGamma(t, static_cast<int32_t>(vora::kErrorGeneral)));
 }
 
 void writeV5(const char* serial, const char* product, int index, const Entry& e, vora::FlexByteArray& request)
@@ -487,7 +486,7 @@ int32_t SetSelfCalibrationTarget(const char* serial, const char* product, vora::
             dxCheck(DxCtrlSetSelfCalibrationTargetV3(serial, product, r));
         syncResultTime(serial, product, time);
     } catch (const dxerror_exception&) {
-        return kWriteFailed;
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
     return 0;
 }
@@ -511,9 +510,9 @@ int32_t SetSelfCalibrationTarget2(const char* serial, const char* product, vora:
                 dxCheck(DxCtrlSetCalibrationExecutionTime(serial, product, static_cast<uint32_t>(e.executionTime)));
         }
     } catch (const dxerror_exception&) {
-        return kWriteFailed;
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     } catch (const BadRequest&) {
-        return kWriteFailed;
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
     return 0;
 }

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "TWResultCodes.h"
 #include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
 #include "twbase/dxerror_exception.h"
 
 namespace {
-
-const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
 const double kTolerance = 0.001;
 
 bool differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
@@ -77,7 +76,7 @@ int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::F
                 dxCheck(DxCtrlSetCalibrationExecutionTime(serial, product, static_cast<uint32_t>(executionTime)));
         }
     } catch (const dxerror_exception&) {
-        return kWriteFailed;
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
     return 0;
 }

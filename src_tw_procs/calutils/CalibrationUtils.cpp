@@ -1,18 +1,16 @@
 #include "calutils/CalibrationUtils.h"
 
+#include "TWResultCodes.h"
+#include "dxc/DxcResultCodes.h"
 #include "meterhub/MeterHub.h"
 #include "patch/CommonDoerDelegate.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
 #include "twbase/twerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
-
-constexpr uint32_t kFailure = 0x80000000u;
-constexpr uint32_t kMonitorFailure = 0x80000001u;
-constexpr uint32_t kSensorFailure = 0x80000002u;
-constexpr uint32_t kOverflow = 0x80010003u;
-constexpr int32_t kTolerated = static_cast<int32_t>(0x80000006u);
 
 // A double of the codec: its digits and its fixed-point value, two int32.
 constexpr unsigned long kDoubleBytes = 8;
@@ -20,14 +18,14 @@ constexpr unsigned long kDoubleBytes = 8;
 void checkMonitor(int32_t result)
 {
     if (dxIsFailure(result))
-        throw twerror_exception(kMonitorFailure);
+        throw twerror_exception(TWCode::kMonitorFailure);
 }
 
-// The answer of the last read: its value, the tolerated codes as 0x80000006.
+// The answer of the last read: its value, the tolerated codes as DXC_E_TIMEOUT.
 int32_t lastRead(int32_t result)
 {
     checkMonitor(result);
-    return result < 0 ? kTolerated : result;
+    return result < 0 ? DXC_E_TIMEOUT : result;
 }
 
 int32_t channelOf(int channel, const DxCtrlPresetMode& mode) { return mode.number == 10 ? channel + 4 : channel; }
@@ -44,9 +42,9 @@ uint32_t readOnce(void* device, colour* reading)
     *reading = colour{};
     // Any negative code is a reading that did not happen, the tolerated ones included.
     if (MDMeasureXYZ(device, reading) < 0)
-        return kSensorFailure;
+        return TWCode::kSensorFailure;
     if (overflows(*reading))
-        return kOverflow;
+        return static_cast<uint32_t>(MCCode::BadReading);
     return 0;
 }
 
@@ -116,22 +114,22 @@ int32_t MeasureWhiteWithIFS(const std::string& serial, const std::string& produc
                             colour* out)
 {
     if (!out)
-        return static_cast<int32_t>(kFailure);
+        return static_cast<int32_t>(vora::kErrorGeneral);
     out->X = out->Y = out->Z = 0;
     void* hid = nullptr;
     void* device = nullptr;
     uint32_t failure = 0;
     if (dxIsFailure(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid)) ||
         MDOpenWithHIDHandle(hid, &device) < 0 || !device)
-        failure = kFailure;
+        failure = vora::kErrorGeneral;
     if (!failure && (!doer || !doer->setupHardwarePatch(serial, product, device, false)))
-        failure = kFailure;
+        failure = vora::kErrorGeneral;
     double X = 0, Y = 0, Z = 0;
     if (!failure) {
         colour white{};
         white.red = white.green = white.blue = 1.0;
         if (!doer->showColorPatch(white))
-            failure = kFailure;
+            failure = vora::kErrorGeneral;
     }
     if (!failure) {
         MDTakeOutArm(device);
@@ -145,7 +143,7 @@ int32_t MeasureWhiteWithIFS(const std::string& serial, const std::string& produc
     }
     // A white below zero, or without any light, is no white the front sensor saw.
     if (!failure && (X < 0 || Y <= 0 || Z < 0))
-        failure = kSensorFailure;
+        failure = TWCode::kSensorFailure;
     if (!failure) {
         out->X = X / 3.0;
         out->Y = Y / 3.0;

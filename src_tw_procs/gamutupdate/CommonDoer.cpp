@@ -1,12 +1,13 @@
 #include "gamutupdate/CommonDoer.h"
 
+#include "TWResultCodes.h"
 #include "patch/CommonDoerDelegate.h"
 #include "twbase/twerror_exception.h"
 
 void CommonDoer::checkCancel() const
 {
     if (cancel_)
-        throw twerror_exception(kCancelled);
+        throw twerror_exception(TWCode::kCancelRequested);
 }
 
 void CommonDoer::startSteps(uint32_t total)

@@ -8,8 +8,6 @@ class CommonDoerDelegate;
 
 class CommonDoer {
 public:
-    static constexpr uint32_t kCancelled = 0x8000000Cu;
-
     explicit CommonDoer(CommonDoerDelegate& doer) : doer_(doer) {}
     virtual ~CommonDoer() = default;
 

@@ -1,24 +1,21 @@
 #include "gamutupdate/GamutUpdateProc.h"
 
 #include "TWProcsConfig.h"
+#include "TWResultCodes.h"
 #include "caljob/ConnectionRegistry.h"
 #include "gamutupdate/GamutUpdater.h"
 #include "meterhub/MeterHub.h"
 #include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "patch/CommonDoerDelegate.h"
+#include "tseq/MCResultCodes.h"
 #include "tseqbridge/MCHCalibrator.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
 
 namespace {
-
-constexpr DxError kMonitorFailure = static_cast<DxError>(0x80010001u);
-constexpr uint32_t kCancelled = 0x8000000Cu;
-constexpr uint32_t kPositionFailed = 0x80000003u;
-constexpr uint32_t kReportedCancel = 0x80000006u;
-constexpr uint32_t kFailure = 0x80000000u;
 
 // What the front end is told: cancel and a sensor that does not see the screen are told apart.
 int32_t reported(int32_t result, bool positionError)
@@ -26,10 +23,10 @@ int32_t reported(int32_t result, bool positionError)
     if (result == 0)
         return 0;
     if (positionError)
-        return static_cast<int32_t>(kPositionFailed);
-    if (static_cast<uint32_t>(result) == kCancelled)
-        return static_cast<int32_t>(kReportedCancel);
-    return static_cast<int32_t>(kFailure);
+        return static_cast<int32_t>(TWCode::kWhiteBlackTooClose);
+    if (static_cast<uint32_t>(result) == TWCode::kCancelRequested)
+        return static_cast<int32_t>(TWCode::kCancelled);
+    return static_cast<int32_t>(vora::kErrorGeneral);
 }
 
 bool positive(const colour& c) { return c.x > 0 && c.y > 0; }
@@ -155,10 +152,10 @@ void GamutUpdateProc::sendComplete(int32_t result, const PrimaryColours& primari
     auto fits = [](double v) { return v * 1000000.0 >= -2147483647.0 && v * 1000000.0 <= 2147483647.0; };
     for (const colour* c : {&primaries.red, &primaries.green, &primaries.blue, &primaries.white})
         if (result == 0 && !(fits(c->x) && fits(c->y)))
-            result = static_cast<int32_t>(kFailure);
+            result = static_cast<int32_t>(vora::kErrorGeneral);
     for (const colour* c : {&maxWhite, &builtInWhite})
         if (result == 0 && !(fits(c->X) && fits(c->Y) && fits(c->Z)))
-            result = static_cast<int32_t>(kFailure);
+            result = static_cast<int32_t>(vora::kErrorGeneral);
     vora::FlexByteArray out;
     out.writeInt(result);
     if (result == 0) {
@@ -238,7 +235,7 @@ DxError GamutUpdateProc::showColorPatch(const char* serial, const char* product,
 DxError GamutUpdateProc::hideColorPatch(const char* serial, const char* product, void*)
 {
     const int32_t r = DxCtrlHideColorPatch(serial, product);
-    return dxIsFailure(r) ? kMonitorFailure : r;
+    return dxIsFailure(r) ? MCCode::MonitorFailed : r;
 }
 
 bool GamutUpdateProc::onProgress(MCProgress step, const colour*, const colour*)

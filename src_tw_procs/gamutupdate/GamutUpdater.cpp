@@ -61,7 +61,7 @@ int32_t GamutUpdater::update()
         synchronising_ = false;
         if (!seen) {
             sensorPositionError_ = true;
-            throw twerror_exception(kFailure);
+            throw twerror_exception(vora::kErrorGeneral);
         }
 
         adjustLuminance(args_.serial, args_.product, sensor, args_.targetLuminance, 0.1);
@@ -94,7 +94,7 @@ int32_t GamutUpdater::update()
         result = static_cast<int32_t>(e.code);
     } catch (const std::exception&) {
         // Whatever else went wrong, the monitor is still restored below and the update fails.
-        result = static_cast<int32_t>(kFailure);
+        result = static_cast<int32_t>(vora::kErrorGeneral);
     }
     synchronising_ = false;
     finish();

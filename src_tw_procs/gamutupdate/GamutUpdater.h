@@ -12,8 +12,6 @@
 
 class GamutUpdater : public AdjustmentMethod<SensorMethod<CommonDoer>> {
 public:
-    static constexpr uint32_t kFailure = 0x80000000u;
-
     GamutUpdater(CommonDoerDelegate& doer, const GamutUpdateArgs& args, bool qz);
 
     // 0, or the code the update failed with; the monitor is restored either way.

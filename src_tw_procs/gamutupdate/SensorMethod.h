@@ -10,14 +10,14 @@
 #include "meterhub/MeterHub.h"
 #include "monitor/TWMonitorUtils.h"
 #include "patch/CommonDoerDelegate.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
 #include "twbase/twerror_exception.h"
+#include "vora/ErrorCode.h"
 
 template <class Base>
 class SensorMethod : public Base {
 public:
-    static constexpr uint32_t kOutOfRange = 0x80010003u;
-
     using Base::Base;
     virtual ~SensorMethod() = default;
 
@@ -34,7 +34,7 @@ protected:
     void showPatch(const colour& patch) const
     {
         if (!this->doer().showColorPatch(patch))
-            throw twerror_exception(0x80000000u);
+            throw twerror_exception(vora::kErrorGeneral);
         twqz::clock::wait(this->doer().useHardwarePatch() ? 500 : 750);
     }
 
@@ -50,7 +50,7 @@ protected:
             // The front end's fixed point carries no more than this; a larger reading is no reading.
             const double limit = 2147483647.0;
             if (r.X * 1000000.0 > limit || r.Y * 1000000.0 > limit || r.Z * 1000000.0 > limit)
-                throw dxerror_exception(kOutOfRange);
+                throw dxerror_exception(static_cast<uint32_t>(MCCode::BadReading));
             X += r.X;
             Y += r.Y;
             Z += r.Z;

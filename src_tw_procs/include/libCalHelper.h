@@ -19,11 +19,11 @@ extern "C" {
 LIBCALHELPER_EXPORT int32_t LIBCALHELPER_LibCalHelperVersion(void);
 // Stores the subduing parameter (initially 0.03); returns 0.
 LIBCALHELPER_EXPORT int32_t LIBCALHELPER_SetSubdueGrayColorParam(double param);
-// Writes the subduing parameter; returns 0, or 0x80000001 for a null pointer.
+// Writes the subduing parameter; returns 0, or vora::kErrorInvalidArgument for a null pointer.
 LIBCALHELPER_EXPORT int32_t LIBCALHELPER_GetSubdueGrayColorParam(double* param);
 // Lowest tone of trc (1024 entries when lutKind is 1, else 256) whose
 // luminance reaches the subduing threshold, 12 when none does. Returns 0, or
-// 0x80000001 for a null pointer.
+// vora::kErrorInvalidArgument for a null pointer.
 LIBCALHELPER_EXPORT int32_t LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour white, colour black, int lutKind,
                                                                          const double* trc, int* tone);
 

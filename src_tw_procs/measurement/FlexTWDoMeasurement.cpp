@@ -1,5 +1,6 @@
 #include "measurement/FlexTWDoMeasurement.h"
 
+#include "TWResultCodes.h"
 #include "measurement/MeasurementProc.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
@@ -27,7 +28,7 @@ bool FlexTWDoMeasurement::operator()(void* mediator, const unsigned char* data, 
     // One run at a time: a request before the previous run was ended is refused, that run untouched.
     if (!g_measurementThread.start(request)) {
         vora::FlexByteArray out;
-        out.writeInt(static_cast<int>(MeasurementProc::kBusy));
+        out.writeInt(static_cast<int>(TWCode::kBusy));
         OVFrameFlexMediatorSendBytesAsync(mediator, "FlexTWMeasurementComplete", out.data(),
                                           static_cast<unsigned>(out.size()));
     }

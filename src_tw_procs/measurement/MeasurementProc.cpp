@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MonitorParameter.h"
+#include "TWResultCodes.h"
 #include "caljob/ConnectionRegistry.h"
 #include "calutils/CalibrationUtils.h"
 #include "clock/Clock.h"
@@ -12,20 +13,17 @@
 #include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "patch/CommonDoerDelegate.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
 #include "twbase/twerror_exception.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
 
 MeasurementProc g_measurementThread;
 
 namespace {
-
-constexpr uint32_t kMonitorFailure = 0x80000001u;
-constexpr uint32_t kSensorFailure = 0x80000002u;
-constexpr int32_t kTolerated = static_cast<int32_t>(0x80000006u);
-constexpr uint32_t kOverflow = 0x80010003u;
 
 using GetValue = int32_t (*)(const char*, const char*, int32_t*);
 using SetValue = int32_t (*)(const char*, const char*, int32_t);
@@ -45,12 +43,12 @@ const SetValue kSetLight[6] = {DxCtrlSetRedLightness,  DxCtrlSetGreenLightness, 
                                DxCtrlSetCyanLightness, DxCtrlSetMagentaLightness, DxCtrlSetYellowLightness};
 
 // Monitor calls on the colours and tables: a failure is the plug-in's monitor failure; the
-// two tolerated codes are success and answered as 0x80000006.
+// two tolerated codes are success and answered as DXC_E_TIMEOUT.
 int32_t monitorCall(int32_t result)
 {
     if (dxIsFailure(result))
-        throw twerror_exception(kMonitorFailure);
-    return result < 0 ? kTolerated : 0;
+        throw twerror_exception(TWCode::kMonitorFailure);
+    return result < 0 ? DXC_E_TIMEOUT : 0;
 }
 
 bool overflows(const colour& c)
@@ -167,7 +165,7 @@ void MeasurementProc::sendComplete(int result)
     const char* p = request_.product.c_str();
     MonitorParameter state;
     if (result == 0 && dxIsFailure(TWMonitorGetMonitorParameter(request_.serial, request_.product, &state)))
-        result = static_cast<int>(kMonitorFailure);
+        result = static_cast<int>(TWCode::kMonitorFailure);
     out.writeInt(result);
     if (result == 0) {
         const colour primaries[5] = {measurer_.red(), measurer_.green(), measurer_.blue(), measurer_.white(),
@@ -309,7 +307,7 @@ int MeasurementProc::preparebuiltinSensor()
         if (id == 304) {
             colour black{};
             if (!doer_ || !doer_->showColorPatch(black))
-                throw dxerror_exception(kSensorFailure);
+                throw dxerror_exception(TWCode::kSensorFailure);
             twqz::clock::wait(1000);
             dxCheck(MDUpdateBlackCancelParam(h));
         } else {
@@ -327,7 +325,7 @@ int MeasurementProc::preparebuiltinSensor()
     } catch (const dxerror_exception&) {
         DxCtrlHideColorPatch(s, p);
         DxCtrlSetBackLightState(s, p, 1);
-        return static_cast<int>(kSensorFailure);
+        return static_cast<int>(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -348,7 +346,7 @@ int MeasurementProc::storebuiltinSensor()
         if (!dxIsFailure(result) && arm)
             result = MDTakeInArm(request_.sensor.handle);
     }
-    return dxIsFailure(result) ? static_cast<int>(kSensorFailure) : 0;
+    return dxIsFailure(result) ? static_cast<int>(TWCode::kSensorFailure) : 0;
 }
 
 int MeasurementProc::setInitialCorrelationData()
@@ -357,13 +355,13 @@ int MeasurementProc::setInitialCorrelationData()
         return 0;
     const int32_t r =
         MDApplyCorrelationCorrection(request_.sensor.handle, static_cast<uint32_t>(request_.sensor.correlationID));
-    return dxIsFailure(r) ? static_cast<int>(kSensorFailure) : 0;
+    return dxIsFailure(r) ? static_cast<int>(TWCode::kSensorFailure) : 0;
 }
 
 int MeasurementProc::showColorPatch(const colour* patch)
 {
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
-        return static_cast<int>(0x80000000u);
+        return static_cast<int>(vora::kErrorGeneral);
     twqz::clock::wait(doer_->useHardwarePatch() ? 400 : 750);
     return 0;
 }
@@ -395,9 +393,9 @@ int MeasurementProc::applySensorCorrection()
             r = MDApplyPlainCorrection(h);
         }
         if (dxIsFailure(r))
-            return static_cast<int>(kSensorFailure);
+            return static_cast<int>(TWCode::kSensorFailure);
     } catch (const dxerror_exception&) {
-        return static_cast<int>(kSensorFailure);
+        return static_cast<int>(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -405,14 +403,14 @@ int MeasurementProc::applySensorCorrection()
 int MeasurementProc::measureXYZ(colour patch, colour* result)
 {
     if (!result)
-        return static_cast<int>(kSensorFailure);
+        return static_cast<int>(TWCode::kSensorFailure);
     *result = colour{};
     const int32_t r = deviceID() == 304 ? MDMeasureXYZWithPatch(request_.sensor.handle, patch, result)
                                         : MDMeasureXYZ(request_.sensor.handle, result);
     // A reading the fixed-point form cannot carry is a failed reading, never data.
     if (dxIsFailure(r) || overflows(*result)) {
         *result = colour{};
-        return static_cast<int>(kSensorFailure);
+        return static_cast<int>(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -445,11 +443,11 @@ int MeasurementProc::recalcSwingSensor()
         dxCheck(MDApplyCorrelationCorrection(h, id));
         dxCheck(MDClear9PointsCorrelationCorrection(h));
         if (applySensorCorrection() != 0)
-            throw dxerror_exception(kSensorFailure);
+            throw dxerror_exception(TWCode::kSensorFailure);
         colour white{};
         dxCheck(MDMeasureXYZ(h, &white));
         if (overflows(white))
-            throw dxerror_exception(kOverflow);
+            throw dxerror_exception(static_cast<uint32_t>(MCCode::BadReading));
         recalibrationWhite_ = white;
         dxCheck(MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(h, id, white));
         matrixChanged = false;
@@ -461,7 +459,7 @@ int MeasurementProc::recalcSwingSensor()
             TWMonitorSetMatrix(request_.serial, request_.product, matrix);
         if (contrastChanged)
             DxCtrlSetContrastForPercentage(s, p, contrast);
-        return static_cast<int>(kSensorFailure);
+        return static_cast<int>(TWCode::kSensorFailure);
     }
     return 0;
 }
@@ -475,7 +473,7 @@ int MeasurementProc::recalcSensorCalibData()
                               ? MDApplyCorrelationMatrix(sp.handle, static_cast<uint32_t>(sp.correlationMatrixID))
                               : MDApplyCorrelationCorrection(sp.handle, static_cast<uint32_t>(sp.correlationID));
         if (dxIsFailure(r))
-            return static_cast<int>(kSensorFailure);
+            return static_cast<int>(TWCode::kSensorFailure);
         return applySensorCorrection();
     }
     if (isSwingSensor(id))
@@ -530,7 +528,7 @@ int MeasurementProc::setLut(int channel, double (*lut)[1024])
 int MeasurementProc::getEmulationMatrix(double (*matrix)[9])
 {
     if (dxIsFailure(TWMonitorGetEmulationMatrix(request_.serial, request_.product, *matrix)))
-        return static_cast<int>(kMonitorFailure);
+        return static_cast<int>(TWCode::kMonitorFailure);
     return 0;
 }
 
@@ -590,16 +588,16 @@ int MeasurementProc::SetSync()
     const char* p = request_.product.c_str();
     double brightness = 0;
     if (dxIsFailure(DxCtrlGetBrightnessForPercentage(s, p, &brightness)))
-        return static_cast<int>(kSensorFailure);
+        return static_cast<int>(TWCode::kSensorFailure);
     const bool lowered = brightness == 1.0;
     if (lowered) {
         if (dxIsFailure(DxCtrlSetBrightnessForPercentage(s, p, 0.9)))
-            return static_cast<int>(kSensorFailure);
+            return static_cast<int>(TWCode::kSensorFailure);
         twqz::clock::wait(500);
     }
     const int32_t r = MDSetDeviceOptionValue(request_.sensor.handle, "OPT_SYNCSET", 0);
     const bool restored = !dxIsFailure(DxCtrlSetBrightnessForPercentage(s, p, brightness));
-    return dxIsFailure(r) || !restored ? static_cast<int>(kSensorFailure) : 0;
+    return dxIsFailure(r) || !restored ? static_cast<int>(TWCode::kSensorFailure) : 0;
 }
 
 bool MeasurementProc::support10bitColorPatch()

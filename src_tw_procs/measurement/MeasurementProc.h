@@ -30,9 +30,6 @@ public:
         int32_t pqr = 0;
     };
 
-    // The code of the one-item completion that refuses a request while a run is active.
-    static constexpr uint32_t kBusy = 0x8000000Fu;
-
     MeasurementProc();
     ~MeasurementProc() override;
 

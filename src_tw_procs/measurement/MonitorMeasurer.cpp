@@ -5,20 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "calibration/ACalibrationUtil.h"
 #include "calibration/ALUTCalibration.h"
 #include "twbase/MatrixTmp.h"
 #include "twbase/dxerror_exception.h"
 #include "twbase/twerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace vora {
 
 namespace {
-
-constexpr uint32_t kCancelled = 0x80000006u;
-constexpr uint32_t kSensorPosition = 0x80000003u;
-constexpr uint32_t kNoDelegate = 0x80000005u;
-constexpr uint32_t kMonitorException = 0x80000000u;
 
 // A failure of one of the sequence's own steps, carrying its code.
 struct StepFailure {
@@ -50,7 +47,7 @@ MonitorMeasurer::MonitorMeasurer()
 void MonitorMeasurer::checkCancel()
 {
     if (cancel_)
-        throw StepFailure{kCancelled};
+        throw StepFailure{TWCode::kCancelled};
 }
 
 void MonitorMeasurer::show(const colour& patch)
@@ -78,7 +75,7 @@ void MonitorMeasurer::checkSensorPosition()
         check(delegate_->SetSync());
     colour w = measureOnce(white);
     if (w.Y - b.Y < 10.0)
-        throw StepFailure{kSensorPosition};
+        throw StepFailure{TWCode::kWhiteBlackTooClose};
 }
 
 void MonitorMeasurer::measureColors()
@@ -206,7 +203,7 @@ void MonitorMeasurer::measureSelfCorrectionTarget()
 int MonitorMeasurer::measure(MonitorMeasurementDelegateInterface* delegate)
 {
     if (!delegate)
-        return static_cast<int>(kNoDelegate);
+        return static_cast<int>(TWCode::kNotAccepted);
     delegate_ = delegate;
     uint32_t result = 0;
     bool sixStored = false;
@@ -239,7 +236,7 @@ int MonitorMeasurer::measure(MonitorMeasurementDelegateInterface* delegate)
         measureSelfCorrectionTarget();
     } catch (const StepFailure& failure) {
         result = failure.code;
-        if (result == kCancelled && lutsKept) {
+        if (result == TWCode::kCancelled && lutsKept) {
             try {
                 writeLuts(kept);
             } catch (const twerror_exception&) {
@@ -249,7 +246,7 @@ int MonitorMeasurer::measure(MonitorMeasurementDelegateInterface* delegate)
     } catch (const twerror_exception& e) {
         result = e.code;
     } catch (const dxerror_exception&) {
-        result = kMonitorException;
+        result = vora::kErrorGeneral;
     }
 
     // The finishing steps always run; one that fails turns a success into a failure.
@@ -263,7 +260,7 @@ int MonitorMeasurer::measure(MonitorMeasurementDelegateInterface* delegate)
                 result = e.code;
         } catch (const dxerror_exception&) {
             if (result == 0)
-                result = kMonitorException;
+                result = vora::kErrorGeneral;
         }
     };
     if (result != 0 && sixStored)

@@ -8,6 +8,7 @@
 #include "monitor/TWMonitorUtils.h"
 #include "ovframe/OVFrame.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
 
@@ -80,7 +81,7 @@ bool FlexTWHeartbeat::operator()(void* mediator, const unsigned char* data, unsi
 
     vora::ResetSystemIdleTimer();
     // A run through every step answers the general code, as front ends expect.
-    uint32_t code = 0x80000000u;
+    uint32_t code = vora::kErrorGeneral;
     try {
         heartbeat(serial, product, osd, selfCalibration, glimmerSense, flatfield);
     } catch (const dxerror_exception& e) {

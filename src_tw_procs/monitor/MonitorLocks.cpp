@@ -3,13 +3,14 @@
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
 // The timed key lock is missing when the library answers one of these.
 bool noTimedKeyLock(int32_t r)
 {
-    return static_cast<uint32_t>(r) == 0x80000000u || static_cast<uint32_t>(r) == 0x80000007u;
+    return static_cast<uint32_t>(r) == vora::kErrorGeneral || static_cast<uint32_t>(r) == vora::kErrorInvalidConnection;
 }
 
 const uint16_t kKeyLockTimeout = 120;

@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "monitor/MonitorCall.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const uint32_t kBadArgument = 0x80000001u;
-const uint32_t kTooSmall = 0x80000003u;
-const uint32_t kNoDataBlock = 0x8000000Bu;
 
 // Numbered records: kind, header length, data length, hash.
 const unsigned kHeaderLength = 41;
@@ -35,9 +32,9 @@ CalDataSize numberedRecord(const std::string& s, const std::string& p, int recor
 {
     CalDataSize size = calDataSize(s, p);
     if (record < 0 || static_cast<unsigned>(record) > size.lastIndex)
-        monitorFail(kBadArgument);
+        monitorFail(vora::kErrorInvalidArgument);
     if (size.recordSize < kHeaderLength)
-        monitorFail(kTooSmall);
+        monitorFail(vora::kErrorTooSmall);
     return size;
 }
 
@@ -69,7 +66,7 @@ int TWMonitorGetCALData(const std::string& serial, const std::string& product, s
     return monitorCall([&] {
         CalDataSize size = calDataSize(serial, product);
         if (size.recordSize < 2)
-            monitorFail(kTooSmall);
+            monitorFail(vora::kErrorTooSmall);
         std::vector<unsigned char> record = readRecord(serial, product, 0, size.recordSize);
         if (record[0] == 0xFF && record[1] == 0xFF)
             return 0;
@@ -78,7 +75,7 @@ int TWMonitorGetCALData(const std::string& serial, const std::string& product, s
             return 0;
         // A length the record cannot hold is refused, never copied past the record.
         if (length > size.recordSize - 2)
-            monitorFail(kTooSmall);
+            monitorFail(vora::kErrorTooSmall);
         out.assign(record.begin() + 2, record.begin() + 2 + length);
         return 0;
     });
@@ -90,7 +87,7 @@ int TWMonitorSetCALData(const std::string& serial, const std::string& product, c
         CalDataSize size = calDataSize(serial, product);
         // The length field has 16 bits: longer data would wrap it.
         if (data.size() > 0xFFFF || static_cast<unsigned long long>(size.recordSize) < data.size() + 2)
-            monitorFail(kTooSmall);
+            monitorFail(vora::kErrorTooSmall);
         std::vector<unsigned char> record(size.recordSize, 0);
         record[0] = static_cast<unsigned char>(data.size() % 256);
         record[1] = static_cast<unsigned char>(data.size() / 256 % 256);
@@ -107,7 +104,7 @@ int TWMonitorGetCALDataHashbyRecordIndex(const std::string& serial, const std::s
         CalDataSize size = numberedRecord(serial, product, record);
         std::vector<unsigned char> head = readHeader(serial, product, record, size.recordSize);
         if ((head[1] == 0xFF && head[2] == 0xFF) || (head[1] == 0 && head[2] == 0) || head[0] != 0x01)
-            monitorFail(kNoDataBlock);
+            monitorFail(vora::kErrorEndOfList);
         out.assign(head.begin() + kHashOffset, head.begin() + kHashOffset + kHashLength);
         return 0;
     });
@@ -121,12 +118,12 @@ int TWMonitorGetCALDatabyRecordIndex(const std::string& serial, const std::strin
         std::vector<unsigned char> head = readHeader(serial, product, record, size.recordSize);
         unsigned headerLength = le16(head.data() + 1);
         if ((head[1] == 0xFF && head[2] == 0xFF) || headerLength == 0)
-            monitorFail(kNoDataBlock);
+            monitorFail(vora::kErrorEndOfList);
         uint32_t dataLength = le32(head.data() + 3);
         // Header and data must lie inside the record: the monitor delivers no more.
         unsigned long long total = static_cast<unsigned long long>(headerLength) + dataLength;
         if (total > size.recordSize)
-            monitorFail(kTooSmall);
+            monitorFail(vora::kErrorTooSmall);
         std::vector<unsigned char> whole = readRecord(serial, product, record, static_cast<unsigned>(total));
         out.assign(whole.begin() + headerLength, whole.end());
         return 0;
@@ -139,9 +136,9 @@ int TWMonitorSetCALDatabyRecordIndex(const std::string& serial, const std::strin
     return monitorCall([&] {
         CalDataSize size = numberedRecord(serial, product, record);
         if (hash.size() < kHashLength)
-            monitorFail(kBadArgument);
+            monitorFail(vora::kErrorInvalidArgument);
         if (static_cast<unsigned long long>(size.recordSize) < data.size() + kHeaderLength)
-            monitorFail(kTooSmall);
+            monitorFail(vora::kErrorTooSmall);
         std::vector<unsigned char> bytes(kHeaderLength + data.size(), 0);
         uint32_t n = static_cast<uint32_t>(data.size());
         bytes[0] = 0x01;

@@ -1,7 +1,9 @@
 #include "monitor/TWMonitorUtils.h"
 
 #include "MonitorParameter.h"
+#include "TWResultCodes.h"
 #include "monitor/MonitorCall.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ uint16_t targetBit(int presetNumber, int index)
 {
     int shift = presetNumber == DXC_PRESET_CAL2 ? index + 5 : index;
     if (index < 0 || shift > 15)
-        monitorFail(0x80000001u);
+        monitorFail(TWCode::kMonitorFailure);
     return static_cast<uint16_t>(1u << shift);
 }
 
@@ -64,7 +66,7 @@ int TWMonitorGetSelfCalibrationModeFromCurrentInput(const std::string& serial, c
         case DXC_PRESET_CAL1: *mode = DXC_SELFCAL_MODE_CAL1; break;
         case DXC_PRESET_CAL2: *mode = DXC_SELFCAL_MODE_CAL2; break;
         case DXC_PRESET_CAL3: *mode = DXC_SELFCAL_MODE_CAL3; break;
-        default: return static_cast<int>(0x80000000u);
+        default: return static_cast<int>(vora::kErrorGeneral);
         }
         return 0;
     });
@@ -120,7 +122,7 @@ int TWSetSelfTargetV5Enable(const std::string& serial, const std::string& produc
         uint16_t mask = 1;
         dxCheck(DxCtrlGetSelfTargetEnable(s, p, &mask));
         if (!DxCtrlSupportedSelfTargetEnable(s, p))
-            return static_cast<int>(0x80000001u);
+            return static_cast<int>(vora::kErrorInvalidArgument);
         uint16_t bit = targetBit(preset.number, index);
         mask = enable ? static_cast<uint16_t>(mask | bit) : static_cast<uint16_t>(mask & ~bit);
         dxCheck(DxCtrlSetSelfTargetEnable(s, p, mask));
@@ -137,7 +139,7 @@ int TWGetSelfTargetV5Enable(const std::string& serial, const std::string& produc
         preset.number = -1;
         readCalibrationPM(serial, product, &preset);
         if (!DxCtrlSupportedSelfTargetEnable(s, p))
-            return static_cast<int>(0x80000001u);
+            return static_cast<int>(vora::kErrorInvalidArgument);
         uint16_t mask = 1;
         dxCheck(DxCtrlGetSelfTargetEnable(s, p, &mask));
         *enabled = (mask & targetBit(preset.number, index)) ? 1 : 0;

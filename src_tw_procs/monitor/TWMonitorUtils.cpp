@@ -7,6 +7,7 @@
 #include "clock/Clock.h"
 #include "monitor/MonitorCall.h"
 #include "twbase/MatrixTmp.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int GetGainAndEmulationMatrix(const std::string& s, const std::string& p, double
         for (int r = 0; r < 3; ++r)
             gains[r] = m[3 * r] + m[3 * r + 1] + m[3 * r + 2];
         double d[9] = {gains[0], 0, 0, 0, gains[1], 0, 0, 0, gains[2]};
-        // A zero gain makes the diagonal singular: the inverse throws 0x80000001.
+        // A zero gain makes the diagonal singular: the inverse throws vora::kErrorInvalidArgument.
         matrixtmp<double> e = ~matrixtmp<double>(d, 3, 3) * matrixtmp<double>(m, 3, 3);
         *red = gains[0];
         *green = gains[1];
@@ -165,15 +166,15 @@ int TWMonitorSetCurrentLUT(const std::string& serial, const std::string& product
         bool mode10 = inMode10(serial, product);
         // Tables of unequal sizes would be read past the end of the shorter ones.
         if (green.size() != red.size() || blue.size() != red.size())
-            return static_cast<int>(0x80000001u);
+            return static_cast<int>(vora::kErrorInvalidArgument);
         if (red.size() == 1024) {
             if (!DxCtrlSupportedLUT10bit(s, p))
-                return static_cast<int>(0x80000001u);
+                return static_cast<int>(vora::kErrorInvalidArgument);
             dxCheck(DxCtrlSetFrontLUT(s, p, 10, red.data(), green.data(), blue.data(), 1024));
             return 0;
         }
         if (red.size() != 256)
-            return static_cast<int>(0x80000001u);
+            return static_cast<int>(vora::kErrorInvalidArgument);
         const std::vector<double>* in[] = {&red, &green, &blue};
         for (int c = 0; c < 3; ++c)
             dxCheck(DxCtrlSetLUT(s, p, (mode10 ? 5 : 1) + c, in[c]->data(), nullptr));

@@ -31,14 +31,14 @@ int TWMonitorGetUsagePresetModeFromCurrentInput(const std::string& serial, const
                                                 DxCtrlPresetMode* out, bool allow10);
 int TWMonitorGetPresetModeForApplyTarget(const std::string& serial, const std::string& product, bool allow10,
                                          DxCtrlPresetMode* out);
-// Mode 1, 2 or 4 for presets 28, 29, 30; any other preset fails with 0x80000000.
+// Mode 1, 2 or 4 for presets 28, 29, 30; any other preset fails with vora::kErrorGeneral.
 int TWMonitorGetSelfCalibrationModeFromCurrentInput(const std::string& serial, const std::string& product,
                                                     unsigned* mode);
 // 4 for preset 30, 2 for 29, 1 otherwise. Throws dxerror_exception when the read fails.
 int TWMonitorGetSelfCalibrationColorMode(const char* serial, const char* product, unsigned* mode);
 int TWMonitorSetSelfCalibrationColorModeByCurrentInput(const std::string& serial, const std::string& product,
                                                        bool enable, bool& changed);
-// index must address a bit of the 16-bit mask (0 to 15, 0 to 10 under preset 29), else 0x80000001.
+// index must address a bit of the 16-bit mask (0 to 15, 0 to 10 under preset 29), else vora::kErrorInvalidArgument.
 int TWSetSelfTargetV5Enable(const std::string& serial, const std::string& product, int index, signed char enable);
 int TWGetSelfTargetV5Enable(const std::string& serial, const std::string& product, int index, signed char* enabled);
 int TWClearDefaultTargetFlag(const std::string& serial, const std::string& product);
@@ -47,7 +47,7 @@ int TWClearDefaultTargetFlag(const std::string& serial, const std::string& produ
 // Appends the current table (256 or 1024 entries per channel) to the three vectors.
 int TWMonitorGetCurrentLUT(const std::string& serial, const std::string& product, std::vector<double>& red,
                            std::vector<double>& green, std::vector<double>& blue);
-// Writes a 256- or 1024-entry table. 0x80000001 and nothing written for any other
+// Writes a 256- or 1024-entry table. vora::kErrorInvalidArgument and nothing written for any other
 // size, tables of different sizes, or 1024 entries on a monitor without 10-bit tables.
 int TWMonitorSetCurrentLUT(const std::string& serial, const std::string& product, std::vector<double> red,
                            std::vector<double> green, std::vector<double> blue);
@@ -87,7 +87,7 @@ int TWMonitorGetVGDDataString(const std::string& serial, const std::string& prod
 // ---- CAL data in the monitor's file system ----
 // Record 0: the whole CAL data behind a 16-bit length. An empty record leaves out as it was.
 int TWMonitorGetCALData(const std::string& serial, const std::string& product, std::vector<unsigned char>& out);
-// 0x80000003 when the data and its length do not fit a record or the 16-bit length.
+// vora::kErrorTooSmall when the data and its length do not fit a record or the 16-bit length.
 int TWMonitorSetCALData(const std::string& serial, const std::string& product, const std::vector<unsigned char>& data);
 // Numbered records 0 to the highest index: a 41-byte header with a 32-byte hash, then the data.
 int TWMonitorGetCALDatabyRecordIndex(const std::string& serial, const std::string& product, int record,

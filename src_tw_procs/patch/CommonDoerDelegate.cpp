@@ -11,20 +11,22 @@
 #include "meterhub/MeterHub.h"
 #include "monitor/TWMonitorUtils.h"
 #include "patch/TWPatchWindows.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/LexicalCast.h"
 
 namespace {
-
-const int32_t kDxFailure = static_cast<int32_t>(0x80000000u);
-const int32_t kDxInvalidConnection = static_cast<int32_t>(0x80000007u);
 
 const double kHideHardwarePatchMs = 300;
 const double kPresetModeSettleMs = 1000;
 const double kFlavourSettleMs = 3000;
 const double kRestoreSettleMs = 2500;
 
-bool shown(int32_t result) { return result != kDxFailure && result != kDxInvalidConnection; }
+bool shown(int32_t result)
+{
+    return result != static_cast<int32_t>(vora::kErrorGeneral) &&
+           result != static_cast<int32_t>(vora::kErrorInvalidConnection);
+}
 
 bool isBuiltInSensor(MDDeviceID id) { return id == 301 || id == 303 || id == 304 || id == 305; }
 

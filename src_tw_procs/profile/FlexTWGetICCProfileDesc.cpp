@@ -3,6 +3,7 @@
 #include "ovframe/OVFrame.h"
 #include "profile/ICCProfileInfo.h"
 #include "profile/ProfileFolders.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWGetICCProfileDesc::operator()(void* mediator, const unsigned char* data, unsigned long len)
@@ -12,7 +13,7 @@ bool FlexTWGetICCProfileDesc::operator()(void* mediator, const unsigned char* da
     ICCProfileInfo info;
     const bool ok = !path.empty() && info.init(path);
     vora::FlexByteArray reply;
-    reply.writeInt(ok ? 0 : static_cast<int>(0x80000000u));
+    reply.writeInt(ok ? 0 : static_cast<int>(vora::kErrorGeneral));
     reply.writeString(info.desc);
     reply.writeInt(static_cast<int>(info.deviceClass));
     reply.writeInt(static_cast<int>(info.colorSpace));

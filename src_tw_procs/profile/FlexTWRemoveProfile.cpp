@@ -4,6 +4,7 @@
 #include "profile/ProfileFolders.h"
 #include "profile/ProfileScreens.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 bool FlexTWRemoveProfile::operator()(void* mediator, const unsigned char* data, unsigned long len)
@@ -12,7 +13,7 @@ bool FlexTWRemoveProfile::operator()(void* mediator, const unsigned char* data, 
     const std::string screen = args.readString();
     // The frame deletes the file: only a profile of the profile folders, named by its file name.
     const std::string path = ProfileFolders::findReadable(args.readString());
-    int32_t result = static_cast<int32_t>(0x80000000u);
+    int32_t result = static_cast<int32_t>(vora::kErrorGeneral);
     try {
         if (!path.empty() && ProfileScreens::removeProfile(screen, path))
             result = 0;

@@ -13,11 +13,10 @@
 #include "profile/ProfileScreens.h"
 #include "twbase/dxerror_exception.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
-
-constexpr int32_t kFailure = static_cast<int32_t>(0x80000000u);
 // Thrown for request data that cannot become a profile.
 constexpr IccProfError kUnusableInput = static_cast<IccProfError>(5);
 
@@ -522,7 +521,7 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
         if (withBytes) {
             const int32_t n = request.readInt();
             if (n <= 0 || static_cast<unsigned long>(n) > request.bytesAvailable())
-                return kFailure;
+                return static_cast<int32_t>(vora::kErrorGeneral);
             bytes.resize(static_cast<size_t>(n));
             request.readBytes(bytes.data(), static_cast<unsigned>(n));
         } else {
@@ -541,31 +540,31 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
         const std::string screen = request.readString();
         const bool apply = request.readInt() != 0;
         if (target.empty())
-            return kFailure;
+            return static_cast<int32_t>(vora::kErrorGeneral);
         std::string deviceId;
         ProfileScreens::deviceIdOf(screen, deviceId);
 
         if (withBytes) {
             if (!ProfileFolders::writeAtomically(target, bytes.data(), bytes.size()))
-                return kFailure;
+                return static_cast<int32_t>(vora::kErrorGeneral);
         } else {
             const int32_t handle = IccProf_CreateTWProfile(xyz[0], xyz[1], xyz[2], xyz[3], xyz[4], curves[0], curves[1],
                                                            curves[2], description.c_str(), option);
             const IccProfError saved = IccProfSave(handle, target.c_str());
             IccProfClose(handle);
             if (saved != IccProfErrNone)
-                return kFailure;
+                return static_cast<int32_t>(vora::kErrorGeneral);
         }
         if (apply && !ProfileScreens::applyThroughHelper(serial, "", target) &&
             vora::CMMApplyProfile(deviceId, target.c_str()) != vora::kErrorSuccess)
-            return kFailure;
+            return static_cast<int32_t>(vora::kErrorGeneral);
         path = target;
         return 0;
     } catch (const dxerror_exception& e) {
         return static_cast<int32_t>(e.code);
     } catch (IccProfError) {
-        return kFailure;
+        return static_cast<int32_t>(vora::kErrorGeneral);
     } catch (const std::exception&) {
-        return kFailure;
+        return static_cast<int32_t>(vora::kErrorGeneral);
     }
 }

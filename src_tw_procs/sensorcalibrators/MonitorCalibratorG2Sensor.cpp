@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "calibration/ABrightnessCalibration.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
@@ -18,7 +19,6 @@ using namespace sensor_engine;
 
 namespace {
 // The stable-panel search's answer to an unknown brightness type (a monitor-control kind of failure).
-constexpr uint32_t kStableUnknownBrightnessType = 0x80000001u;
 } // namespace
 
 MonitorCalibratorG2Sensor::MonitorCalibratorG2Sensor()
@@ -54,7 +54,7 @@ int32_t MonitorCalibratorG2Sensor::calibrate(const std::string& serial_, const s
     try {
         init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
     } catch (const dxerror_exception&) {
-        return static_cast<int32_t>(kBadTarget);
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
     return calibrate();
 }
@@ -96,7 +96,7 @@ int32_t MonitorCalibratorG2Sensor::calibrate()
 {
     // Both services are needed: the run would otherwise stop at its first sensor call.
     if (!delegate || !sensorDelegate)
-        return static_cast<int32_t>(kNoDelegate);
+        return static_cast<int32_t>(TWCode::kNotAccepted);
 
     int32_t code = 0;
     bool blackInsertionStored = false;
@@ -109,10 +109,10 @@ int32_t MonitorCalibratorG2Sensor::calibrate()
             } catch (const dxerror_exception&) {
                 // The run went through, but the monitor is not as it was: report it.
                 if (code == 0)
-                    code = static_cast<int32_t>(kMonitorException);
+                    code = static_cast<int32_t>(vora::kErrorGeneral);
             }
         }
-        if (static_cast<uint32_t>(code) != kSensorUnusable)
+        if (static_cast<uint32_t>(code) != TWCode::kSensorFailure)
             sensorDelegate->storeSensor();
         cancelRequested = false;
     };
@@ -139,7 +139,7 @@ int32_t MonitorCalibratorG2Sensor::calibrate()
         setCalibrationExecutionTime();
         setBackLightLightingTime();
     } catch (const dxerror_exception&) {
-        code = static_cast<int32_t>(kMonitorException);
+        code = static_cast<int32_t>(vora::kErrorGeneral);
     } catch (const twerror_exception& e) {
         code = static_cast<int32_t>(e.code);
     } catch (...) {
@@ -218,7 +218,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
         }
         break;
     }
-    default: throw dxerror_exception(kStableUnknownBrightnessType);
+    default: throw dxerror_exception(TWCode::kMonitorFailure);
     }
     correlationTarget = correlationWhite;
     updateBrightnessResult();
@@ -273,7 +273,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         }
         break;
     }
-    default: throw twerror_exception(kUnknownBrightnessType);
+    default: throw twerror_exception(TWCode::kNotAccepted);
     }
     correlationTarget = correlationWhite;
     finishBrightnessForUnstablePanel();

@@ -43,7 +43,7 @@ int32_t MonitorCalibratorIFSv3Sensor::calibrate(const std::string& serial_, cons
     try {
         init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
     } catch (const dxerror_exception&) {
-        return static_cast<int32_t>(kBadTarget);
+        return static_cast<int32_t>(TWCode::kMonitorFailure);
     }
     return calibrate();
 }
@@ -63,12 +63,12 @@ int32_t MonitorCalibratorIFSv3Sensor::calibrate()
 {
     // Both services are needed: the run would otherwise stop at its first sensor call.
     if (!delegate || !sensorDelegate)
-        return static_cast<int32_t>(kNoDelegate);
+        return static_cast<int32_t>(TWCode::kNotAccepted);
 
     int32_t code = 0;
     auto finish = [this, &code]() {
         // A sensor that could not be prepared was never taken out.
-        if (static_cast<uint32_t>(code) != kSensorUnusable)
+        if (static_cast<uint32_t>(code) != TWCode::kSensorFailure)
             storeSensor();
         cancelRequested = false;
     };
@@ -94,7 +94,7 @@ int32_t MonitorCalibratorIFSv3Sensor::calibrate()
         setCalibrationExecutionTime();
         setBackLightLightingTime();
     } catch (const dxerror_exception&) {
-        code = static_cast<int32_t>(kMonitorException);
+        code = static_cast<int32_t>(vora::kErrorGeneral);
     } catch (const twerror_exception& e) {
         code = static_cast<int32_t>(e.code);
     } catch (...) {

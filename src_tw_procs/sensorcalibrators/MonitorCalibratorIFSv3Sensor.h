@@ -21,11 +21,11 @@ public:
                                  MonitorCalibratorDelegateInterface* delegate,
                                  MonitorCalibratorIFSV3DelegateInterface* sensorDelegate);
 
-    // The base init (throws dxerror_exception 0x80000001 for a refused target), then the sensor delegate.
+    // The base init (throws dxerror_exception TWCode::kMonitorFailure for a refused target), then the sensor delegate.
     void init(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
               const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
               MonitorCalibratorIFSV3DelegateInterface* sensorDelegate);
-    // init, then the whole run; 0 or a failure code (0x80000001 for a refused target).
+    // init, then the whole run; 0 or a failure code (TWCode::kMonitorFailure for a refused target).
     int32_t calibrate(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
                       const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
                       MonitorCalibratorIFSV3DelegateInterface* sensorDelegate);

@@ -1,10 +1,9 @@
 #include "tseqbridge/MCHCalibratorDelegate.h"
 
 #include "tseqbridge/MCHCalibratorDelegateCallbacks.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-constexpr DxError kNoDelegate = static_cast<DxError>(0x80000000u);
 
 MCHCalibratorDelegate* delegateOf(void* user) { return static_cast<MCHCalibratorDelegate*>(user); }
 
@@ -26,11 +25,11 @@ DxError MCHCalibratorDelegateColorPatchCallback(DxBool show, const char* serial,
 {
     MCHCalibratorDelegate* d = delegateOf(user);
     if (!d)
-        return kNoDelegate;
+        return static_cast<DxError>(vora::kErrorGeneral);
     if (show) {
         // A show always comes with its patch; one without is nothing that could be shown.
         if (!patch)
-            return kNoDelegate;
+            return static_cast<DxError>(vora::kErrorGeneral);
         return d->showColorPatch(serial, product, sensor, *patch);
     }
     return d->hideColorPatch(serial, product, sensor);
@@ -39,7 +38,7 @@ DxError MCHCalibratorDelegateColorPatchCallback(DxBool show, const char* serial,
 DxError MCHCalibratorDelegateMeasureCallback(void* sensor, colour patch, colour* result, void* user)
 {
     MCHCalibratorDelegate* d = delegateOf(user);
-    return d ? d->measure(sensor, patch, result) : kNoDelegate;
+    return d ? d->measure(sensor, patch, result) : static_cast<DxError>(vora::kErrorGeneral);
 }
 
 DxBool MCHCalibratorDelegateProgressCallback(MCProgress progress, const colour* first, const colour* second, void* user)
@@ -52,7 +51,7 @@ DxError MCHCalibratorDelegateSetCorrelationDataCallback(void* sensor, DxBool kee
                                                         void* user)
 {
     MCHCalibratorDelegate* d = delegateOf(user);
-    return d ? d->setCorrelationData(sensor, keep9Points, white) : kNoDelegate;
+    return d ? d->setCorrelationData(sensor, keep9Points, white) : static_cast<DxError>(vora::kErrorGeneral);
 }
 
 DxBool MCHCalibratorDelegateCheckDoublePrecisionCallback(unsigned kind, double target, double measured, void* user)

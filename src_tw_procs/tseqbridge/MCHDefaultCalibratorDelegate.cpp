@@ -4,12 +4,10 @@
 
 #include "clock/Clock.h"
 #include "meterhub/MeterHub.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
 
 namespace {
-
-constexpr DxError kMonitorFailure = static_cast<DxError>(0x80010001u);
-constexpr DxError kSensorFailure = static_cast<DxError>(0x80010002u);
 constexpr double kPatchSettleMs = 500;
 constexpr double kSyncSettleMs = 500;
 
@@ -112,7 +110,7 @@ DxError MCHDefaultCalibratorDelegate::showPatchOnly(const char* serial, const ch
         syncPending = false;
         synchronise(serial, product, sensor);
     }
-    return dxIsFailure(result) ? kMonitorFailure : result;
+    return dxIsFailure(result) ? MCCode::MonitorFailed : result;
 }
 
 DxError MCHDefaultCalibratorDelegate::hideColorPatch(const char* serial, const char* product, void*)
@@ -120,16 +118,16 @@ DxError MCHDefaultCalibratorDelegate::hideColorPatch(const char* serial, const c
     DxCtrlSave(serial, product, isCalMode(serial, product) ? 0 : 1);
     colorPatchSaved = false;
     const int32_t result = DxCtrlHideColorPatch(serial, product);
-    return dxIsFailure(result) ? kMonitorFailure : result;
+    return dxIsFailure(result) ? MCCode::MonitorFailed : result;
 }
 
 DxError MCHDefaultCalibratorDelegate::measure(void* sensor, colour patch, colour* result)
 {
     if (!result)
-        return kSensorFailure;
+        return MCCode::SensorFailed;
     const int32_t r =
         MDGetDeviceID(sensor) == 304 ? MDMeasureXYZWithPatch(sensor, patch, result) : MDMeasureXYZ(sensor, result);
-    return dxIsFailure(r) ? kSensorFailure : r;
+    return dxIsFailure(r) ? MCCode::SensorFailed : r;
 }
 
 DxError MCHDefaultCalibratorDelegate::setCorrelationData(void* sensor, DxBool keep9Points, const colour* white)
@@ -139,5 +137,5 @@ DxError MCHDefaultCalibratorDelegate::setCorrelationData(void* sensor, DxBool ke
                       : MDApplyCorrelationCorrection(sensor, index);
     if (!keep9Points && !dxIsFailure(r))
         r = MDClear9PointsCorrelationCorrection(sensor);
-    return dxIsFailure(r) ? kSensorFailure : r;
+    return dxIsFailure(r) ? MCCode::SensorFailed : r;
 }

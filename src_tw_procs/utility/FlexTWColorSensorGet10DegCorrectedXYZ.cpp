@@ -7,6 +7,7 @@
 #include "huecalc/huecalc.h"
 #include "meterfix/MeterFix.h"
 #include "utility/TWUtilityFunctions.h"
+#include "vora/ErrorCode.h"
 
 bool FlexTWColorSensorGet10DegCorrectedXYZ::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -27,9 +28,9 @@ bool FlexTWColorSensorGet10DegCorrectedXYZ::operator()(void* mediator, const uns
         Colour_XYZ2xy(&value);
         void* corrector = MDGet10DegCorrectorFor2DegCorrectedMeasurement(a, b.c_str(), c);
         const int32_t step =
-            corrector ? MDCorrectMeasuredValue(corrector, value, &value) : static_cast<int32_t>(0x80000000);
+            corrector ? MDCorrectMeasuredValue(corrector, value, &value) : static_cast<int32_t>(vora::kErrorGeneral);
         list.push_back(value);
-        if (step == static_cast<int32_t>(0x80000000))
+        if (step == static_cast<int32_t>(vora::kErrorGeneral))
             result = step;
     }
 

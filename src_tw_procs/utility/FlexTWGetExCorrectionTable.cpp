@@ -8,6 +8,7 @@
 #include "meterhub/MeterHub.h"
 #include "ovframe/OVFrame.h"
 #include "utility/TWUtilityFunctions.h"
+#include "vora/ErrorCode.h"
 
 bool FlexTWGetExCorrectionTable::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -27,7 +28,7 @@ bool FlexTWGetExCorrectionTable::operator()(void* mediator, const unsigned char*
         if (r >= 0)
             r = MDGetExCorrectionName(handle, i, buffer, &length);
         if (r < 0)
-            result = static_cast<int32_t>(0x80000000);
+            result = static_cast<int32_t>(vora::kErrorGeneral);
         // The library's length never reaches past the buffer or its text.
         const std::size_t text = ::strnlen(buffer, sizeof buffer);
         const std::size_t take = length <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), text);

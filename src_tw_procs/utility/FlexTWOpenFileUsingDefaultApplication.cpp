@@ -3,6 +3,7 @@
 #include <string>
 
 #include "utility/TWUtilityFunctions.h"
+#include "vora/ErrorCode.h"
 
 bool FlexTWOpenFileUsingDefaultApplication::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -12,7 +13,7 @@ bool FlexTWOpenFileUsingDefaultApplication::operator()(void* mediator, const uns
     // program or script of its choosing started.
     const bool opened = OpenDocumentInFolders(path, OpenableDocumentFolders());
     vora::FlexByteArray reply;
-    reply.writeInt(opened ? 0 : static_cast<int>(0x80000000));
+    reply.writeInt(opened ? 0 : static_cast<int>(vora::kErrorGeneral));
     SendUtilityReply(mediator, "ReturnFlexTWOpenFileUsingDefaultApplication", reply);
     return false;
 }

@@ -139,16 +139,16 @@ int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::strin
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (semId_ >= 0) {
-        detail.code = DetailError::kAlreadyOpen;
+        detail.code = DXL_DETAIL_ALREADY_OPEN;
         return semId_;
     }
     if (!IsSafeLockName(a) || !IsSafeLockName(b)) {
-        detail.code = DetailError::kKeyOrSemaphore;
+        detail.code = DXL_DETAIL_KEY_OR_SEMAPHORE;
         return -1;
     }
     const std::string shared = GetSharedUserDataFolderPath();
     if (shared.empty()) {
-        detail.code = DetailError::kNoLockFile;
+        detail.code = DXL_DETAIL_NO_LOCK_FILE;
         return -1;
     }
     const std::string folder = shared + "/" + kLockFolder;
@@ -158,7 +158,7 @@ int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::strin
     UniqueFd dfd(openLockFolder(folder));
     UniqueFd fd(dfd.get() >= 0 ? openLockedFile(dfd.get(), name, true) : -1);
     if (fd.get() < 0) {
-        detail.code = DetailError::kNoLockFile;
+        detail.code = DXL_DETAIL_NO_LOCK_FILE;
         return -1;
     }
 
@@ -182,7 +182,7 @@ int CSemaphoreControl::CreateNewSemaphore(const std::string& a, const std::strin
         }
     }
     fd.reset();
-    detail.code = id >= 0 ? DetailError::kOpened : DetailError::kKeyOrSemaphore;
+    detail.code = id >= 0 ? DXL_DETAIL_OPENED : DXL_DETAIL_KEY_OR_SEMAPHORE;
     if (id >= 0) {
         semId_ = id;
         lockFilePath_ = path;

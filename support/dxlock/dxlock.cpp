@@ -25,8 +25,8 @@ bool safeNames(const char* a, const char* b) { return a && b && IsSafeLockName(a
 int32_t mapDetail(const DetailError& detail)
 {
     switch (detail.code) {
-    case DetailError::kAlreadyOpen: return DXL_ERR_ALREADY_OPEN;
-    case DetailError::kNoLockFile: return DXL_ERR_NO_LOCK_FILE;
+    case DXL_DETAIL_ALREADY_OPEN: return DXL_ERR_ALREADY_OPEN;
+    case DXL_DETAIL_NO_LOCK_FILE: return DXL_ERR_NO_LOCK_FILE;
     default: return DXL_ERR_FAILED;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "CMMFixture.h"
 #include "TestProfiles.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ColorManagement.h"
 
 namespace fs = std::filesystem;
@@ -82,15 +83,15 @@ TEST_F(CMMProfiles, RemoveDeletesOnlyRegularFilesInTheProfileFolders)
         {"", "an empty path"},
     };
     for (const auto& c : refused)
-        EXPECT_EQ(vora::CMMRemoveProfile("1", c.path.c_str()), vora::kErrorGeneral) << c.why;
-    EXPECT_EQ(vora::CMMRemoveProfile("1", nullptr), vora::kErrorGeneral);
+        EXPECT_CODE(vora::kErrorGeneral, vora::CMMRemoveProfile("1", c.path.c_str())) << c.why;
+    EXPECT_CODE(vora::kErrorGeneral, vora::CMMRemoveProfile("1", nullptr));
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(fs::is_symlink(userFolder() + "/link.icc"));
 
-    EXPECT_EQ(vora::CMMRemoveProfile("1", inUser.c_str()), vora::kErrorSuccess);
+    EXPECT_CODE(vora::kErrorSuccess, vora::CMMRemoveProfile("1", inUser.c_str()));
     EXPECT_FALSE(fs::exists(inUser));
     std::string viaDots = userFolder() + "/../system-icc/sys.icc";
-    EXPECT_EQ(vora::CMMRemoveProfile("", viaDots.c_str()), vora::kErrorSuccess);
+    EXPECT_CODE(vora::kErrorSuccess, vora::CMMRemoveProfile("", viaDots.c_str()));
     EXPECT_FALSE(fs::exists(inSystem));
 }
 

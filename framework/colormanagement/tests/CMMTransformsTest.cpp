@@ -1,4 +1,5 @@
 #include "CMMFixture.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ColorManagement.h"
 
 using CMMTransforms = CMMFixture;
@@ -36,7 +37,7 @@ TEST_F(CMMTransforms, SRGBToLinearLightGivesTheTextbookValues)
         o.L = 50;
         o.colourTemperature = 6500;
     }
-    ASSERT_EQ(vora::CMMTransformColors(t, in, out, 3), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMTransformColors(t, in, out, 3));
     EXPECT_NEAR(out[0].red, 0.2140, 0.002);
     EXPECT_NEAR(out[0].green, 1.0, 0.002);
     EXPECT_NEAR(out[0].blue, 0.0, 0.002);
@@ -63,7 +64,7 @@ TEST_F(CMMTransforms, ProofingChainAndRefusedChains)
     void* proof = vora::CMMCreateProofingTransform(0x6170706Cu, s.c_str(), l.c_str(), s.c_str(), 0, 1);
     ASSERT_NE(proof, nullptr);
     colour in = rgb(0.5, 0.5, 0.5), out = colour{};
-    ASSERT_EQ(vora::CMMTransformColors(proof, &in, &out, 1), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMTransformColors(proof, &in, &out, 1));
     EXPECT_NEAR(out.red, 0.2140, 0.003);
     vora::CMMDeleteTransform(proof);
 
@@ -76,5 +77,5 @@ TEST_F(CMMTransforms, ProofingChainAndRefusedChains)
     EXPECT_EQ(vora::CMMCreateTransform(0, withLong, intents, 2), nullptr);
     EXPECT_EQ(vora::CMMCreateTransform(0, one, intents, 1), nullptr);
     EXPECT_EQ(vora::CMMCreateTransform(0, nullptr, intents, 2), nullptr);
-    EXPECT_EQ(vora::CMMTransformColors(nullptr, &in, &out, 1), vora::kErrorGeneral);
+    EXPECT_CODE(vora::kErrorGeneral, vora::CMMTransformColors(nullptr, &in, &out, 1));
 }

@@ -3,6 +3,7 @@
 #include "CMMFixture.h"
 #include "displays/DisplayService.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ColorManagement.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
 
 TEST_F(CMMVideoCardGamma, Capacity1024TakesEachPointAtItsPositionWithStraightLinesBetween)
 {
-    ASSERT_EQ(vora::CMMSetVideoCardGamma("2", red_, green_, blue_), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMSetVideoCardGamma("2", red_, green_, blue_));
     auto table = twqz::displays::DisplayService::current()->gammaTable(2);
     ASSERT_EQ(table[0].size(), 1024u);
     const double* curves[3] = {red_, green_, blue_};
@@ -49,7 +50,7 @@ TEST_F(CMMVideoCardGamma, Capacity1024TakesEachPointAtItsPositionWithStraightLin
     EXPECT_NEAR(shown[2], 1.0, 1e-6);
 
     double r[256], g[256], b[256];
-    ASSERT_EQ(vora::CMMGetVideoCardGamma("2", r, g, b), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMGetVideoCardGamma("2", r, g, b));
     for (int i = 0; i < 256; ++i) {
         // Points sit at rounded positions, so the round trip is off by at most half an entry's step.
         EXPECT_NEAR(g[i], green_[i], 0.8 * 0.5 / 1023 + 1e-6) << i;
@@ -59,11 +60,11 @@ TEST_F(CMMVideoCardGamma, Capacity1024TakesEachPointAtItsPositionWithStraightLin
 
 TEST_F(CMMVideoCardGamma, Capacity256LoadsAndReadsOneToOne)
 {
-    ASSERT_EQ(vora::CMMSetVideoCardGamma("1", red_, green_, blue_), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMSetVideoCardGamma("1", red_, green_, blue_));
     auto table = twqz::displays::DisplayService::current()->gammaTable(1);
     ASSERT_EQ(table[0].size(), 256u);
     double r[256], g[256], b[256];
-    ASSERT_EQ(vora::CMMGetVideoCardGamma("1", r, g, b), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMGetVideoCardGamma("1", r, g, b));
     for (int i = 0; i < 256; ++i) {
         EXPECT_FLOAT_EQ(table[0][i], static_cast<float>(red_[i]));
         EXPECT_FLOAT_EQ(static_cast<float>(r[i]), static_cast<float>(red_[i]));
@@ -76,9 +77,9 @@ TEST_F(CMMVideoCardGamma, UnknownDisplaysAndMissingCurvesFail)
 {
     double r[256], g[256], b[256];
     for (const char* id : {"9", "", "abc"}) {
-        EXPECT_EQ(vora::CMMSetVideoCardGamma(id, red_, green_, blue_), vora::kErrorGeneral) << id;
-        EXPECT_EQ(vora::CMMGetVideoCardGamma(id, r, g, b), vora::kErrorGeneral) << id;
+        EXPECT_CODE(vora::kErrorGeneral, vora::CMMSetVideoCardGamma(id, red_, green_, blue_)) << id;
+        EXPECT_CODE(vora::kErrorGeneral, vora::CMMGetVideoCardGamma(id, r, g, b)) << id;
     }
-    EXPECT_EQ(vora::CMMSetVideoCardGamma("1", red_, nullptr, blue_), vora::kErrorGeneral);
-    EXPECT_EQ(vora::CMMGetVideoCardGamma("1", r, g, nullptr), vora::kErrorGeneral);
+    EXPECT_CODE(vora::kErrorGeneral, vora::CMMSetVideoCardGamma("1", red_, nullptr, blue_));
+    EXPECT_CODE(vora::kErrorGeneral, vora::CMMGetVideoCardGamma("1", r, g, nullptr));
 }

@@ -13,6 +13,7 @@
 #include "sim/DefaultWorld.h"
 #include "vora/ColorSensorManager.h"
 #include "vora/DeviceNotificationManager.h"
+#include "vora/ErrorCode.h"
 #include "vora/MonitorManager.h"
 #include "vora/ScreenManager.h"
 
@@ -154,7 +155,8 @@ TEST_F(DeviceEvents, AMonitorWithoutFeaturesOrScreenCarriesThePanelRevisionAndAn
 // failed resolution or signal query drops its item.
 TEST_F(DeviceEvents, CapabilityValuesThatAFailedCallLeavesUnsetAreZero)
 {
-    const int failure = static_cast<int>(0x80000000), badArgument = static_cast<int>(0x80000001);
+    const int failure = static_cast<int>(vora::kErrorGeneral),
+              badArgument = static_cast<int>(vora::kErrorInvalidArgument);
     const struct {
         const char* function;
         long call;

@@ -5,8 +5,11 @@
 #include <thread>
 
 #include "SimWorld.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "sim/DefaultWorld.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ColorSensorManager.h"
+#include "vora/ErrorCode.h"
 #include "vora/Exception.h"
 #include "vora/MonitorManager.h"
 #include "vora/ScreenManager.h"
@@ -125,7 +128,7 @@ TEST_F(Devices, EnumeratedSensorsAreNamedByKindAndFoundByHandle)
     EXPECT_EQ(s->getDeviceHandle(), device);
     EXPECT_EQ(s->getSerial(), "SIM000001");
     // A colorimeter has no aiming marker.
-    EXPECT_EQ(s->setTargetMarker(kMDTargetMarkerOn), static_cast<int>(0x80000007));
+    EXPECT_CODE(vora::kErrorInvalidConnection, s->setTargetMarker(kMDTargetMarkerOn));
     EXPECT_EQ(s->close(), 0);
     EXPECT_EQ(s->getDeviceHandle(), nullptr);
     EXPECT_EQ(s->getSerial(), "");
@@ -144,7 +147,7 @@ TEST(HIDSensorName, ComesFromTheDeviceOrFallsBack)
     for (const auto& c : cases) {
         SimWorld world(xml);
         if (c.openFails)
-            world.addFault("MDOpenWithIndividualID", 1, static_cast<int>(0x80000000));
+            world.addFault("MDOpenWithIndividualID", 1, MD_ERR_FAILURE);
         ColorSensorManager::Inst().detect();
         auto listed = ColorSensorManager::Inst().getColorSensors();
         ASSERT_EQ(listed.size(), 2u);

@@ -24,7 +24,7 @@ struct CMMCMMInfo {
 typedef std::uint32_t CMMRenderingIntent;
 
 // Displays are named by their device id: the display identifier in decimal text.
-// Results: 0 for success, 0x80000000 for every failure.
+// Results: 0 for success, vora::kErrorGeneral for every failure.
 
 unsigned CMMGetProfileCount();
 // Paths of the profiles in the profile folders, at most `max`; the number filled.

@@ -36,7 +36,7 @@ public:
     // thread's id and returns the answer's first string. Throws
     // vora::invalid_connection when the connection ends (or has ended) first.
     std::string send(const std::vector<std::string>& message);
-    // Synchronous bytes-form request: 0 when the answer has arrived, 0x80000007
+    // Synchronous bytes-form request: 0 when the answer has arrived, vora::kErrorInvalidConnection
     // when the connection ended first.
     int send(const FlexByteArray& message);
     void sendAsync(const std::vector<std::string>& message);

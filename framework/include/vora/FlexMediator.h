@@ -67,7 +67,7 @@ public:
     // Synchronous requests; never call them on this connection's receive thread.
     // Throws vora::invalid_connection when the connection ends first.
     std::string send(const std::string& name, const std::vector<std::string>& arguments);
-    // 0 once answered, 0x80000007 when the connection ended first.
+    // 0 once answered, vora::kErrorInvalidConnection when the connection ended first.
     int send(const std::string& name, const FlexByteArray& arguments);
 
     // Keeps this object from being freed while another thread is about to take

@@ -20,7 +20,7 @@ public:
     SQLite3();
     ~SQLite3();
 
-    // 0 on success, 0x80000000 when the file cannot be opened (the wrapper stays closed).
+    // 0 on success, vora::kErrorGeneral when the file cannot be opened (the wrapper stays closed).
     int open(const std::string& path);
     // SQLite's result of the close; 0 when nothing was open.
     int close();

@@ -30,10 +30,10 @@ public:
     // client, takes it over and closes the listener. Throws vora::exception or
     // vora::timeout_error.
     void accept(unsigned short port, unsigned long timeout);
-    // 0, or 0x80000000 when the host cannot be resolved or reached.
+    // 0, or vora::kErrorGeneral when the host cannot be resolved or reached.
     int connect(const std::string& host, unsigned short port);
 
-    // Writes all bytes as one unit; 0, or 0x80000000 on a write error.
+    // Writes all bytes as one unit; 0, or vora::kErrorGeneral on a write error.
     int send(const std::string& data);
     int send(const std::vector<unsigned char>& data);
     int send(const unsigned char* data, unsigned long length);

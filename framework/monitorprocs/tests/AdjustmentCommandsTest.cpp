@@ -4,6 +4,7 @@
 
 #include "MonitorCommandFixture.h"
 #include "sim/World.h"
+#include "vora/ErrorCode.h"
 
 namespace monitor_test {
 namespace {
@@ -108,10 +109,10 @@ TEST_F(AdjustmentCommandsTest, OnlyGeneralFailureAndInvalidConnectionAnswerError
     };
     // A faulted get leaves the preset 0 in place.
     const Case cases[] = {
-        {static_cast<std::int32_t>(0x80000000), "Error", "Error"},
-        {static_cast<std::int32_t>(0x80000007), "Error", "Error"},
-        {static_cast<std::int32_t>(0x80000001), "42", "0"},
-        {static_cast<std::int32_t>(0x80000008), "42", "0"},
+        {static_cast<std::int32_t>(vora::kErrorGeneral), "Error", "Error"},
+        {static_cast<std::int32_t>(vora::kErrorInvalidConnection), "Error", "Error"},
+        {static_cast<std::int32_t>(vora::kErrorInvalidArgument), "42", "0"},
+        {static_cast<std::int32_t>(vora::kErrorNoData), "42", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

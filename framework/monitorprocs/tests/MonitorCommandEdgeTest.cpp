@@ -7,14 +7,13 @@
 #include "MonitorCommandFixture.h"
 #include "dxc/DxCtrl.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace monitor_test {
 namespace {
 
 typedef std::vector<std::string> Strings;
-
-const std::int32_t kRefused = static_cast<std::int32_t>(0x80000001);
-const std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
 
 Strings functionsOf(const Strings& lines)
 {
@@ -97,7 +96,7 @@ TEST_F(MonitorCommandEdgeTest, ARequestLackingValuesIsRefusedWithoutTouchingTheM
             EXPECT_EQ(name, std::string("_ReturnMonitor") + kFullS + kFullP);
             EXPECT_EQ(reply.readByte(), 3);
             EXPECT_EQ(reply.readString(), std::string(r.command).substr(6));
-            EXPECT_EQ(reply.readInt(), kRefused);
+            EXPECT_CODE(vora::kErrorInvalidArgument, reply.readInt());
             EXPECT_EQ(reply.bytesAvailable(), 0u);
             EXPECT_TRUE(takeJournal().empty());
         }
@@ -134,7 +133,7 @@ TEST_F(MonitorCommandEdgeTest, AnEmptyOrTruncatedMonitorNameIsRefusedToo)
             EXPECT_EQ(name, std::string("_ReturnMonitor") + c.first);
             reply.readByte();
             EXPECT_EQ(reply.readString(), std::string(command).substr(6));
-            EXPECT_EQ(reply.readInt(), kRefused);
+            EXPECT_CODE(vora::kErrorInvalidArgument, reply.readInt());
             EXPECT_TRUE(takeJournal().empty());
         }
     }
@@ -233,15 +232,15 @@ TEST_F(MonitorCommandEdgeTest, HlgOnAMonitorWithoutItAnswersErrorAndSetsNothing)
 
 TEST_F(MonitorCommandEdgeTest, CapabilityReportsAFailedCallsCodeWithTheStartValues)
 {
-    world_->addFault({"DxCtrlHasSensor", 1, kFailure});
-    world_->addFault({"DxCtrlGetSensorMeasurementPosition", 1, kFailure});
-    world_->addFault({"DxCtrlGetInputSignalMode", 1, kFailure});
+    world_->addFault({"DxCtrlHasSensor", 1, DXC_E_FAILURE});
+    world_->addFault({"DxCtrlGetSensorMeasurementPosition", 1, DXC_E_FAILURE});
+    world_->addFault({"DxCtrlGetInputSignalMode", 1, DXC_E_FAILURE});
     std::string name;
     vora::FlexByteArray reply;
     ASSERT_TRUE(askBytes("FlexDxGetDynamicCapability", monitorArgs(kFullS, kFullP), name, reply));
     reply.readByte();
     EXPECT_EQ(reply.readString(), "GetDynamicCapability");
-    EXPECT_EQ(reply.readInt(), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, reply.readInt());
     for (int expected : {0, 0, 0, 2})
         EXPECT_EQ(reply.readInt(), expected);
     world_->clearFaults();
@@ -249,7 +248,7 @@ TEST_F(MonitorCommandEdgeTest, CapabilityReportsAFailedCallsCodeWithTheStartValu
     ASSERT_TRUE(askBytes("FlexDxGetDynamicCapability", monitorArgs(kLut8S, kLut8P), name, reply));
     reply.readByte();
     reply.readString();
-    EXPECT_EQ(reply.readInt(), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, reply.readInt());
     EXPECT_EQ(reply.readInt(), 0);
 }
 
@@ -266,6 +265,7 @@ TEST_F(MonitorCommandEdgeTest, MatrixIndexTravelsAsSixteenBits)
     reply.readString();
     reply.readInt(); // the monitor has no matrix 65535
     EXPECT_EQ(reply.readShort(), -1);
+    // The journal spells the result code in hex.
     EXPECT_EQ(takeJournal(),
               Strings{std::string("DxCtrlSetColorMatrix\t") + kFullS + " " + kFullP + " 65535\t0x80000001"});
 }
@@ -322,7 +322,7 @@ TEST_F(MonitorCommandEdgeTest, SelfCalibrationStringsFormRules)
     EXPECT_EQ(takeJournal(),
               Strings{std::string("DxCtrlLockSelfCalibration\t") + kFullS + " " + kFullP + " 255 2\t0x00000000"});
     // A failed Get answers one "Error" in place of all its values.
-    world_->addFault({"DxCtrlGetSelfCalibrationResult", 1, kFailure});
+    world_->addFault({"DxCtrlGetSelfCalibrationResult", 1, DXC_E_FAILURE});
     EXPECT_EQ(ask(request("FlexDxGetSelfCalibrationResult", {})),
               (Strings{"Return", "FlexDxGetSelfCalibrationResult", kFullS, kFullP, "Error"}));
     world_->clearFaults();
@@ -332,7 +332,7 @@ TEST_F(MonitorCommandEdgeTest, SelfCalibrationStringsFormRules)
     EXPECT_TRUE(nothingAnswered());
     EXPECT_TRUE(takeJournal().empty());
     // Usage time answers both values whatever the outcome.
-    world_->addFault({"DxCtrlGetUsageTime", 1, kFailure});
+    world_->addFault({"DxCtrlGetUsageTime", 1, DXC_E_FAILURE});
     EXPECT_EQ(ask(request("FlexDxGetUsageTime", {})),
               (Strings{"Return", "FlexDxGetUsageTime", kFullS, kFullP, "0", "0", "Error"}));
     world_->clearFaults();

@@ -8,6 +8,7 @@
 #include "FakeDisplays.h"
 #include "sim/DefaultWorld.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "vora/DetectScreens.h"
@@ -207,8 +208,8 @@ TEST(ScreenListSimulated, DefaultWorldScreensAndTheirGammaTables)
     double half[256], r[256], g[256], b[256];
     for (int i = 0; i < 256; ++i)
         half[i] = i / 510.0;
-    ASSERT_EQ(screens[2].setVideoCardGamma(half, half, half), vora::kErrorSuccess);
-    ASSERT_EQ(screens[2].getVideoCardGamma(r, g, b), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, screens[2].setVideoCardGamma(half, half, half));
+    ASSERT_CODE(vora::kErrorSuccess, screens[2].getVideoCardGamma(r, g, b));
     EXPECT_NEAR(g[255], 0.5, 1e-6);
     EXPECT_NEAR(twqz::sim::World::current()->display(3)->applyGamma({1, 1, 1})[0], 0.5, 1e-6);
 }

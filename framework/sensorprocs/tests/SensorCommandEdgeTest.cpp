@@ -8,6 +8,7 @@
 #include "SensorCommandFixture.h"
 #include "sim/Sensor.h"
 #include "vora/ColorSensorManager.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexMediatorParamsFactory.h"
 #include "vora/FlexProcRegistration.h"
@@ -268,7 +269,7 @@ TEST_F(SensorCommandEdgeTest, FailuresOfTheLibraryAnswerError)
     // The mode cannot be set: no calibration is tried.
     twqz::sim::FaultSpec fault;
     fault.function = "MDSetMode";
-    fault.code = static_cast<std::int32_t>(0x80000000);
+    fault.code = static_cast<std::int32_t>(vora::kErrorGeneral);
     world_->addFault(fault);
     EXPECT_EQ(ask({"FlexMDCalibrate", r, "emission", "2Deg"}), (Strings{"ReturnFlexMDCalibrate", r, "Error"}));
     EXPECT_EQ(takeJournal(), (Strings{"MDSetMode h 0 0"}));

@@ -68,6 +68,7 @@ TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult)
     EXPECT_NE(lines[0].find("DxCtrlFind\t\t0x00000003"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("DxCtrlSetGain\t10000001 RK122 900 2\t0x00000000"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("DxCtrlGetGain\t10000001 RK122\t0x00000000"), std::string::npos) << lines[2];
+    // The journal spells the result code in hex.
     EXPECT_NE(lines[3].find("DxCtrlGetGain\t30000001 RK101\t0x80000000"), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find("DxCtrlSupportedGain\t30000001 RK101\t0x00000000"), std::string::npos) << lines[4];
 }

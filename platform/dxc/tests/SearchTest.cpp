@@ -1,5 +1,6 @@
 // Search, listing, release, hot-plug and calls that name no connected monitor.
 #include "DxcFixture.h"
+#include "dxc/DxcResultCodes.h"
 
 #include <cstring>
 #include <string>
@@ -30,7 +31,7 @@ TEST_F(SearchTest, FindListsEveryConnectedMonitorInOrderUntilReleased)
     EXPECT_EQ(listed(2, &code), "30000001/RK101");
     EXPECT_EQ(listed(3, &code), "");
     EXPECT_LT(code, 0);
-    EXPECT_NE(code, static_cast<int32_t>(0x80000006));
+    EXPECT_NE(code, DXC_E_TIMEOUT);
     EXPECT_EQ(listed(-1, &code), "");
     EXPECT_LT(code, 0);
 

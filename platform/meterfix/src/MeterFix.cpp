@@ -49,7 +49,7 @@ void copyText(char (&to)[N], const std::string& from)
 void checkDate(const MDSensorDate& d)
 {
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59)
-        throw MeterError(MeterCall::kBadArgument, "not a date");
+        throw MeterError(twqz::sim::kBadArgument, "not a date");
 }
 
 void* corrector(const char* function, Corrector::Kind kind, int32_t deviceId, const char* product, uint16_t revision)
@@ -58,7 +58,7 @@ void* corrector(const char* function, Corrector::Kind kind, int32_t deviceId, co
     MeterCall::run(function, std::to_string(deviceId) + " " + str(product) + " " + std::to_string(revision),
                    [&](twqz::sim::World&) -> int32_t {
                        out = Corrector::find(kind, deviceId, product, revision);
-                       return out ? MeterCall::kOk : MeterCall::kNoData;
+                       return out ? twqz::sim::kOk : twqz::sim::kNoData;
                    });
     return out;
 }
@@ -94,7 +94,7 @@ int32_t MDGetCorrelationDataDate(unsigned id, MDSensorDate* date)
         MeterCall::require(date != nullptr, "no date output");
         auto e = CorrectionStore::current().correlation(id);
         if (!e)
-            throw MeterError(MeterCall::kNoData, "no such correlation data");
+            throw MeterError(twqz::sim::kNoData, "no such correlation data");
         *date = e->date;
     });
 }
@@ -105,7 +105,7 @@ int32_t MDGetCorrelationMatrixDate(unsigned id, MDSensorDate* date)
         MeterCall::require(date != nullptr, "no date output");
         auto e = CorrectionStore::current().matrix(id);
         if (!e)
-            throw MeterError(MeterCall::kNoData, "no such correlation matrix");
+            throw MeterError(twqz::sim::kNoData, "no such correlation matrix");
         *date = e->date;
     });
 }
@@ -116,7 +116,7 @@ int32_t MDGetCorrelationInfo(unsigned id, MDCorrelationInfo* info)
         MeterCall::require(info != nullptr, "no info output");
         auto e = CorrectionStore::current().correlation(id);
         if (!e)
-            throw MeterError(MeterCall::kNoData, "no such correlation data");
+            throw MeterError(twqz::sim::kNoData, "no such correlation data");
         MDCorrelationInfo out;
         std::memset(&out, 0, sizeof out);
         out.id = e->id;
@@ -138,7 +138,7 @@ int32_t MDGetCorrelationMatrixInfo(unsigned id, MDCorrelationMatrixInfo* info)
         MeterCall::require(info != nullptr, "no info output");
         auto e = CorrectionStore::current().matrix(id);
         if (!e)
-            throw MeterError(MeterCall::kNoData, "no such correlation matrix");
+            throw MeterError(twqz::sim::kNoData, "no such correlation matrix");
         MDCorrelationMatrixInfo out;
         std::memset(&out, 0, sizeof out);
         out.id = e->id;

@@ -8,6 +8,7 @@
 
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterFix.h"
+#include "sim/SimResultCodes.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -15,9 +16,6 @@
 using twqz::meterfix::CorrectionStore;
 
 namespace {
-
-constexpr int32_t kNoData = static_cast<int32_t>(0x80000008);
-constexpr int32_t kBadArgument = static_cast<int32_t>(0x80000001);
 
 MDSensorDate date(int y, int mo, int d, int h, int mi)
 {
@@ -125,13 +123,15 @@ TEST_F(StoreFixture, MatrixLookupIgnoresBothSerials)
 TEST_F(StoreFixture, MissingEntriesAndBadArgumentsLeaveOutputsAlone)
 {
     MDSensorDate d = date(1, 2, 3, 4, 5);
-    EXPECT_EQ(MDGetCorrelationDataDate(0, &d), kNoData);
-    EXPECT_EQ(MDGetCorrelationMatrixDate(5, &d), kNoData);
+    EXPECT_EQ(MDGetCorrelationDataDate(0, &d), twqz::sim::kNoData);
+    EXPECT_EQ(MDGetCorrelationMatrixDate(5, &d), twqz::sim::kNoData);
     EXPECT_EQ(d.year, 1);
-    EXPECT_EQ(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, nullptr), kBadArgument);
-    EXPECT_EQ(MDAddCorrelationMatrix(304, "B", 1, "R", "P", "S", 0, 0, 0, nullptr, nullptr, nullptr), kBadArgument);
+    EXPECT_EQ(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, nullptr), twqz::sim::kBadArgument);
+    EXPECT_EQ(MDAddCorrelationMatrix(304, "B", 1, "R", "P", "S", 0, 0, 0, nullptr, nullptr, nullptr),
+              twqz::sim::kBadArgument);
     MDSensorDate bad = date(2026, 13, 1, 0, 0);
-    EXPECT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B", 1, "R", "P", "S", 0, record(1), bad, 0), kBadArgument);
+    EXPECT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B", 1, "R", "P", "S", 0, record(1), bad, 0),
+              twqz::sim::kBadArgument);
     EXPECT_TRUE(CorrectionStore::current().correlations().empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips)
     EXPECT_NEAR(c.x, 95.0 / 303.0, 1e-9);
 
     int bogus = 0;
-    EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), kBadArgument);
+    EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), twqz::sim::kBadArgument);
 }
 
 TEST_F(StoreFixture, AnotherProcessSeesTheSameStore)

@@ -1,6 +1,7 @@
 #include "DeviceTable.h"
 
 #include "meterfix/MeterCall.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "sensorio/HidHandle.h"
 
 namespace twqz::meterhub {
@@ -51,7 +52,7 @@ void* DeviceTable::add(SensorBackend& backend, const std::string& serial, std::i
 {
     std::optional<SensorInfo> s = backend.sensor(serial);
     if (!s || !s->plugged)
-        throw MeterError(MeterCall::kFailure, "sensor " + serial + " is not connected");
+        throw MeterError(MD_ERR_FAILURE, "sensor " + serial + " is not connected");
     auto dev = std::make_shared<OpenDevice>(s->serial, s->deviceId, s->name, hid, options, s->darkOffset);
     std::lock_guard<std::mutex> g(mutex_);
     std::uintptr_t h = kHandleBase + nextHandle_++;
@@ -64,7 +65,7 @@ void* DeviceTable::openKind(SensorBackend& backend, std::int32_t deviceId, std::
     for (const auto& s : backend.sensors())
         if (!s.builtIn && s.plugged && s.deviceId == deviceId)
             return add(backend, s.serial, options, nullptr);
-    throw MeterError(MeterCall::kFailure, "no connected sensor of kind " + std::to_string(deviceId));
+    throw MeterError(MD_ERR_FAILURE, "no connected sensor of kind " + std::to_string(deviceId));
 }
 
 void* DeviceTable::openEnumerated(SensorBackend& backend, void* device)
@@ -77,7 +78,7 @@ void* DeviceTable::openEnumerated(SensorBackend& backend, void* device)
                 serial = s;
     }
     if (serial.empty())
-        throw MeterError(MeterCall::kFailure, "not a connected sensor of the last enumeration");
+        throw MeterError(MD_ERR_FAILURE, "not a connected sensor of the last enumeration");
     return add(backend, serial, 0, nullptr);
 }
 
@@ -87,21 +88,21 @@ void* DeviceTable::openBuiltin(SensorBackend& backend, void* hid)
     std::optional<SensorInfo> s = backend.sensor(sensorio::HidHandle::sensorSerial(hid));
     if (s && s->builtIn)
         return add(backend, s->serial, 0, hid);
-    throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
+    throw MeterError(MD_ERR_FAILURE, "the HID handle names no monitor with a built-in sensor");
 }
 
 void DeviceTable::close(void* handle)
 {
     std::lock_guard<std::mutex> g(mutex_);
     if (open_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0)
-        throw MeterError(MeterCall::kFailure, "handle is not open");
+        throw MeterError(MD_ERR_FAILURE, "handle is not open");
 }
 
 std::shared_ptr<OpenDevice> DeviceTable::get(void* handle)
 {
     auto d = find(handle);
     if (!d)
-        throw MeterError(MeterCall::kFailure, "handle is not open");
+        throw MeterError(MD_ERR_FAILURE, "handle is not open");
     return d;
 }
 

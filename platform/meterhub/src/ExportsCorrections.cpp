@@ -22,7 +22,7 @@ int32_t apply(const char* function, void* handle, OpenDevice::Correction c, int3
     return withDevice(function, handle, std::to_string(kind) + " " + text + " " + std::to_string(number),
                       [&](OpenDevice& d, SensorBackend&) {
                           d.applyCorrection(c, kind, text, number);
-                          return MeterCall::kOk;
+                          return MD_OK;
                       });
 }
 
@@ -35,7 +35,7 @@ int32_t MDGetExCorrectionCount(void* handle)
     int32_t count = 0;
     withDevice("MDGetExCorrectionCount", handle, "", [&](OpenDevice&, SensorBackend&) {
         count = static_cast<int32_t>(OpenDevice::exCorrectionNames().size());
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return count;
 }
@@ -45,7 +45,7 @@ int32_t MDGetExCorrectionIndex(void* handle, int32_t* current)
     return withDevice("MDGetExCorrectionIndex", handle, "", [&](OpenDevice& d, SensorBackend&) {
         MeterCall::require(current != nullptr, "no index output");
         *current = d.exCorrectionIndex();
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -59,7 +59,7 @@ int32_t MDGetExCorrectionName(void* handle, int32_t index, char* buffer, int32_t
         if (buffer)
             copyText(buffer, 256, name);
         *length = static_cast<int32_t>(name.size());
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -67,7 +67,7 @@ int32_t MDSetExCorrectionIndex(void* handle, uint32_t index)
 {
     return withDevice("MDSetExCorrectionIndex", handle, std::to_string(index), [&](OpenDevice& d, SensorBackend&) {
         d.setExCorrectionIndex(index);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -102,7 +102,7 @@ int32_t MDApplyCorrelationCorrection(void* handle, uint32_t id)
 {
     return withDevice("MDApplyCorrelationCorrection", handle, std::to_string(id), [&](OpenDevice& d, SensorBackend&) {
         d.applyCorrelation(id, nullptr);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -111,7 +111,7 @@ int32_t MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(void* han
     return withDevice("MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection", handle, std::to_string(id),
                       [&](OpenDevice& d, SensorBackend&) {
                           d.applyCorrelation(id, &white);
-                          return MeterCall::kOk;
+                          return MD_OK;
                       });
 }
 
@@ -119,7 +119,7 @@ int32_t MDClear9PointsCorrelationCorrection(void* handle)
 {
     return withDevice("MDClear9PointsCorrelationCorrection", handle, "", [&](OpenDevice& d, SensorBackend&) {
         d.clear9Points();
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -127,7 +127,7 @@ int32_t MDApplyCorrelationMatrix(void* handle, uint32_t id)
 {
     return withDevice("MDApplyCorrelationMatrix", handle, std::to_string(id), [&](OpenDevice& d, SensorBackend&) {
         d.applyMatrix(id);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -147,9 +147,9 @@ int32_t MDEnumCorrelationCorrection(void* handle, int32_t index, int32_t* number
             copyText(text2, 33, e.key.product);
             copyText(text3, 17, e.key.monitorSerial);
             *value = static_cast<uint32_t>(e.key.referenceId);
-            return MeterCall::kOk;
+            return MD_OK;
         }
-        return MeterCall::kEndOfList;
+        return MD_END_OF_LIST;
     });
 }
 
@@ -170,9 +170,9 @@ int32_t MDEnumCorrelationMatrix(void* handle, const char* product, uint16_t revi
                 *number = static_cast<int32_t>(e.id);
                 copyText(text, 33, e.key.referenceSerial);
                 *value = static_cast<uint32_t>(e.key.referenceId);
-                return MeterCall::kOk;
+                return MD_OK;
             }
-            return MeterCall::kEndOfList;
+            return MD_END_OF_LIST;
         });
 }
 

@@ -13,23 +13,23 @@ int32_t MDEnumConnectedDevices(int32_t index, MDDeviceID* id, void** device)
         // a failure must end the list or their loop never ends.
         try {
             if (id == nullptr || device == nullptr || index < 0)
-                return MeterCall::kEndOfList;
+                return MD_END_OF_LIST;
             auto list = DeviceTable::instance().enumerate(backend);
             if (static_cast<std::size_t>(index) >= list.size())
-                return MeterCall::kEndOfList;
+                return MD_END_OF_LIST;
             *id = list[static_cast<std::size_t>(index)].first;
             *device = list[static_cast<std::size_t>(index)].second;
-            return MeterCall::kOk;
+            return MD_OK;
         } catch (const std::exception&) {
-            return MeterCall::kEndOfList;
+            return MD_END_OF_LIST;
         }
     });
-    if (code < 0 && code != MeterCall::kEndOfList) {
+    if (code < 0 && code != MD_END_OF_LIST) {
         // Failed before the body ran: an injected fault stands, an unreachable back end lists nothing.
         try {
             SensorBackend::current()->sensors();
         } catch (const std::exception&) {
-            return MeterCall::kEndOfList;
+            return MD_END_OF_LIST;
         }
     }
     return code;
@@ -82,7 +82,7 @@ MDDeviceID MDGetDeviceID(void* handle)
     MDDeviceID id = 0;
     withDevice("MDGetDeviceID", handle, "", [&](OpenDevice& d, SensorBackend&) {
         id = d.deviceId();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return id;
 }
@@ -92,7 +92,7 @@ const char* MDGetName(void* handle)
     const char* name = "";
     withDevice("MDGetName", handle, "", [&](OpenDevice& d, SensorBackend&) {
         name = d.name();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return name;
 }
@@ -102,7 +102,7 @@ const char* MDGetSerialNumber(void* handle)
     const char* serial = nullptr;
     withDevice("MDGetSerialNumber", handle, "", [&](OpenDevice& d, SensorBackend&) {
         serial = d.serial().c_str();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return serial;
 }
@@ -112,7 +112,7 @@ void* MDGetHIDHandle(void* handle)
     void* hid = nullptr;
     withDevice("MDGetHIDHandle", handle, "", [&](OpenDevice& d, SensorBackend&) {
         hid = d.hid();
-        return MeterCall::kOk;
+        return MD_OK;
     });
     return hid;
 }
@@ -158,7 +158,7 @@ int32_t MDHasTargetMarker(void* handle)
 int32_t MDOpenXRiteControlPanel(void)
 {
     return HubCall::run("MDOpenXRiteControlPanel", "", [](SensorBackend&) {
-        throw MeterError(MeterCall::kFailure, "no vendor control panel in this system");
+        throw MeterError(MD_ERR_FAILURE, "no vendor control panel in this system");
     });
 }
 

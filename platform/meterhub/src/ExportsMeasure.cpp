@@ -19,7 +19,7 @@ int32_t measureInto(const char* function, void* handle, colour* result)
         result->Z = xyz[2];
         result->x = std::fabs(sum) > 0 ? xyz[0] / sum : 0;
         result->y = std::fabs(sum) > 0 ? xyz[1] / sum : 0;
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -32,7 +32,7 @@ int32_t MDSetMode(void* handle, int32_t mode, int32_t observer)
     return withDevice("MDSetMode", handle, std::to_string(mode) + " " + std::to_string(observer),
                       [&](OpenDevice& d, SensorBackend&) {
                           d.setMode(mode, observer);
-                          return MeterCall::kOk;
+                          return MD_OK;
                       });
 }
 
@@ -40,7 +40,7 @@ int32_t MDCalibrate(void* handle)
 {
     return withDevice("MDCalibrate", handle, "", [&](OpenDevice& d, SensorBackend& backend) {
         d.calibrate(backend);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -48,7 +48,7 @@ int32_t MDTakeOutArm(void* handle)
 {
     return withDevice("MDTakeOutArm", handle, "", [&](OpenDevice& d, SensorBackend&) {
         d.setArm(true);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -56,7 +56,7 @@ int32_t MDTakeInArm(void* handle)
 {
     return withDevice("MDTakeInArm", handle, "", [&](OpenDevice& d, SensorBackend&) {
         d.setArm(false);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -64,7 +64,7 @@ int32_t MDUpdateBlackCancelParam(void* handle)
 {
     return withDevice("MDUpdateBlackCancelParam", handle, "", [&](OpenDevice& d, SensorBackend& backend) {
         d.updateBlackCancel(backend);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -81,7 +81,7 @@ int32_t MDGetSensorPosition(void* handle, MDSensorPosition* position)
     return withDevice("MDGetSensorPosition", handle, "", [&](OpenDevice& d, SensorBackend&) {
         MeterCall::require(position != nullptr, "no position output");
         *position = d.position();
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -89,7 +89,7 @@ int32_t MDSetTargetMarker(void* handle, MDTargetMarkerStatus status)
 {
     return withDevice("MDSetTargetMarker", handle, std::to_string(status), [&](OpenDevice& d, SensorBackend&) {
         d.setTargetMarker(status);
-        return MeterCall::kOk;
+        return MD_OK;
     });
 }
 
@@ -99,7 +99,7 @@ int32_t MDSetDeviceOptionValue(void* handle, const char* option, int32_t value)
     return withDevice("MDSetDeviceOptionValue", handle, name + " " + std::to_string(value),
                       [&](OpenDevice& d, SensorBackend&) {
                           d.setOption(name, value);
-                          return MeterCall::kOk;
+                          return MD_OK;
                       });
 }
 

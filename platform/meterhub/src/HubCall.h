@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "meterfix/MeterCall.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "meterhub/SensorBackend.h"
 
 namespace twqz::meterhub {
@@ -20,7 +21,7 @@ public:
     template <typename Body>
     static std::int32_t run(const char* function, const std::string& args, Body&& body)
     {
-        std::int32_t code = meterfix::MeterCall::kOk;
+        std::int32_t code = MD_OK;
         auto backend = SensorBackend::current();
         try {
             if (std::optional<std::int32_t> fault = backend->fault(function)) {

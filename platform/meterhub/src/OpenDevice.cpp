@@ -5,6 +5,7 @@
 #include "clock/Clock.h"
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterCall.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "sensorio/UserProofCalibration.h"
 
 namespace twqz::meterhub {
@@ -35,7 +36,7 @@ void OpenDevice::setMode(std::int32_t mode, std::int32_t observer)
     MeterCall::require(mode >= 0 && mode <= 2, "mode is 0, 1 or 2");
     MeterCall::require(observer == 0 || observer == 1, "observer is 0 or 1");
     if ((mode == 1 && !kind_.reflectance) || (mode == 2 && !kind_.ambient))
-        throw MeterError(MeterCall::kFailure, "the sensor cannot measure in that mode");
+        throw MeterError(MD_ERR_FAILURE, "the sensor cannot measure in that mode");
     std::lock_guard<std::mutex> g(mutex_);
     mode_ = mode;
     observer_ = observer;
@@ -51,14 +52,14 @@ void OpenDevice::calibrate(SensorBackend& backend)
 void OpenDevice::updateBlackCancel(SensorBackend& backend)
 {
     if (!kind_.blackCancel)
-        throw MeterError(MeterCall::kFailure, "the sensor has no black-cancel parameters");
+        throw MeterError(MD_ERR_FAILURE, "the sensor has no black-cancel parameters");
     calibrate(backend);
 }
 
 void OpenDevice::setArm(bool out)
 {
     if (!kind_.arm)
-        throw MeterError(MeterCall::kFailure, "the sensor has no arm");
+        throw MeterError(MD_ERR_FAILURE, "the sensor has no arm");
     std::lock_guard<std::mutex> g(mutex_);
     armOut_ = out;
 }
@@ -72,7 +73,7 @@ std::int32_t OpenDevice::position()
 void OpenDevice::setTargetMarker(std::uint32_t status)
 {
     if (!kind_.targetMarker)
-        throw MeterError(MeterCall::kFailure, "the sensor has no target marker");
+        throw MeterError(MD_ERR_FAILURE, "the sensor has no target marker");
     MeterCall::require(status <= 1, "marker status is 0 or 1");
     std::lock_guard<std::mutex> g(mutex_);
     targetMarker_ = status;
@@ -91,7 +92,7 @@ std::array<double, 3> OpenDevice::measure(SensorBackend& backend)
     std::lock_guard<std::mutex> g(mutex_);
     std::optional<SensorInfo> sensor = backend.sensor(serial_);
     if (!sensor || !sensor->plugged)
-        throw MeterError(MeterCall::kFailure, "sensor " + serial_ + " is not connected");
+        throw MeterError(MD_ERR_FAILURE, "sensor " + serial_ + " is not connected");
     std::array<double, 3> r = backend.read(serial_, kind_.arm && !armOut_);
     if (kind_.timed) {
         auto it = optionValues_.find("OPT_MEASUREMENT_TIME");
@@ -155,7 +156,7 @@ void OpenDevice::applyCorrelation(std::uint32_t id, const colour* recalcWhite)
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().correlation(id);
         if (!e || e->key.builtinId != deviceId_ || e->key.builtinSerial != serial_)
-            throw MeterError(MeterCall::kNoData, "no correlation data " + std::to_string(id) + " for this sensor");
+            throw MeterError(MD_ERR_NO_DATA, "no correlation data " + std::to_string(id) + " for this sensor");
         MeterCall::require(!recalcWhite || recalcWhite->Y > 0, "the white for the luminance level has no luminance");
         map = sensorio::UserProofCalibration::matrix(e->data.userProofCal);
     }
@@ -179,7 +180,7 @@ void OpenDevice::applyMatrix(std::uint32_t id)
     if (id != 0) {
         auto e = meterfix::CorrectionStore::current().matrix(id);
         if (!e || e->key.builtinId != deviceId_)
-            throw MeterError(MeterCall::kNoData, "no correlation matrix " + std::to_string(id) + " for this sensor");
+            throw MeterError(MD_ERR_NO_DATA, "no correlation matrix " + std::to_string(id) + " for this sensor");
         m = e->matrix;
     }
     std::lock_guard<std::mutex> g(mutex_);

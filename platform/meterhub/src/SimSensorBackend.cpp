@@ -36,7 +36,7 @@ void SimSensorBackend::journal(const char* function, const std::string& args, st
 std::int32_t SimSensorBackend::errorCode(const std::exception& e)
 {
     const auto* simError = dynamic_cast<const sim::SimError*>(&e);
-    return simError ? sim::CallGuard::codeFor(simError->kind()) : sim::CallGuard::kFailure;
+    return simError ? sim::CallGuard::codeFor(simError->kind()) : sim::kFailure;
 }
 
 std::vector<SensorInfo> SimSensorBackend::sensors()

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "meterhub/MeterHubResultCodes.h"
 #include "sensorio/HidHandle.h"
 #include "sim/Hooks.h"
 
@@ -132,8 +133,8 @@ TEST_F(MeterFixture, UnknownDevicesAndClosedHandlesFailCleanly)
         void* h = sentinel;
         int32_t rc = o.call(&h);
         EXPECT_LT(rc, 0) << o.what;
-        EXPECT_NE(rc, static_cast<int32_t>(0x80000006)) << o.what;
-        EXPECT_NE(rc, static_cast<int32_t>(0x80000007)) << o.what;
+        EXPECT_NE(rc, MD_ERR_TIMEOUT) << o.what;
+        EXPECT_NE(rc, MD_ERR_INVALID_CONNECTION) << o.what;
         EXPECT_EQ(h, sentinel) << o.what;
     }
     EXPECT_EQ(MDOpen(1, nullptr), MD_ERR_BAD_ARGUMENT);
@@ -204,17 +205,17 @@ TEST_F(MeterFixture, EveryCallIsJournaledAndFaultsAreInjected)
     twqz::sim::FaultSpec fault;
     fault.function = "MDMeasureXYZ";
     fault.call = 1;
-    fault.code = static_cast<int32_t>(0x80000000);
+    fault.code = MD_ERR_FAILURE;
     world_->addFault(fault);
     fault.function = "MDEnumConnectedDevices";
     world_->addFault(fault);
     MDDeviceID id = 0;
     void* dev = nullptr;
-    EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), static_cast<int32_t>(0x80000000)); // a fault stands
+    EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), MD_ERR_FAILURE); // a fault stands
     EXPECT_EQ(MDEnumConnectedDevices(0, &id, &dev), 0);
     void* h = open(1);
     colour c{};
-    EXPECT_EQ(MDMeasureXYZ(h, &c), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(MDMeasureXYZ(h, &c), MD_ERR_FAILURE);
     EXPECT_EQ(c.Y, 0);
     EXPECT_EQ(MDMeasureXYZ(h, &c), 0);
     auto lines = world_->hooks().journal();

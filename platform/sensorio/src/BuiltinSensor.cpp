@@ -47,11 +47,11 @@ BuiltinSensor::BuiltinSensor(sim::World& world, void* hid)
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(HidHandle::sensorSerial(hid));
     if (!s || s->builtinOf.empty() || !cfg->monitor(s->builtinOf))
-        throw MeterError(MeterCall::kFailure, "the HID handle names no monitor with a built-in sensor");
+        throw MeterError(sim::kFailure, "the HID handle names no monitor with a built-in sensor");
     serial_ = s->builtinOf;
     const sim::MonitorEntry* m = cfg->monitor(serial_);
     if (!m->plugged)
-        throw MeterError(MeterCall::kFailure, "monitor " + serial_ + " is not connected");
+        throw MeterError(sim::kFailure, "monitor " + serial_ + " is not connected");
     monitor_ = world.monitor(serial_);
     sensor_ = world.sensor("B" + serial_);
 }
@@ -108,11 +108,11 @@ void BuiltinSensor::sendCalibration()
         c = pending()[serial_].calibration;
     }
     if (!c)
-        throw MeterError(MeterCall::kFailure, "no calibration written to send");
+        throw MeterError(sim::kFailure, "no calibration written to send");
     auto m = UserProofCalibration::matrix(c->calib.data());
     for (double v : m)
         if (!std::isfinite(v))
-            throw MeterError(MeterCall::kBadArgument, "the calibration's matrix is not finite");
+            throw MeterError(sim::kBadArgument, "the calibration's matrix is not finite");
     long s = set();
     monitor_->edit([&] {
         monitor_->set("SensorReferenceWhite", {c->whiteY, c->cct}, s);
@@ -150,7 +150,7 @@ void BuiltinSensor::sendCorrection()
         c = pending()[serial_].correction;
     }
     if (!c)
-        throw MeterError(MeterCall::kFailure, "no correction written to send");
+        throw MeterError(sim::kFailure, "no correction written to send");
     long s = set();
     monitor_->edit([&] {
         monitor_->setBytes("SensorCorrectionData", c->correction, s);

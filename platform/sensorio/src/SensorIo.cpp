@@ -169,7 +169,7 @@ int32_t OPTK2H_GetLuminanceLevelCorrectionParams(void* hid, int32_t, int32_t pri
         MeterCall::require(level && count, "no outputs");
         MeterCall::require(priority >= 0 && priority <= 2, "uniformity priority 0 to 2");
         if (!s.luminanceLevelSupported())
-            throw twqz::meterfix::MeterError(MeterCall::kFailure, "no luminance-level parameters");
+            throw twqz::meterfix::MeterError(twqz::sim::kFailure, "no luminance-level parameters");
         // The level is the white luminance the user-proof calibration was made at.
         auto c = s.calibration();
         *level = c.whiteY;

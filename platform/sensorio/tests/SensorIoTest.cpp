@@ -10,6 +10,7 @@
 #include "sim/Mat3.h"
 #include "sim/MonitorState.h"
 #include "sim/Sensor.h"
+#include "sim/SimResultCodes.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -115,7 +116,7 @@ TEST_F(SensorIoFixture, ASentUserProofCalibrationCorrectsTheMismatch)
     double m[9] = {};
     ASSERT_EQ(OPTK2H_GetXYZCorrectionMatrix(hid_, m), 0);
     EXPECT_DOUBLE_EQ(m[0], map.m[0]);
-    EXPECT_EQ(OPTK2H_SendColorSensorCalibData(hid_), static_cast<int32_t>(0x80000000)); // nothing left to send
+    EXPECT_EQ(OPTK2H_SendColorSensorCalibData(hid_), twqz::sim::kFailure); // nothing left to send
 }
 
 TEST_F(SensorIoFixture, SentDataSurvivesARestartInTheSelectedSet)
@@ -206,17 +207,17 @@ TEST_F(SensorIoFixture, HandlesWithoutABuiltInSensorFailAndLeaveOutputsAlone)
     for (void* h : handles) {
         double a = 1, b = 2, c = 3;
         int32_t rc = OPTK2H_MeasureXYZCount(h, &a, &b, &c);
-        EXPECT_TRUE(rc == static_cast<int32_t>(0x80000000) || rc == static_cast<int32_t>(0x80000001)) << h;
+        EXPECT_TRUE(rc == twqz::sim::kFailure || rc == twqz::sim::kBadArgument) << h;
         EXPECT_EQ(a, 1);
         double m[9] = {9};
         EXPECT_LT(OPTK2H_GetXYZCorrectionMatrix(h, m), 0);
         EXPECT_EQ(m[0], 9);
         EXPECT_EQ(OPTK2H_SupportedLuminanceLevelCorrectionParams(h), 0);
     }
-    EXPECT_EQ(OPTK2H_SetColorSensorDataIndex(hid_, 8, 0), static_cast<int32_t>(0x80000001));
-    EXPECT_EQ(OPTK2H_SetColorSensorDataIndex(hid_, 3, -1), static_cast<int32_t>(0x80000001));
-    EXPECT_EQ(OPTK2H_GetColorSensorMakerCalibData(hid_, nullptr), static_cast<int32_t>(0x80000001));
-    EXPECT_EQ(OPTK2H_SendColorSensorCorrectionData(hid_), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(OPTK2H_SetColorSensorDataIndex(hid_, 8, 0), twqz::sim::kBadArgument);
+    EXPECT_EQ(OPTK2H_SetColorSensorDataIndex(hid_, 3, -1), twqz::sim::kBadArgument);
+    EXPECT_EQ(OPTK2H_GetColorSensorMakerCalibData(hid_, nullptr), twqz::sim::kBadArgument);
+    EXPECT_EQ(OPTK2H_SendColorSensorCorrectionData(hid_), twqz::sim::kFailure);
     double r, g, b;
     EXPECT_EQ(OPTK2H_MeasureRGB(hid_, &r, &g, &b), 0);
 }

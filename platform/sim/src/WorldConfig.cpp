@@ -2,6 +2,7 @@
 
 #include "XmlUtil.h"
 #include "sim/SimError.h"
+#include "sim/SimResultCodes.h"
 
 #include <algorithm>
 #include <tinyxml2.h>
@@ -62,8 +63,8 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                 FaultSpec fs;
                 fs.function = xml::text(*f, "function");
                 fs.call = static_cast<long>(xml::number(*f, "call", 1));
-                fs.code = static_cast<std::int32_t>(
-                    static_cast<std::uint32_t>(static_cast<long long>(xml::number(*f, "code", 0x80000000))));
+                fs.code = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                    static_cast<long long>(xml::number(*f, "code", static_cast<uint32_t>(twqz::sim::kFailure)))));
                 if (fs.function.empty() || fs.call < 1)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*f) + ": function and call of 1 or more needed");
                 w->faults.push_back(fs);

@@ -3,6 +3,7 @@
 #include "sim/Hooks.h"
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
+#include "sim/SimResultCodes.h"
 
 #include <chrono>
 #include <sys/wait.h>
@@ -49,10 +50,10 @@ TEST_F(SimFixture, FaultAnswersTheNthCallOnly)
 {
     Hooks& hooks = world_->hooks();
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain")); // no faults: nothing counted
-    world_->addFault({"DxCtrlSetGain", 2, static_cast<std::int32_t>(0x80000001)});
+    world_->addFault({"DxCtrlSetGain", 2, twqz::sim::kBadArgument});
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
     EXPECT_FALSE(hooks.enter("DxCtrlGetGain"));
-    EXPECT_EQ(hooks.enter("DxCtrlSetGain"), static_cast<std::int32_t>(0x80000001));
+    EXPECT_EQ(hooks.enter("DxCtrlSetGain"), twqz::sim::kBadArgument);
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
     world_->clearFaults();
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
@@ -64,17 +65,18 @@ TEST_F(SimFixture, FaultSetByAnotherProcessReachesThisOne)
     ASSERT_GE(k, 0);
     if (k == 0) {
         World own(folder());
-        own.addFault({"MDMeasureXYZ", 1, static_cast<std::int32_t>(0x80000000)});
+        own.addFault({"MDMeasureXYZ", 1, twqz::sim::kFailure});
         own.setJournal(true);
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(k, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(world_->hooks().enter("MDMeasureXYZ"), static_cast<std::int32_t>(0x80000000));
-    world_->hooks().record("MDMeasureXYZ", "handle=1", static_cast<std::int32_t>(0x80000000));
+    EXPECT_EQ(world_->hooks().enter("MDMeasureXYZ"), twqz::sim::kFailure);
+    world_->hooks().record("MDMeasureXYZ", "handle=1", twqz::sim::kFailure);
     auto lines = world_->hooks().journal();
     ASSERT_EQ(lines.size(), 1u);
+    // The journal spells the result code in hex.
     EXPECT_NE(lines[0].find("MDMeasureXYZ\thandle=1\t0x80000000"), std::string::npos) << lines[0];
 }
 

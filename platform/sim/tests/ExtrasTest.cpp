@@ -5,6 +5,7 @@
 #include "sim/Edid.h"
 #include "sim/Record.h"
 #include "sim/SelfCalibration.h"
+#include "sim/SimResultCodes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,19 +43,20 @@ TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals)
                              }),
               1023);
     EXPECT_EQ(CallGuard::run("DxCtrlGetFrontLUTSize", "", [&](World& w) { w.monitor(kPlain)->get("FrontLUT"); }),
-              CallGuard::kFailure);
+              twqz::sim::kFailure);
     EXPECT_EQ(CallGuard::run("DxCtrlSetGain", "",
                              [&](World& w) {
                                  w.monitor(kBuiltin)->set("Gain", {2000, 0, 0});
                              }),
-              CallGuard::kBadArgument);
-    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World& w) { w.monitor("00000000"); }), CallGuard::kFailure);
-    world_->addFault({"DxCtrlGetGain", 1, static_cast<std::int32_t>(0x80000008)});
-    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World&) { ++ran; }), static_cast<std::int32_t>(0x80000008));
+              twqz::sim::kBadArgument);
+    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World& w) { w.monitor("00000000"); }), twqz::sim::kFailure);
+    world_->addFault({"DxCtrlGetGain", 1, twqz::sim::kNoData});
+    EXPECT_EQ(CallGuard::run("DxCtrlGetGain", "", [&](World&) { ++ran; }), twqz::sim::kNoData);
     EXPECT_EQ(ran, 1);
     auto lines = world_->hooks().journal();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find("DxCtrlGetGain\ts=10000001\t0x000003FF"), std::string::npos) << lines[0];
+    // The journal spells the result code in hex.
     EXPECT_NE(lines[4].find("0x80000008"), std::string::npos) << lines[4];
 }
 

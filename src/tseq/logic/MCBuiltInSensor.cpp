@@ -1,10 +1,10 @@
 #include "logic/MCBuiltInSensor.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCSensorControl.h"
 #include "logic/MCStepUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace {
 

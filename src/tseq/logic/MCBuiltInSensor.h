@@ -18,10 +18,11 @@ public:
     static bool IsSSv2(void* sensor);
     static bool NeedsBlackCancel(void* sensor);
 
-    // Arm out in front of the screen (failure: 0x80010002) / back in (result ignored); nothing without an arm.
+    // Arm out in front of the screen (failure: MCCode::SensorFailed) / back in (result ignored); nothing without an
+    // arm.
     static void Show(void* sensor);
     static void Hide(void* sensor);
-    // Dark calibration, swing sensors only; failure: 0x80010002.
+    // Dark calibration, swing sensors only; failure: MCCode::SensorFailed.
     static void Calibrate(void* sensor);
     // New black offsets of the integrated front sensor, with half a second of settling either side.
     static void UpdateBlackCancel(void* sensor);

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/twerror_exception.h"
 
 colour ColourD50(double Y)

@@ -11,5 +11,5 @@ colour ColourD50(double Y);
 double CIEDeltaE(const colour& a, const colour& b);
 matrixtmp<double> IdentityMatrix();
 // XYZ-to-RGB drive matrix of the measured primaries, scaled so their luminances add up
-// to the white's; throws 0x80010005 when they give no usable matrix.
+// to the white's; throws MCCode::NoColourMatrix when they give no usable matrix.
 matrixtmp<double> MCXYZtoRGBMatrix(const PrimaryColours& primaries);

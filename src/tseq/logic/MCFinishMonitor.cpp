@@ -2,10 +2,10 @@
 
 #include "MCCalibrator.h"
 #include "MCRestorable.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCStepUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -2,9 +2,9 @@
 
 #include "MCCalibrator.h"
 #include "MCRestorable.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

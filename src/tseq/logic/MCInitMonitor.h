@@ -14,7 +14,7 @@ public:
 protected:
     // Only on the models that need it; results are not checked, so it never fails.
     static void disableFlatfieldTC(MCCalibrator* c, MCRestorable* r);
-    // Where supported; a failed get or set throws 0x80010001.
+    // Where supported; a failed get or set throws MCCode::MonitorFailed.
     static void disableLuminanceWarning(MCCalibrator* c, MCRestorable* r);
     static void disableHLGSystemGamma(MCCalibrator* c, MCRestorable* r);
 };

@@ -1,7 +1,6 @@
 #include "logic/MCInitSensor.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCBuiltInSensor.h"
 #include "logic/MCInitIFSv3.h"
 #include "logic/MCInitSSv2.h"
@@ -9,6 +8,7 @@
 #include "logic/MCMonitorControl.h"
 #include "logic/MCSensorUtil.h"
 #include "logic/MCStepUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

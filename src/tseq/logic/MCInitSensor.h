@@ -13,13 +13,13 @@ public:
     // The preparation that fits the sensor's device id.
     static std::unique_ptr<MCInitSensor> New(int32_t deviceID);
 
-    // Black (or, on the one model, a dark gray) and white; throws 0x80010004 when white minus dark
+    // Black (or, on the one model, a dark gray) and white; throws MCCode::SensorBlind when white minus dark
     // is below 10 cd/m2. Leaves the native white (and black) in the calibrator.
     static void checkPosition(MCCalibrator* c);
 
 protected:
     void doExec(MCCalibrator* c) override;
-    // Backlight on or off; a failure throws 0x80010001.
+    // Backlight on or off; a failure throws MCCode::MonitorFailed.
     static void setBackLight(MCCalibrator* c, bool on);
 };
 

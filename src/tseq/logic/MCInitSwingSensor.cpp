@@ -1,9 +1,9 @@
 #include "logic/MCInitSwingSensor.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCBuiltInSensor.h"
 #include "logic/MCStepUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -1,7 +1,7 @@
 #include "logic/MCLogic.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCToneCurve.h"
+#include "tseq/MCResultCodes.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ bool MCSupportsContrastForCurrentMode(const char* s, const char* p)
 double MCGetCandela(const char* s, const char* p)
 {
     double candela = 0.0;
-    int32_t unused = static_cast<int32_t>(0x80000000u);
+    int32_t unused = MCCode::Unexpected;
     check(dx().getCandela(s, p, &candela, &unused));
     return candela;
 }
@@ -216,8 +216,10 @@ bool MCNeedsFlatfieldTCUpdate(const char* s, const char* p)
 
 void MCEnableFlatfieldAndGammaTemperatureCompensation(const char* s, const char* p, unsigned waitMs)
 {
-    // Only 0x80000006 counts as success here.
-    const auto ok = [](int32_t r) { return r >= 0 || static_cast<uint32_t>(r) == 0x80000006u; };
+    // Only MCCode::TimedOut counts as success here.
+    const auto ok = [](int32_t r) {
+        return r >= 0 || static_cast<uint32_t>(r) == static_cast<uint32_t>(MCCode::TimedOut);
+    };
     if (!ok(dx().setFlatfieldTCStatus(s, p, 1)))
         return;
     const int32_t gamma = dx().setGammaTCStatus(s, p, 1);

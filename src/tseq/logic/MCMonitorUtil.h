@@ -1,5 +1,5 @@
 // Monitor-control wrappers of the calibration steps: one monitor by serial and product; a failed call throws
-// 0x80010001.
+// MCCode::MonitorFailed.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +54,7 @@ void MCSetColorMatrix(const char* serial, const char* product, const matrixtmp<d
 void MCGetColorMatrix(const char* serial, const char* product, int16_t* values);
 void MCSetColorMatrix(const char* serial, const char* product, const int16_t* values);
 
-// Equal sizes of 256, 1024 or 4096 entries, else 0x80000015.
+// Equal sizes of 256, 1024 or 4096 entries, else MCCode::Missing.
 void MCSetLUT(const char* serial, const char* product, double gamma, size_t size);
 void MCSetLUT(const char* serial, const char* product, const std::vector<double>& lut);
 void MCSetLUT(const char* serial, const char* product, const std::vector<double>& red, const std::vector<double>& green,

@@ -1,8 +1,8 @@
 #include "logic/MCStepUtil.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
+#include "tseq/MCResultCodes.h"
 
 void MCCheckResult(DxError result)
 {

@@ -5,7 +5,8 @@
 
 class MCCalibrator;
 
-// A callback or device result that failed (negative, neither 0x80000006 nor 0x80000007) is thrown with its code.
+// A callback or device result that failed (negative, neither MCCode::TimedOut nor MCCode::NotConnected) is thrown with
+// its code.
 void MCCheckResult(DxError result);
 // Shows the patch through the caller's patch callback; a failure throws the callback's code.
 void MCShowPatch(MCCalibrator* c, double r, double g, double b, void* sensor = nullptr);

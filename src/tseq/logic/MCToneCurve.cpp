@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCColourArithmetic.h"
+#include "tseq/MCResultCodes.h"
 
 namespace {
 

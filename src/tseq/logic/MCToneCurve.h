@@ -11,7 +11,7 @@ constexpr double kMCLUTClippingMarker = 32768.0;
 
 // Fills trc (its size kept) with a curve linear in CIE L* from black to white.
 void MCCalcLStarTRC(double whiteY, double blackY, std::vector<double>& trc);
-// Fills trc (its size kept) with the target curve; a table curve without a table throws 0x80000015.
+// Fills trc (its size kept) with the target curve; a table curve without a table throws MCCode::Missing.
 void MCCalcTargetTRC(const MCTarget::Gamma& gamma, double whiteY, double blackY, std::vector<double>& trc);
 void MCCalcTargetRGBTRC(const MCTarget::RGBGamma& gamma, double whiteY, double blackY, std::vector<double>& red,
                         std::vector<double>& green, std::vector<double>& blue);

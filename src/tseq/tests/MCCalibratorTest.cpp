@@ -9,9 +9,10 @@
 #include "CalibratorTestSupport.h"
 #include "MCCalibrationModeCalibrator.h"
 #include "MCColour.h"
-#include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
 #include "logic/MCColourArithmetic.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ TEST_F(CalibratorTest, MeasureUsesTheGivenSensor)
 
 TEST_F(CalibratorTest, ANegativeReadingEndsTheMeasurementAndLeavesTheColourAlone)
 {
-    const DxError codes[] = {static_cast<DxError>(0x80000007u), static_cast<DxError>(0x80000006u),
-                             static_cast<DxError>(0x80000000u), -5};
+    const DxError codes[] = {MCCode::NotConnected, MCCode::TimedOut, MCCode::Unexpected, -5};
     for (DxError code : codes) {
         log = CallbackLog{};
         log.readings = {colour_with_XYZ(50, 60, 70)};
@@ -86,8 +86,9 @@ TEST_F(CalibratorTest, ANegativeReadingEndsTheMeasurementAndLeavesTheColourAlone
 
 TEST_F(CalibratorTest, AStepNeverUsesAnUnmeasuredColour)
 {
-    // 0x80000006 and 0x80000007 count as success elsewhere, but here out holds no reading.
-    for (uint32_t code : {0x80000007u, 0x80000006u, 0x80000000u}) {
+    // MCCode::TimedOut and MCCode::NotConnected count as success elsewhere, but here out holds no reading.
+    for (uint32_t code : {static_cast<uint32_t>(MCCode::NotConnected), static_cast<uint32_t>(MCCode::TimedOut),
+                          static_cast<uint32_t>(MCCode::Unexpected)}) {
         log = CallbackLog{};
         log.measureAnswers = {0, static_cast<DxError>(code)};
         colour out = colour_with_XYZ(1, 2, 3);
@@ -118,13 +119,13 @@ TEST_F(CalibratorTest, ARefusedProgressReportCancelsTheMeasurement)
 {
     log.progressAnswers = {false};
     colour out = colour_with_XYZ(1, 2, 3);
-    EXPECT_EQ(c.measure(&out, 2), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, c.measure(&out, 2));
     EXPECT_EQ(log.measureCalls, 0u);
     EXPECT_EQ(out.X, 1.0);
 
     log = CallbackLog{};
     log.progressAnswers = {true, false};
-    EXPECT_EQ(c.measure(&out, 2), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, c.measure(&out, 2));
     EXPECT_EQ(log.measureCalls, 2u);
 }
 
@@ -132,7 +133,7 @@ TEST_F(CalibratorTest, MeasureWithoutAMeasureCallback)
 {
     c.setBaseCallback(logPatch, nullptr, nullptr, &log);
     colour out{};
-    EXPECT_EQ(c.measure(&out, 1), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.measure(&out, 1));
 }
 
 TEST_F(CalibratorTest, PatchesGoToTheCalibratorsSensorUnlessOneIsGiven)
@@ -152,8 +153,8 @@ TEST_F(CalibratorTest, PatchesGoToTheCalibratorsSensorUnlessOneIsGiven)
     EXPECT_EQ(c.showColorPatch(0, 0, 0), -7);
 
     c.setBaseCallback(nullptr, logMeasure, logProgress, &log);
-    EXPECT_EQ(c.showColorPatch(0, 0, 0), MCCode::Missing);
-    EXPECT_EQ(c.hideColorPatch(), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.showColorPatch(0, 0, 0));
+    EXPECT_CODE(MCCode::Missing, c.hideColorPatch());
 }
 
 TEST_F(CalibratorTest, ProgressRecordsTheLastNonZeroCode)
@@ -176,7 +177,7 @@ DxError logCorrelation(void* sensor, DxBool flag, const colour* white, void* use
 
 TEST_F(CalibratorTest, CorrelationDataGoesToTheCalibratorsSensor)
 {
-    EXPECT_EQ(c.setCorrelationData(1, nullptr), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.setCorrelationData(1, nullptr));
     EXPECT_FALSE(c.swingSensorCallback().isAvailable());
     std::vector<std::pair<void*, bool>> seen;
     c.setSwingSensorCallback(logCorrelation, &seen);
@@ -329,9 +330,9 @@ TEST(Precision, TheCallersChecksDecideWhenBothAreRegistered)
 TEST_F(CalibratorTest, ExecuteNeedsThePatchAndTheMeasureCallback)
 {
     c.setBaseCallback(logPatch, nullptr, logProgress, &log);
-    EXPECT_EQ(c.execute(), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.execute());
     c.setBaseCallback(nullptr, logMeasure, logProgress, &log);
-    EXPECT_EQ(c.execute(), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.execute());
     EXPECT_EQ(c.calibrateCalls, 0);
 
     c.setBaseCallback(logPatch, logMeasure, nullptr, &log);
@@ -342,19 +343,21 @@ TEST_F(CalibratorTest, ExecuteNeedsThePatchAndTheMeasureCallback)
 
 TEST_F(CalibratorTest, ExecuteAnswersTheSequencesResultAndFailuresThatEscapeIt)
 {
-    c.sequence = [](TestCalibrator&) { return static_cast<DxError>(0x80010002u); };
-    EXPECT_EQ(c.execute(), static_cast<DxError>(0x80010002u));
-    c.sequence = [](TestCalibrator&) -> DxError { throw dxerror_exception(0x80010001u); };
-    EXPECT_EQ(c.execute(), MCCode::MonitorFailed);
+    c.sequence = [](TestCalibrator&) { return MCCode::SensorFailed; };
+    EXPECT_CODE(MCCode::SensorFailed, c.execute());
+    c.sequence = [](TestCalibrator&) -> DxError {
+        throw dxerror_exception(static_cast<uint32_t>(MCCode::MonitorFailed));
+    };
+    EXPECT_CODE(MCCode::MonitorFailed, c.execute());
     EXPECT_FALSE(c.isRunning());
     c.sequence = [](TestCalibrator&) -> DxError { throw std::bad_alloc(); };
-    EXPECT_EQ(c.execute(), MCCode::Unexpected);
+    EXPECT_CODE(MCCode::Unexpected, c.execute());
     EXPECT_FALSE(c.isRunning());
 }
 
 TEST_F(CalibratorTest, CancelWhileIdleIsRefusedAndLeavesNoRequest)
 {
-    EXPECT_EQ(c.cancel(), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.cancel());
     c.sequence = [](TestCalibrator& self) {
         self.checkCancel();
         return 0;
@@ -400,7 +403,7 @@ TEST_F(CalibratorTest, ASecondExecuteWhileRunningAnswers2)
     std::thread runner([&] { first = c.execute(); });
     gate.awaitEntered();
     EXPECT_TRUE(c.isRunning());
-    EXPECT_EQ(c.execute(), MCCode::AlreadyRunning);
+    EXPECT_CODE(MCCode::AlreadyRunning, c.execute());
     gate.release();
     runner.join();
     EXPECT_EQ(first, 0);
@@ -430,9 +433,9 @@ TEST_F(CalibratorTest, ACancelDuringTheRunIsHonouredAtTheNextCheck)
     EXPECT_EQ(c.cancel(), 0);
     gate.release();
     runner.join();
-    EXPECT_EQ(result, MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, result);
     EXPECT_TRUE(stillRunningAfterCancel);
-    EXPECT_EQ(c.cancel(), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.cancel());
 }
 
 // ---- the two calibrators ----
@@ -478,8 +481,8 @@ TEST(Calibrators, CandelaMapResultIsCountedThenCopied)
 {
     MCStandardModeCalibrator std("S", "RK120", nullptr, 0);
     unsigned count = 0;
-    EXPECT_EQ(std.getCandelaMapResult(nullptr, nullptr), MCCode::InvalidArgument);
-    EXPECT_EQ(std.getCandelaMapResult(nullptr, &count), MCCode::Missing);
+    EXPECT_CODE(MCCode::InvalidArgument, std.getCandelaMapResult(nullptr, nullptr));
+    EXPECT_CODE(MCCode::Missing, std.getCandelaMapResult(nullptr, &count));
 
     const double ratios[2] = {1.0, 0.5};
     std.setCandelaMapTarget(ratios, 2);
@@ -490,7 +493,7 @@ TEST(Calibrators, CandelaMapResultIsCountedThenCopied)
     EXPECT_EQ(count, 2u);
     MCCandelaMapResult entries[2] = {};
     unsigned smaller = 1;
-    EXPECT_EQ(std.getCandelaMapResult(entries, &smaller), MCCode::CountMismatch);
+    EXPECT_CODE(MCCode::CountMismatch, std.getCandelaMapResult(entries, &smaller));
     EXPECT_EQ(entries[0].brightnessRatio, 0.0);
     EXPECT_EQ(std.getCandelaMapResult(entries, &count), 0);
     EXPECT_EQ(entries[1].brightnessRatio, 0.5);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "MCInterfaceRunC.h"
+#include "dxc/DxcResultCodes.h"
 #include "tseq/MCInterface.h"
 
 static DxError showPatch(DxBool show, const char* serial, const char* product, void* sensor, const colour* patch,
@@ -53,7 +54,7 @@ DxError CRunCalibration(CRun* run, const char* serial, const char* product)
     DxError code;
 
     if (c == NULL)
-        return (DxError)0x80000000u;
+        return DXC_E_FAILURE; /* C has no MCCode: the same general-failure value by its C name */
     MCSetTargetPolicy(c, 1);
     brightness.type = 2;
     brightness.value = run->luminance;

@@ -6,17 +6,17 @@
 
 #include "MCCalibrationModeCalibrator.h"
 #include "MCLUTRefManager.h"
-#include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
 #include "logic/tests/FakeMonitorControl.h"
 #include "logic/tests/FakeSensorControl.h"
 #include "tests/CalibratorTestSupport.h"
 #include "tseq/MCInterface.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
 using Feature = MCMonitorControl::Feature;
-const DxError kNull = MCCode::InvalidArgument;
 
 // Readings that depend on the patch, so every step of a sequence gets through.
 DxError panelMeasure(void*, colour patch, colour* result, void*)
@@ -47,14 +47,14 @@ TEST_F(InterfaceTest, NullHandlesAreAnsweredNotFollowed)
     MCPQR pqr{};
     unsigned count = 0;
     MCCandelaMapResult entry{};
-    EXPECT_EQ(MCExecuteCalibration(nullptr), kNull);
-    EXPECT_EQ(MCCancelCalibration(nullptr), kNull);
+    EXPECT_CODE(MCCode::InvalidArgument, MCExecuteCalibration(nullptr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCCancelCalibration(nullptr));
     EXPECT_EQ(MCIsCalibrationRunning(nullptr), 0);
-    EXPECT_EQ(MCGetCalibrationResult(nullptr, &r), kNull);
-    EXPECT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(nullptr, &w), kNull);
-    EXPECT_EQ(MCGetStandardModeCalibrationResult(nullptr, &sr), kNull);
-    EXPECT_EQ(MCGetPQRResult(nullptr, &pqr), kNull);
-    EXPECT_EQ(MCGetCandelaMapResultForStandardModeCalibration(nullptr, &entry, &count), kNull);
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetCalibrationResult(nullptr, &r));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetWhiteXYZAfterWhiteAdjustment(nullptr, &w));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetStandardModeCalibrationResult(nullptr, &sr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetPQRResult(nullptr, &pqr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetCandelaMapResultForStandardModeCalibration(nullptr, &entry, &count));
     EXPECT_EQ(MCLUTGetSize(nullptr), 0ul);
     EXPECT_EQ(MCLUTGetData(nullptr), nullptr);
     // Setters do nothing.
@@ -98,20 +98,20 @@ TEST_F(InterfaceTest, NullOutputsAndCalibratorsOfTheOtherKind)
     MCStandardModeCalibrationResult sr{};
     colour w{};
     unsigned count = 0;
-    EXPECT_EQ(MCGetCalibrationResult(cal, nullptr), kNull);
-    EXPECT_EQ(MCGetCalibrationResult(std, &r), kNull);
-    EXPECT_EQ(MCGetCalibrationResult(cal, &r), MCCode::Missing);
-    EXPECT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(cal, nullptr), kNull);
-    EXPECT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(std, &w), kNull);
-    EXPECT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(cal, &w), MCCode::Missing);
-    EXPECT_EQ(MCGetStandardModeCalibrationResult(std, nullptr), kNull);
-    EXPECT_EQ(MCGetStandardModeCalibrationResult(cal, &sr), kNull);
-    EXPECT_EQ(MCGetStandardModeCalibrationResult(std, &sr), MCCode::Missing);
-    EXPECT_EQ(MCGetPQRResult(cal, nullptr), kNull);
-    EXPECT_EQ(MCGetCandelaMapResultForStandardModeCalibration(cal, nullptr, &count), kNull);
-    EXPECT_EQ(MCGetCandelaMapResultForStandardModeCalibration(std, nullptr, nullptr), kNull);
-    EXPECT_EQ(MCGetCandelaMapResultForStandardModeCalibration(std, nullptr, &count), MCCode::Missing);
-    EXPECT_EQ(MCCancelCalibration(cal), MCCode::Missing); // idle
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetCalibrationResult(cal, nullptr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetCalibrationResult(std, &r));
+    EXPECT_CODE(MCCode::Missing, MCGetCalibrationResult(cal, &r));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetWhiteXYZAfterWhiteAdjustment(cal, nullptr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetWhiteXYZAfterWhiteAdjustment(std, &w));
+    EXPECT_CODE(MCCode::Missing, MCGetWhiteXYZAfterWhiteAdjustment(cal, &w));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetStandardModeCalibrationResult(std, nullptr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetStandardModeCalibrationResult(cal, &sr));
+    EXPECT_CODE(MCCode::Missing, MCGetStandardModeCalibrationResult(std, &sr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetPQRResult(cal, nullptr));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetCandelaMapResultForStandardModeCalibration(cal, nullptr, &count));
+    EXPECT_CODE(MCCode::InvalidArgument, MCGetCandelaMapResultForStandardModeCalibration(std, nullptr, nullptr));
+    EXPECT_CODE(MCCode::Missing, MCGetCandelaMapResultForStandardModeCalibration(std, nullptr, &count));
+    EXPECT_CODE(MCCode::Missing, MCCancelCalibration(cal)); // idle
     EXPECT_EQ(MCIsCalibrationRunning(cal), 0);
     MCReleaseCalibrator(cal);
     MCReleaseCalibrator(std);
@@ -172,7 +172,7 @@ TEST_F(InterfaceTest, ExecuteNeedsBothCallbacks)
 {
     MCCalibratorRef c = MCCreateCalibrator("S", "RK120", nullptr, 0);
     MCSetBaseCallback(c, noPatch, nullptr, nullptr, nullptr);
-    EXPECT_EQ(MCExecuteCalibration(c), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, MCExecuteCalibration(c));
     EXPECT_TRUE(dx.journal.empty());
     // With both and no progress callback it runs to the end.
     MCSetBaseCallback(c, noPatch, panelMeasure, nullptr, nullptr);
@@ -185,7 +185,7 @@ TEST_F(InterfaceTest, ExecuteNeedsBothCallbacks)
     EXPECT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(c, &w), 0);
     EXPECT_GT(w.Y, 0.0);
     MCPQR pqr{};
-    EXPECT_EQ(MCGetPQRResult(c, &pqr), MCCode::Missing); // no flag bit 0
+    EXPECT_CODE(MCCode::Missing, MCGetPQRResult(c, &pqr)); // no flag bit 0
     MCReleaseCalibrator(c);
     // The tables of the last result outlive the calibrator.
     EXPECT_EQ(MCLUTGetSize(r.lutR), 256ul);
@@ -223,8 +223,8 @@ TEST_F(InterfaceTest, SecondRunFromAnotherThreadAndCancel)
     RunControl rc;
     rc.c = MCCreateStandardModeCalibrator("S", "RK120", nullptr, 0);
     MCSetBaseCallback(rc.c, noPatch, panelMeasure, secondRun, &rc);
-    EXPECT_EQ(MCExecuteCalibration(rc.c), MCCode::Cancelled);
-    EXPECT_EQ(rc.second, MCCode::AlreadyRunning);
+    EXPECT_CODE(MCCode::Cancelled, MCExecuteCalibration(rc.c));
+    EXPECT_CODE(MCCode::AlreadyRunning, rc.second);
     EXPECT_NE(rc.running, 0);
     EXPECT_EQ(rc.cancel, 0);
     EXPECT_EQ(MCIsCalibrationRunning(rc.c), 0);
@@ -282,7 +282,7 @@ TEST_F(InterfaceTest, WhiteAfterAFailedPreparationIsTheEarlierOne)
             return 0;
         },
         nullptr, nullptr);
-    EXPECT_EQ(MCExecuteCalibration(c), MCCode::SensorBlind);
+    EXPECT_CODE(MCCode::SensorBlind, MCExecuteCalibration(c));
     colour again{};
     ASSERT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(c, &again), 0);
     EXPECT_EQ(again.Y, first.Y);
@@ -302,7 +302,7 @@ TEST_F(InterfaceTest, WhiteAfterAFailedPreparationIsTheEarlierOne)
             return 0;
         },
         nullptr, nullptr);
-    EXPECT_EQ(MCExecuteCalibration(fresh), MCCode::SensorBlind);
+    EXPECT_CODE(MCCode::SensorBlind, MCExecuteCalibration(fresh));
     colour zero{};
     zero.Y = -1;
     ASSERT_EQ(MCGetWhiteXYZAfterWhiteAdjustment(fresh, &zero), 0);
@@ -326,7 +326,7 @@ TEST_F(InterfaceTest, StandardResultsAndTheCandelaMap)
     ASSERT_EQ(count, 2u);
     MCCandelaMapResult entries[2] = {};
     count = 1;
-    EXPECT_EQ(MCGetCandelaMapResultForStandardModeCalibration(s, entries, &count), MCCode::CountMismatch);
+    EXPECT_CODE(MCCode::CountMismatch, MCGetCandelaMapResultForStandardModeCalibration(s, entries, &count));
     EXPECT_EQ(entries[0].brightnessRatio, 0.0);
     count = 2;
     ASSERT_EQ(MCGetCandelaMapResultForStandardModeCalibration(s, entries, &count), 0);

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "MCCalibrationModeCalibrator.h"
-#include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
 #include "logic/tests/FakeMonitorControl.h"
 #include "logic/tests/FakeSensorControl.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST_F(SequenceTest, AFailingMeasurementStopsTheAdjustingPartOnly)
     MCCalibrationModeCalibrator c("SER1", "RK120", sensor, 0);
     connect(c);
     panel.failMeasureFrom = 12;
-    panel.measureFailure = static_cast<DxError>(0x80010002u);
-    EXPECT_EQ(c.execute(), static_cast<DxError>(0x80010002u));
+    panel.measureFailure = MCCode::SensorFailed;
+    EXPECT_CODE(MCCode::SensorFailed, c.execute());
     EXPECT_EQ(panel.codes, join({range(2, 12), range(22, 25)}));
     EXPECT_EQ(c.result(), nullptr);
     EXPECT_EQ(c.progress(), 25u);
@@ -176,7 +177,7 @@ TEST_F(SequenceTest, ARefusedReportEndsTheRunBeforeTheStepWorks)
         if (code == 14)
             lutWrites = dx.journal.size();
     };
-    EXPECT_EQ(c.execute(), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, c.execute());
     EXPECT_EQ(panel.codes, join({range(2, 14), range(22, 25)}));
     // Nothing of the black step between its report and the finishing steps.
     ASSERT_LT(lutWrites, dx.journal.size());
@@ -211,7 +212,7 @@ TEST_F(SequenceTest, CancelDuringTheRunStillRestores)
             EXPECT_EQ(c.cancel(), 0);
         }
     };
-    EXPECT_EQ(c.execute(), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, c.execute());
     EXPECT_EQ(panel.codes.back(), 25u);
     EXPECT_EQ(c.result(), nullptr);
     EXPECT_EQ(c.restorable(), nullptr);
@@ -227,7 +228,7 @@ TEST_F(SequenceTest, SensorThatDoesNotSeeTheScreenSkipsEveryAdjustment)
             return 0;
         },
         panelProgress, &panel);
-    EXPECT_EQ(c.execute(), MCCode::SensorBlind);
+    EXPECT_CODE(MCCode::SensorBlind, c.execute());
     EXPECT_EQ(panel.codes, join({range(2, 4), range(22, 25)}));
     // Device id 0: the plain preparation with a null sensor.
     for (void* s : panel.patchSensors)
@@ -242,7 +243,7 @@ TEST_F(SequenceTest, TableToneCurveWithoutATableIsMissingData)
     c.target().gamma.red = MCTarget::Gamma(1, 2.2, nullptr, 0);
     c.target().gamma.green = c.target().gamma.red;
     c.target().gamma.blue = c.target().gamma.red;
-    EXPECT_EQ(c.execute(), MCCode::Missing);
+    EXPECT_CODE(MCCode::Missing, c.execute());
     EXPECT_EQ(panel.codes.back(), 25u);
 }
 

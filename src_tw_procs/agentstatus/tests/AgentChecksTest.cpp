@@ -9,9 +9,11 @@
 
 #include "agentstatus/AgentStatusHelpers.h"
 #include "agentstatus/tests/AgentWorld.h"
+#include "dxc/DxcResultCodes.h"
 #include "sim/MonitorState.h"
 #include "utility/TWProfileHelperProcess.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -207,7 +209,7 @@ TEST_F(SignalMatchingCheck, MonitorsThatCannotBeCheckedAreLeftOut)
 
     for (const char* function :
          {"DxCtrlGetSignalInfoFrame", "DxCtrlGetRangeExtension", "DxCtrlGetFlavor", "DxCtrlGetGammaIndex"}) {
-        world_->addFault({function, 1, static_cast<int32_t>(0x80000000u)});
+        world_->addFault({function, 1, static_cast<int32_t>(vora::kErrorGeneral)});
         EXPECT_TRUE(checkOne("").empty()) << function;
         world_->clearFaults();
     }
@@ -270,10 +272,10 @@ TEST_F(ElapsedTimeCheck, ElapsedIsUsageSinceTheLastCalibration)
 
     EXPECT_TRUE(check(0, 1501).empty()) << "used less than the threshold";
 
-    world_->addFault({"DxCtrlGetCalibrationExecutionTime", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetCalibrationExecutionTime", 1, DXC_E_FAILURE});
     EXPECT_TRUE(check(0, 0).empty());
     world_->clearFaults();
-    world_->addFault({"DxCtrlGetUsageTime", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetUsageTime", 1, DXC_E_FAILURE});
     EXPECT_TRUE(check(0, 0).empty());
 }
 
@@ -282,7 +284,7 @@ TEST_F(ElapsedTimeCheck, OnlyMonitorsInTheirTargetPresetModeAreChecked)
     setUsage(1500);
     world_->monitor(kS)->setNumber("PresetMode", 10);
     EXPECT_TRUE(check(0, 0).empty());
-    world_->addFault({"DxCtrlGetPresetMode", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetPresetMode", 1, DXC_E_FAILURE});
     showTarget(kS);
     EXPECT_TRUE(check(0, 0).empty()) << "a preset mode that cannot be read";
     world_->clearFaults();

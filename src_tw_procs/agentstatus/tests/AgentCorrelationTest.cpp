@@ -12,6 +12,7 @@
 #include "meterhub/MeterHub.h"
 #include "sensorio/SensorIo.h"
 #include "sim/MonitorState.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(AgentCorrelation, NothingToStoreIsNoFailure)
 TEST_F(AgentCorrelation, FailingCallsAnswerTheGeneralFailure)
 {
     setCriterion(date(2025, 6, 1, 10, 30), kKind);
-    const int32_t failure = static_cast<int32_t>(0x80000000u);
+    const int32_t failure = static_cast<int32_t>(vora::kErrorGeneral);
     for (const char* function :
          {"DxCtrlGetHIDHandle", "OPTK2H_GetColorSensorCalibData", "MDAddOPTK2CorrelationDataWithDateEx"}) {
         world_->addFault({function, 1, failure});

@@ -127,7 +127,7 @@ TEST_F(AgentResults, FifthGenerationCountsTheEnableMask)
 
 TEST_F(AgentResults, FifthGenerationAnswersEmptyWhenTheEnableMaskCannotBeRead)
 {
-    world_->addFault({"DxCtrlGetSelfTargetEnable", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetSelfTargetEnable", 1, DXC_E_FAILURE});
     auto reply = ask("FlexTWAgentGetSelfCalibrationResultV5", kS, kP);
     EXPECT_TRUE(reply.bytes.empty());
 }

@@ -13,6 +13,7 @@
 
 #include "MonitorParameter.h"
 #include "TWProcs.h"
+#include "TWResultCodes.h"
 #include "applytarget/FlexTWApplyTarget.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
@@ -26,6 +27,8 @@
 #include "sim/MonitorModel.h"
 #include "sim/Pipeline.h"
 #include "tests/FrameRecorder.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 // The frame's screen lookup over the simulated display: screen "2" is device "2".
@@ -261,8 +264,8 @@ TEST_F(ApplyTarget, ARunningSelfCalibrationIsRefusedWhenNotToBeStopped)
 {
     ASSERT_EQ(DxCtrlSetSelfCalibrationState(kV3S, kV3P, 1), 0);
     const Reply r = run(request(kV3S, kV3P, 0, 0, bytes_, "R.icc"));
-    EXPECT_EQ(static_cast<uint32_t>(r.error), 0x80000012u);
-    EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000001u);
+    EXPECT_CODE(TWCode::kSelfCalibrationRunning, r.error);
+    EXPECT_CODE(vora::kErrorInvalidArgument, r.profile);
     EXPECT_EQ(r.copyPort, 0);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/R.icc")));
 }
@@ -271,7 +274,7 @@ TEST_F(ApplyTarget, AnUnknownMonitorEndsAsAMonitorFailureWithAReply)
 {
     const Reply r = run(request("99999999", "RK999", 1, 0, bytes_, "U.icc"));
     EXPECT_LT(r.error, 0);
-    EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000001u);
+    EXPECT_CODE(vora::kErrorInvalidArgument, r.profile);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/U.icc")));
 }
 
@@ -284,7 +287,7 @@ TEST_F(ApplyTarget, TheHLGSystemGammaValueChoosesTheProfilesTable)
     } cases[] = {
         {0, 0, false},
         {3, 0, true},
-        {7, static_cast<int32_t>(0x80000001u), false}, // no gamma of its own: refused, nothing written
+        {7, static_cast<int32_t>(vora::kErrorInvalidArgument), false}, // no gamma of its own: refused, nothing written
     };
     for (const Case& c : cases) {
         record_.hlgSystemGammaEnable = c.value != 0;
@@ -395,12 +398,12 @@ TEST_F(ApplyTarget, The3DLutIsResetOnlyWhenAskedAndReportedChanged)
 
     // A refused reset ends the command as a monitor failure before the state or the profile.
     ASSERT_EQ(TWMonitorSetMatrix(kV3S, kV3P, identity), 0);
-    world_->addFault({"DxCtrlReset", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlReset", 1, DXC_E_FAILURE});
     startJournal();
     const Reply r = run(request(kV3S, kV3P, 1, 1, bytes_, "F.icc"));
     world_->clearFaults();
-    EXPECT_EQ(static_cast<uint32_t>(r.error), 0x80000000u);
-    EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000001u);
+    EXPECT_CODE(vora::kErrorGeneral, r.error);
+    EXPECT_CODE(vora::kErrorInvalidArgument, r.profile);
     EXPECT_EQ(r.copyPort, 0);
     EXPECT_EQ(position(calls(), "DxCtrlSetContrastForStep"), -1);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/F.icc")));
@@ -445,13 +448,13 @@ TEST_F(ApplyTarget, EveryPathWritesTheTraceLineOnceAndReplies)
              running();
              return request(kV3S, kV3P, 0, 0, bytes_, "T3.icc");
          },
-         0x80000012u, 0x80000001u},
+         TWCode::kSelfCalibrationRunning, vora::kErrorInvalidArgument},
         {"profile bytes written", [&] { return request(kV3S, kV3P, 1, 0, bytes_, "T1.icc"); }, 0, 0},
         {"profile built", [&] { return parameters(kV3S, kV3P, "T2.icc"); }, 0, 0},
-        {"unknown monitor", [&] { return request("99999999", "RK999", 1, 0, bytes_, "T4.icc"); }, 0x80000000u,
-         0x80000001u},
+        {"unknown monitor", [&] { return request("99999999", "RK999", 1, 0, bytes_, "T4.icc"); }, vora::kErrorGeneral,
+         vora::kErrorInvalidArgument},
         {"a name outside the profile folder", [&] { return request(kV3S, kV3P, 1, 0, bytes_, "../T5.icc"); },
-         0x80000000u, 0x80000007u},
+         vora::kErrorGeneral, vora::kErrorInvalidConnection},
         {"unusable tone curves",
          [&] {
              Profile o;
@@ -459,14 +462,14 @@ TEST_F(ApplyTarget, EveryPathWritesTheTraceLineOnceAndReplies)
              o.curveCount = 1;
              return parameters(kV3S, kV3P, "T6.icc", o);
          },
-         0x80000000u, 0x80000001u},
+         vora::kErrorGeneral, vora::kErrorInvalidArgument},
         {"primaries without a colorant matrix",
          [&] {
              Profile o;
              o.samePrimaries = true;
              return parameters(kV3S, kV3P, "T7.icc", o);
          },
-         0x80000000u, 0x80000007u},
+         vora::kErrorGeneral, vora::kErrorInvalidConnection},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,7 +490,7 @@ TEST_F(ApplyTarget, EveryPathWritesTheTraceLineOnceAndReplies)
         for (size_t at = 0; (at = out.find("\tFinish apply target\n", at)) != std::string::npos; ++at)
             ++count;
         EXPECT_EQ(count, 1u) << out;
-        if (c.error == 0x80000012u) {
+        if (c.error == TWCode::kSelfCalibrationRunning) {
             EXPECT_EQ(DxCtrlSetSelfCalibrationState(kV3S, kV3P, 0), 0);
         }
     }
@@ -514,8 +517,8 @@ TEST_F(ApplyTarget, AFailedProfileIsNeverReplacedByAnOldFileOfItsName)
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Reply r = run(c.request);
-        EXPECT_EQ(static_cast<uint32_t>(r.error), 0x80000000u);
-        EXPECT_EQ(static_cast<uint32_t>(r.profile), 0x80000007u);
+        EXPECT_CODE(vora::kErrorGeneral, r.error);
+        EXPECT_CODE(vora::kErrorInvalidConnection, r.profile);
         EXPECT_TRUE(applied.empty());
         std::ifstream in(dir_.file("user-icc/Old.icc"), std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old");

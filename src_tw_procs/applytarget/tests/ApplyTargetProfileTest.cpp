@@ -8,6 +8,7 @@
 #include "applytarget/ApplyTargetProfile.h"
 #include "profile/ProfileScreens.h"
 #include "profile/tests/ProfileFixture.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -80,7 +81,8 @@ TEST_F(ApplyProfile, AFailedWriteIsReportedAndNothingIsApplied)
         {"", kProfileBytes},
     };
     for (const Case& c : cases) {
-        expectResult(formA(c.bytes, c.name, 1), ApplyTargetProfile::kFailed, ApplyTargetProfile::kNotWritten);
+        expectResult(formA(c.bytes, c.name, 1), static_cast<int32_t>(vora::kErrorGeneral),
+                     static_cast<int32_t>(vora::kErrorInvalidConnection));
         EXPECT_EQ(appliedProfile("2"), "(none)") << c.name;
     }
     EXPECT_EQ(readFile(inUser("Old.icc")), std::vector<unsigned char>({'o', 'l', 'd'}));
@@ -93,8 +95,8 @@ TEST_F(ApplyProfile, ACountBeyondTheRequestWritesNothing)
     vora::FlexByteArray s;
     s.writeInt(1000);
     s.writeBytes(kProfileBytes.data(), kProfileBytes.size());
-    expectResult(ApplyTargetProfile::write(s, 1, "RK122", 0, false), ApplyTargetProfile::kFailed,
-                 ApplyTargetProfile::kNotWritten);
+    expectResult(ApplyTargetProfile::write(s, 1, "RK122", 0, false), static_cast<int32_t>(vora::kErrorGeneral),
+                 static_cast<int32_t>(vora::kErrorInvalidConnection));
     EXPECT_TRUE(std::filesystem::is_empty(userFolder()));
 }
 
@@ -116,8 +118,8 @@ TEST_F(ApplyProfile, HelperToolFirstThenTheSystem)
 
     // A screen the system does not know refuses the profile.
     vora::FlexByteArray s = section(bytesRequest(kProfileBytes, "U.icc", "10000001", "9", 1));
-    expectResult(ApplyTargetProfile::write(s, 1, "RK122", 0, false), ApplyTargetProfile::kFailed,
-                 ApplyTargetProfile::kFailed);
+    expectResult(ApplyTargetProfile::write(s, 1, "RK122", 0, false), static_cast<int32_t>(vora::kErrorGeneral),
+                 static_cast<int32_t>(vora::kErrorGeneral));
 }
 
 TEST_F(ApplyProfile, ParametersBuildAProfileWithOrWithoutTheHLGTable)
@@ -142,7 +144,8 @@ TEST_F(ApplyProfile, AnHLGValueAboveFiveBuildsNothing)
     ProfileRequest request;
     oldFile(request.name);
     for (uint32_t hlg : {6u, 7u, 0xFFFFFFFFu}) {
-        expectResult(formB(request, hlg), ApplyTargetProfile::kBadArgument, ApplyTargetProfile::kBadArgument);
+        expectResult(formB(request, hlg), static_cast<int32_t>(vora::kErrorInvalidArgument),
+                     static_cast<int32_t>(vora::kErrorInvalidArgument));
         EXPECT_EQ(readFile(inUser(request.name)), std::vector<unsigned char>({'o', 'l', 'd'}));
         EXPECT_EQ(appliedProfile("2"), "(none)");
     }
@@ -154,7 +157,8 @@ TEST_F(ApplyProfile, AProfileThatCannotBeSavedIsNotApplied)
     ProfileRequest request;
     request.name = "Dir.icc";
     for (uint32_t hlg : {0u, 2u}) {
-        expectResult(formB(request, hlg), ApplyTargetProfile::kFailed, ApplyTargetProfile::kNotWritten);
+        expectResult(formB(request, hlg), static_cast<int32_t>(vora::kErrorGeneral),
+                     static_cast<int32_t>(vora::kErrorInvalidConnection));
         EXPECT_TRUE(std::filesystem::is_directory(inUser("Dir.icc")));
         EXPECT_EQ(appliedProfile("2"), "(none)");
     }

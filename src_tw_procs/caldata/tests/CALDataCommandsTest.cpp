@@ -11,17 +11,14 @@
 #include "session/SessionLocks.h"
 #include "tests/FrameRecorder.h"
 #include "tests/ProcsRequests.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
 
 int g_connection;
 void* const kMediator = &g_connection;
-
-const int32_t kBadArgument = static_cast<int32_t>(0x80000001u);
-const int32_t kTooSmall = static_cast<int32_t>(0x80000003u);
-const int32_t kNoDataBlock = static_cast<int32_t>(0x8000000Bu);
-const int32_t kLongHeld = static_cast<int32_t>(0x8000000Eu);
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -170,7 +167,7 @@ TEST_F(CALDataCommands, WholeAreaRoundTripsUnderItsReplyNames)
 
     // Too long for the monitor's record: refused, the stored data stays.
     r = setCAL(kColourP, kColourS, pattern(2000, 1), false);
-    EXPECT_EQ(r.result, kTooSmall);
+    EXPECT_CODE(vora::kErrorTooSmall, r.result);
     EXPECT_EQ(getCAL(kColourP, kColourS, false).bytes, data);
 }
 
@@ -199,17 +196,17 @@ TEST_F(CALDataCommands, NumberedRecordRoundTripsWithItsHash)
 
     // A record never written: no data block, the count 0 and no bytes.
     r = getRecord(kColourP, kColourS, false, 4);
-    EXPECT_EQ(r.result, kNoDataBlock);
+    EXPECT_CODE(vora::kErrorEndOfList, r.result);
     EXPECT_EQ(r.index, 4);
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_EQ(r.size, 12u);
     r = getHash(kColourP, kColourS, false, 4);
-    EXPECT_EQ(r.result, kNoDataBlock);
+    EXPECT_CODE(vora::kErrorEndOfList, r.result);
     EXPECT_EQ(r.size, 8u);
 
     // Data that does not fit the record with its header.
     r = setRecord(kColourP, kColourS, 3, false, hash, pattern(1024, 1));
-    EXPECT_EQ(r.result, kTooSmall);
+    EXPECT_CODE(vora::kErrorTooSmall, r.result);
     EXPECT_EQ(getRecord(kColourP, kColourS, false, 3).bytes, data);
 }
 
@@ -220,16 +217,16 @@ TEST_F(CALDataCommands, RecordIndexOutsideTheMonitorsRecordsIsABadArgument)
         const std::string suffix = "20000001RK119" + std::to_string(index);
         Reply r = getRecord(kColourP, kColourS, false, index);
         EXPECT_EQ(r.name, "ReturnFlexTWGetCALDatabyRecordIndex" + suffix);
-        EXPECT_EQ(r.result, kBadArgument);
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
         EXPECT_EQ(r.index, index);
         EXPECT_EQ(r.size, 12u); // result, index, count 0
         r = getHash(kColourP, kColourS, false, index);
         EXPECT_EQ(r.name, "ReturnFlexTWGetCALDataHashValuebyRecordIndex" + suffix);
-        EXPECT_EQ(r.result, kBadArgument);
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
         EXPECT_EQ(r.size, 8u);
         r = setRecord(kColourP, kColourS, index, false, pattern(32, 1), pattern(10, 1));
         EXPECT_EQ(r.name, "ReturnFlexTWSetCALDatabyRecordIndex" + suffix);
-        EXPECT_EQ(r.result, kBadArgument);
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
         EXPECT_EQ(r.index, index);
     }
 }
@@ -245,20 +242,20 @@ TEST_F(CALDataCommands, RefusedShortLockAnswersItsCodeAndTouchesNothing)
 
     startJournal();
     Reply r = getCAL(kColourP, kColourS, true);
-    EXPECT_EQ(r.result, kLongHeld);
+    EXPECT_EQ(r.result, DXL_ERR_LONG_HELD);
     EXPECT_TRUE(r.bytes.empty());
     r = setCAL(kColourP, kColourS, pattern(10, 1), true);
-    EXPECT_EQ(r.result, kLongHeld);
+    EXPECT_EQ(r.result, DXL_ERR_LONG_HELD);
     r = getHash(kColourP, kColourS, true, 2);
-    EXPECT_EQ(r.result, kLongHeld);
+    EXPECT_EQ(r.result, DXL_ERR_LONG_HELD);
     EXPECT_EQ(r.index, 2);
     EXPECT_TRUE(r.bytes.empty());
     r = getRecord(kColourP, kColourS, true, 2);
-    EXPECT_EQ(r.result, kLongHeld);
+    EXPECT_EQ(r.result, DXL_ERR_LONG_HELD);
     EXPECT_EQ(r.index, 2);
     EXPECT_TRUE(r.bytes.empty());
     r = setRecord(kColourP, kColourS, 2, true, pattern(32, 1), pattern(10, 1));
-    EXPECT_EQ(r.result, kLongHeld);
+    EXPECT_EQ(r.result, DXL_ERR_LONG_HELD);
     EXPECT_EQ(r.index, 2);
     EXPECT_TRUE(calls().empty()) << calls().front();
 
@@ -278,10 +275,10 @@ TEST_F(CALDataCommands, SessionsOwnLongLockIsNotGivenBackByACommand)
     ASSERT_EQ(SessionLocks::instance().longLock(kMediator, kColourS, kColourP), DXL_OK);
     startJournal();
     Reply r = getCAL(kColourP, kColourS, true);
-    EXPECT_EQ(r.result, kLongHeld);
+    EXPECT_EQ(r.result, DXL_ERR_LONG_HELD);
     EXPECT_TRUE(calls().empty());
     // Still held: the short lock is kept out, and the session gives back both of its locks.
-    EXPECT_EQ(DXLShortProcLock("Test", kColourS, kColourP, 0), kLongHeld);
+    EXPECT_EQ(DXLShortProcLock("Test", kColourS, kColourP, 0), DXL_ERR_LONG_HELD);
     EXPECT_EQ(SessionLocks::instance().longUnlock(kMediator, kColourS, kColourP), DXL_OK);
     EXPECT_TRUE(lockIsFree(kColourS, kColourP));
 }
@@ -308,7 +305,7 @@ TEST_F(CALDataCommands, CountsBeyondTheRequestAreRefusedBeforeAnythingHappens)
         whole.writeBytes(present.data(), present.size());
         startJournal();
         Reply r = decode(offer("FlexTWSetCALData", whole), false, false);
-        EXPECT_EQ(r.result, kBadArgument);
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
 
         vora::FlexByteArray record;
         record.writeString(kColourP);
@@ -320,7 +317,7 @@ TEST_F(CALDataCommands, CountsBeyondTheRequestAreRefusedBeforeAnythingHappens)
         record.writeInt(c.count);
         record.writeBytes(present.data(), present.size());
         r = decode(offer("FlexTWSetCALDatabyRecordIndex", record), true, false);
-        EXPECT_EQ(r.result, kBadArgument);
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
         EXPECT_EQ(r.index, 1);
         EXPECT_TRUE(calls().empty());
     }

@@ -8,10 +8,9 @@
 #include "dxc/DxCtrl.h"
 #include "meterfix/MeterFix.h"
 #include "sim/World.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kFailure = static_cast<int32_t>(0x80000000u);
 
 struct Entry {
     int32_t targetID;
@@ -217,7 +216,7 @@ TEST_F(SelfCalDetailIndices, V2ReportsActiveIndicesWhoseTargetAnEntryCarries)
     EXPECT_EQ(first.blocks[0].targetID, 11);
     storeV2Index(3, 14, true);
 
-    world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, kFailure});
+    world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, static_cast<int32_t>(vora::kErrorGeneral)});
     auto one =
         decode(ask("FlexTWGetSelfCalibrationDetailResultV2", kMultiS, kMultiP, {{14, 1, "d"}, {11, 2, "a"}}), false);
     ASSERT_EQ(one.blocks.size(), 1u);
@@ -287,7 +286,7 @@ TEST_F(SelfCalDetailIndices, V5ReportsEnabledIndicesAndReleasesEveryObject)
     EXPECT_NEAR(r.blocks[1].xyz[0], 97.0, 1e-6);
 
     // A failing read of one index leaves it out, and its objects are released all the same.
-    world_->addFault({"DxCtrlSelfCalResultSettingV5GetLUT", 1, kFailure});
+    world_->addFault({"DxCtrlSelfCalResultSettingV5GetLUT", 1, static_cast<int32_t>(vora::kErrorGeneral)});
     r = decode(ask("FlexTWGetSelfCalibrationDetailResultV5", kFullS, kFullP, entries), true);
     ASSERT_EQ(r.blocks.size(), 1u);
     EXPECT_EQ(r.blocks[0].targetID, 23);

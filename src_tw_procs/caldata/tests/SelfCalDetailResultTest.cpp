@@ -13,10 +13,9 @@
 #include "meterfix/MeterFix.h"
 #include "monitor/TWMonitorUtils.h"
 #include "sim/World.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kFailure = static_cast<int32_t>(0x80000000u);
 
 colour chromaticity(double x, double y)
 {
@@ -189,7 +188,7 @@ TEST_F(SelfCalDetail, FailedPreparationOrReadSendsAnEmptyPayload)
         if (c.toOtherPreset) {
             ASSERT_EQ(DxCtrlSetPresetMode(kMultiS, kMultiP, DxCtrlPresetMode{7}), DXC_OK);
         }
-        world_->addFault({c.function, 1, kFailure});
+        world_->addFault({c.function, 1, static_cast<int32_t>(vora::kErrorGeneral)});
         for (const char* command : {"FlexTWGetSelfCalibrationDetailResult", "FlexTWGetSelfCalibrationDetailResultV2",
                                     "FlexTWGetSelfCalibrationDetailResultV5"}) {
             if (std::string(command) != "FlexTWGetSelfCalibrationDetailResult" &&
@@ -199,7 +198,7 @@ TEST_F(SelfCalDetail, FailedPreparationOrReadSendsAnEmptyPayload)
             auto m = offer(command, monitorArgs(kMultiS, kMultiP));
             EXPECT_EQ(m.name, std::string("Return") + command + kMultiS + kMultiP);
             EXPECT_TRUE(m.bytes.empty()) << command;
-            world_->addFault({c.function, 1, kFailure});
+            world_->addFault({c.function, 1, static_cast<int32_t>(vora::kErrorGeneral)});
         }
         world_->clearFaults();
     }

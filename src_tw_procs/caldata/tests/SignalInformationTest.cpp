@@ -8,11 +8,10 @@
 #include "caldata/tests/SelfCalDetailWorld.h"
 #include "dxc/DxCtrl.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kFailure = static_cast<int32_t>(0x80000000u);
-const int32_t kUnsupported = static_cast<int32_t>(0x80000007u);
 
 std::vector<uint8_t> record(const std::vector<std::pair<int, int32_t>>& fields)
 {
@@ -121,27 +120,27 @@ TEST_F(SignalInformation, EveryPortWithItsSignalAndTheSelectedPortRestored)
 TEST_F(SignalInformation, UnsupportedOrFailedPartsCarryTheirResultWithoutValues)
 {
     threePorts(kOtherS);
-    world_->addFault({"DxCtrlGetSignalResolution", 2, kFailure});
-    world_->addFault({"DxCtrlGetSignalInformation", 3, kFailure});
+    world_->addFault({"DxCtrlGetSignalResolution", 2, static_cast<int32_t>(vora::kErrorGeneral)});
+    world_->addFault({"DxCtrlGetSignalInformation", 3, static_cast<int32_t>(vora::kErrorGeneral)});
     startJournal();
     SignalReply r = decode(offer("FlexTWGetSignalInformation", monitorArgs(kOtherS, kOtherP)));
     ASSERT_EQ(r.ports.size(), 3u);
     for (const Port& p : r.ports) {
         // No info frame on this model, and no target selection to move.
-        EXPECT_EQ(p.frame, kUnsupported);
+        EXPECT_CODE(vora::kErrorInvalidConnection, p.frame);
         EXPECT_TRUE(p.frameFields.empty());
     }
-    EXPECT_EQ(r.ports[1].resolution, kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, r.ports[1].resolution);
     EXPECT_TRUE(r.ports[1].size.empty());
-    EXPECT_EQ(r.ports[2].information, kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, r.ports[2].information);
     EXPECT_TRUE(r.ports[2].value.empty());
     EXPECT_EQ(r.ports[0].size, (std::vector<int32_t>{3840, 2160}));
     EXPECT_TRUE(callsOf("DxCtrlSetTargetSelectionInputPort").empty());
 
     // No ports to read: usage time and count 0.
     world_->clearFaults();
-    world_->addFault({"DxCtrlGetInputPorts", 1, kFailure});
-    world_->addFault({"DxCtrlGetUsageTime", 1, kFailure});
+    world_->addFault({"DxCtrlGetInputPorts", 1, static_cast<int32_t>(vora::kErrorGeneral)});
+    world_->addFault({"DxCtrlGetUsageTime", 1, static_cast<int32_t>(vora::kErrorGeneral)});
     auto m = offer("FlexTWGetSignalInformation", monitorArgs(kOtherS, kOtherP));
     r = decode(m);
     EXPECT_EQ(r.usage, 0);

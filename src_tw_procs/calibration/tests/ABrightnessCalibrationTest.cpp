@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "twbase/twerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST(BrightnessCalibration, NonFiniteMeasurementThrowsAndKeepsHistory)
         BrightnessCalibration(100, NAN, 1.0, history, &ratio);
         ADD_FAILURE() << "no exception";
     } catch (const twerror_exception& e) {
-        EXPECT_EQ(e.code, 0x80000001u);
+        EXPECT_CODE(vora::kErrorInvalidArgument, e.code);
     }
     EXPECT_EQ(history.size(), 1u);
     EXPECT_EQ(ratio, 0.5);

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "calibration/tests/TestColours.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(CalcXYZtoRGBMatrix, DegeneratePrimariesThrow)
             CalcXYZtoRGBMatrix(c[0], c[1], c[2], white());
             ADD_FAILURE() << "no exception";
         } catch (const twerror_exception& e) {
-            EXPECT_EQ(e.code, 0x80000004u);
+            EXPECT_CODE(TWCode::kColourCalculation, e.code);
         }
     }
 }
@@ -117,7 +120,7 @@ TEST(CalcLStarTRC, EmptyRangeThrowsAndWritesNothing)
             CalcLStarTRC(wb.first, wb.second, out);
             ADD_FAILURE() << wb.first << " " << wb.second;
         } catch (const twerror_exception& e) {
-            EXPECT_EQ(e.code, 0x80000001u);
+            EXPECT_CODE(vora::kErrorInvalidArgument, e.code);
         }
         EXPECT_THROW(CalcLStarTRC(wb.first, wb.second, &curve), twerror_exception);
     }

@@ -7,6 +7,8 @@
 
 #include "calibration/tests/TestColours.h"
 #include "twbase/twerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ TEST(GainCalibration, NoFiniteGainsThrowsAndKeepsThem)
         g.run(dark);
         ADD_FAILURE() << "no exception";
     } catch (const twerror_exception& e) {
-        EXPECT_EQ(e.code, 0x80000001u);
+        EXPECT_CODE(vora::kErrorInvalidArgument, e.code);
     }
     EXPECT_EQ(g.gains[2], 0.8);
     EXPECT_EQ(g.direction, 42);

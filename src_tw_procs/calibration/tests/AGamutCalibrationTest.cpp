@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "TWResultCodes.h"
 #include "calibration/tests/TestColours.h"
 #include "twbase/twerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -242,7 +244,7 @@ TEST_F(GamutStep, SingularUpdatedMatrixThrows)
         GamutCalibration(red(), measured, red(), green(), blue(), white(), 0.1, 0, &m);
         ADD_FAILURE() << "no exception";
     } catch (const twerror_exception& e) {
-        EXPECT_EQ(e.code, 0x80000004u);
+        EXPECT_CODE(TWCode::kColourCalculation, e.code);
     }
     // The matrix holds the moved column (pushed below 0, so held at 0).
     const std::vector<double> e = elements(m);

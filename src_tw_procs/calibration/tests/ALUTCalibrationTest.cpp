@@ -6,8 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "calibration/tests/TestColours.h"
 #include "twbase/twerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -52,8 +55,8 @@ TEST(BlackLevelGrid, StepCountComesFromTheTableSize)
 {
     EXPECT_EQ(BlackLevelStepsForTableSize(256), 255u);
     EXPECT_EQ(BlackLevelStepsForTableSize(1024), 1023u);
-    EXPECT_EQ(codeOf([] { BlackLevelStepsForTableSize(0); }), 0x80000001u);
-    EXPECT_EQ(codeOf([] { BlackLevelStepsForTableSize(300); }), 0x80000001u);
+    EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([] { BlackLevelStepsForTableSize(0); }));
+    EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([] { BlackLevelStepsForTableSize(300); }));
 }
 
 TEST(BlackLevelGrid, WrappedOrZeroStepCountIsRejected)
@@ -61,9 +64,11 @@ TEST(BlackLevelGrid, WrappedOrZeroStepCountIsRejected)
     // An empty curve's size minus one wraps to 4294967295.
     for (unsigned steps : {0u, 4294967295u, 1025u}) {
         double value = 0.01;
-        EXPECT_EQ(codeOf([&] { LutValueToBlackLevel(0.01, steps); }), 0x80000001u) << steps;
-        EXPECT_EQ(codeOf([&] { BlackLevelToLutValue(3, steps); }), 0x80000001u) << steps;
-        EXPECT_EQ(codeOf([&] { BlackLevelCalibration(1.0, 0.5, 100, 0.01, steps, &value); }), 0x80000001u) << steps;
+        EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([&] { LutValueToBlackLevel(0.01, steps); })) << steps;
+        EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([&] { BlackLevelToLutValue(3, steps); })) << steps;
+        EXPECT_CODE(vora::kErrorInvalidArgument,
+                    codeOf([&] { BlackLevelCalibration(1.0, 0.5, 100, 0.01, steps, &value); }))
+            << steps;
         EXPECT_EQ(value, 0.01);
     }
 }
@@ -100,11 +105,13 @@ TEST(BlackLevelCalibration, BadSlopeOrReadingThrows)
 {
     for (double slope : std::initializer_list<double>{0.0, -1.0, NAN, INFINITY}) {
         double value = 0.01;
-        EXPECT_EQ(codeOf([&] { BlackLevelCalibration(0.6, 0.5, slope, 0.01, 255, &value); }), 0x80000001u) << slope;
+        EXPECT_CODE(vora::kErrorInvalidArgument,
+                    codeOf([&] { BlackLevelCalibration(0.6, 0.5, slope, 0.01, 255, &value); }))
+            << slope;
         EXPECT_EQ(value, 0.01);
     }
     double value = 0.01;
-    EXPECT_EQ(codeOf([&] { BlackLevelCalibration(0.6, NAN, 100, 0.01, 255, &value); }), 0x80000001u);
+    EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([&] { BlackLevelCalibration(0.6, NAN, 100, 0.01, 255, &value); }));
 }
 
 // Chromaticity of black + k1 * P + k2 * Q for the solved amounts, from the returned Y.
@@ -142,9 +149,9 @@ TEST(CalcTargetBlackY, SingularSystemThrows)
     // nothing and the system has a zero column.
     const colour g = xyz(1.0, 1.0, 2.0); // x = y = 0.25 exactly
     bool negative = false;
-    EXPECT_EQ(
-        codeOf([&] { CalcTargetBlackYWithNoChangeOfOneColor(0.25, 0.25, red(), g, blue(), black(), 0, &negative); }),
-        0x80000004u);
+    EXPECT_CODE(TWCode::kColourCalculation, codeOf([&] {
+                    CalcTargetBlackYWithNoChangeOfOneColor(0.25, 0.25, red(), g, blue(), black(), 0, &negative);
+                }));
 }
 
 TEST(RecalcTargetBlackXYZ, ChoosesTheLowestFeasibleCandidateAndTheFloor)
@@ -247,12 +254,12 @@ TEST(FillLUT, AnchorOutsideOrFlatTargetsThrowWithTableUnchanged)
     std::vector<double> x(10, 0.0), table(10, 0.25);
     for (int i = 0; i < 10; ++i)
         x[i] = i / 9.0;
-    EXPECT_EQ(codeOf([&] { FillLUT({0, 3, 12}, x, table); }), 0x80000001u);
+    EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([&] { FillLUT({0, 3, 12}, x, table); }));
     EXPECT_EQ(table, std::vector<double>(10, 0.25));
 
     std::vector<double> flat(10, 0.5);
     table[0] = 0.1;
-    EXPECT_EQ(codeOf([&] { FillLUT({0, 9}, flat, table); }), 0x80000001u);
+    EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([&] { FillLUT({0, 9}, flat, table); }));
     EXPECT_EQ(table[5], 0.25);
 }
 
@@ -356,16 +363,15 @@ TEST_F(GrayBalance, FailureChangesNoTable)
     colour flatBlue = blue();
     flatBlue.Y = 0;
     const std::vector<double> before = rv;
-    EXPECT_EQ(codeOf([&] {
-                  GrayBalanceCalibration(128, targetAt(128, 1.05), anchors, flatRed, flatGreen, flatBlue, white(),
-                                         black(), std::vector<double>(tone, tone + 256), 0.1, 0.1, identity(), &rv, &gv,
-                                         &bv);
-              }),
-              0x80000004u);
+    EXPECT_CODE(TWCode::kColourCalculation, codeOf([&] {
+                    GrayBalanceCalibration(128, targetAt(128, 1.05), anchors, flatRed, flatGreen, flatBlue, white(),
+                                           black(), std::vector<double>(tone, tone + 256), 0.1, 0.1, identity(), &rv,
+                                           &gv, &bv);
+                }));
     EXPECT_EQ(rv, before);
 
     // A tone beyond the tables is refused.
-    EXPECT_EQ(codeOf([&] { runVector(300, targetAt(128, 1.05), 0.1, 0.1); }), 0x80000001u);
+    EXPECT_CODE(vora::kErrorInvalidArgument, codeOf([&] { runVector(300, targetAt(128, 1.05), 0.1, 0.1); }));
     EXPECT_EQ(rv, before);
 }
 

@@ -12,14 +12,14 @@
 #include "sim/Hooks.h"
 #include "sim/World.h"
 #include "tests/ProcsSimWorld.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-constexpr int32_t kInvalid = static_cast<int32_t>(0x80000001u);
-constexpr int32_t kMonitor = static_cast<int32_t>(0x80010001u);
 
 // RK122: contrast control (steps 5..80), three colour matrices, white 30/230/520 cd/m2 over the
 // brightness steps 0/50/100. RK130: sRGB primaries, no contrast control, one matrix, white
@@ -184,7 +184,7 @@ TEST_F(DxcLuminance, RawLuminanceUndoesTheDirectMatrix)
     // A zero luminance is refused before the monitor is asked.
     startJournal();
     raw = -1;
-    EXPECT_EQ(CalcRawLuminance(kS, kP, 0, &raw), kInvalid);
+    EXPECT_CODE(vora::kErrorInvalidArgument, CalcRawLuminance(kS, kP, 0, &raw));
     EXPECT_EQ(raw, -1.0);
     EXPECT_TRUE(calls().empty());
 }
@@ -311,35 +311,37 @@ TEST_F(DxcLuminance, MonitorFailuresBecomeTheMonitorCode)
         int32_t expect;
     } const cases[] = {
         {"matrix read", "DxCtrlGetColorMatrix", 1, DXC_E_FAILURE, [&] { return CalcRawLuminance(kS, kP, 100, &d); },
-         kMonitor},
+         MCCode::MonitorFailed},
         {"matrix count", "DxCtrlGetColorMatrixCount", 1, DXC_E_TOO_SMALL,
-         [&] { return CalcRawLuminance(kS, kP, 100, &d); }, kMonitor},
+         [&] { return CalcRawLuminance(kS, kP, 100, &d); }, MCCode::MonitorFailed},
         {"green table", "DxCtrlGetLUT", 2, DXC_E_FAILURE,
-         [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 100, &d); }, kMonitor},
+         [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 100, &d); }, MCCode::MonitorFailed},
         {"brightness in the two-point estimate", "DxCtrlGetBrightnessForStep", 1, DXC_E_FAILURE,
          [&] {
              return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {{0.0, 30.0}, {1.0, 520.0}}, 0, &d);
          },
-         kMonitor},
+         MCCode::MonitorFailed},
         {"brightness", "DxCtrlGetBrightnessForStep", 1, DXC_E_NO_DATA, [&] { return getBrightness(kS, kP, &l); },
-         kMonitor},
+         MCCode::MonitorFailed},
         {"brightness for the ratio", "DxCtrlGetBrightnessForStep", 1, DXC_E_FAILURE,
-         [&] { return GetBrightnessRatio(kS, kP, &d); }, kMonitor},
+         [&] { return GetBrightnessRatio(kS, kP, &d); }, MCCode::MonitorFailed},
         // Any non-zero answer of the range read fails the maximum, even a code counted as success.
-        {"range for the maximum", "DxCtrlGetRangeBrightnessForStep", 1, static_cast<int32_t>(0x80000006u),
-         [&] { return getMaxBrightness(kS, kP, &l); }, kMonitor},
+        {"range for the maximum", "DxCtrlGetRangeBrightnessForStep", 1, DXC_E_TIMEOUT,
+         [&] { return getMaxBrightness(kS, kP, &l); }, MCCode::MonitorFailed},
         {"contrast range for the minimum", "DxCtrlGetRangeContrastForStep", 1, DXC_E_FAILURE,
-         [&] { return getMinBrightness(kS, kP, &l); }, kMonitor},
+         [&] { return getMinBrightness(kS, kP, &l); }, MCCode::MonitorFailed},
         // The minimum does not examine its range read.
         {"range for the minimum", "DxCtrlGetRangeBrightnessForStep", 1, DXC_E_FAILURE,
          [&] { return getMinBrightness(kNoContrastS, kNoContrastP, &l); }, 0},
         // A failed chromaticity read leaves the zero record: no shares, though the rest answers.
         {"chromaticity", "DxCtrlGetSystemChromaticity", 1, DXC_E_FAILURE,
-         [&] { return GetNativeRGBLuminanceRation(kS, kP, &d, &d, &d); }, kInvalid},
+         [&] { return GetNativeRGBLuminanceRation(kS, kP, &d, &d, &d); },
+         static_cast<int32_t>(vora::kErrorInvalidArgument)},
         {"chromaticity for the raw luminance", "DxCtrlGetSystemChromaticity", 1, DXC_E_FAILURE,
-         [&] { return CalcRawLuminance(kS, kP, 100, &d); }, kInvalid},
+         [&] { return CalcRawLuminance(kS, kP, 100, &d); }, static_cast<int32_t>(vora::kErrorInvalidArgument)},
         {"chromaticity for the estimate", "DxCtrlGetSystemChromaticity", 1, DXC_E_FAILURE,
-         [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 100, &d); }, kInvalid},
+         [&] { return EstimateCurrentLuminance(kS, kP, rgb(1, 1, 1), {}, 100, &d); },
+         static_cast<int32_t>(vora::kErrorInvalidArgument)},
     };
     for (const Case& c : cases) {
         injectFault({c.function, c.call, c.code});
@@ -368,11 +370,11 @@ TEST_F(DxcLuminance, DirectMatrixFailureThrowsTheMonitorCode)
             GetDirectMatrix(kS, kP);
             ADD_FAILURE() << c.function << ": no exception";
         } catch (const dxerror_exception& x) {
-            EXPECT_EQ(x.code, 0x80010001u) << c.function;
+            EXPECT_CODE(MCCode::MonitorFailed, x.code) << c.function;
         }
     }
-    // 0x80000006 and 0x80000007 count as success: the count stays as preset, so matrix 0.
-    injectFault({"DxCtrlGetColorMatrixCount", 1, static_cast<int32_t>(0x80000007u)});
+    // vora::kErrorTimeout and vora::kErrorInvalidConnection count as success: the count stays as preset, so matrix 0.
+    injectFault({"DxCtrlGetColorMatrixCount", 1, DXC_E_INVALID_CONNECTION});
     EXPECT_EQ(GetDirectMatrixIndex(kS, kP), 0);
 }
 
@@ -390,11 +392,12 @@ TEST_F(DxcLuminance, MonitorsThatCannotAnswer)
     for (const Case& c : cases) {
         double d = -1;
         long l = -1;
-        EXPECT_EQ(getBrightness(c.serial, c.product, &l), kMonitor) << c.what;
-        EXPECT_EQ(getMaxBrightness(c.serial, c.product, &l), kMonitor) << c.what;
-        EXPECT_EQ(GetBrightnessRatio(c.serial, c.product, &d), kMonitor) << c.what;
-        EXPECT_EQ(CalcRawLuminance(c.serial, c.product, 100, &d), kMonitor) << c.what;
-        EXPECT_EQ(EstimateCurrentLuminance(c.serial, c.product, rgb(1, 1, 1), {}, 100, &d), kMonitor) << c.what;
+        EXPECT_CODE(MCCode::MonitorFailed, getBrightness(c.serial, c.product, &l)) << c.what;
+        EXPECT_CODE(MCCode::MonitorFailed, getMaxBrightness(c.serial, c.product, &l)) << c.what;
+        EXPECT_CODE(MCCode::MonitorFailed, GetBrightnessRatio(c.serial, c.product, &d)) << c.what;
+        EXPECT_CODE(MCCode::MonitorFailed, CalcRawLuminance(c.serial, c.product, 100, &d)) << c.what;
+        EXPECT_CODE(MCCode::MonitorFailed, EstimateCurrentLuminance(c.serial, c.product, rgb(1, 1, 1), {}, 100, &d))
+            << c.what;
         EXPECT_THROW(GetDirectMatrix(c.serial, c.product), dxerror_exception) << c.what;
         EXPECT_EQ(d, -1.0) << c.what;
         EXPECT_EQ(l, -1) << c.what;

@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -95,10 +98,6 @@ public:
     std::map<std::string, int32_t> failures;
 };
 
-constexpr int32_t kGeneral = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kInvalid = static_cast<int32_t>(0x80000001u);
-constexpr int32_t kMonitor = static_cast<int32_t>(0x80010001u);
-
 TEST(EstimateLuminance, NativeSharesAreTheSrgbLuminanceRow)
 {
     FakeMonitor m;
@@ -119,10 +118,10 @@ TEST(EstimateLuminance, DegenerateChromaticitiesAreRefused)
     FakeMonitor::set(collinear.pc.green, 0.395, 0.195); // on the red-blue line
     for (FakeMonitor* m : {&zero, &collinear}) {
         double r = -1, g = -1, b = -1;
-        EXPECT_EQ(GetNativeRGBLuminanceRation(*m, &r, &g, &b), kInvalid);
+        EXPECT_CODE(vora::kErrorInvalidArgument, GetNativeRGBLuminanceRation(*m, &r, &g, &b));
         EXPECT_EQ(r, -1.0);
         double raw = -1;
-        EXPECT_EQ(CalcRawLuminance(*m, 100, &raw), kInvalid);
+        EXPECT_CODE(vora::kErrorInvalidArgument, CalcRawLuminance(*m, 100, &raw));
         EXPECT_EQ(raw, -1.0);
     }
 }
@@ -144,15 +143,15 @@ TEST(EstimateLuminance, DirectMatrix)
     EXPECT_EQ(m.lastIndex, 2);
     EXPECT_EQ(e[1], 0.25);
 
-    m.failures["matrix"] = static_cast<int32_t>(0x80000003u);
+    m.failures["matrix"] = static_cast<int32_t>(vora::kErrorTooSmall);
     try {
         GetDirectMatrix(m);
         ADD_FAILURE() << "no exception";
     } catch (const dxerror_exception& x) {
-        EXPECT_EQ(x.code, 0x80010001u);
+        EXPECT_CODE(MCCode::MonitorFailed, x.code);
     }
-    // 0x80000006 and 0x80000007 count as success.
-    m.failures["matrix"] = static_cast<int32_t>(0x80000007u);
+    // vora::kErrorTimeout and vora::kErrorInvalidConnection count as success.
+    m.failures["matrix"] = static_cast<int32_t>(vora::kErrorInvalidConnection);
     EXPECT_NO_THROW(GetDirectMatrix(m));
 }
 
@@ -168,12 +167,12 @@ TEST(EstimateLuminance, RawLuminance)
     EXPECT_NEAR(raw, 240.0, 1e-9);
 
     raw = -1;
-    EXPECT_EQ(CalcRawLuminance(m, 0, &raw), kInvalid);
+    EXPECT_CODE(vora::kErrorInvalidArgument, CalcRawLuminance(m, 0, &raw));
     for (double& v : m.matrix)
         v = 0;
-    EXPECT_EQ(CalcRawLuminance(m, 120, &raw), kInvalid);
-    m.failures["count"] = kGeneral;
-    EXPECT_EQ(CalcRawLuminance(m, 120, &raw), kMonitor);
+    EXPECT_CODE(vora::kErrorInvalidArgument, CalcRawLuminance(m, 120, &raw));
+    m.failures["count"] = static_cast<int32_t>(vora::kErrorGeneral);
+    EXPECT_CODE(MCCode::MonitorFailed, CalcRawLuminance(m, 120, &raw));
     EXPECT_EQ(raw, -1.0);
 }
 
@@ -211,18 +210,18 @@ TEST(EstimateLuminance, BrightnessReadFailures)
 {
     FakeMonitor m;
     long v = -5;
-    m.failures["brightnessRange"] = static_cast<int32_t>(0x80000006u);
+    m.failures["brightnessRange"] = static_cast<int32_t>(vora::kErrorTimeout);
     // Any non-zero result of the range read fails the maximum, not the minimum.
-    EXPECT_EQ(getMaxBrightness(m, &v), kMonitor);
+    EXPECT_CODE(MCCode::MonitorFailed, getMaxBrightness(m, &v));
     EXPECT_EQ(getMinBrightness(m, &v), 0);
     double ratio = -1;
-    EXPECT_EQ(GetBrightnessRatio(m, &ratio), kMonitor);
+    EXPECT_CODE(MCCode::MonitorFailed, GetBrightnessRatio(m, &ratio));
     EXPECT_EQ(ratio, -1.0);
 
     FakeMonitor flat;
     flat.brightnessMax = flat.brightnessMin = 20;
     flat.brightness = 20;
-    EXPECT_EQ(GetBrightnessRatio(flat, &ratio), kInvalid);
+    EXPECT_CODE(vora::kErrorInvalidArgument, GetBrightnessRatio(flat, &ratio));
     EXPECT_EQ(ratio, -1.0);
 }
 
@@ -252,14 +251,14 @@ TEST(EstimateLuminance, PatchEstimateFailures)
     colour white{};
     white.red = white.green = white.blue = 1.0;
     double e = -1;
-    EXPECT_EQ(EstimateCurrentLuminance(m, white, {{0.5, 40.0}, {0.5, 240.0}}, 0, &e), kGeneral);
-    EXPECT_EQ(EstimateCurrentLuminance(m, white, {{0.0, 40.0}, {1.0, 40.0}}, 0, &e), kGeneral);
-    EXPECT_EQ(EstimateCurrentLuminance(m, white, {}, 0, &e), kGeneral);
+    EXPECT_CODE(vora::kErrorGeneral, EstimateCurrentLuminance(m, white, {{0.5, 40.0}, {0.5, 240.0}}, 0, &e));
+    EXPECT_CODE(vora::kErrorGeneral, EstimateCurrentLuminance(m, white, {{0.0, 40.0}, {1.0, 40.0}}, 0, &e));
+    EXPECT_CODE(vora::kErrorGeneral, EstimateCurrentLuminance(m, white, {}, 0, &e));
     colour bad = white;
     bad.green = 1.5;
-    EXPECT_EQ(EstimateCurrentLuminance(m, bad, {}, 100, &e), kInvalid);
-    m.failures["lut"] = kGeneral;
-    EXPECT_EQ(EstimateCurrentLuminance(m, white, {}, 100, &e), kMonitor);
+    EXPECT_CODE(vora::kErrorInvalidArgument, EstimateCurrentLuminance(m, bad, {}, 100, &e));
+    m.failures["lut"] = static_cast<int32_t>(vora::kErrorGeneral);
+    EXPECT_CODE(MCCode::MonitorFailed, EstimateCurrentLuminance(m, white, {}, 100, &e));
     EXPECT_EQ(e, -1.0);
 }
 

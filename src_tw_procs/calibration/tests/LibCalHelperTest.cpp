@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "calibration/tests/TestColours.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ TEST_F(LibCalHelper, VersionAndParameter)
     double p = 0;
     EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorParam(&p), 0);
     EXPECT_EQ(p, 0.25);
-    EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorParam(nullptr), static_cast<int32_t>(0x80000001u));
+    EXPECT_CODE(vora::kErrorInvalidArgument, LIBCALHELPER_GetSubdueGrayColorParam(nullptr));
 }
 
 TEST_F(LibCalHelper, LowestToneReachesTheThreshold)
@@ -72,14 +74,14 @@ TEST_F(LibCalHelper, BadArgumentsAreRefused)
 {
     const std::vector<double> trc = linear(256);
     int t = -1;
-    EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96, 100, 82), xyz(0, 0.2, 0), 0, nullptr, &t),
-              static_cast<int32_t>(0x80000001u));
+    EXPECT_CODE(vora::kErrorInvalidArgument,
+                LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96, 100, 82), xyz(0, 0.2, 0), 0, nullptr, &t));
     EXPECT_EQ(t, -1);
-    EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96, 100, 82), xyz(0, 0.2, 0), 0, trc.data(), nullptr),
-              static_cast<int32_t>(0x80000001u));
+    EXPECT_CODE(vora::kErrorInvalidArgument,
+                LIBCALHELPER_GetSubdueGrayColorLowestCalTone(xyz(96, 100, 82), xyz(0, 0.2, 0), 0, trc.data(), nullptr));
     // A white without luminance is a bad argument, not an exception across the C boundary.
-    EXPECT_EQ(LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour{}, xyz(0, 0.2, 0), 0, trc.data(), &t),
-              static_cast<int32_t>(0x80000001u));
+    EXPECT_CODE(vora::kErrorInvalidArgument,
+                LIBCALHELPER_GetSubdueGrayColorLowestCalTone(colour{}, xyz(0, 0.2, 0), 0, trc.data(), &t));
     EXPECT_EQ(t, -1);
 }
 

@@ -27,7 +27,9 @@
 #include "tests/FrameRecorder.h"
 #include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
+#include "tseq/MCResultCodes.h"
 #include "twqz_test/TempDir.h"
+#include "vora/ErrorCode.h"
 
 namespace calibrator_test {
 
@@ -135,8 +137,8 @@ public:
         shown.push_back(*patch);
         shownInPhase.push_back(currentPhase);
         if (failShowAt != 0 && static_cast<int>(shown.size()) == failShowAt)
-            return static_cast<int32_t>(0x80000000u);
-        return doer_.showColorPatch(*patch) ? 0 : static_cast<int32_t>(0x80000000u);
+            return static_cast<int32_t>(vora::kErrorGeneral);
+        return doer_.showColorPatch(*patch) ? 0 : static_cast<int32_t>(vora::kErrorGeneral);
     }
     int32_t measureXYZ(colour* result) override
     {
@@ -144,7 +146,7 @@ public:
         *result = colour{};
         const int32_t r = MDMeasureXYZ(sensor_, result);
         if (r < 0)
-            return static_cast<int32_t>(0x80010002u);
+            return MCCode::SensorFailed;
         Colour_XYZ2xy(result);
         return 0;
     }

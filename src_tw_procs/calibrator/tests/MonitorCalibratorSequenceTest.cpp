@@ -4,7 +4,12 @@
 
 #include <algorithm>
 
+#include "TWResultCodes.h"
+#include "dxc/DxcResultCodes.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 using namespace calibrator_test;
 
@@ -134,7 +139,7 @@ TEST(MonitorCalibratorSequence, SensorOffTheScreenEndsBeforeAnyAdjustment)
     DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
     run.world.world().placeSensor("SIM000001", 2, -1, -1);
     run.world.journal().start();
-    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), 0x80000003u);
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, run.calibrate(makeTarget(kPlain)));
     EXPECT_EQ(run.delegate.phases, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(run.delegate.shown.size(), 2u) << "black and white only";
     EXPECT_EQ(run.delegate.resets, 1);
@@ -160,7 +165,7 @@ TEST_P(Cancel, StopsAtTheNextCheckAndTheNextRunGoesThrough)
         if (phase == at)
             run.engine.cancel();
     };
-    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), 0x80000006u);
+    EXPECT_CODE(TWCode::kCancelled, run.calibrate(makeTarget(kPlain)));
     ASSERT_FALSE(run.delegate.phases.empty());
     EXPECT_LE(run.delegate.phases.back(), at + 1) << "no later step began";
     EXPECT_EQ(run.blackInsertion(), 1);
@@ -201,7 +206,7 @@ TEST_P(Failure, EndsWithItsCodeAndRestores)
     Rig run(c.serial);
     DxCtrlSetBlackInsertion(c.serial, productOf(c.serial).c_str(), 1);
     if (c.fault)
-        run.world.world().addFault({c.fault, c.call, static_cast<int32_t>(0x80000000u)});
+        run.world.world().addFault({c.fault, c.call, static_cast<int32_t>(vora::kErrorGeneral)});
     run.delegate.failShowAt = c.failShowAt;
     EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), c.expected);
     run.world.world().clearFaults();
@@ -211,29 +216,29 @@ TEST_P(Failure, EndsWithItsCodeAndRestores)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequence, Failure,
-                         ::testing::Values(
-                             // Monitor failures inside a service are the engine's monitor-control failure.
-                             FailureCase{"LutWrite", kStableS, "DxCtrlSetLUT", 1, 0, 0x80000001u},
-                             FailureCase{"MatrixRead", kStableS, "DxCtrlGetColorMatrix", 1, 0, 0x80000001u},
-                             FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, 0x80000001u},
-                             // Black insertion raises the library's failure, which the sequence answers as 0x80000000.
-                             FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0, 0x80000000u},
-                             // A run that went through but could not put black insertion back does not report success.
-                             FailureCase{"BlackInsertionRestore", kStableS, "DxCtrlSetBlackInsertion", 2, 0,
-                                         0x80000000u},
-                             // A delegate's failure is passed on unchanged.
-                             FailureCase{"PatchRefused", kStableS, nullptr, 0, 5, 0x80000000u},
-                             FailureCase{"SensorFailed", kStableS, "MDMeasureXYZ", 3, 0, 0x80010002u}),
-                         [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sequence, Failure,
+    ::testing::Values(
+        // Monitor failures inside a service are the engine's monitor-control failure.
+        FailureCase{"LutWrite", kStableS, "DxCtrlSetLUT", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT)},
+        FailureCase{"MatrixRead", kStableS, "DxCtrlGetColorMatrix", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT)},
+        FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT)},
+        // Black insertion raises the library's failure, which the sequence answers as vora::kErrorGeneral.
+        FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0,
+                    static_cast<uint32_t>(DXC_E_FAILURE)},
+        // A run that went through but could not put black insertion back does not report success.
+        FailureCase{"BlackInsertionRestore", kStableS, "DxCtrlSetBlackInsertion", 2, 0, vora::kErrorGeneral},
+        // A delegate's failure is passed on unchanged.
+        FailureCase{"PatchRefused", kStableS, nullptr, 0, 5, vora::kErrorGeneral},
+        FailureCase{"SensorFailed", kStableS, "MDMeasureXYZ", 3, 0, static_cast<uint32_t>(MCCode::SensorFailed)}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST(MonitorCalibratorSequence, NoDelegateTouchesNothing)
 {
     Rig run(kStableS);
     run.world.journal().start();
-    EXPECT_EQ(static_cast<uint32_t>(
-                  run.engine.calibrate(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(), nullptr)),
-              0x80000005u);
+    EXPECT_CODE(TWCode::kNotAccepted,
+                run.engine.calibrate(kStableS, kStableP, makeTarget(kPlain), defaultThreshold(), nullptr));
     EXPECT_TRUE(run.world.journal().functions("DxCtrl").empty());
 }
 
@@ -263,7 +268,7 @@ TEST_P(Curves, TargetCurvesAreCheckedBeforeAnything)
     } else {
         run.world.journal().start();
         EXPECT_THROW(run.engine.init(kStableS, kStableP, target, defaultThreshold(), &run.delegate), dxerror_exception);
-        EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), 0x80000001u);
+        EXPECT_CODE(TWCode::kMonitorFailure, run.calibrate(target));
         EXPECT_TRUE(run.world.journal().functions("DxCtrl").empty());
         EXPECT_TRUE(run.delegate.shown.empty());
     }
@@ -303,7 +308,7 @@ TEST(MonitorCalibratorSequence, ColourModeMonitorsCalibrateInTheEditionWithoutPr
         bool qz;
         uint32_t expected;
         int presetWrites;
-    } cases[] = {{true, 0, 0}, {false, 0x80000001u, 1}};
+    } cases[] = {{true, 0, 0}, {false, TWCode::kMonitorFailure, 1}};
     for (const auto& c : cases) {
         WorldOptions options;
         options.colourModes = true;
@@ -330,7 +335,7 @@ TEST(MonitorCalibratorSequence, GammaValueWithoutItsValueIsRefusedWhenTheCurveIs
     target.trcR.clear();
     target.trcG.clear();
     target.trcB.clear();
-    EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), 0x80000001u);
+    EXPECT_CODE(TWCode::kMonitorFailure, run.calibrate(target));
 
     target.trcR = target.trcG = target.trcB = {2.2};
     EXPECT_EQ(run.calibrate(target), 0) << "a gamma value runs on 256-entry tables";

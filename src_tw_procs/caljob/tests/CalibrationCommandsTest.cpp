@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "TWResultCodes.h"
 #include "caljob/CalibrationThread.h"
 #include "caljob/ConnectionRegistry.h"
 #include "caljob/FlexTWDoCalibration.h"
@@ -13,9 +14,6 @@
 #include "twqz_test/ThreadGuard.h"
 
 namespace {
-
-const int32_t kBusy = static_cast<int32_t>(CalibrationThread::kBusy);
-const int32_t kCancelled = static_cast<int32_t>(0x80000006u);
 
 // Holds the worker in a send until the test lets it go.
 class Gate {
@@ -188,7 +186,7 @@ TEST_F(CalJob, RequestsThatStartNoRun)
         CalRequest r;
         r.gammaType[c.channel] = c.type;
         doCalibration(r);
-        EXPECT_EQ(startReplies(), std::vector<int32_t>{static_cast<int32_t>(0x80000001u)}) << c.name;
+        EXPECT_EQ(startReplies(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kMonitorFailure)}) << c.name;
         endCalibration();
         EXPECT_TRUE(sent("FlexTWCalibrationComplete").empty()) << c.name;
         EXPECT_TRUE(sent("FlexTWCalibrationProgress").empty()) << c.name;
@@ -205,7 +203,7 @@ TEST_F(CalJob, ASecondRequestBeforeTheEndIsRefusedAndChangesNothing)
     doCalibration(first);
     doCalibration(second, reinterpret_cast<void*>(0x77));
     endCalibration();
-    EXPECT_EQ(startReplies(), (std::vector<int32_t>{0, kBusy}));
+    EXPECT_EQ(startReplies(), (std::vector<int32_t>{0, static_cast<int32_t>(TWCode::kBusy)}));
     auto all = sent("FlexTWCalibrationComplete");
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].mediator, kMediator);
@@ -260,7 +258,7 @@ TEST_F(CalJob, CancelReachesTheEngineThatRuns)
         gate.release();
         endCalibration();
         FrameRecorder::setAsyncObserver(nullptr);
-        EXPECT_EQ(completionResults(), std::vector<int32_t>{kCancelled});
+        EXPECT_EQ(completionResults(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kCancelled)});
     }
     // A cancel stops only the run it came in: the next one runs to its end.
     FrameRecorder::clear();
@@ -289,7 +287,7 @@ TEST_F(CalJob, CancelBeforeTheEngineStartsEndsTheRunAtOnce)
         gate.release();
         endCalibration();
         FrameRecorder::setSyncAnswer(nullptr);
-        EXPECT_EQ(completionResults(), std::vector<int32_t>{kCancelled});
+        EXPECT_EQ(completionResults(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kCancelled)});
         EXPECT_EQ(calls("DxCtrlSetPresetMode"), 0) << "the engine never started";
         EXPECT_TRUE(sent("FlexTWCalibrationProgress").empty());
     }
@@ -349,9 +347,9 @@ TEST_F(CalJob, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextStart)
         int32_t reply;        // to the second request, from another connection
     };
     const Case cases[] = {
-        {"running, its connection alive", false, false, kBusy},
-        {"running, its connection ended", false, true, kBusy},
-        {"finished, its connection alive", true, false, kBusy},
+        {"running, its connection alive", false, false, static_cast<int32_t>(TWCode::kBusy)},
+        {"running, its connection ended", false, true, static_cast<int32_t>(TWCode::kBusy)},
+        {"finished, its connection alive", true, false, static_cast<int32_t>(TWCode::kBusy)},
         {"finished, its connection ended", true, true, 0},
     };
     // The results of the completions that reached this connection.
@@ -369,7 +367,7 @@ TEST_F(CalJob, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextStart)
     configure(true);
     // What a run that was let start comes to here (this front end shows no patch the sensor sees).
     const int32_t ran = run(CalRequest()).result;
-    ASSERT_NE(ran, kBusy);
+    ASSERT_NE(ran, static_cast<int32_t>(TWCode::kBusy));
     uintptr_t address = 0x7100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

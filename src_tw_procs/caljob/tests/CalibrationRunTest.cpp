@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TWResultCodes.h"
 #include "dxc/DxCtrl.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 #include "vora/OSUtilities.h"
 
 TEST_F(CalJob, PlainMonitorRunReportsEveryItem)
@@ -97,13 +101,15 @@ TEST_F(CalJob, VideoCardGammaIsLinearAfterSuccessAndPutBackAfterFailure)
     };
     const Case cases[] = {
         {"success", "", 0, true},
-        {"failed reading", fault("MDMeasureXYZ", 3, 0x80000000u), static_cast<int32_t>(0x80000002u), false},
-        {"tolerated monitor code on a reading", fault("MDMeasureXYZ", 3, 0x80000006u),
-         static_cast<int32_t>(0x80000002u), false},
-        {"other tolerated code on a reading", fault("MDMeasureXYZ", 5, 0x80000007u), static_cast<int32_t>(0x80000002u),
-         false},
-        {"sensor too close to black", fault("DxCtrlSetPresetMode", 1, 0x80000003u), static_cast<int32_t>(0x80000001u),
-         false},
+        {"failed reading", fault("MDMeasureXYZ", 3, static_cast<uint32_t>(MD_ERR_FAILURE)),
+         static_cast<int32_t>(TWCode::kSensorFailure), false},
+        {"tolerated monitor code on a reading", fault("MDMeasureXYZ", 3, static_cast<uint32_t>(MD_ERR_TIMEOUT)),
+         static_cast<int32_t>(TWCode::kSensorFailure), false},
+        {"other tolerated code on a reading",
+         fault("MDMeasureXYZ", 5, static_cast<uint32_t>(MD_ERR_INVALID_CONNECTION)),
+         static_cast<int32_t>(TWCode::kSensorFailure), false},
+        {"sensor too close to black", fault("DxCtrlSetPresetMode", 1, static_cast<uint32_t>(DXC_E_TOO_SMALL)),
+         DXC_E_ARGUMENT, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +137,7 @@ TEST_F(CalJob, SelfCorrectionTargetComesFromTheFrontSensor)
     // A monitor without one fails the run rather than report a white nobody measured.
     CalRequest plain;
     plain.selfCorrection = 1;
-    EXPECT_EQ(run(plain).result, static_cast<int32_t>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, run(plain).result);
 
     // The front-sensor monitor under the reference sensor, calibrated by the base engine.
     twqz::sim::World::current()->placeSensor("SIM000001", 2, -1, -1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "TWResultCodes.h"
 #include "calibration/EstimateLuminance.h"
 #include "caljob/CalibrationThread.h"
 #include "dxc/DxCtrl.h"
@@ -10,6 +11,8 @@
 #include "sim/Hooks.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "tseq/MCResultCodes.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -71,6 +74,8 @@ protected:
 
 TEST_F(CalServices, LibraryResultCodes)
 {
+    // A failure of the sequence library's family that it does not define.
+    const uint32_t kUnlistedSequenceCode = static_cast<uint32_t>(MCCode::NoColourMatrix) + 1;
     struct Case {
         uint32_t library;
         uint32_t reported;
@@ -78,15 +83,15 @@ TEST_F(CalServices, LibraryResultCodes)
     const Case cases[] = {
         {0, 0},
         {5, 0},
-        {0x80010001u, 0x80000001u},
-        {0x80010002u, 0x80000002u},
-        {0x80010003u, 0x80000000u},
-        {0x80010004u, 0x80000003u},
-        {0x80010005u, 0x80000004u},
-        {0x80000001u, 0x80000005u},
-        {0x8000000Cu, 0x80000006u},
-        {0x80000007u, 0x80000000u},
-        {0x80010006u, 0x80000000u},
+        {static_cast<uint32_t>(MCCode::MonitorFailed), TWCode::kMonitorFailure},
+        {static_cast<uint32_t>(MCCode::SensorFailed), TWCode::kSensorFailure},
+        {static_cast<uint32_t>(MCCode::BadReading), vora::kErrorGeneral},
+        {static_cast<uint32_t>(MCCode::SensorBlind), TWCode::kWhiteBlackTooClose},
+        {static_cast<uint32_t>(MCCode::NoColourMatrix), TWCode::kColourCalculation},
+        {static_cast<uint32_t>(MCCode::InvalidArgument), TWCode::kNotAccepted},
+        {static_cast<uint32_t>(MCCode::Cancelled), TWCode::kCancelled},
+        {static_cast<uint32_t>(MCCode::NotConnected), vora::kErrorGeneral},
+        {kUnlistedSequenceCode, vora::kErrorGeneral},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalibrationEngines::mapLibraryResult(c32(c.library)), c32(c.reported)) << std::hex << c.library;
@@ -170,7 +175,7 @@ TEST_F(CalServices, SensorCorrectionByKindSensorAndPhase)
          8,
          0,
          0,
-         fault("MDApplyEmissionCorrection", 1, 0x80000000u),
+         fault("MDApplyEmissionCorrection", 1, static_cast<uint32_t>(MD_ERR_FAILURE)),
          {"MDApplyEmissionCorrection 0", plain}},
         {"kind 0, built-in", 4, 0, 8, 0, 0, "", {plain}},
         {"kind 1, external", 0, 1, 8, 0, 0, "", {"MDApplyEmissionCorrection 1"}},
@@ -183,7 +188,7 @@ TEST_F(CalServices, SensorCorrectionByKindSensorAndPhase)
          16,
          0,
          0,
-         fault("MDApply10DegCorrectionFor2DegCorrelatedMeasurement", 1, 0x80000000u),
+         fault("MDApply10DegCorrectionFor2DegCorrelatedMeasurement", 1, static_cast<uint32_t>(MD_ERR_FAILURE)),
          {"MDApply10DegCorrectionFor2DegCorrelatedMeasurement", plain}},
         {"kind 3", 0, 3, 8, 0, 0, "", {plain, "MDSetExCorrectionIndex"}},
         {"other kind, external", 0, 2, 8, 5, 5, "", {plain}},
@@ -217,22 +222,23 @@ TEST_F(CalServices, EveryFailedReadingIsAFailureWithNoColour)
     struct Case {
         uint32_t code;
     };
-    for (uint32_t code : {0x80000000u, 0x80000002u, 0x80000006u, 0x80000007u}) {
+    for (uint32_t code :
+         {vora::kErrorGeneral, TWCode::kSensorFailure, TWCode::kCancelled, vora::kErrorInvalidConnection}) {
         SCOPED_TRACE(std::to_string(code));
         useWorld(fault("MDMeasureXYZ", 1, code) + fault("MDMeasureXYZWithPatch", 1, code) +
                  fault("MDMeasureXYZWithPatch", 2, code));
         CalibrationThread& j = job(0);
         twqz::sim::World::current()->clock().clearWaits();
         colour c = xyz(1, 2, 3);
-        EXPECT_EQ(j.measureXYZ(&c), c32(0x80000002u));
+        EXPECT_EQ(j.measureXYZ(&c), c32(TWCode::kSensorFailure));
         EXPECT_EQ(c.X + c.Y + c.Z, 0.0);
         colour white{};
         white.red = white.green = white.blue = 1.0;
         c = xyz(1, 2, 3);
-        EXPECT_EQ(j.measureXYZ(white, &c), c32(0x80000000u));
+        EXPECT_EQ(j.measureXYZ(white, &c), c32(vora::kErrorGeneral));
         EXPECT_EQ(c.X + c.Y + c.Z, 0.0);
         c = xyz(1, 2, 3);
-        EXPECT_EQ(j.measureXYZ(&c, white), c32(0x80000002u));
+        EXPECT_EQ(j.measureXYZ(&c, white), c32(TWCode::kSensorFailure));
         EXPECT_EQ(c.Y, 0.0);
         for (double w : twqz::sim::World::current()->clock().waits())
             EXPECT_NE(w, 10.0) << "no settle after a failed reading";
@@ -313,18 +319,18 @@ TEST_F(CalServices, PatchAndSensorServicesWithoutARun)
 {
     CalibrationThread& j = job(0);
     colour black{};
-    EXPECT_EQ(j.showColorPatch(&black), c32(0x80000000u)) << "no patch delegate outside a run";
+    EXPECT_EQ(j.showColorPatch(&black), c32(vora::kErrorGeneral)) << "no patch delegate outside a run";
     colour white{};
-    EXPECT_EQ(j.measureWhiteWithIFS(&white), c32(0x80000000u));
+    EXPECT_EQ(j.measureWhiteWithIFS(&white), c32(vora::kErrorGeneral));
     EXPECT_EQ(j.setCorrelationData(false, nullptr), 0) << "only the swing sensors have correlation data";
     EXPECT_EQ(calls("MDApplyCorrelationCorrection"), 0);
     EXPECT_EQ(j.prepareSensor(), 0);
     EXPECT_EQ(j.storeSensor(), 0);
 
-    useWorld(fault("MDUpdateBlackCancelParam", 1, 0x80000000u));
+    useWorld(fault("MDUpdateBlackCancelParam", 1, static_cast<uint32_t>(MD_ERR_FAILURE)));
     CalibrationThread& front = job(4, kFrontS, kFrontP);
     twqz::sim::World::current()->clock().clearWaits();
-    EXPECT_EQ(front.BlackCancel(), c32(0x80000002u));
+    EXPECT_EQ(front.BlackCancel(), c32(TWCode::kSensorFailure));
     int settles = 0;
     for (double w : twqz::sim::World::current()->clock().waits())
         settles += w == 1000.0;
@@ -361,11 +367,11 @@ TEST_F(CalServices, TimedSensorsKeepTwoWhitesAtDifferentBrightness)
     EXPECT_EQ(history.size(), 2u) << "never more than two";
 
     // A brightness that cannot be read is a monitor failure; a sensor that is not timed keeps nothing.
-    useWorld(fault("DxCtrlGetBrightnessForStep", 1, 0x80000000u));
+    useWorld(fault("DxCtrlGetBrightnessForStep", 1, static_cast<uint32_t>(DXC_E_FAILURE)));
     CalibrationThread& failing = job(1);
     std::vector<std::pair<double, double>> empty;
     luminance = 150.0;
-    EXPECT_EQ(failing.SaveMeasurementResult(luminance, empty), c32(0x80000001u));
+    EXPECT_EQ(failing.SaveMeasurementResult(luminance, empty), c32(TWCode::kMonitorFailure));
     EXPECT_TRUE(empty.empty());
     CalibrationThread& plain = job(0);
     EXPECT_EQ(plain.SaveMeasurementResult(luminance, empty), 0);
@@ -386,10 +392,10 @@ TEST_F(CalServices, FrontSensorPreparationAndStorage)
     EXPECT_EQ(calls("DxCtrlSetFlatfieldBrightImproveSettingDefault"), 1);
 
     // A failure on the way: the patch hidden, the backlight on, the sensor code.
-    useWorld(fault("DxCtrlSetFlatfieldBrightImproveSetting", 1, 0x80000003u));
+    useWorld(fault("DxCtrlSetFlatfieldBrightImproveSetting", 1, static_cast<uint32_t>(DXC_E_TOO_SMALL)));
     CalibrationThread& failing = job(4, kFrontS, kFrontP, p);
     twqz::sim::World::current()->hooks().clearJournal();
-    EXPECT_EQ(failing.prepareSensor(), c32(0x80000002u));
+    EXPECT_EQ(failing.prepareSensor(), c32(TWCode::kSensorFailure));
     EXPECT_EQ(calls("DxCtrlHideColorPatch"), 1);
     EXPECT_EQ(calls("DxCtrlSetBackLightState"), 1);
     EXPECT_EQ(calls("MDApplyCorrelationMatrix"), 0);

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstdint>
 
+#include "TWResultCodes.h"
 #include "calsession/FlexTWFinishMain.h"
 #include "calsession/tests/FinishRequest.h"
 #include "dxc/DxCtrl.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
-
-const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
 
 } // namespace
 
@@ -99,7 +99,7 @@ TEST_F(FinishMainTest, AFailingTargetWriterSkipsTheCorrelation)
     a.writeString("");
     FinishReply r = finish(a, kV3S, kV3P);
     EXPECT_EQ(r.error, 0);
-    EXPECT_EQ(r.targetResult, kWriteFailed);
+    EXPECT_CODE(TWCode::kMonitorFailure, r.targetResult);
     EXPECT_EQ(calls("DxCtrlGetHIDHandle"), 0);
     EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultTime"), 0);
 }
@@ -113,7 +113,7 @@ TEST_F(FinishMainTest, SaveResultsDecideWhetherTheStepsGoOn)
     } cases[] = {
         {"0x80000007", 0, 1}, // counts as success
         {"0x80000006", 0, 1},
-        {"0x80000003", static_cast<int32_t>(0x80000003u), 0},
+        {"0x80000003", static_cast<int32_t>(TWCode::kWhiteBlackTooClose), 0},
     };
     for (const Case& c : cases) {
         useWorld(std::string(R"(<fault function="DxCtrlSave" call="1" code=")") + c.code + "\"/>");
@@ -201,7 +201,7 @@ TEST_F(FinishMainTest, TheTargetModeFlagFollowsTheScheduleAndTheTargetColourMode
     overlong.lutLength = 1025;
     r = finishList({overlong});
     EXPECT_EQ(r.error, 0);
-    EXPECT_EQ(r.targetResult, static_cast<int32_t>(0x80000001u));
+    EXPECT_CODE(TWCode::kMonitorFailure, r.targetResult);
     EXPECT_EQ(r.flag, 1);
     EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 0u);
 

@@ -12,12 +12,13 @@
 #include "calsession/FlexTWCleanupMain.h"
 #include "calsession/FlexTWSetupMain.h"
 #include "calsession/tests/LockHolderProcess.h"
+#include "dxlock/dxlock.h"
 #include "platform/libtwutil.h"
 #include "session/FlexTWCleanup.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kFailed = static_cast<int32_t>(0x80000000u);
 
 int32_t replyOf(void* conn, const char* name)
 {
@@ -67,23 +68,23 @@ TEST_F(SessionMainTest, SetupLocksTheMonitorAgainstOtherProcessesUntilCleanup)
     EXPECT_EQ(placeholderStarts(), 1);
     {
         LockHolderProcess other(kV5S, kV5P);
-        EXPECT_EQ(other.lockResult(), std::to_string(static_cast<int32_t>(0x8000000Eu)));
+        EXPECT_EQ(other.lockResult(), std::to_string(DXL_ERR_LONG_HELD));
     }
     EXPECT_TRUE(freeForOthers(kV3S, kV3P)); // another monitor is not claimed
     EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), 0);
     EXPECT_TRUE(freeForOthers(kV5S, kV5P));
     // Nothing left to give back.
-    EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connA, kV5S, kV5P));
 }
 
 TEST_F(SessionMainTest, AMonitorHeldByAnotherProcessIsRefusedAndNothingStarts)
 {
     LockHolderProcess other(kV5S, kV5P);
     ASSERT_TRUE(other.holds());
-    EXPECT_EQ(setupMain(connA, kV5S, kV5P), static_cast<int32_t>(0x8000000Eu));
+    EXPECT_EQ(setupMain(connA, kV5S, kV5P), DXL_ERR_LONG_HELD);
     EXPECT_EQ(placeholderStarts(), 0);
     // The other process's lock is not this connection's to give back.
-    EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connA, kV5S, kV5P));
     EXPECT_EQ(other.finish(), "0");
 }
 
@@ -92,7 +93,7 @@ TEST_F(SessionMainTest, OnlyTheConnectionThatTookTheLockGivesItBack)
     EXPECT_EQ(setupMain(connA, kV5S, kV5P), 0);
     // Already held: the lock library refuses a second taker.
     EXPECT_NE(setupMain(connB, kV5S, kV5P), 0);
-    EXPECT_EQ(cleanupMain(connB, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connB, kV5S, kV5P));
     EXPECT_FALSE(freeForOthers(kV5S, kV5P));
     EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), 0);
     EXPECT_TRUE(freeForOthers(kV5S, kV5P));
@@ -108,7 +109,7 @@ TEST_F(SessionMainTest, AConnectionThatEndsGivesItsLockBack)
     EXPECT_FALSE(freeForOthers(kV3S, kV3P));
     // A later session of another connection is not given back by the ended one.
     EXPECT_EQ(setupMain(connB, kV5S, kV5P), 0);
-    EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connA, kV5S, kV5P));
     EXPECT_FALSE(freeForOthers(kV5S, kV5P));
     EXPECT_EQ(cleanupMain(connB, kV5S, kV5P), 0);
     EXPECT_EQ(cleanupMain(connB, kV3S, kV3P), 0);
@@ -120,11 +121,11 @@ TEST_F(SessionMainTest, WithTheProductApplicationRunningNothingIsLockedOrStarted
     ChildProcess app(dir_.path() + "/apps/" + id);
     ASSERT_GT(app.pid(), 0);
     twqz_test::ScopedEnv appId("TWQZ_APP_ID", id);
-    EXPECT_EQ(setupMain(connA, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, setupMain(connA, kV5S, kV5P));
     EXPECT_EQ(placeholderStarts(), 0);
     EXPECT_TRUE(freeForOthers(kV5S, kV5P));
     // Clean-up still asks the placeholder to quit (the application itself is left alone).
-    EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connA, kV5S, kV5P));
     EXPECT_TRUE(app.running());
 }
 
@@ -150,10 +151,10 @@ TEST_F(SessionMainTest, WithoutALockFileTheSessionStartsAllTheSame)
     const std::string plain = dir_.path() + "/plain";
     std::ofstream(plain) << "";
     twqz_test::ScopedEnv shared("TWQZ_SHARED_DIR", plain);
-    EXPECT_EQ(setupMain(connA, kV5S, kV5P), static_cast<int32_t>(0x80000019u));
+    EXPECT_EQ(setupMain(connA, kV5S, kV5P), DXL_ERR_NO_LOCK_FILE);
     EXPECT_EQ(placeholderStarts(), 1);
     // Nothing was locked, so nothing is given back.
-    EXPECT_EQ(cleanupMain(connA, kV5S, kV5P), kFailed);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connA, kV5S, kV5P));
 }
 
 TEST_F(SessionMainTest, TheCommandsAreLiveInTheRegistry)

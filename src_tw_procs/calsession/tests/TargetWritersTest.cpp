@@ -2,17 +2,17 @@
 
 #include <cstdint>
 
+#include "TWResultCodes.h"
 #include "calsession/CalibrationTargetWriters.h"
 #include "calsession/FlexTWFinishMain.h"
 #include "calsession/tests/FinishRequest.h"
 #include "dxc/DxCtrl.h"
 #include "meterfix/MeterFix.h"
 #include "monitor/TWMonitorUtils.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int32_t kWriteFailed = static_cast<int32_t>(0x80000001u);
-const int32_t kNoData = static_cast<int32_t>(0x80000008u);
 
 } // namespace
 
@@ -99,7 +99,7 @@ TEST_F(TargetWritersTest, AnOverlongLookUpTableIsRefusedWithNothingWritten)
     a.writeInt(1);
     e.write(a, true);
     vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
-    EXPECT_EQ(SetSelfCalibrationTarget2(kV5S, kV5P, r), kWriteFailed);
+    EXPECT_CODE(TWCode::kMonitorFailure, SetSelfCalibrationTarget2(kV5S, kV5P, r));
     EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 0u);
     EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 0);
     EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalResultSettingV5"), 0);
@@ -114,7 +114,7 @@ TEST_F(TargetWritersTest, AFailedV5CallEndsTheListAndReleasesItsObjects)
     useWorld(R"(<fault function="DxCtrlSetCurrentSelfCalTargetV5" call="1" code="0x80000003"/>)");
     ListEntry first, second;
     second.id = 12;
-    EXPECT_EQ(writeList({first, second}), kWriteFailed);
+    EXPECT_CODE(TWCode::kMonitorFailure, writeList({first, second}));
     EXPECT_EQ(calls("DxCtrlSetCurrentSelfCalTargetV5"), 1);
     EXPECT_EQ(calls("DxCtrlCreateSelfCalTargetV5"), 1); // the second entry is not written
 }
@@ -169,7 +169,11 @@ TEST_F(TargetWritersTest, CorrelationKindsAndMissingData)
         int32_t result;
         int opens;
     } cases[] = {
-        {-1, true, 0, 0}, {0, true, 0, 1}, {0, false, 0, 1}, {7, true, kNoData, 1}, {7, false, kNoData, 1},
+        {-1, true, 0, 0},
+        {0, true, 0, 1},
+        {0, false, 0, 1},
+        {7, true, static_cast<int32_t>(vora::kErrorNoData), 1},
+        {7, false, static_cast<int32_t>(vora::kErrorNoData), 1},
     };
     for (const Case& c : cases) {
         useWorld("");
@@ -192,7 +196,7 @@ TEST_F(TargetWritersTest, ACorrelationCallThatFailsIsReported)
     a.writeInt(0);
     a.writeString("");
     vora::FlexByteArray r(a.data(), static_cast<unsigned>(a.size()));
-    EXPECT_EQ(SetCorrelationMatrix(kV5S, kV5P, r), kWriteFailed);
+    EXPECT_CODE(TWCode::kMonitorFailure, SetCorrelationMatrix(kV5S, kV5P, r));
 }
 
 TEST_F(TargetWritersTest, APartialV5EntryWritesTheTargetButNoResultSettingOrTime)
@@ -237,13 +241,13 @@ TEST_F(TargetWritersTest, GammaTypesSetTheirGammaSettings)
         int32_t index;
         int32_t hlgGamma;
     } cases[] = {
-        {"PQ", "PQ_300", 0x10C, static_cast<int32_t>(0x80000000u)},
-        {"PQ", "PQ_10000", 0x110, static_cast<int32_t>(0x80000000u)},
-        {"PQ", "PQ_2000", 0, static_cast<int32_t>(0x80000000u)},
+        {"PQ", "PQ_300", 0x10C, static_cast<int32_t>(vora::kErrorGeneral)},
+        {"PQ", "PQ_10000", 0x110, static_cast<int32_t>(vora::kErrorGeneral)},
+        {"PQ", "PQ_2000", 0, static_cast<int32_t>(vora::kErrorGeneral)},
         {"HLG", "", 0x111, 3},
-        {"L*", "", 0xF0, static_cast<int32_t>(0x80000000u)},
-        {"LUT", "", 0xFE, static_cast<int32_t>(0x80000000u)},
-        {"LUT24", "", 0xFE, static_cast<int32_t>(0x80000000u)},
+        {"L*", "", 0xF0, static_cast<int32_t>(vora::kErrorGeneral)},
+        {"LUT", "", 0xFE, static_cast<int32_t>(vora::kErrorGeneral)},
+        {"LUT24", "", 0xFE, static_cast<int32_t>(vora::kErrorGeneral)},
     };
     for (const Case& c : cases) {
         useWorld("");

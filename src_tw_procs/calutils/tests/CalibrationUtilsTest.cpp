@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TWProcsConfig.h"
+#include "TWResultCodes.h"
 #include "calutils/CalibrationUtils.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
@@ -17,12 +18,12 @@
 #include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
 #include "twbase/twerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/TempDir.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
-
-const uint32_t kMonitorFailure = 0x80000001u;
 
 // Optics of the front sensor of the preset monitor; the test of a case may replace them.
 struct Optics {
@@ -161,12 +162,12 @@ TEST_F(CalibrationUtils, TableReadFailuresFollowTheMonitorRule)
         int32_t answer; // of the array form
     };
     const Case cases[] = {
-        {"DxCtrlGetLUT", 1, 0x80000003u, true, 0},
-        {"DxCtrlGetLUT", 2, 0x80000000u, true, 0},
-        {"DxCtrlGetLUT", 3, 0x80000003u, true, 0},
-        {"DxCtrlGetLUT", 1, 0x80000006u, false, 0},
-        {"DxCtrlGetLUT", 3, 0x80000007u, false, static_cast<int32_t>(0x80000006u)},
-        {"DxCtrlGetLUT", 3, 0x80000006u, false, static_cast<int32_t>(0x80000006u)},
+        {"DxCtrlGetLUT", 1, static_cast<uint32_t>(DXC_E_TOO_SMALL), true, 0},
+        {"DxCtrlGetLUT", 2, static_cast<uint32_t>(DXC_E_FAILURE), true, 0},
+        {"DxCtrlGetLUT", 3, static_cast<uint32_t>(DXC_E_TOO_SMALL), true, 0},
+        {"DxCtrlGetLUT", 1, static_cast<uint32_t>(DXC_E_TIMEOUT), false, 0},
+        {"DxCtrlGetLUT", 3, static_cast<uint32_t>(DXC_E_INVALID_CONNECTION), false, DXC_E_TIMEOUT},
+        {"DxCtrlGetLUT", 3, static_cast<uint32_t>(DXC_E_TIMEOUT), false, DXC_E_TIMEOUT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " call " + std::to_string(c.call) + " code " + std::to_string(c.code));
@@ -177,7 +178,7 @@ TEST_F(CalibrationUtils, TableReadFailuresFollowTheMonitorRule)
                 GetCurrentLut(kS, kP, DxCtrlPresetMode{7}, r, g, b);
                 ADD_FAILURE() << "no exception";
             } catch (const twerror_exception& e) {
-                EXPECT_EQ(e.code, kMonitorFailure);
+                EXPECT_CODE(TWCode::kMonitorFailure, e.code);
             }
         } else {
             EXPECT_EQ(GetCurrentLut(kS, kP, DxCtrlPresetMode{7}, r, g, b), c.answer);
@@ -208,8 +209,8 @@ TEST_F(CalibrationUtils, TenBitArrayFormAnswers)
         bool throws;
         int32_t answer;
     };
-    for (const Case& c : {Case{0x80000007u, false, static_cast<int32_t>(0x80000006u)}, Case{0x80000001u, true, 0},
-                          Case{0x80000000u, true, 0}}) {
+    for (const Case& c : {Case{vora::kErrorInvalidConnection, false, static_cast<int32_t>(TWCode::kCancelled)},
+                          Case{TWCode::kMonitorFailure, true, 0}, Case{vora::kErrorGeneral, true, 0}}) {
         useWorld(fault("DxCtrlGetLUT10bit", 1, c.code));
         std::vector<double> r(1024), g(1024), b(1024);
         if (c.throws) {
@@ -307,15 +308,21 @@ TEST_F(FrontSensorWhite, AnyFailureIsReportedWithAZeroWhite)
     Optics dark;
     dark.mismatch = "0 0 0 0 0 0 0 0 0";
     const Case cases[] = {
-        {"no HID handle", fault("DxCtrlGetHIDHandle", 1, 0x80000003u), Optics(), true, 0x80000000u, 0},
-        {"device not opened", fault("MDOpenWithHIDHandle", 1, 0x80000000u), Optics(), true, 0x80000000u, 0},
-        {"no doer", "", Optics(), false, 0x80000000u, 1},
-        {"patch not shown", fault("DxCtrlShowColorPatch", 1, 0x80000000u), Optics(), true, 0x80000000u, 1},
-        {"first reading failed", fault("MDMeasureXYZ", 1, 0x80000000u), Optics(), true, 0x80000002u, 1},
-        {"tolerated code on a reading", fault("MDMeasureXYZ", 2, 0x80000006u), Optics(), true, 0x80000002u, 1},
-        {"other tolerated code", fault("MDMeasureXYZ", 3, 0x80000007u), Optics(), true, 0x80000002u, 1},
-        {"negative mean", "", negative, true, 0x80000002u, 1},
-        {"no light at all", "", dark, true, 0x80000002u, 1},
+        {"no HID handle", fault("DxCtrlGetHIDHandle", 1, static_cast<uint32_t>(DXC_E_TOO_SMALL)), Optics(), true,
+         static_cast<uint32_t>(DXC_E_FAILURE), 0},
+        {"device not opened", fault("MDOpenWithHIDHandle", 1, static_cast<uint32_t>(MD_ERR_FAILURE)), Optics(), true,
+         static_cast<uint32_t>(MD_ERR_FAILURE), 0},
+        {"no doer", "", Optics(), false, vora::kErrorGeneral, 1},
+        {"patch not shown", fault("DxCtrlShowColorPatch", 1, static_cast<uint32_t>(DXC_E_FAILURE)), Optics(), true,
+         static_cast<uint32_t>(DXC_E_FAILURE), 1},
+        {"first reading failed", fault("MDMeasureXYZ", 1, static_cast<uint32_t>(MD_ERR_FAILURE)), Optics(), true,
+         TWCode::kSensorFailure, 1},
+        {"tolerated code on a reading", fault("MDMeasureXYZ", 2, static_cast<uint32_t>(MD_ERR_TIMEOUT)), Optics(), true,
+         TWCode::kSensorFailure, 1},
+        {"other tolerated code", fault("MDMeasureXYZ", 3, static_cast<uint32_t>(MD_ERR_INVALID_CONNECTION)), Optics(),
+         true, TWCode::kSensorFailure, 1},
+        {"negative mean", "", negative, true, TWCode::kSensorFailure, 1},
+        {"no light at all", "", dark, true, TWCode::kSensorFailure, 1},
     };
     for (const Case& c : cases) {
         useWorld(c.hooks, c.optics);

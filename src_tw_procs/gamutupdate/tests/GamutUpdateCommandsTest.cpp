@@ -5,18 +5,18 @@
 #include <future>
 #include <thread>
 
+#include "TWResultCodes.h"
 #include "caljob/ConnectionRegistry.h"
 #include "dxc/DxCtrl.h"
 #include "gamutupdate/FlexTWGamutUpdateRollback.h"
 #include "gamutupdate/GamutUpdateJobs.h"
 #include "gamutupdate/GamutUpdateProc.h"
 #include "gamutupdate/tests/GamutWorld.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
-
-constexpr int32_t kCancelled = static_cast<int32_t>(0x80000006u);
-constexpr int32_t kPositionFailed = static_cast<int32_t>(0x80000003u);
 
 PrimaryColours chromaticity(const char* s, const char* p)
 {
@@ -134,10 +134,10 @@ TEST_F(GamutCommands, EveryOutcomeRestoresTheMonitor)
         int32_t result;
     } cases[] = {
         {Success, 0},
-        {SensorAside, kPositionFailed},
-        {MonitorFailure, static_cast<int32_t>(0x80000000u)}, // a brightness step refused in the search
-        {LateFailure, static_cast<int32_t>(0x80000000u)},    // the maximum luminance cannot be measured
-        {Cancelled, kCancelled},                             // last: it leaves the software patch on
+        {SensorAside, static_cast<int32_t>(TWCode::kWhiteBlackTooClose)},
+        {MonitorFailure, static_cast<int32_t>(vora::kErrorGeneral)}, // a brightness step refused in the search
+        {LateFailure, static_cast<int32_t>(vora::kErrorGeneral)},    // the maximum luminance cannot be measured
+        {Cancelled, static_cast<int32_t>(TWCode::kCancelled)},       // last: it leaves the software patch on
     };
     for (const auto& c : cases) {
         // The user's state: the calibration mode itself, in its other flavour.
@@ -151,9 +151,9 @@ TEST_F(GamutCommands, EveryOutcomeRestoresTheMonitor)
         FrameRecorder::clear();
         world_->placeSensor("SIM000001", 1, c.outcome == SensorAside ? 20 : -1, c.outcome == SensorAside ? 20 : -1);
         if (c.outcome == MonitorFailure)
-            world_->addFault({"DxCtrlSetBrightnessForStep", 2, static_cast<int32_t>(0x80000000u)});
+            world_->addFault({"DxCtrlSetBrightnessForStep", 2, DXC_E_FAILURE});
         if (c.outcome == LateFailure)
-            world_->addFault({"DxCtrlDisableColorForCandelaUpdate", 1, static_cast<int32_t>(0x80000000u)});
+            world_->addFault({"DxCtrlDisableColorForCandelaUpdate", 1, DXC_E_FAILURE});
         const int32_t handle = setup();
         bool first = true;
         if (c.outcome == Cancelled) {
@@ -236,7 +236,7 @@ TEST_F(GamutCommands, ASensorThatDoesNotSeeThePatchIsReportedAsSuch)
     const int32_t handle = run(beginFor(kRK120));
     const auto done = completions();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].result, kPositionFailed);
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, done[0].result);
     // Two steps of the check, then nothing more.
     EXPECT_EQ(progress().back(), std::make_pair(2, 10));
     long after = 0;
@@ -264,7 +264,7 @@ TEST_F(GamutCommands, ACancelEndsTheUpdateAsCancelledAndRestoresTheMonitor)
     end(handle);
     const auto done = completions();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].result, kCancelled);
+    EXPECT_CODE(TWCode::kCancelled, done[0].result);
     long after = 0;
     ASSERT_EQ(DxCtrlGetBrightnessForStep(s, p, &after), 0);
     EXPECT_EQ(after, brightness);
@@ -305,7 +305,7 @@ TEST_F(GamutCommands, CleanupOfARunningUpdateStopsAndJoinsItAndCommitsNothing)
 
     const auto done = completions();
     ASSERT_EQ(done.size(), 1u) << "one run, the refused begin started none";
-    EXPECT_EQ(done[0].result, kCancelled);
+    EXPECT_CODE(TWCode::kCancelled, done[0].result);
     EXPECT_EQ(chromaticity(s, p).red.x, factory.red.x);
     EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
 }
@@ -339,7 +339,7 @@ TEST_F(GamutCommands, AnotherConnectionCannotTouchAJob)
     end(handle);
     EXPECT_FALSE(otherCancelSeen);
     ASSERT_EQ(completions().size(), 1u);
-    EXPECT_NE(completions()[0].result, kCancelled);
+    EXPECT_NE(completions()[0].result, static_cast<int32_t>(TWCode::kCancelled));
     EXPECT_TRUE(completions(kOtherMediator).empty());
     cleanup(handle, 1);
     EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
@@ -473,10 +473,10 @@ TEST_F(GamutRollback, ReturnsTheFactoryValuesWhereTheMonitorHasThem)
 
 TEST_F(GamutRollback, ReportsTheMonitorsFailures)
 {
-    world_->addFault({"DxCtrlRollbackMaxCandela", 1, static_cast<int32_t>(0x80000003u)});
-    EXPECT_EQ(rollback(kRK120), std::make_pair(0, static_cast<int32_t>(0x80000003u)));
+    world_->addFault({"DxCtrlRollbackMaxCandela", 1, DXC_E_TOO_SMALL});
+    EXPECT_EQ(rollback(kRK120), std::make_pair(0, static_cast<int32_t>(TWCode::kWhiteBlackTooClose)));
     world_->clearFaults();
-    world_->addFault({"DxCtrlRollbackSystemChromaticity", 1, static_cast<int32_t>(0x80000004u)});
-    EXPECT_EQ(rollback(kRK120), std::make_pair(static_cast<int32_t>(0x80000004u), 0));
+    world_->addFault({"DxCtrlRollbackSystemChromaticity", 1, static_cast<int32_t>(TWCode::kColourCalculation)});
+    EXPECT_EQ(rollback(kRK120), std::make_pair(static_cast<int32_t>(TWCode::kColourCalculation), 0));
     world_->clearFaults();
 }

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "TWProcsConfig.h"
+#include "TWResultCodes.h"
 #include "dxc/DxCtrl.h"
 #include "gamutupdate/tests/GamutWorld.h"
+#include "meterhub/MeterHubResultCodes.h"
 #include "monitor/TWMonitorUtils.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-constexpr int32_t kFailure = static_cast<int32_t>(0x80000000u);
 
 const double kUserMatrix[9] = {0.95, 0.03, 0.02, 0.01, 0.97, 0.02, 0.0, 0.02, 0.98};
 
@@ -30,16 +32,18 @@ TEST_F(OwnGamutUpdate, TheSwingSensorRecalibrationPutsTheUsersMatrixAndContrastB
         int32_t result;
     } cases[] = {
         {"", 0, 0},
-        {"MDClear9PointsCorrelationCorrection", 1, kFailure},                            // first recalibration
-        {"MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection", 1, kFailure}, // its last call
-        {"MDClear9PointsCorrelationCorrection", 2, kFailure},                            // the one before the maximum
+        {"MDClear9PointsCorrelationCorrection", 1, static_cast<int32_t>(vora::kErrorGeneral)}, // first recalibration
+        {"MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection", 1,
+         static_cast<int32_t>(vora::kErrorGeneral)}, // its last call
+        {"MDClear9PointsCorrelationCorrection", 2,
+         static_cast<int32_t>(vora::kErrorGeneral)}, // the one before the maximum
     };
     for (const auto& c : cases) {
         ASSERT_EQ(TWMonitorSetMatrix(s, p, kUserMatrix), 0);
         ASSERT_EQ(DxCtrlSetContrastForStep(s, p, 80), 0);
         FrameRecorder::clear();
         if (*c.fault)
-            world_->addFault({c.fault, c.call, static_cast<int32_t>(0x80000000u)});
+            world_->addFault({c.fault, c.call, static_cast<int32_t>(vora::kErrorGeneral)});
         const int32_t handle = run(beginFor(kRK118));
         world_->clearFaults();
         const auto done = completions();
@@ -100,7 +104,7 @@ TEST_F(OwnGamutUpdate, TheSelfCorrectionTargetIsWrittenOnlyWithAMeasuredBuiltInW
         const double maxBefore = candela;
         FrameRecorder::clear();
         if (c.frontSensorFails)
-            world_->addFault({"MDOpenWithHIDHandle", 1, static_cast<int32_t>(0x80000000u)});
+            world_->addFault({"MDOpenWithHIDHandle", 1, MD_ERR_FAILURE});
         const int32_t handle = run(beginFor(kRK122));
         world_->clearFaults();
         const auto done = completions();
@@ -142,7 +146,7 @@ TEST_F(OwnGamutUpdate, AMaximumWhiteBeyondWhatTheMessageCarriesIsAFailureNotACra
     const int32_t handle = run(beginFor(kRK122));
     const auto done = completions();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].result, kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, done[0].result);
     cleanup(handle, 1);
 }
 
@@ -183,11 +187,11 @@ TEST_F(OwnGamutUpdate, AFailedSwingSensorDarkCalibrationLeavesTheBacklightOnAndT
     const char* s = kRK118.serial;
     const char* p = kRK118.product;
     world_->monitor(s)->set("SensorMeasurementRect", {1180, 0, 200, 120});
-    world_->addFault({"MDCalibrate", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"MDCalibrate", 1, MD_ERR_FAILURE});
     const int32_t handle = run(beginFor(kRK118));
     world_->clearFaults();
     ASSERT_EQ(completions().size(), 1u);
-    EXPECT_EQ(completions()[0].result, kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, completions()[0].result);
     bool on = false;
     ASSERT_EQ(DxCtrlGetBackLightState(s, p, &on), 0);
     EXPECT_TRUE(on);
@@ -205,7 +209,7 @@ TEST_F(OwnGamutUpdate, ACommitWritesNothingWithoutMeasuredPrimariesAndStopsAtAFa
     // A sensor that did not see the patch measured no primaries: nothing to write.
     world_->placeSensor("SIM000001", 1, 20, 20);
     int32_t handle = run(beginFor(kRK120));
-    ASSERT_EQ(completions().at(0).result, static_cast<int32_t>(0x80000003u));
+    ASSERT_CODE(TWCode::kWhiteBlackTooClose, completions().at(0).result);
     startJournal();
     cleanup(handle, 0);
     EXPECT_TRUE(argsOf("DxCtrlSetSystemChromaticity").empty());
@@ -216,7 +220,7 @@ TEST_F(OwnGamutUpdate, ACommitWritesNothingWithoutMeasuredPrimariesAndStopsAtAFa
     FrameRecorder::clear();
     handle = run(beginFor(kRK120));
     ASSERT_EQ(completions().at(0).result, 0);
-    world_->addFault({"DxCtrlSetSystemChromaticity", 1, static_cast<int32_t>(0x80000003u)});
+    world_->addFault({"DxCtrlSetSystemChromaticity", 1, DXC_E_TOO_SMALL});
     startJournal();
     cleanup(handle, 0);
     world_->clearFaults();

@@ -1,7 +1,9 @@
 #include "measurement/tests/MeasurementWorld.h"
 
+#include "TWResultCodes.h"
 #include "caljob/ConnectionRegistry.h"
 #include "measurement/MeasurementProc.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ThreadGuard.h"
 
 #include <gtest/gtest.h>
@@ -173,13 +175,13 @@ TEST_F(Measurement, FailuresCarryOnlyTheirCode)
              std::vector<float> zero(1024, 0.0f);
              w.display(1)->setGammaTable(zero, zero, zero);
          },
-         0x80000003u},
+         TWCode::kWhiteBlackTooClose},
         {"a failed reading",
          [](twqz::sim::World& w, Args&) {
              w.addFault({"MDMeasureXYZ", 3, -1});
          },
-         0x80000002u},
-        {"an unknown sensor", [](twqz::sim::World&, Args& a) { a.sensor = "99"; }, 0x80000002u},
+         TWCode::kSensorFailure},
+        {"an unknown sensor", [](twqz::sim::World&, Args& a) { a.sensor = "99"; }, TWCode::kSensorFailure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +195,7 @@ TEST_F(Measurement, FailuresCarryOnlyTheirCode)
         EXPECT_EQ(all[0].size(), 4u);
         vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
         EXPECT_EQ(static_cast<uint32_t>(b.readInt()), c.code);
-        if (c.code == 0x80000003u) {
+        if (c.code == TWCode::kWhiteBlackTooClose) {
             for (const Progress& p : progress())
                 EXPECT_LT(p.phase, 6) << "no colour was measured";
         }
@@ -246,7 +248,7 @@ TEST_F(HeldMeasurement, SecondStartWhileRunningIsRefusedAsBusy)
     auto early = completions();
     ASSERT_EQ(early.size(), 1u);
     vora::FlexByteArray b(early[0].data(), static_cast<unsigned>(early[0].size()));
-    EXPECT_EQ(static_cast<uint32_t>(b.readInt()), 0x8000000Fu);
+    EXPECT_CODE(TWCode::kBusy, b.readInt());
     EXPECT_EQ(early[0].size(), 4u);
     release();
     end();
@@ -254,13 +256,13 @@ TEST_F(HeldMeasurement, SecondStartWhileRunningIsRefusedAsBusy)
     ASSERT_EQ(all.size(), 2u);
     vora::FlexByteArray done(all[1].data(), static_cast<unsigned>(all[1].size()));
     // This front end shows nothing: the run it was left to finish sees no screen.
-    EXPECT_EQ(static_cast<uint32_t>(done.readInt()), 0x80000003u) << "the running measurement was left alone";
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, done.readInt()) << "the running measurement was left alone";
 
     // Ended, a new run starts.
     FrameRecorder::setSyncAnswer(nullptr);
     FrameRecorder::clear();
     run(args);
-    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, onlyResult());
     EXPECT_FALSE(progress().empty());
 }
 
@@ -274,7 +276,7 @@ TEST_F(HeldMeasurement, CancelStopsTheRunAndPutsTheMonitorBack)
     FlexTWCancelMeasurement()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
     release();
     end();
-    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000006u);
+    EXPECT_CODE(TWCode::kCancelled, onlyResult());
     int32_t after = 0;
     ASSERT_GE(DxCtrlGetRedHue2(kPlainS, kPlainP, &after), 0);
     EXPECT_EQ(after, hue);
@@ -283,7 +285,7 @@ TEST_F(HeldMeasurement, CancelStopsTheRunAndPutsTheMonitorBack)
     FrameRecorder::setSyncAnswer(nullptr);
     FrameRecorder::clear();
     run(args);
-    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, onlyResult());
 }
 
 TEST_F(HeldMeasurement, AConnectionThatEndedGetsNothingMore)
@@ -304,7 +306,7 @@ TEST_F(HeldMeasurement, AConnectionThatEndedGetsNothingMore)
     FrameRecorder::setSyncAnswer(nullptr);
     FrameRecorder::clear();
     run(args);
-    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000003u);
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, onlyResult());
     EXPECT_FALSE(progress().empty());
 }
 
@@ -322,7 +324,7 @@ TEST_F(HeldMeasurement, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextSta
         {"finished, its connection alive", true, false, true},
         {"finished, its connection ended", true, true, false},
     };
-    const uint32_t kNoScreen = 0x80000003u; // what a run comes to when this front end shows nothing
+    const uint32_t kNoScreen = TWCode::kWhiteBlackTooClose; // what a run comes to when this front end shows nothing
     auto request = [](void* mediator) {
         const auto bytes = Args().bytes();
         FlexTWDoMeasurement()(mediator, bytes.data(), bytes.size());
@@ -368,7 +370,7 @@ TEST_F(HeldMeasurement, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextSta
             EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{kNoScreen}) << "the second request ran";
             continue;
         }
-        EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{MeasurementProc::kBusy});
+        EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{TWCode::kBusy});
         // After the second request, only a run still going on a live connection reports to it.
         EXPECT_EQ(completionsTo(first).size(), c.connectionEnded || c.finished ? 0u : 1u);
         // The end command still frees the job.

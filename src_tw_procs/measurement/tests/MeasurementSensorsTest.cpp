@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TWResultCodes.h"
 #include "calibration/ACalibrationUtil.h"
+#include "meterhub/MeterHubResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -182,7 +186,7 @@ TEST_F(MeasurementSensors, AFailedRecalibrationPutsTheMatrixAndContrastBack)
         setMatrix(kOwn);
         ASSERT_EQ(DxCtrlSetContrastForPercentage(kFrontS, kFrontP, 0.8), 0);
         FrameRecorder::clear();
-        world_->addFault({c.function, c.call, static_cast<int32_t>(0x80000000u)});
+        world_->addFault({c.function, c.call, static_cast<int32_t>(vora::kErrorGeneral)});
 
         run(onFront("swing"));
         world_->clearFaults();
@@ -191,7 +195,7 @@ TEST_F(MeasurementSensors, AFailedRecalibrationPutsTheMatrixAndContrastBack)
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].size(), 4u) << "a failure carries only its code";
         vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
-        EXPECT_EQ(static_cast<uint32_t>(b.readInt()), 0x80000002u);
+        EXPECT_CODE(TWCode::kSensorFailure, b.readInt());
         expectMatrix(kOwn);
         EXPECT_DOUBLE_EQ(contrast(), 0.8);
         for (const Progress& p : progress())
@@ -227,7 +231,7 @@ TEST_F(MeasurementSensors, AFailedPreparationSwitchesTheBacklightOnAndMeasuresNo
         SCOPED_TRACE(function);
         FrameRecorder::clear();
         startJournal();
-        world_->addFault({function, 1, static_cast<int32_t>(0x80000000u)});
+        world_->addFault({function, 1, static_cast<int32_t>(vora::kErrorGeneral)});
 
         run(onFront("ss2"));
         world_->clearFaults();
@@ -235,7 +239,7 @@ TEST_F(MeasurementSensors, AFailedPreparationSwitchesTheBacklightOnAndMeasuresNo
         auto all = completions();
         ASSERT_EQ(all.size(), 1u);
         vora::FlexByteArray b(all[0].data(), static_cast<unsigned>(all[0].size()));
-        EXPECT_EQ(static_cast<uint32_t>(b.readInt()), 0x80000002u);
+        EXPECT_CODE(TWCode::kSensorFailure, b.readInt());
         bool on = false;
         ASSERT_EQ(DxCtrlGetBackLightState(kFrontS, kFrontP, &on), 0);
         EXPECT_TRUE(on);
@@ -295,12 +299,12 @@ TEST_F(MeasurementSensors, AFailedSyncIsASensorFailureWithTheBrightnessPutBack)
 {
     openSensor(155, "jeti");
     ASSERT_EQ(DxCtrlSetBrightnessForPercentage(kPlainS, kPlainP, 1.0), 0);
-    world_->addFault({"MDSetDeviceOptionValue", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"MDSetDeviceOptionValue", 1, MD_ERR_FAILURE});
     Args args;
     args.sensor = "jeti";
     run(args);
     world_->clearFaults();
-    EXPECT_EQ(static_cast<uint32_t>(onlyResult()), 0x80000002u);
+    EXPECT_CODE(TWCode::kSensorFailure, onlyResult());
     double after = -1;
     ASSERT_EQ(DxCtrlGetBrightnessForPercentage(kPlainS, kPlainP, &after), 0);
     EXPECT_DOUBLE_EQ(after, 1.0);

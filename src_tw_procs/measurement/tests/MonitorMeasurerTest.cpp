@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "measurement/MonitorMeasurer.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ TEST(MonitorMeasurer, CancelDuringGrayReadjustmentPutsTheTablesBack)
     FakeMonitor monitor(measurer);
     monitor.gray = true;
     monitor.cancelAtShow = 9; // the second gray, after the first one changed the tables
-    EXPECT_EQ(static_cast<uint32_t>(measurer.measure(&monitor)), 0x80000006u);
+    EXPECT_CODE(TWCode::kCancelled, measurer.measure(&monitor));
     EXPECT_TRUE(monitor.changed);
     EXPECT_EQ(std::memcmp(monitor.luts, monitor.original, sizeof(monitor.luts)), 0);
     EXPECT_EQ(tail(monitor.calls, 4), (std::vector<std::string>{"restoreSixColors", "setInitialCorrelationData",
@@ -152,7 +154,7 @@ TEST(MonitorMeasurer, WhiteTooCloseToBlackFailsBeforeAnyColour)
     vora::MonitorMeasurer measurer;
     FakeMonitor monitor(measurer);
     monitor.range = 9.9;
-    EXPECT_EQ(static_cast<uint32_t>(measurer.measure(&monitor)), 0x80000003u);
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, measurer.measure(&monitor));
     EXPECT_EQ(monitor.shown.size(), 2u);
     EXPECT_EQ(monitor.phases, (std::vector<int>{2}));
     EXPECT_EQ(tail(monitor.calls, 3), kFinish) << "the six colours were never stored";
@@ -165,5 +167,5 @@ TEST(MonitorMeasurer, WhiteTooCloseToBlackFailsBeforeAnyColour)
 TEST(MonitorMeasurer, NoDelegate)
 {
     vora::MonitorMeasurer measurer;
-    EXPECT_EQ(static_cast<uint32_t>(measurer.measure(nullptr)), 0x80000005u);
+    EXPECT_CODE(TWCode::kNotAccepted, measurer.measure(nullptr));
 }

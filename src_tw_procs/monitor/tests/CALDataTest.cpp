@@ -7,12 +7,10 @@
 #include "dxc/DxCtrl.h"
 #include "monitor/TWMonitorUtils.h"
 #include "monitor/tests/MonitorWorld.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int kBadArgument = static_cast<int>(0x80000001u);
-const int kTooSmall = static_cast<int>(0x80000003u);
-const int kNoDataBlock = static_cast<int>(0x8000000Bu);
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -47,7 +45,7 @@ TEST_F(CALData, RecordZeroNeedsRoomForTheLengthAndRoundTrips)
     Bytes data = pattern(100, 3);
     // Records of 100 bytes cannot hold 100 bytes and their length.
     startJournal();
-    EXPECT_EQ(TWMonitorSetCALData(kBareS, kBareP, data), kTooSmall);
+    EXPECT_CODE(vora::kErrorTooSmall, TWMonitorSetCALData(kBareS, kBareP, data));
     EXPECT_TRUE(callsOf("DxCtrlFSSetCalDataData").empty());
 
     // Records of 102 bytes can.
@@ -103,7 +101,7 @@ TEST_F(CALData, RecordZeroThatDoesNotFitIsRefused)
     for (const Case& c : cases) {
         writeRaw(kFlatS, kFlatP, 0, c.head);
         Bytes out = {7};
-        EXPECT_EQ(TWMonitorGetCALData(kFlatS, kFlatP, out), kTooSmall) << c.what;
+        EXPECT_CODE(vora::kErrorTooSmall, TWMonitorGetCALData(kFlatS, kFlatP, out)) << c.what;
         EXPECT_EQ(out, Bytes{7}) << c.what;
     }
     // Exactly the room there is.
@@ -114,8 +112,8 @@ TEST_F(CALData, RecordZeroThatDoesNotFitIsRefused)
 
     // More than the 16-bit length can tell, whatever the record size.
     startJournal();
-    EXPECT_EQ(TWMonitorSetCALData(kFullS, kFullP, Bytes(65536 + 3, 1)), kTooSmall);
-    EXPECT_EQ(TWMonitorSetCALData(kFullS, kFullP, Bytes(4095, 1)), kTooSmall);
+    EXPECT_CODE(vora::kErrorTooSmall, TWMonitorSetCALData(kFullS, kFullP, Bytes(65536 + 3, 1)));
+    EXPECT_CODE(vora::kErrorTooSmall, TWMonitorSetCALData(kFullS, kFullP, Bytes(4095, 1)));
     EXPECT_TRUE(callsOf("DxCtrlFSSetCalDataData").empty());
     EXPECT_EQ(TWMonitorSetCALData(kFullS, kFullP, Bytes(4094, 1)), 0);
 }
@@ -166,29 +164,32 @@ TEST_F(CALData, NumberedRecordsRefuseNumbersSizesAndEmptyRecords)
     Bytes hash(32, 1), out = {5};
     // Record numbers 0 to the highest index only.
     for (int record : {-1, 11, 1000}) {
-        EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, record, hash, Bytes{1}), kBadArgument);
-        EXPECT_EQ(TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, record, out), kBadArgument);
-        EXPECT_EQ(TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, record, out), kBadArgument);
+        EXPECT_CODE(vora::kErrorInvalidArgument,
+                    TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, record, hash, Bytes{1}));
+        EXPECT_CODE(vora::kErrorInvalidArgument, TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, record, out));
+        EXPECT_CODE(vora::kErrorInvalidArgument, TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, record, out));
     }
     // Data and header must fit the record; the hash must have its 32 bytes.
-    EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 0, hash, Bytes(1024 - 40, 1)), kTooSmall);
+    EXPECT_CODE(vora::kErrorTooSmall,
+                TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 0, hash, Bytes(1024 - 40, 1)));
     EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 0, hash, Bytes(1024 - 41, 1)), 0);
-    EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 1, Bytes(31, 1), Bytes{1}), kBadArgument);
+    EXPECT_CODE(vora::kErrorInvalidArgument,
+                TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 1, Bytes(31, 1), Bytes{1}));
 
     // Erased records have no data block.
-    EXPECT_EQ(TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 5, out), kNoDataBlock);
-    EXPECT_EQ(TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, 5, out), kNoDataBlock);
+    EXPECT_CODE(vora::kErrorEndOfList, TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 5, out));
+    EXPECT_CODE(vora::kErrorEndOfList, TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, 5, out));
     EXPECT_EQ(out, Bytes{5});
 
     writeRaw(kColourS, kColourP, 6, {0x01, 0, 0, 1, 0, 0, 0});
-    EXPECT_EQ(TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 6, out), kNoDataBlock);
-    EXPECT_EQ(TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, 6, out), kNoDataBlock);
+    EXPECT_CODE(vora::kErrorEndOfList, TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 6, out));
+    EXPECT_CODE(vora::kErrorEndOfList, TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, 6, out));
     // A record of another kind has no hash, though its data can be read.
     Bytes other = {0x02, 41, 0, 1, 0, 0, 0};
     other.resize(41, 0);
     other.push_back(0x77);
     writeRaw(kColourS, kColourP, 7, other);
-    EXPECT_EQ(TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, 7, out), kNoDataBlock);
+    EXPECT_CODE(vora::kErrorEndOfList, TWMonitorGetCALDataHashbyRecordIndex(kColourS, kColourP, 7, out));
     EXPECT_EQ(TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 7, out), 0);
     EXPECT_EQ(out, Bytes{0x77});
 }
@@ -213,14 +214,15 @@ TEST_F(CALData, NumberedRecordThatDoesNotFitIsRefusedNotCopied)
         out = {5};
         writeRaw(kColourS, kColourP, 2, cases[i].head);
         startJournal();
-        EXPECT_EQ(TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 2, out), kTooSmall) << cases[i].what;
+        EXPECT_CODE(vora::kErrorTooSmall, TWMonitorGetCALDatabyRecordIndex(kColourS, kColourP, 2, out))
+            << cases[i].what;
         EXPECT_EQ(out, Bytes{5}) << cases[i].what;
         // Only the header was read.
         EXPECT_EQ(callsOf("DxCtrlFSGetCalDataData").size(), 1u) << cases[i].what;
     }
 
     // A small record holds the header and what is left of it.
-    EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kBareS, kBareP, 0, Bytes(32, 0), Bytes(60, 1)), kTooSmall);
+    EXPECT_CODE(vora::kErrorTooSmall, TWMonitorSetCALDatabyRecordIndex(kBareS, kBareP, 0, Bytes(32, 0), Bytes(60, 1)));
     EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kBareS, kBareP, 0, Bytes(32, 0), Bytes(59, 1)), 0);
     ASSERT_EQ(TWMonitorGetCALDatabyRecordIndex(kBareS, kBareP, 0, out), 0);
     EXPECT_EQ(out, Bytes(59, 1));
@@ -229,18 +231,17 @@ TEST_F(CALData, NumberedRecordThatDoesNotFitIsRefusedNotCopied)
 TEST_F(CALData, LibraryFailuresEndTheCallWithTheirCode)
 {
     Bytes out = {1};
-    world_->addFault({"DxCtrlFSGetCalDataSize", 1, static_cast<int32_t>(0x80000000u)});
-    EXPECT_EQ(TWMonitorGetCALData(kFullS, kFullP, out), static_cast<int>(0x80000000u));
+    world_->addFault({"DxCtrlFSGetCalDataSize", 1, DXC_E_FAILURE});
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGetCALData(kFullS, kFullP, out));
     // A monitor without CAL data.
-    EXPECT_EQ(TWMonitorSetCALData("99999999", kFullP, Bytes{1}), static_cast<int>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorSetCALData("99999999", kFullP, Bytes{1}));
 
     // The final write's result comes back unchanged.
     world_->clearFaults();
-    world_->addFault({"DxCtrlFSSetCalDataData", 1, static_cast<int32_t>(0x80000006u)});
-    EXPECT_EQ(TWMonitorSetCALData(kFullS, kFullP, Bytes{1}), static_cast<int>(0x80000006u));
+    world_->addFault({"DxCtrlFSSetCalDataData", 1, DXC_E_TIMEOUT});
+    EXPECT_CODE(vora::kErrorTimeout, TWMonitorSetCALData(kFullS, kFullP, Bytes{1}));
     world_->clearFaults();
-    world_->addFault({"DxCtrlFSSetCalDataData", 1, static_cast<int32_t>(0x80000008u)});
-    EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 0, Bytes(32, 0), Bytes{1}),
-              static_cast<int>(0x80000008u));
+    world_->addFault({"DxCtrlFSSetCalDataData", 1, DXC_E_NO_DATA});
+    EXPECT_CODE(vora::kErrorNoData, TWMonitorSetCALDatabyRecordIndex(kColourS, kColourP, 0, Bytes(32, 0), Bytes{1}));
     EXPECT_EQ(out, Bytes{1});
 }

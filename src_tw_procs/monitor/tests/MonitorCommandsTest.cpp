@@ -11,13 +11,14 @@
 #include "sim/SimClock.h"
 #include "tests/FrameRecorder.h"
 #include "tests/ProcsRequests.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
 
 int g_connection;
 void* const kMediator = &g_connection;
-const int kEveryStepRan = static_cast<int>(0x80000000u);
 
 } // namespace
 
@@ -62,7 +63,7 @@ TEST_F(MonitorCommands, IdleHeartbeatAlignsIndicatorsWithKeyLocks)
 {
     ASSERT_EQ(DxCtrlSetKeyLockState(kFlatS, kFlatP, 1), DXC_OK);
     startJournal();
-    EXPECT_EQ(heartbeat("", "", 0, 0, 0, 0), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat("", "", 0, 0, 0, 0));
     // The monitors without self-calibration, in the library's order.
     EXPECT_EQ(callsOf("DxCtrlHideIndicatorOSD"),
               (std::vector<std::string>{"30000001 RK112\t0x00000000", "40000001 RK101\t0x00000000"}));
@@ -76,17 +77,17 @@ TEST_F(MonitorCommands, IdleHeartbeatAlignsIndicatorsWithKeyLocks)
     EXPECT_FALSE(procs_->willProcBytes(kMediator, "FlexTWHeartbeat", nullptr, 0));
     ASSERT_EQ(FrameRecorder::messages().size(), 1u);
     vora::FlexByteArray reply(FrameRecorder::messages()[0].bytes.data(), 4);
-    EXPECT_EQ(reply.readInt(), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, reply.readInt());
 }
 
 TEST_F(MonitorCommands, HeartbeatBacksUpLocksAndRestores)
 {
     ASSERT_EQ(DxCtrlSetGlimmerSense(kFullS, kFullP, 1), DXC_OK);
-    EXPECT_EQ(heartbeat(kFullS, kFullP, 10, 0, 10, 0), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFullS, kFullP, 10, 0, 10, 0));
     EXPECT_EQ(MonitorLocks::GetInstance()->stateOf(kFullS, kFullP).glimmerSenseBackup, 1);
 
     startJournal();
-    EXPECT_EQ(heartbeat(kFullS, kFullP, 1, 1, 1, 1), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFullS, kFullP, 1, 1, 1, 1));
     EXPECT_EQ(callsOf("DxCtrlSetGlimmerSense"), std::vector<std::string>{"10000001 RK122 0\t0x00000000"});
     EXPECT_EQ(callsOf("DxCtrlSetTimeoutKeyLock"), std::vector<std::string>{"10000001 RK122 120\t0x00000000"});
     // Every monitor with self-calibration or self-correction is locked.
@@ -96,7 +97,7 @@ TEST_F(MonitorCommands, HeartbeatBacksUpLocksAndRestores)
     EXPECT_TRUE(callsOf("DxCtrlSetFlatfieldTCStatus").empty());
 
     startJournal();
-    EXPECT_EQ(heartbeat(kFullS, kFullP, 2, 2, 2, 2), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFullS, kFullP, 2, 2, 2, 2));
     EXPECT_EQ(callsOf("DxCtrlSetGlimmerSense"), std::vector<std::string>{"10000001 RK122 1\t0x00000000"});
     EXPECT_EQ(callsOf("DxCtrlSetTimeoutKeyLock"), std::vector<std::string>{"10000001 RK122 0\t0x00000000"});
     EXPECT_EQ(callsOf("DxCtrlUnlockSelfCalibration").size(), 2u);
@@ -105,7 +106,7 @@ TEST_F(MonitorCommands, HeartbeatBacksUpLocksAndRestores)
 TEST_F(MonitorCommands, HeartbeatStopsARunningSelfCalibrationInVirtualTime)
 {
     ASSERT_EQ(DxCtrlSetSelfCalibrationState(kColourS, kColourP, 1), DXC_OK);
-    EXPECT_EQ(heartbeat("", "", 0, 1, 0, 0), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat("", "", 0, 1, 0, 0));
     EXPECT_EQ(world_->clock().waits(), std::vector<double>{10000});
     DxCtrlSelfCalibrationState state = 1;
     ASSERT_EQ(DxCtrlGetSelfCalibrationState(kColourS, kColourP, &state), DXC_OK);
@@ -115,18 +116,18 @@ TEST_F(MonitorCommands, HeartbeatStopsARunningSelfCalibrationInVirtualTime)
 TEST_F(MonitorCommands, UniformityCompensationOnlyForMonitorsThatSwitchItOffAtLaunch)
 {
     startJournal();
-    EXPECT_EQ(heartbeat(kFlatS, kFlatP, 0, 0, 0, 1), kEveryStepRan);
-    EXPECT_EQ(heartbeat(kFlatS, kFlatP, 0, 0, 0, 2), kEveryStepRan);
-    EXPECT_EQ(heartbeat(kFlatS, kFlatP, 0, 0, 0, 3), kEveryStepRan);
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFlatS, kFlatP, 0, 0, 0, 1));
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFlatS, kFlatP, 0, 0, 0, 2));
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFlatS, kFlatP, 0, 0, 0, 3));
     EXPECT_EQ(callsOf("DxCtrlSetFlatfieldTCStatus"),
               (std::vector<std::string>{"30000001 RK112 0\t0x00000000", "30000001 RK112 1\t0x00000000"}));
 }
 
 TEST_F(MonitorCommands, FirstFailingStepIsReportedAndTheRestSkipped)
 {
-    world_->addFault({"DxCtrlHideIndicatorOSD", 1, static_cast<int32_t>(0x80000008u)});
+    world_->addFault({"DxCtrlHideIndicatorOSD", 1, DXC_E_NO_DATA});
     startJournal();
-    EXPECT_EQ(heartbeat(kFlatS, kFlatP, 1, 0, 1, 1), static_cast<int>(0x80000008u));
+    EXPECT_CODE(vora::kErrorNoData, heartbeat(kFlatS, kFlatP, 1, 0, 1, 1));
     // Keys locked and sensing handled before the failure; the second monitor and the compensation not reached.
     EXPECT_EQ(callsOf("DxCtrlSetKeyLockState").size(), 1u);
     EXPECT_EQ(callsOf("DxCtrlHideIndicatorOSD").size(), 1u);
@@ -137,8 +138,8 @@ TEST_F(MonitorCommands, FirstFailingStepIsReportedAndTheRestSkipped)
 
     // Codes the rule counts as success do not stop it.
     world_->clearFaults();
-    world_->addFault({"DxCtrlHideIndicatorOSD", 1, static_cast<int32_t>(0x80000007u)});
-    EXPECT_EQ(heartbeat(kFlatS, kFlatP, 0, 0, 0, 0), kEveryStepRan);
+    world_->addFault({"DxCtrlHideIndicatorOSD", 1, DXC_E_INVALID_CONNECTION});
+    EXPECT_CODE(vora::kErrorGeneral, heartbeat(kFlatS, kFlatP, 0, 0, 0, 0));
 }
 
 TEST_F(MonitorCommands, SelfCalibrateColorModeFollowsTheCurrentInput)

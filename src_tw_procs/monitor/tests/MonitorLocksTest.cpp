@@ -10,6 +10,8 @@
 #include "monitor/ScreenStateController.h"
 #include "monitor/tests/MonitorWorld.h"
 #include "sim/SimClock.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 class MonitorLocksTest : public MonitorWorld {
 protected:
@@ -113,10 +115,10 @@ TEST_F(MonitorLocksTest, FailedBackupKeepsWhatWasRemembered)
 {
     ASSERT_EQ(DxCtrlSetGlimmerSense(kFullS, kFullP, 1), DXC_OK);
     ASSERT_EQ(locks.BackupGlimmerSenseState(kFullS, kFullP), 0);
-    world_->addFault({"DxCtrlGetGlimmerSense", 1, static_cast<int32_t>(0x80000000u)});
-    EXPECT_EQ(locks.BackupGlimmerSenseState(kFullS, kFullP), static_cast<int32_t>(0x80000000u));
+    world_->addFault({"DxCtrlGetGlimmerSense", 1, DXC_E_FAILURE});
+    EXPECT_CODE(vora::kErrorGeneral, locks.BackupGlimmerSenseState(kFullS, kFullP));
     EXPECT_EQ(locks.stateOf(kFullS, kFullP).glimmerSenseBackup, 1);
-    EXPECT_EQ(locks.BackupOSDLockState("99999999", "RK122"), static_cast<int32_t>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, locks.BackupOSDLockState("99999999", "RK122"));
 }
 
 TEST_F(MonitorLocksTest, SelfCalibrationIsStoppedAndWaitedForBeforeTheLock)
@@ -156,8 +158,7 @@ TEST_F(MonitorLocksTest, CompensationSwitchesAndTheirWait)
 
     // A failing switch returns at once, without the wait.
     world_->clock().clearWaits();
-    EXPECT_EQ(locks.EnableFlatfieldAndGammaTemperatureCompensation(kBareS, kBareP, 6000),
-              static_cast<int32_t>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, locks.EnableFlatfieldAndGammaTemperatureCompensation(kBareS, kBareP, 6000));
     EXPECT_TRUE(world_->clock().waits().empty());
 
     ScreenStateController::GetInstance()->DisableScreenPowerSaver();

@@ -10,10 +10,10 @@
 #include "monitor/TWMonitorUtils.h"
 #include "monitor/tests/MonitorWorld.h"
 #include "sim/SimClock.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int kBadArgument = static_cast<int>(0x80000001u);
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -156,7 +156,8 @@ TEST_F(MonitorTables, SetCurrentLUTWritesWholeTablesAndRefusesWhatItCannotWrite)
     };
     for (const Case& c : cases) {
         startJournal();
-        EXPECT_EQ(TWMonitorSetCurrentLUT(c.serial, c.product, c.red, c.green, c.blue), kBadArgument) << c.what;
+        EXPECT_CODE(vora::kErrorInvalidArgument, TWMonitorSetCurrentLUT(c.serial, c.product, c.red, c.green, c.blue))
+            << c.what;
         EXPECT_TRUE(callsOf("DxCtrlSetLUT").empty()) << c.what;
         EXPECT_TRUE(callsOf("DxCtrlSetFrontLUT").empty()) << c.what;
     }
@@ -183,7 +184,7 @@ TEST_F(MonitorTables, MatrixIsTheMiddleOfTheMonitorsMatrices)
         EXPECT_NEAR(back[i], m[i], 1e-12) << i;
 
     // A monitor without colour matrices: the count fails and ends the call.
-    EXPECT_EQ(TWMonitorGetMatrix(kBareS, kBareP, back), static_cast<int>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGetMatrix(kBareS, kBareP, back));
 }
 
 TEST_F(MonitorTables, MatrixIndexIsHalfTheCountLessOneRoundedDown)
@@ -222,7 +223,7 @@ TEST_F(MonitorTables, EmulationMatrixIsEachRowOverItsGain)
     // A row summing to 0 has no gain to divide by.
     double zeroRow[9] = {1, 0, 0, 0.5, -0.5, 0, 0, 0, 1};
     ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, zeroRow), 0);
-    EXPECT_EQ(TWMonitorGetEmulationMatrix(kFullS, kFullP, out), kBadArgument);
+    EXPECT_CODE(vora::kErrorInvalidArgument, TWMonitorGetEmulationMatrix(kFullS, kFullP, out));
 }
 
 TEST_F(MonitorTables, ParameterRecordIsReadInTheLibrarysOrderAndAppliedBack)
@@ -354,16 +355,16 @@ TEST_F(MonitorTables, FeaturesAMonitorLacksLeaveTheCallersFields)
 TEST_F(MonitorTables, FirstFailingStepEndsTheReadAndTheApply)
 {
     MonitorParameter record;
-    world_->addFault({"DxCtrlGetRedSaturation2", 1, static_cast<int32_t>(0x80000008u)});
+    world_->addFault({"DxCtrlGetRedSaturation2", 1, DXC_E_NO_DATA});
     startJournal();
-    EXPECT_EQ(TWMonitorGetMonitorParameter(kFullS, kFullP, &record), static_cast<int>(0x80000008u));
+    EXPECT_CODE(vora::kErrorNoData, TWMonitorGetMonitorParameter(kFullS, kFullP, &record));
     EXPECT_EQ(record.brightness, 100); // written before the failure
     EXPECT_EQ(record.redLUT.size(), 1024u);
     EXPECT_EQ(calls().back(), "DxCtrlGetRedSaturation2");
 
     // Codes the rule counts as success go on.
     world_->clearFaults();
-    world_->addFault({"DxCtrlGetRedSaturation2", 1, static_cast<int32_t>(0x80000006u)});
+    world_->addFault({"DxCtrlGetRedSaturation2", 1, DXC_E_TIMEOUT});
     MonitorParameter again;
     EXPECT_EQ(TWMonitorGetMonitorParameter(kFullS, kFullP, &again), 0);
 
@@ -371,7 +372,7 @@ TEST_F(MonitorTables, FirstFailingStepEndsTheReadAndTheApply)
     MonitorParameter empty;
     empty.brightness = 20;
     startJournal();
-    EXPECT_EQ(TWMonitorSetMonitorParameter(kFullS, kFullP, empty), kBadArgument);
+    EXPECT_CODE(vora::kErrorInvalidArgument, TWMonitorSetMonitorParameter(kFullS, kFullP, empty));
     EXPECT_TRUE(callsOf("DxCtrlSetColorMatrix").empty());
     long step = 0;
     ASSERT_EQ(DxCtrlGetBrightnessForStep(kFullS, kFullP, &step), DXC_OK);
@@ -389,7 +390,7 @@ TEST_F(MonitorTables, BlackPatchCoversThePanelAndSettles)
 
     // The library's answer comes back as it is; the wait happens all the same.
     world_->clock().clearWaits();
-    EXPECT_EQ(TWMonitorGenerateFillBlackColorPatch(kColourS, kColourP), static_cast<int>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGenerateFillBlackColorPatch(kColourS, kColourP));
     EXPECT_EQ(world_->clock().waits(), std::vector<double>{500});
 }
 
@@ -403,7 +404,7 @@ TEST_F(MonitorTables, ThreeDLUTCountsAsChangedOnlyWithAnIdentityMatrix)
     EXPECT_FALSE(TWMonitor3DLUTIsChanged(kFullS, kFullP));
     // No 3D LUT at all.
     EXPECT_FALSE(TWMonitor3DLUTIsChanged(kColourS, kColourP));
-    world_->addFault({"DxCtrlGetColorMatrix", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetColorMatrix", 1, DXC_E_FAILURE});
     ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, identity), 0);
     EXPECT_FALSE(TWMonitor3DLUTIsChanged(kFullS, kFullP));
 }
@@ -425,6 +426,6 @@ TEST_F(MonitorTables, VGDTextEndsAtItsFirstZeroAndEmptyBlocksLeaveTheOutput)
     EXPECT_EQ(out, "abc");
 
     EXPECT_EQ(TWMonitorGetVGDDataString(kBareS, kBareP, out), 0);
-    EXPECT_EQ(TWMonitorGetVGDDataString("99999999", kBareP, out), static_cast<int>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGetVGDDataString("99999999", kBareP, out));
     EXPECT_EQ(out, "abc");
 }

@@ -10,11 +10,10 @@
 #include "monitor/TWMonitorUtils.h"
 #include "monitor/tests/MonitorWorld.h"
 #include "twbase/dxerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
-
-const int kFailure = static_cast<int>(0x80000000u);
-const int kBadArgument = static_cast<int>(0x80000001u);
 
 } // namespace
 
@@ -52,9 +51,9 @@ TEST_F(SelfCalibrationModes, UsagePresetComesFromTheCurrentInputOrTheDefaults)
     EXPECT_EQ(TWMonitorGetPresetModeForApplyTarget(kColourS, kColourP, true, &preset), 0);
     EXPECT_EQ(preset.number, 7); // no preset 10 either
 
-    world_->addFault({"DxCtrlGetCurrentCalibrationPM", 1, static_cast<int32_t>(0x80000008u)});
+    world_->addFault({"DxCtrlGetCurrentCalibrationPM", 1, DXC_E_NO_DATA});
     preset.number = -5;
-    EXPECT_EQ(TWMonitorGetPresetModeForApplyTarget(kFullS, kFullP, true, &preset), static_cast<int>(0x80000008u));
+    EXPECT_CODE(vora::kErrorNoData, TWMonitorGetPresetModeForApplyTarget(kFullS, kFullP, true, &preset));
     EXPECT_EQ(preset.number, 7); // set before the read
 }
 
@@ -74,13 +73,13 @@ TEST_F(SelfCalibrationModes, CalibrationPresetsMapToModeBits)
     }
 
     unsigned mode = 9;
-    EXPECT_EQ(TWMonitorGetSelfCalibrationModeFromCurrentInput(kColourS, kColourP, &mode), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGetSelfCalibrationModeFromCurrentInput(kColourS, kColourP, &mode));
     EXPECT_EQ(mode, 9u);
     try {
         TWMonitorGetSelfCalibrationColorMode(kColourS, kColourP, &mode);
         ADD_FAILURE() << "a failing read is thrown";
     } catch (const dxerror_exception& e) {
-        EXPECT_EQ(e.code, 0x80000000u);
+        EXPECT_CODE(vora::kErrorGeneral, e.code);
     }
 }
 
@@ -122,7 +121,8 @@ TEST_F(SelfCalibrationModes, ColourModeByCurrentInputChangesTheTargetModesOnlyWh
 
     // An unreachable monitor: the colour-mode read fails and its code comes back.
     changed = false;
-    EXPECT_EQ(TWMonitorSetSelfCalibrationColorModeByCurrentInput("99999999", "RK119", true, changed), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral,
+                TWMonitorSetSelfCalibrationColorModeByCurrentInput("99999999", "RK119", true, changed));
     EXPECT_FALSE(changed);
 }
 
@@ -146,19 +146,19 @@ TEST_F(SelfCalibrationModes, TargetEnableBitsFollowTheCalibrationPreset)
 
     // A bit outside the 16-bit mask is refused.
     setCalibrationPM(kFullS, 29);
-    EXPECT_EQ(TWSetSelfTargetV5Enable(kFullS, kFullP, 11, 1), kBadArgument);
-    EXPECT_EQ(TWGetSelfTargetV5Enable(kFullS, kFullP, -1, &on), kBadArgument);
+    EXPECT_CODE(vora::kErrorInvalidArgument, TWSetSelfTargetV5Enable(kFullS, kFullP, 11, 1));
+    EXPECT_CODE(vora::kErrorInvalidArgument, TWGetSelfTargetV5Enable(kFullS, kFullP, -1, &on));
     EXPECT_EQ(enableMask(), 1 << 7);
 
     // Without the enable mask: the setter has read it by then, the getter has not.
     world_->addFault({"DxCtrlSupportedSelfTargetEnable", 1, 0});
     world_->addFault({"DxCtrlSupportedSelfTargetEnable", 2, 0});
     startJournal();
-    EXPECT_EQ(TWSetSelfTargetV5Enable(kFullS, kFullP, 0, 1), kBadArgument);
+    EXPECT_CODE(vora::kErrorInvalidArgument, TWSetSelfTargetV5Enable(kFullS, kFullP, 0, 1));
     EXPECT_EQ(calls(), (std::vector<std::string>{"DxCtrlGetCurrentCalibrationPM", "DxCtrlGetSelfTargetEnable",
                                                  "DxCtrlSupportedSelfTargetEnable"}));
     startJournal();
-    EXPECT_EQ(TWGetSelfTargetV5Enable(kFullS, kFullP, 0, &on), kBadArgument);
+    EXPECT_CODE(vora::kErrorInvalidArgument, TWGetSelfTargetV5Enable(kFullS, kFullP, 0, &on));
     EXPECT_EQ(calls(), (std::vector<std::string>{"DxCtrlGetCurrentCalibrationPM", "DxCtrlSupportedSelfTargetEnable"}));
 }
 
@@ -213,10 +213,11 @@ TEST_F(SelfCalibrationModes, ResultReadsWriteTheirOutputsOnlyAfterEveryStep)
     EXPECT_EQ(parameter.brightness, 100);
 
     // A failure in the middle leaves every output as it was.
-    world_->addFault({"DxCtrlGetContrastForStep", 1, kFailure});
+    world_->addFault({"DxCtrlGetContrastForStep", 1, static_cast<int>(vora::kErrorGeneral)});
     parameter.brightness = -1;
     id = 1;
-    EXPECT_EQ(TWMonitorGetSelfCalibrationResult(kFullS, kFullP, 1, &result, &time, &parameter, &id), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral,
+                TWMonitorGetSelfCalibrationResult(kFullS, kFullP, 1, &result, &time, &parameter, &id));
     EXPECT_EQ(parameter.brightness, -1);
     EXPECT_EQ(id, 1);
 
@@ -235,12 +236,11 @@ TEST_F(SelfCalibrationModes, ResultReadsWriteTheirOutputsOnlyAfterEveryStep)
                                         "DxCtrlGetSelfCalibrationTargetV3"}));
     EXPECT_NE(execution, 77u);
 
-    world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, kFailure});
+    world_->addFault({"DxCtrlGetSelfCalibrationResultSetting", 1, static_cast<int>(vora::kErrorGeneral)});
     execution = 77;
     std::memset(&setting, 0x11, sizeof setting);
-    EXPECT_EQ(TWMonitorGetSelfCalibrationResultV2(kFullS, kFullP, 1, preset, 0, &result, &time, &execution, &setting,
-                                                  &target),
-              kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGetSelfCalibrationResultV2(kFullS, kFullP, 1, preset, 0, &result, &time,
+                                                                         &execution, &setting, &target));
     EXPECT_EQ(execution, 77u);
     EXPECT_EQ(setting.brightness, 0x11111111);
 
@@ -285,13 +285,12 @@ TEST_F(SelfCalibrationModes, FifthGenerationResultHandsOutTheLibrarysObjectsOrNo
     DxCtrlReleaseSelfCalTargetV5(target);
 
     // A failure after the result was obtained releases it and hands out nothing.
-    world_->addFault({"DxCtrlGetCalibrationExecutionTime", 1, kFailure});
+    world_->addFault({"DxCtrlGetCalibrationExecutionTime", 1, static_cast<int>(vora::kErrorGeneral)});
     result = nullptr;
     setting = nullptr;
     target = nullptr;
-    EXPECT_EQ(TWMonitorGetSelfCalibrationResultV5(kFullS, kFullP, 1, preset, 0, &result, &time, &execution, &setting,
-                                                  &target),
-              kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, TWMonitorGetSelfCalibrationResultV5(kFullS, kFullP, 1, preset, 0, &result, &time,
+                                                                         &execution, &setting, &target));
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(setting, nullptr);
     EXPECT_EQ(target, nullptr);

@@ -13,6 +13,7 @@
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
 #include "tests/FrameRecorder.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -114,7 +115,10 @@ TEST_F(Delegate, OnlyTwoMonitorCodesCountAsNotShown)
     const struct {
         uint32_t code;
         bool shown;
-    } cases[] = {{0x80000000u, false}, {0x80000007u, false}, {0x80000001u, true}, {0x80000006u, true}};
+    } cases[] = {{vora::kErrorGeneral, false},
+                 {vora::kErrorInvalidConnection, false},
+                 {vora::kErrorInvalidArgument, true},
+                 {vora::kErrorTimeout, true}};
     for (const auto& c : cases) {
         world_->clearFaults();
         world_->addFault({"DxCtrlShowColorPatch", 1, static_cast<int32_t>(c.code)});
@@ -141,7 +145,7 @@ TEST_F(Delegate, FailedSetUpLeavesNoHardwarePatch)
     EXPECT_FALSE(delegate_.useHardwarePatch());
 
     // An unusable measurement rectangle: refused, and the delegate does not go on with a hardware patch.
-    world_->addFault({"DxCtrlGetSensorMeasurementRect", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetSensorMeasurementRect", 1, DXC_E_FAILURE});
     void* sensor = builtInSensor(kRectS, kRectP);
     EXPECT_FALSE(delegate_.setupHardwarePatch(kRectS, kRectP, sensor, false));
     EXPECT_FALSE(delegate_.useHardwarePatch());
@@ -323,7 +327,7 @@ TEST_F(Delegate, AnUnreadPresetModeIsNotWrittenBack)
     EXPECT_EQ(waits(), (std::vector<double>{2500}));
 
     // A read that fails leaves the mode unread too.
-    world_->addFault({"DxCtrlGetPresetMode", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlGetPresetMode", 1, DXC_E_FAILURE});
     CommonDoerDelegate failedRead(kMediator);
     failedRead.initMonitorStateForStdCal(kPositionS, kPositionP, false);
     startJournal();

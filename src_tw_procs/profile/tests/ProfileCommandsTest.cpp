@@ -20,14 +20,14 @@
 #include "profile/ProfileScreens.h"
 #include "profile/tests/ProfileFixture.h"
 #include "profilekit/ProfileKit.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "utility/TWProfileHelperProcess.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kFailure = static_cast<int>(0x80000000u);
 void* const kMediator = reinterpret_cast<void*>(0x5150);
 
 class ProfileCommands : public ProfileFixture {
@@ -128,7 +128,7 @@ TEST_F(ProfileCommands, CreatedProfileIsAppliedToTheDisplayOfItsScreen)
     ProfileScreens::setHelperApply([](const char*, const char*, const char*) { return false; });
     request.name = "Third.icc";
     request.screen = "9";
-    EXPECT_EQ(create(request), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, create(request));
     EXPECT_TRUE(fs::is_regular_file(userFolder() + "/Third.icc"));
     request.apply = 0;
     EXPECT_EQ(create(request), 0);
@@ -163,7 +163,7 @@ TEST_F(ProfileCommands, ProfileBytesAreWrittenWholeAndReplaceTheFileOfThatName)
         bad.writeInt(1);
         bad.writeInt(n);
         bad.writeBytes(profile.data(), profile.size());
-        EXPECT_EQ(createBytes(bad), kFailure) << n;
+        EXPECT_CODE(vora::kErrorGeneral, createBytes(bad)) << n;
     }
     EXPECT_EQ(readFile(userFolder() + "/Copy.icc"), profile);
 }
@@ -207,15 +207,15 @@ TEST_F(ProfileCommands, NamesThatAreNotPlainProfileFileNamesAreRefusedEverywhere
         vora::FlexByteArray args;
         args.writeString(name);
         FlexTWGetICCProfileDesc()(kMediator, args.data(), args.size());
-        EXPECT_EQ(lastReply("ReturnFlexTWGetICCProfileDesc").readInt(), kFailure);
+        EXPECT_CODE(vora::kErrorGeneral, lastReply("ReturnFlexTWGetICCProfileDesc").readInt());
 
-        EXPECT_EQ(remove("2", name), kFailure);
+        EXPECT_CODE(vora::kErrorGeneral, remove("2", name));
 
         if (name == "Big.icc")
             continue; // a regular file of the user's folder: it may be replaced
         ProfileRequest request;
         request.name = name;
-        EXPECT_EQ(create(request), kFailure);
+        EXPECT_CODE(vora::kErrorGeneral, create(request));
     }
     EXPECT_TRUE(ScreenCalls::removed.empty());
     EXPECT_TRUE(fs::is_symlink(userFolder() + "/Link.icc"));
@@ -371,7 +371,7 @@ TEST_F(ProfileCommands, ModulesAreListedWithSignatureAndName)
     const unsigned n = vora::CMMGetCMMCount();
     ASSERT_GT(n, 0u);
     std::vector<vora::CMMCMMInfo> modules(n);
-    ASSERT_EQ(vora::CMMGetCMMs(modules.data(), n), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMGetCMMs(modules.data(), n));
     ASSERT_EQ(reply.readInt(), static_cast<int>(n));
     for (const vora::CMMCMMInfo& m : modules) {
         EXPECT_EQ(reply.readInt(), static_cast<int>(m.signature));
@@ -388,7 +388,7 @@ TEST_F(ProfileCommands, RemovingNamesTheProfileFileToTheFrame)
     EXPECT_EQ(remove("2", "Display.icc"), 0);
     EXPECT_EQ(ScreenCalls::removed, (std::vector<std::string>{"2 " + userFolder() + "/Display.icc"}));
     EXPECT_FALSE(fs::exists(userFolder() + "/Display.icc"));
-    EXPECT_EQ(remove("2", "Display.icc"), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, remove("2", "Display.icc"));
 }
 
 // The real helper program beside the test: the profile reaches the display of the monitor with that serial.
@@ -404,7 +404,7 @@ TEST_F(ProfileCommands, HelperProgramAppliesTheProfileToTheDisplayOfTheMonitor)
 
     request.serial = "99999999";
     request.name = "Nobody.icc";
-    EXPECT_EQ(create(request), kFailure);
+    EXPECT_CODE(vora::kErrorGeneral, create(request));
 }
 
 TEST(ProfileCommandsRegistry, TheSixCommandsAreLiveInTheirForms)

@@ -8,6 +8,8 @@
 #include "profile/IccProfHelpers.h"
 #include "profile/tests/ProfileFixture.h"
 #include "profilekit/ProfileKit.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace fs = std::filesystem;
 
@@ -391,7 +393,7 @@ TEST_F(ProfileCreation, PrimariesWithoutAColorantMatrixGiveNoProfile)
         bool existed = true;
         int32_t result = 0;
         EXPECT_NO_THROW(result = IccProf_WriteTWProfileFromFlexByteArray(bytes, path, existed));
-        EXPECT_EQ(static_cast<uint32_t>(result), 0x80000000u);
+        EXPECT_CODE(vora::kErrorGeneral, result);
         EXPECT_EQ(path, "unchanged");
         EXPECT_FALSE(fs::exists(userFolder() + "/Singular.icc"));
         EXPECT_EQ(appliedProfile("2"), "(none)");

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
 #include "sensorcalibrators/MonitorCalibratorG2Sensor.h"
 #include "sensorcalibrators/tests/SensorEngineWorld.h"
 #include "sim/SimClock.h"
+#include "vora/ErrorCode.h"
 
 using sensor_engine_test::Event;
 using sensor_engine_test::kSwing;
@@ -21,11 +23,6 @@ using sensor_engine_test::Screen;
 using sensor_engine_test::SimSensorJob;
 
 namespace {
-
-constexpr int32_t kMonitorException = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kSensorUnusable = static_cast<int32_t>(0x80000002u);
-constexpr int32_t kUnknownType = static_cast<int32_t>(0x80000005u);
-constexpr int32_t kCancelled = static_cast<int32_t>(0x80000006u);
 
 // Primaries inside the panels' own gamut.
 vora::CPCalibrationTarget swingTarget(double brightness)
@@ -266,7 +263,8 @@ TEST_F(G2Engine, UnknownBrightnessTypeEndsTheRunByPanelKind)
         const Screen* screen;
         int32_t code;
     };
-    for (const Case& c : {Case{&kSwing, kMonitorException}, Case{&kSwing301, kUnknownType}}) {
+    for (const Case& c : {Case{&kSwing, static_cast<int32_t>(vora::kErrorGeneral)},
+                          Case{&kSwing301, static_cast<int32_t>(TWCode::kNotAccepted)}}) {
         SCOPED_TRACE(c.screen->product);
         auto t = swingTarget(120.0);
         t.brightnessType = 3;
@@ -305,20 +303,21 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, G2Failure,
     ::testing::Values(SwingFailure{"sensor not prepared",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor&) {
-                                       j.failWith["prepareSensor"] = kSensorUnusable;
+                                       j.failWith["prepareSensor"] = static_cast<int32_t>(TWCode::kSensorFailure);
                                    },
-                                   kSensorUnusable, false},
+                                   static_cast<int32_t>(TWCode::kSensorFailure), false},
                       SwingFailure{"correlation not set",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor&) {
-                                       j.failWith["setCorrelationData"] = kSensorUnusable;
+                                       j.failWith["setCorrelationData"] = static_cast<int32_t>(TWCode::kSensorFailure);
                                    },
-                                   kSensorUnusable, false},
+                                   static_cast<int32_t>(TWCode::kSensorFailure), false},
                       // The preparation and the full-brightness setting write the contrast before the search does.
-                      SwingFailure{"contrast not written",
-                                   [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorG2Sensor&) {
-                                       w.fault({"DxCtrlSetContrastForPercentage", 3, kMonitorException});
-                                   },
-                                   kMonitorException, true},
+                      SwingFailure{
+                          "contrast not written",
+                          [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorG2Sensor&) {
+                              w.fault({"DxCtrlSetContrastForPercentage", 3, static_cast<int32_t>(vora::kErrorGeneral)});
+                          },
+                          static_cast<int32_t>(vora::kErrorGeneral), true},
                       SwingFailure{"cancelled in the white step",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorG2Sensor& e) {
                                        j.onPhase = [&e](int32_t phase) {
@@ -326,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                e.cancel();
                                        };
                                    },
-                                   kCancelled, true}),
+                                   static_cast<int32_t>(TWCode::kCancelled), true}),
     [](const ::testing::TestParamInfo<SwingFailure>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -393,8 +392,11 @@ TEST_F(G2Engine, BlackInsertionIsRestoredOnlyWhenItWasRead)
         bool written; // any black-insertion write
     };
     const Case cases[] = {
-        {"3D LUT not reset", {"DxCtrlReset", 1, kMonitorException}, static_cast<int32_t>(0x80000001u), false},
-        {"not restored", {"DxCtrlSetBlackInsertion", 2, kMonitorException}, kMonitorException, true},
+        {"3D LUT not reset", {"DxCtrlReset", 1, static_cast<int32_t>(vora::kErrorGeneral)}, DXC_E_ARGUMENT, false},
+        {"not restored",
+         {"DxCtrlSetBlackInsertion", 2, static_cast<int32_t>(vora::kErrorGeneral)},
+         static_cast<int32_t>(vora::kErrorGeneral),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

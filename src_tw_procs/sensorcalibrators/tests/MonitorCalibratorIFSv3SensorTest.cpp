@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
 #include "sensorcalibrators/MonitorCalibratorIFSv3Sensor.h"
 #include "sensorcalibrators/tests/SensorEngineWorld.h"
 #include "sim/WorldConfig.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 using sensor_engine_test::Event;
 using sensor_engine_test::kFront;
@@ -20,12 +23,6 @@ using sensor_engine_test::Screen;
 using sensor_engine_test::SimSensorJob;
 
 namespace {
-
-constexpr int32_t kMonitorException = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kMonitorControl = static_cast<int32_t>(0x80000001u);
-constexpr int32_t kSensorUnusable = static_cast<int32_t>(0x80000002u);
-constexpr int32_t kNoDelegate = static_cast<int32_t>(0x80000005u);
-constexpr int32_t kCancelled = static_cast<int32_t>(0x80000006u);
 
 // Primaries inside the panel's own gamut.
 vora::CPCalibrationTarget frontTarget()
@@ -205,9 +202,10 @@ TEST_F(IFSv3Engine, RefusedTargetsAndMissingServicesEndBeforeAnyStep)
     };
     const Case cases[] = {
         {"red curve of 512 values", [](vora::CPCalibrationTarget& t) { t.trcR.resize(512); }, true, true,
-         kMonitorControl},
-        {"no delegate", [](vora::CPCalibrationTarget&) {}, false, true, kNoDelegate},
-        {"no sensor delegate", [](vora::CPCalibrationTarget&) {}, true, false, kNoDelegate},
+         static_cast<int32_t>(TWCode::kMonitorFailure)},
+        {"no delegate", [](vora::CPCalibrationTarget&) {}, false, true, static_cast<int32_t>(TWCode::kNotAccepted)},
+        {"no sensor delegate", [](vora::CPCalibrationTarget&) {}, true, false,
+         static_cast<int32_t>(TWCode::kNotAccepted)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,28 +238,28 @@ TEST_P(IFSv3Failure, EndsWithItsCodeAndStoresTheSensorUnlessItWasUnusable)
     // The cancel flag is cleared with the run: the next run gets as far as the sensor.
     job_->events.clear();
     job_->onPhase = nullptr;
-    job_->failWith = {{"prepareSensor", kSensorUnusable}};
+    job_->failWith = {{"prepareSensor", static_cast<int32_t>(TWCode::kSensorFailure)}};
     world_->clearFaults();
-    EXPECT_EQ(run(frontTarget()), kSensorUnusable);
+    EXPECT_CODE(TWCode::kSensorFailure, run(frontTarget()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, IFSv3Failure,
     ::testing::Values(FrontFailure{"sensor not prepared",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
-                                       j.failWith["prepareSensor"] = kSensorUnusable;
+                                       j.failWith["prepareSensor"] = static_cast<int32_t>(TWCode::kSensorFailure);
                                    },
-                                   kSensorUnusable, false},
+                                   static_cast<int32_t>(TWCode::kSensorFailure), false},
                       FrontFailure{"black not cancelled",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
-                                       j.failWith["BlackCancel"] = kSensorUnusable;
+                                       j.failWith["BlackCancel"] = static_cast<int32_t>(TWCode::kSensorFailure);
                                    },
-                                   kSensorUnusable, false},
+                                   static_cast<int32_t>(TWCode::kSensorFailure), false},
                       FrontFailure{"reading failed",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor&) {
-                                       j.failWith["measureXYZWithPatch"] = kMonitorException;
+                                       j.failWith["measureXYZWithPatch"] = static_cast<int32_t>(vora::kErrorGeneral);
                                    },
-                                   kMonitorException, true},
+                                   static_cast<int32_t>(vora::kErrorGeneral), true},
                       FrontFailure{"cancelled in the white step",
                                    [](SensorEngineWorld&, SimSensorJob& j, vora::MonitorCalibratorIFSv3Sensor& e) {
                                        j.onPhase = [&e](int32_t phase) {
@@ -269,12 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                e.cancel();
                                        };
                                    },
-                                   kCancelled, true},
+                                   static_cast<int32_t>(TWCode::kCancelled), true},
                       FrontFailure{"colour matrix not written",
                                    [](SensorEngineWorld& w, SimSensorJob&, vora::MonitorCalibratorIFSv3Sensor&) {
-                                       w.fault({"DxCtrlSetColorMatrix", 1, kMonitorException});
+                                       w.fault({"DxCtrlSetColorMatrix", 1, static_cast<int32_t>(vora::kErrorGeneral)});
                                    },
-                                   kMonitorControl, true}),
+                                   static_cast<int32_t>(TWCode::kMonitorFailure), true}),
     [](const ::testing::TestParamInfo<FrontFailure>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -285,8 +283,8 @@ TEST_F(IFSv3Engine, FailedSensorPreparationLeavesTheMonitorAsItWas)
 {
     double before[256] = {0};
     ASSERT_EQ(DxCtrlGetLUT(kFront.serial, kFront.product, 1, before, 0), 0);
-    job_->failWith["prepareSensor"] = kSensorUnusable;
-    EXPECT_EQ(run(frontTarget()), kSensorUnusable);
+    job_->failWith["prepareSensor"] = static_cast<int32_t>(TWCode::kSensorFailure);
+    EXPECT_CODE(TWCode::kSensorFailure, run(frontTarget()));
 
     double after[256] = {0};
     ASSERT_EQ(DxCtrlGetLUT(kFront.serial, kFront.product, 1, after, 0), 0);

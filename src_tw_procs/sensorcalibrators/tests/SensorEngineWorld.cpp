@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "TWResultCodes.h"
 #include "colour_utils.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
@@ -11,13 +12,11 @@
 #include "sim/Mat3.h"
 #include "sim/SimClock.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace sensor_engine_test {
 
 namespace {
-
-constexpr int32_t kFailure = static_cast<int32_t>(0x80000000u);
-constexpr int32_t kSensorFailure = static_cast<int32_t>(0x80000002u);
 
 // The optics of the sensors, as the world file gives them.
 const char* const kBuiltinMismatch = "1.045 0.032 -0.018  0.021 0.968 0.012  -0.011 0.041 1.083";
@@ -175,7 +174,7 @@ int32_t SimSensorJob::showColorPatch(const colour* patch)
     const int32_t r = DxCtrlShowColorPatch(screen_.serial, screen_.product, patch->red, patch->green, patch->blue, 1, 1,
                                            0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (dxIsFailure(r))
-        return kFailure;
+        return static_cast<int32_t>(vora::kErrorGeneral);
     twqz::sim::wait(400);
     return 0;
 }
@@ -189,7 +188,7 @@ int32_t SimSensorJob::measureXYZ(colour* result)
         return code;
     const int32_t r = MDMeasureXYZ(sensor_, result);
     if (dxIsFailure(r) || overflows(*result))
-        return kSensorFailure;
+        return static_cast<int32_t>(TWCode::kSensorFailure);
     twqz::sim::wait(10);
     return 0;
 }
@@ -203,7 +202,7 @@ int32_t SimSensorJob::measureXYZ(colour patch, colour* result)
         return code;
     const int32_t r = MDMeasureXYZWithPatch(sensor_, patch, result);
     if (r < 0 || overflows(*result))
-        return kFailure;
+        return static_cast<int32_t>(vora::kErrorGeneral);
     return 0;
 }
 
@@ -252,7 +251,7 @@ int32_t SimSensorJob::prepareSensor()
         return 0;
     DxCtrlHideColorPatch(s, p);
     DxCtrlSetBackLightState(s, p, 1);
-    return kSensorFailure;
+    return static_cast<int32_t>(TWCode::kSensorFailure);
 }
 
 int32_t SimSensorJob::setCorrelationData(bool keep9Points, const colour* white)
@@ -271,16 +270,16 @@ int32_t SimSensorJob::setCorrelationData(bool keep9Points, const colour* white)
         white ? MDApplyCorrelationCorrectionWithRecalcLuminanceLevelCorrection(sensor_, correlationId_, *white)
               : MDApplyCorrelationCorrection(sensor_, correlationId_);
     if (dxIsFailure(r))
-        return kSensorFailure;
+        return static_cast<int32_t>(TWCode::kSensorFailure);
     if (!keep9Points && dxIsFailure(MDClear9PointsCorrelationCorrection(sensor_)))
-        return kSensorFailure;
+        return static_cast<int32_t>(TWCode::kSensorFailure);
     return 0;
 }
 
 int32_t SimSensorJob::setCorrelationMatrix()
 {
     events.push_back(Event{"setCorrelationMatrix"});
-    return dxIsFailure(MDApplyCorrelationMatrix(sensor_, matrixId_)) ? kSensorFailure : 0;
+    return dxIsFailure(MDApplyCorrelationMatrix(sensor_, matrixId_)) ? static_cast<int32_t>(TWCode::kSensorFailure) : 0;
 }
 
 int32_t SimSensorJob::storeSensor()
@@ -294,7 +293,7 @@ int32_t SimSensorJob::storeSensor()
         ok = !dxIsFailure(DxCtrlSetFlatfieldBrightImproveSettingDefault(s, p));
     if ((isSwing(id) || id == 304) && MDHasArm(sensor_) == 1)
         ok = !dxIsFailure(MDTakeInArm(sensor_)) && ok;
-    return ok ? 0 : kSensorFailure;
+    return ok ? 0 : static_cast<int32_t>(TWCode::kSensorFailure);
 }
 
 int32_t SimSensorJob::BlackCancel()
@@ -308,7 +307,7 @@ int32_t SimSensorJob::BlackCancel()
     DxCtrlShowColorPatch(screen_.serial, screen_.product, 0, 0, 0, 1, 1, 0, 0, static_cast<int32_t>(width),
                          static_cast<int32_t>(height));
     twqz::sim::wait(1000);
-    return dxIsFailure(MDUpdateBlackCancelParam(sensor_)) ? kSensorFailure : 0;
+    return dxIsFailure(MDUpdateBlackCancelParam(sensor_)) ? static_cast<int32_t>(TWCode::kSensorFailure) : 0;
 }
 
 } // namespace sensor_engine_test

@@ -9,6 +9,8 @@
 #include "session/FlexTWDoAutoAdjustSize.h"
 #include "sim/FileLock.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ TEST_F(AutoAdjustTest, UnknownMonitorAnswersTheFailureAndFinishesAfterTheLastPol
     EXPECT_EQ(count(waits, 100), AutoAdjustWaitingThread::kMaxPolls);
     auto sent = sentTo(connA);
     ASSERT_EQ(names(sent), (std::vector<std::string>{"FlexTWDoAutoAdjustRangeResult", "FlexTWFinishAutoAdjustRange"}));
-    EXPECT_EQ(static_cast<uint32_t>(resultOf(sent[0])), 0x80000000u);
+    EXPECT_CODE(vora::kErrorGeneral, resultOf(sent[0]));
 }
 
 TEST_F(AutoAdjustTest, DelaysAreClampedAndMissingArgumentsReadAsEmpty)
@@ -99,7 +101,7 @@ TEST_F(AutoAdjustTest, DelaysAreClampedAndMissingArgumentsReadAsEmpty)
     AutoAdjustWaitingThread::instance().finish();
     auto sent = sentTo(connB);
     ASSERT_EQ(names(sent), (std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult", "FlexTWFinishAutoAdjustSize"}));
-    EXPECT_EQ(static_cast<uint32_t>(resultOf(sent[0])), 0x80000000u);
+    EXPECT_CODE(vora::kErrorGeneral, resultOf(sent[0]));
 }
 
 TEST_F(AutoAdjustTest, ARangeStartedDuringASizeWaitEndsThatWaitFirst)

@@ -6,14 +6,14 @@
 
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "tseq/MCResultCodes.h"
 #include "tseqbridge/MCHCalibrator.h"
 #include "tseqbridge/MCHDefaultCalibratorDelegate.h"
 #include "tseqbridge/tests/BridgeWorld.h"
 #include "tseqbridge/tests/RecordingDelegate.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
-
-constexpr DxError kMissing = static_cast<DxError>(0x80000015u);
 
 // The job side of a run: the default patches and readings, progress and precision noted.
 class SimDelegate : public MCHDefaultCalibratorDelegate {
@@ -146,7 +146,7 @@ TEST_F(CalibrationRun, ANullDelegateClearsEveryRegistration)
         calibrator.setDelegate(&d);
         calibrator.setDelegate(nullptr);
         EXPECT_EQ(calibrator.delegate(), nullptr);
-        EXPECT_EQ(MCExecuteCalibration(calibrator.handle()), kMissing);
+        EXPECT_CODE(MCCode::Missing, MCExecuteCalibration(calibrator.handle()));
         EXPECT_TRUE(d.seen.empty());
     }
     // Correlation data: a swing sensor's run finds no callback for it even with patches and readings.
@@ -165,7 +165,7 @@ TEST_F(CalibrationRun, ANullDelegateClearsEveryRegistration)
                 return static_cast<SimDelegate*>(u)->measure(sensor, patch, result);
             },
             nullptr, &d);
-        EXPECT_EQ(MCExecuteCalibration(calibrator.handle()), kMissing);
+        EXPECT_CODE(MCCode::Missing, MCExecuteCalibration(calibrator.handle()));
     }
     // Precision: a delegate that asked for its checks is no longer asked once cleared.
     {

@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "tseq/MCResultCodes.h"
 #include "tseqbridge/MCHCalibratorDelegateCallbacks.h"
 #include "tseqbridge/tests/RecordingDelegate.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
-constexpr DxError kNoDelegate = static_cast<DxError>(0x80000000u);
+// An arbitrary failure that no layer defines: the code under test only passes it on.
+const DxError kInjectedCode = MCCode::Unexpected + 0x1234;
 
 struct KindCase {
     unsigned kind;
@@ -81,7 +85,7 @@ TEST(MCHCalibratorDelegateCallbacks, DoubleChecksFollowBits16To23)
 
 TEST(MCHCalibratorDelegateCallbacks, ResultsReachTheLibraryUnchanged)
 {
-    const DxError answers[] = {0, 5, static_cast<DxError>(0x80010001u), static_cast<DxError>(0x80001234u)};
+    const DxError answers[] = {0, 5, MCCode::MonitorFailed, kInjectedCode};
     for (DxError a : answers) {
         RecordingDelegate d;
         d.answer = a;
@@ -107,10 +111,10 @@ TEST(MCHCalibratorDelegateCallbacks, WithoutADelegateTheyRefuse)
 {
     colour patch{};
     colour result{};
-    EXPECT_EQ(MCHCalibratorDelegateColorPatchCallback(1, "S", "P", nullptr, &patch, nullptr), kNoDelegate);
-    EXPECT_EQ(MCHCalibratorDelegateColorPatchCallback(0, "S", "P", nullptr, nullptr, nullptr), kNoDelegate);
-    EXPECT_EQ(MCHCalibratorDelegateMeasureCallback(nullptr, patch, &result, nullptr), kNoDelegate);
-    EXPECT_EQ(MCHCalibratorDelegateSetCorrelationDataCallback(nullptr, 0, nullptr, nullptr), kNoDelegate);
+    EXPECT_CODE(vora::kErrorGeneral, MCHCalibratorDelegateColorPatchCallback(1, "S", "P", nullptr, &patch, nullptr));
+    EXPECT_CODE(vora::kErrorGeneral, MCHCalibratorDelegateColorPatchCallback(0, "S", "P", nullptr, nullptr, nullptr));
+    EXPECT_CODE(vora::kErrorGeneral, MCHCalibratorDelegateMeasureCallback(nullptr, patch, &result, nullptr));
+    EXPECT_CODE(vora::kErrorGeneral, MCHCalibratorDelegateSetCorrelationDataCallback(nullptr, 0, nullptr, nullptr));
     // A refused progress stops the run.
     EXPECT_EQ(MCHCalibratorDelegateProgressCallback(2, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(MCHCalibratorDelegateCheckDoublePrecisionCallback(0x10000, 1, 1, nullptr), 0);
@@ -120,7 +124,7 @@ TEST(MCHCalibratorDelegateCallbacks, WithoutADelegateTheyRefuse)
 TEST(MCHCalibratorDelegateCallbacks, AShowWithoutItsPatchIsNotPassedOn)
 {
     RecordingDelegate d;
-    EXPECT_EQ(MCHCalibratorDelegateColorPatchCallback(1, "S", "P", nullptr, nullptr, &d), kNoDelegate);
+    EXPECT_CODE(vora::kErrorGeneral, MCHCalibratorDelegateColorPatchCallback(1, "S", "P", nullptr, nullptr, &d));
     EXPECT_TRUE(d.seen.empty());
 }
 

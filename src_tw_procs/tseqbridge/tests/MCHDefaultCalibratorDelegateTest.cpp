@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
+#include "tseq/MCResultCodes.h"
 #include "tseqbridge/MCHDefaultCalibratorDelegate.h"
 #include "tseqbridge/tests/BridgeWorld.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
-
-constexpr DxError kMonitorFailure = static_cast<DxError>(0x80010001u);
-constexpr DxError kSensorFailure = static_cast<DxError>(0x80010002u);
 
 // Exposes the flags a job's subclass works with.
 class Delegate : public MCHDefaultCalibratorDelegate {
@@ -73,7 +73,7 @@ TEST_F(DefaultDelegate, WithoutItsRectangleABuiltInSensorGetsHalfTheWidthAroundI
     void* sensor = swingSensor();
     // The rectangle cannot be read in any of the cases' calls.
     for (long call = 1; call <= long(sizeof cases / sizeof cases[0]); ++call)
-        world_->addFault({"DxCtrlGetSensorMeasurementRect", call, static_cast<int32_t>(0x80000000u)});
+        world_->addFault({"DxCtrlGetSensorMeasurementRect", call, DXC_E_FAILURE});
     for (const Case& c : cases) {
         world_->monitor(kSwingSerial)->set("SensorMeasurementPosition", {double(c.px), double(c.py)});
         const DxCtrlColorPatch p =
@@ -132,19 +132,19 @@ TEST_F(DefaultDelegate, TheFirstShowAfterAHideSavesTheModeItIsIn)
 TEST_F(DefaultDelegate, MonitorAndSensorFailuresBecomeTheBridgeCodes)
 {
     Delegate d;
-    world_->addFault({"DxCtrlShowColorPatch", 1, static_cast<int32_t>(0x80000003u)});
-    EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)), kMonitorFailure);
-    world_->addFault({"DxCtrlHideColorPatch", 1, static_cast<int32_t>(0x80000003u)});
-    EXPECT_EQ(d.hideColorPatch(kSerial, kProduct, colorimeter()), kMonitorFailure);
-    world_->addFault({"MDMeasureXYZ", 1, static_cast<int32_t>(0x80000000u)});
+    world_->addFault({"DxCtrlShowColorPatch", 1, DXC_E_TOO_SMALL});
+    EXPECT_CODE(MCCode::MonitorFailed, d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)));
+    world_->addFault({"DxCtrlHideColorPatch", 1, DXC_E_TOO_SMALL});
+    EXPECT_CODE(MCCode::MonitorFailed, d.hideColorPatch(kSerial, kProduct, colorimeter()));
+    world_->addFault({"MDMeasureXYZ", 1, MD_ERR_FAILURE});
     colour result{};
-    EXPECT_EQ(d.measure(colorimeter(), patchOf(1, 1, 1), &result), kSensorFailure);
-    world_->addFault({"MDApplyCorrelationCorrection", 1, static_cast<int32_t>(0x80000000u)});
-    EXPECT_EQ(d.setCorrelationData(swingSensor(), 1, nullptr), kSensorFailure);
+    EXPECT_CODE(MCCode::SensorFailed, d.measure(colorimeter(), patchOf(1, 1, 1), &result));
+    world_->addFault({"MDApplyCorrelationCorrection", 1, MD_ERR_FAILURE});
+    EXPECT_CODE(MCCode::SensorFailed, d.setCorrelationData(swingSensor(), 1, nullptr));
     world_->clearFaults();
     // A failed show waits for nothing; a tolerated code is passed on as the monitor's success.
-    world_->addFault({"DxCtrlShowColorPatch", 1, static_cast<int32_t>(0x80000006u)});
-    EXPECT_EQ(d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)), static_cast<DxError>(0x80000006u));
+    world_->addFault({"DxCtrlShowColorPatch", 1, DXC_E_TIMEOUT});
+    EXPECT_CODE(TWCode::kCancelled, d.showColorPatch(kSerial, kProduct, colorimeter(), patchOf(1, 1, 1)));
     world_->clearFaults();
 }
 

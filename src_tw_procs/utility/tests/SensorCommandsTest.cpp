@@ -13,6 +13,7 @@
 #include "utility/FlexTWApplyMeasurementCorrection.h"
 #include "utility/FlexTWColorSensorGet10DegCorrectedXYZ.h"
 #include "utility/FlexTWGetExCorrectionTable.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -77,7 +78,7 @@ int32_t MDGetExCorrectionName(void*, int32_t index, char* buffer, int32_t* lengt
     if (!buffer)
         return 0;
     std::strncpy(buffer, entry.first.c_str(), 255);
-    return index == g_meter.failNameAt ? static_cast<int32_t>(0x80000000) : 0;
+    return index == g_meter.failNameAt ? static_cast<int32_t>(vora::kErrorGeneral) : 0;
 }
 
 void* MDGet10DegCorrectorFor2DegCorrectedMeasurement(int32_t deviceId, const char* product, int16_t revision)
@@ -153,7 +154,7 @@ TEST_F(SensorCommandsTest, CorrectionFollowsModePaperWhiteAndDevice)
         g_meter.calls.clear();
         g_meter.results.clear();
         if (c.failing)
-            g_meter.results[c.failing] = static_cast<int32_t>(0x80000000);
+            g_meter.results[c.failing] = static_cast<int32_t>(vora::kErrorGeneral);
         vora::FlexByteArray args;
         args.writeString(c.sensor);
         args.writeInt(c.mode);
@@ -205,9 +206,9 @@ TEST_F(SensorCommandsTest, TenDegreeCorrectionOfEachMeasurement)
         double factor;
     } cases[] = {
         {"corrected", true, 0, 0, 2.0},
-        {"no corrector", false, 0, int32_t(0x80000000), 1.0},
-        {"corrector fails generally", true, int32_t(0x80000000), int32_t(0x80000000), 2.0},
-        {"other failure", true, int32_t(0x80000001), 0, 2.0},
+        {"no corrector", false, 0, int32_t(vora::kErrorGeneral), 1.0},
+        {"corrector fails generally", true, int32_t(vora::kErrorGeneral), int32_t(vora::kErrorGeneral), 2.0},
+        {"other failure", true, int32_t(vora::kErrorInvalidArgument), 0, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,7 +244,7 @@ TEST_F(SensorCommandsTest, ExtraCorrectionNamesKeepWithinTheirBuffer)
     expected.writeInt(1);
     for (const char* name : {"Plain", "Film", "CCFL", "", "Oops"})
         expected.writeString(name);
-    expected.writeInt(int32_t(0x80000000));
+    expected.writeInt(int32_t(vora::kErrorGeneral));
     EXPECT_EQ(m.bytes, std::vector<unsigned char>(expected.data(), expected.data() + expected.size()));
 }
 

@@ -7,6 +7,7 @@
 #include "DllModule.h"
 #include "displays/DisplayService.h"
 #include "dxc/DxCtrl.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "utility/DllLibscrquery2.h"
 #include "utility/FlexTWCheckMirroring.h"
 #include "utility/FlexTWCheckUniversalAccessSetting.h"
@@ -31,6 +32,7 @@
 #include "utility/FlexTWTerminateTW5Agent.h"
 #include "utility/tests/UtilityFixture.h"
 #include "vora/ColorManagement.h"
+#include "vora/ErrorCode.h"
 #include "vora/OSUtilities.h"
 
 namespace {
@@ -259,8 +261,8 @@ TEST_F(UtilityCommandsTest, ColourPatchProfileGoesOnTheScreenAndBack)
         ASSERT_TRUE(cmsSaveProfileToFile(p, path.c_str()));
         cmsCloseProfile(p);
     }
-    ASSERT_EQ(vora::CMMApplyProfile("1", mainProfile.c_str()), vora::kErrorSuccess);
-    ASSERT_EQ(vora::CMMApplyProfile("2", ownProfile.c_str()), vora::kErrorSuccess);
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMApplyProfile("1", mainProfile.c_str()));
+    ASSERT_CODE(vora::kErrorSuccess, vora::CMMApplyProfile("2", ownProfile.c_str()));
     auto profileOf = [](const char* id) {
         char buffer[1024] = "";
         unsigned long size = sizeof buffer;
@@ -484,7 +486,7 @@ TEST_F(OpenDocumentTest, OnlyDocumentsOfTheSystemsFoldersAreOpened)
         run<FlexTWOpenFileUsingDefaultApplication>(args([&](auto& a) { a.writeString(c.path); }));
         const FrameRecorder::Message m = reply();
         EXPECT_EQ(m.name, "ReturnFlexTWOpenFileUsingDefaultApplication");
-        EXPECT_EQ(m.bytes, bytes([&](auto& r) { r.writeInt(c.opens ? 0 : int(0x80000000)); }));
+        EXPECT_EQ(m.bytes, bytes([&](auto& r) { r.writeInt(c.opens ? 0 : int(vora::kErrorGeneral)); }));
         EXPECT_EQ(openedText(), c.opens ? report + "\n" : "");
     }
 }
@@ -497,7 +499,7 @@ TEST_F(OpenDocumentTest, AFailingOpenerIsReported)
     ::mkdir(vora.c_str(), 0755);
     const std::string report = file(vora + "/report.pdf");
     run<FlexTWOpenFileUsingDefaultApplication>(args([&](auto& a) { a.writeString(report); }));
-    EXPECT_EQ(reply().bytes, bytes([](auto& r) { r.writeInt(int(0x80000000)); }));
+    EXPECT_EQ(reply().bytes, bytes([](auto& r) { r.writeInt(int(vora::kErrorGeneral)); }));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ using util::cfdict_get_value;
 
 namespace {
 
-const Error kFailed(Error::kFailure);
+const Error kFailed(OZK_FAILURE);
 
 Result<std::string, Error> lookUp(std::uint32_t display)
 {

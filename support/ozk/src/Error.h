@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <exception>
 
+#include "ozk/ozk.h"
+
 namespace ozk {
 
 class Error : public std::exception {
 public:
-    static constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
-
     explicit Error(std::int32_t code = 0) : code_(code) {}
     std::int32_t code() const { return code_; }
     const char* what() const noexcept override;

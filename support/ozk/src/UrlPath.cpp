@@ -39,7 +39,7 @@ std::int32_t store_url_as_path(const twqz::colorsync::Url& url, char* buffer, un
         return OZK_NULL_ARGUMENT;
     auto text = url_to_text(url);
     if (!text)
-        return Error::kFailure;
+        return OZK_FAILURE;
     std::size_t cut = text->rfind('\\');
     if (cut == std::string::npos)
         cut = text->rfind('/');

@@ -14,7 +14,7 @@ namespace ozk::util {
 std::optional<std::string> url_to_text(const twqz::colorsync::Url& url);
 
 // Folder of the URL's path (cut at its last backslash, else its last "/") into the buffer:
-// a null buffer stores length + 1; a null length gives 0x80000001; too small gives 0x80000003.
+// a null buffer stores length + 1; a null length gives OZK_NULL_ARGUMENT; too small gives OZK_BUFFER_TOO_SMALL.
 std::int32_t store_url_as_path(const twqz::colorsync::Url& url, char* buffer, unsigned long* length);
 
 // The size convention alone: text into the buffer or its size into *length.

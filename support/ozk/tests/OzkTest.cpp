@@ -128,13 +128,13 @@ TEST_F(OzkToolkit, ResultsAndDictionaryLookUps)
     ozk::Result<std::string, ozk::Error> good(std::string("x"));
     EXPECT_TRUE(good.ok());
     EXPECT_EQ(good.value(), "x");
-    ozk::Result<ozk::Void, ozk::Error> bad(ozk::Error(ozk::Error::kFailure));
+    ozk::Result<ozk::Void, ozk::Error> bad(ozk::Error(OZK_FAILURE));
     EXPECT_FALSE(bad.ok());
     try {
         bad.value();
         ADD_FAILURE() << "no throw";
     } catch (const ozk::Error& e) {
-        EXPECT_EQ(e.code(), ozk::Error::kFailure);
+        EXPECT_EQ(e.code(), OZK_FAILURE);
     }
 
     cs::Dictionary d{{"t", cs::DictValue::text("a")},

@@ -1,4 +1,6 @@
 #include "twbase/MatrixTmp.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +125,7 @@ TEST(MatrixTmp, SingularInverseThrowsInvalidArgument)
             (void)~M(a, 3, 3);
             ADD_FAILURE() << "no exception";
         } catch (const twerror_exception& e) {
-            EXPECT_EQ(e.code, 0x80000001u);
+            EXPECT_CODE(vora::kErrorInvalidArgument, e.code);
         }
     }
 }

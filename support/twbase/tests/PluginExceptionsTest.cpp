@@ -1,5 +1,8 @@
+#include "TWResultCodes.h"
 #include "twbase/dxerror_exception.h"
 #include "twbase/twerror_exception.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +18,16 @@ static_assert(!std::is_base_of<twerror_exception, dxerror_exception>::value, "di
 TEST(PluginExceptions, CarryTheirCode)
 {
     try {
-        throw twerror_exception(0x8000000Bu);
+        throw twerror_exception(vora::kErrorEndOfList);
     } catch (const std::exception& e) {
         const auto* tw = dynamic_cast<const twerror_exception*>(&e);
         ASSERT_NE(tw, nullptr);
-        EXPECT_EQ(tw->code, 0x8000000Bu);
+        EXPECT_CODE(vora::kErrorEndOfList, tw->code);
     }
     try {
-        throw dxerror_exception(0x80010001u);
+        throw dxerror_exception(vora::kErrorNoData);
     } catch (const dxerror_exception& e) {
-        EXPECT_EQ(e.code, 0x80010001u);
+        EXPECT_CODE(vora::kErrorNoData, e.code);
     }
 }
 
@@ -34,8 +37,16 @@ TEST(PluginExceptions, MonitorFailureRule)
         uint32_t result;
         bool failure;
     } const cases[] = {
-        {0x00000000u, false}, {0x00000001u, false}, {0x7FFFFFFFu, false}, {0x80000006u, false}, {0x80000007u, false},
-        {0x80000000u, true},  {0x80000001u, true},  {0x80000005u, true},  {0x80000008u, true},  {0xFFFFFFFFu, true},
+        {0x00000000u, false},
+        {0x00000001u, false},
+        {0x7FFFFFFFu, false},
+        {vora::kErrorTimeout, false},
+        {vora::kErrorInvalidConnection, false},
+        {vora::kErrorGeneral, true},
+        {vora::kErrorInvalidArgument, true},
+        {TWCode::kNotAccepted, true},
+        {vora::kErrorNoData, true},
+        {0xFFFFFFFFu, true},
     };
     for (const Case& c : cases) {
         const int32_t r = static_cast<int32_t>(c.result);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "sim/Hooks.h"
+#include "sim/SimResultCodes.h"
 #include "sim/World.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -56,7 +57,7 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld)
     ASSERT_EQ(run({"fault", "DxCtrlSetGain", "2", "0x80000001"}), 0) << err_.str();
     auto& hooks = twqz::sim::World::current()->hooks();
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
-    EXPECT_EQ(hooks.enter("DxCtrlSetGain"), static_cast<std::int32_t>(0x80000001));
+    EXPECT_EQ(hooks.enter("DxCtrlSetGain"), twqz::sim::kBadArgument);
 
     ASSERT_EQ(run({"clock"}), 0);
     std::string before = out_.str();

@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dxc/DxcResultCodes.h"
 #include "huecalc/ColourRecords.h"
 
 #if defined(__GNUC__)
@@ -27,19 +28,7 @@
 extern "C" {
 #endif
 
-/* ---- Result codes ----------------------------------------------------------------------------
- * 0 or more is success. The library never answers 0x80000006 or 0x80000007: several callers take
- * them as success. A feature the monitor lacks, an unknown or unplugged monitor and a monitor that
- * refuses (self-calibration locked) all answer DXC_E_FAILURE, the one code every caller reads as
- * a failure. */
-#define DXC_OK ((int32_t)0)
-#define DXC_E_FAILURE ((int32_t)0x80000000)
-#define DXC_E_ARGUMENT ((int32_t)0x80000001)
-#define DXC_E_TOO_SMALL ((int32_t)0x80000003)
-#define DXC_E_NO_DATA ((int32_t)0x80000008)
-#define DXC_E_END_OF_LIST ((int32_t)0x8000000B)
-#define DXC_E_UNSUPPORTED DXC_E_FAILURE
-#define DXC_E_NO_MONITOR DXC_E_FAILURE
+/* ---- Result codes: dxc/DxcResultCodes.h ------------------------------------------------- */
 
 /* ---- Types and enumerations ------------------------------------------------------------------ */
 typedef uint32_t DxCtrlCommunicationPass;          /* any value searches every connected monitor */
@@ -133,7 +122,7 @@ enum {
     DXC_GAMUT_REC2020 = 9,
 };
 
-#define DXC_HLG_NONE ((int32_t)0x80000000)
+#define DXC_HLG_NONE ((int32_t)INT32_MIN)
 
 /* Self-calibration colour-mode bits (presets 28, 29, 30) and the standard-mode flag. */
 enum {

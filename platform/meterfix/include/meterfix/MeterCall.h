@@ -9,20 +9,15 @@
 
 #include "meterfix/MeterError.h"
 #include "sim/CallGuard.h"
+#include "sim/SimResultCodes.h"
 
 namespace twqz::meterfix {
 
 class MeterCall {
 public:
-    static constexpr std::int32_t kOk = 0;
-    static constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
-    static constexpr std::int32_t kBadArgument = static_cast<std::int32_t>(0x80000001);
-    static constexpr std::int32_t kNoData = static_cast<std::int32_t>(0x80000008);
-    static constexpr std::int32_t kEndOfList = static_cast<std::int32_t>(0x8000000B);
-
     // Runs `body(world)` under the world's journal and fault injection. A MeterError answers its
     // code; a SimError its kind's code, except that "unsupported" stays a plain failure here
-    // (callers of these libraries take 0x80000007 as success); anything else is a failure.
+    // (callers of these libraries take the invalid-connection code as success); anything else is a failure.
     template <typename Body>
     static std::int32_t run(const char* function, const std::string& args, Body&& body)
     {
@@ -30,16 +25,16 @@ public:
             try {
                 if constexpr (std::is_void_v<decltype(body(w))>) {
                     body(w);
-                    return kOk;
+                    return sim::kOk;
                 } else {
                     return static_cast<std::int32_t>(body(w));
                 }
             } catch (const MeterError& e) {
                 return e.code();
             } catch (const sim::SimError& e) {
-                return e.kind() == sim::SimError::Kind::BadArgument ? kBadArgument : kFailure;
+                return e.kind() == sim::SimError::Kind::BadArgument ? sim::kBadArgument : sim::kFailure;
             } catch (const std::exception&) {
-                return kFailure;
+                return sim::kFailure;
             }
         });
     }
@@ -47,7 +42,7 @@ public:
     static void require(bool condition, const char* what)
     {
         if (!condition)
-            throw MeterError(kBadArgument, what);
+            throw MeterError(sim::kBadArgument, what);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "huecalc/ColourRecords.h"
+#include "meterhub/MeterHubResultCodes.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -41,12 +42,7 @@ enum { kMDObserver2Deg = 0, kMDObserver10Deg = 1 };
 #define MD_OPT_SYNCSET "OPT_SYNCSET"
 #define MD_OPT_MEASUREMENT_TIME "OPT_MEASUREMENT_TIME"
 
-// Result codes: 0 or more success, negative failure.
-#define MD_OK 0
-#define MD_ERR_FAILURE ((int32_t)0x80000000)
-#define MD_ERR_BAD_ARGUMENT ((int32_t)0x80000001)
-#define MD_ERR_NO_DATA ((int32_t)0x80000008)
-#define MD_END_OF_LIST ((int32_t)0x8000000B)
+// Result codes: meterhub/MeterHubResultCodes.h.
 
 // Connected external sensors, index 0, 1, ...; MD_END_OF_LIST after the last. The device pointer
 // stays the same while the sensor stays connected.

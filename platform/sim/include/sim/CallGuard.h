@@ -8,19 +8,15 @@
 
 #include "sim/Hooks.h"
 #include "sim/SimError.h"
+#include "sim/SimResultCodes.h"
 #include "sim/World.h"
 
 namespace twqz::sim {
 
 class CallGuard {
 public:
-    // The shared result codes.
-    static constexpr std::int32_t kOk = 0;
-    static constexpr std::int32_t kFailure = static_cast<std::int32_t>(0x80000000);
-    static constexpr std::int32_t kBadArgument = static_cast<std::int32_t>(0x80000001);
-
-    // A feature the model lacks is a plain failure too: callers take 0x80000006 and
-    // 0x80000007 as success, so those codes never stand for a real failure.
+    // A feature the model lacks is a plain failure too: callers take the timed-out and
+    // invalid-connection codes as success, so those codes never stand for a real failure.
     static std::int32_t codeFor(SimError::Kind kind)
     {
         return kind == SimError::Kind::BadArgument ? kBadArgument : kFailure;

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCToneCurve.h"
 #include "logic/cal/MCAdjustBlackBalance.h"
 #include "logic/cal/MCAdjustBlackLevel.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/twerror_exception.h"
 
 namespace Logic {

@@ -30,7 +30,7 @@ public:
     static bool TargetYPairAscend(const TargetYPair& a, const TargetYPair& b) { return a.Y < b.Y; }
 
     // The black luminance at the target's chromaticity when the native black gets the two primaries
-    // other than channel's (0 red, 1 green, else blue). Parallel lines (no solution) throw 0x80010005.
+    // other than channel's (0 red, 1 green, else blue). Parallel lines (no solution) throw MCCode::NoColourMatrix.
     static TargetYPair targetBlackWithNoChangeOnOneColor(const colour& target, const PrimaryColours& primaries,
                                                          int channel);
     // The target raised to the lowest black the panel reaches at its chromaticity.

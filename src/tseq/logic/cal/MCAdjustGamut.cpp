@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCColourArithmetic.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCSensorUtil.h"
 #include "logic/MCStepUtil.h"
 #include "logic/cal/MCLineEquation.h"
+#include "tseq/MCResultCodes.h"
 #include "twbase/twerror_exception.h"
 
 namespace Logic {

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCStepUtil.h"
 #include "logic/cal/MCCalRestorable.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -4,12 +4,12 @@
 
 #include "MCCalibrationModeCalibrator.h"
 #include "MCLUTRefManager.h"
-#include "MCResultCodes.h"
 #include "logic/MCBuiltInSensor.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCSensorUtil.h"
 #include "logic/MCStepUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCColourArithmetic.h"
 #include "logic/MCMonitorUtil.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

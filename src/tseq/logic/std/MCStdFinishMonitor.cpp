@@ -1,11 +1,11 @@
 #include "logic/std/MCStdFinishMonitor.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCStepUtil.h"
 #include "logic/std/MCStdRestorable.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -1,10 +1,10 @@
 #include "logic/std/MCStdInitMonitor.h"
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/std/MCStdRestorable.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
 #include "logic/MCBuiltInSensor.h"
 #include "logic/MCMonitorControl.h"
@@ -11,6 +10,7 @@
 #include "logic/MCSensorUtil.h"
 #include "logic/std/MCStdMeasureCandelaMap.h"
 #include "logic/std/MCStdMeasureMaxCandela.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "MCResultCodes.h"
 #include "MCStandardModeCalibrator.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCStepUtil.h"
 #include "logic/std/MCStdMeasureMaxCandela.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCBuiltInSensor.h"
 #include "logic/MCMonitorControl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCStepUtil.h"
 #include "logic/std/MCStdRestorable.h"
+#include "tseq/MCResultCodes.h"
 
 namespace Logic {
 

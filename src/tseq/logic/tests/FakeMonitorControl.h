@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logic/MCMonitorControl.h"
+#include "tseq/MCResultCodes.h"
 
 class FakeMonitorControl : public MCMonitorControl {
 public:
@@ -431,7 +432,7 @@ private:
     int32_t answer(const std::string& entry, Effect effect)
     {
         const int32_t code = injected(entry);
-        if (code >= 0 || code == static_cast<int32_t>(0x80000006u) || code == static_cast<int32_t>(0x80000007u))
+        if (code >= 0 || code == MCCode::TimedOut || code == MCCode::NotConnected)
             effect();
         return code;
     }

@@ -13,6 +13,7 @@
 #include "logic/cal/MCAdjustBlack.h"
 #include "logic/cal/MCAdjustBlackBalance.h"
 #include "logic/cal/MCAdjustBlackLevel.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(BlackStepsTest, TheTargetBlackIsRaisedToWhatThePanelReaches)
         MCAdjustBlack::targetBlackWithNoChangeOnOneColor(target, line, 2);
         ADD_FAILURE() << "no throw";
     } catch (const dxerror_exception& e) {
-        EXPECT_EQ(MCErrorCode(e), MCCode::NoColourMatrix);
+        EXPECT_CODE(MCCode::NoColourMatrix, MCErrorCode(e));
     }
     EXPECT_NO_THROW(MCAdjustBlack::targetBlackWithNoChangeOnOneColor(target, line, 0));
     // And so does the raised target that needs it.

@@ -14,8 +14,13 @@
 #include "logic/MCAdjustBrightnessMin.h"
 #include "logic/MCAdjustBrightnessValue.h"
 #include "logic/cal/MCInitGain.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
+
+// An arbitrary failure that no layer defines: the code under test only passes it on.
+const DxError kInjectedCode = MCCode::Unexpected + 0x2222;
 
 using Feature = MCMonitorControl::Feature;
 void* const kSensor = reinterpret_cast<void*>(0x5E);
@@ -178,7 +183,7 @@ TEST_F(BrightnessStepsTest, SwingSensorWithoutCorrelationCallback)
         MCTarget::Brightness b;
         b.type = type;
         auto step = Logic::MCAdjustBrightness::New(b);
-        EXPECT_EQ(runStep(c, *step), MCCode::Missing) << type;
+        EXPECT_CODE(MCCode::Missing, runStep(c, *step)) << type;
     }
     // The value kind does without it while the luminance is in reach.
     EXPECT_EQ(runValue(c, 120.0), 0);
@@ -400,14 +405,14 @@ TEST_F(BrightnessStepsTest, FailuresEndTheStepWithTheirCodes)
         const char* fault;
         DxError result;
     } cases[] = {
-        {"reading", static_cast<DxError>(0x80002222), nullptr, static_cast<DxError>(0x80002222)},
+        {"reading", kInjectedCode, nullptr, kInjectedCode},
         {"brightness write", 0, "setBrightnessForStep", MCCode::MonitorFailed},
         {"range", 0, "getRangeBrightnessForStep", MCCode::MonitorFailed},
     };
     for (const auto& k : cases) {
         dx.faults.clear();
         if (k.fault)
-            dx.faults[k.fault] = static_cast<int32_t>(0x80000000u);
+            dx.faults[k.fault] = MCCode::Unexpected;
         panel.measureAnswer = k.measure;
         dx.brightness = 50;
         EXPECT_EQ(runValue(c, 120.0), k.result) << k.what;
@@ -420,7 +425,7 @@ TEST_F(BrightnessStepsTest, CancelDuringTheSearch)
         if (dx.waits.size() == 3)
             c.cancel();
     };
-    EXPECT_EQ(runValue(c, 200.0), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, runValue(c, 200.0));
     EXPECT_EQ(dx.waits.size(), 3u);
 }
 
@@ -484,7 +489,7 @@ TEST_F(BrightnessStepsTest, InitialGainWithoutUsablePrimaries)
     p.blue = xyz(41.24 + 35.76, 21.26 + 71.52, 1.93 + 11.92); // red plus green: on one line
     c.nativeXYZ() = p;
     Logic::MCInitGain step;
-    EXPECT_EQ(runStep(c, step), MCCode::NoColourMatrix);
+    EXPECT_CODE(MCCode::NoColourMatrix, runStep(c, step));
     EXPECT_FALSE(dx.called("setColorMatrix"));
 }
 

@@ -16,11 +16,12 @@
 #include "logic/std/MCStdMeasureCalibratedColors.h"
 #include "logic/std/MCStdMeasureMaxCandela.h"
 #include "logic/std/MCStdRestorable.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
 using Feature = MCMonitorControl::Feature;
-const int32_t kFail = static_cast<int32_t>(0x80000000u);
 
 size_t MCLUTGetSize(const MCLUT* l) { return l ? l->values.size() : 0; }
 const double* MCLUTGetData(const MCLUT* l) { return l ? l->values.data() : nullptr; }
@@ -131,7 +132,7 @@ TEST_F(CalResultTest, OnlyACalibrationModeCalibratorTakesTheStep)
     StepCalibrator other;
     other.setBaseCallback(logPatch, logMeasure, logProgress, &log);
     Logic::MCCalMeasureCalibratedColors step;
-    EXPECT_EQ(runStep(other, step), static_cast<DxError>(0x80000015u));
+    EXPECT_CODE(MCCode::Missing, runStep(other, step));
     EXPECT_EQ(log.measureCalls, 0u);
     EXPECT_TRUE(dx.journal.empty());
 }
@@ -223,21 +224,21 @@ TEST_F(CalResultTest, HLGSettingsAndTheAppliedFlag)
 
 TEST_F(CalResultTest, AFailedSaveKeepsTheResultAndTheSettings)
 {
-    dx.faults["save"] = kFail;
+    dx.faults["save"] = MCCode::Unexpected;
     dx.features = {Feature::PresetMode};
     dx.pmFunctions = {5};
     c.target().advancedSettings.setHue(2);
     Logic::MCCalMeasureCalibratedColors step;
-    EXPECT_EQ(run(c, step), static_cast<DxError>(0x80010001u));
+    EXPECT_CODE(MCCode::MonitorFailed, run(c, step));
     EXPECT_NE(c.result(), nullptr);
     EXPECT_TRUE(dx.has("set6ColorsHue 2 6"));
 }
 
 TEST_F(CalResultTest, AFailedMeasurementLeavesNoResult)
 {
-    log.measureAnswers = {0, 0, static_cast<DxError>(0x80010002u)};
+    log.measureAnswers = {0, 0, MCCode::SensorFailed};
     Logic::MCCalMeasureCalibratedColors step;
-    EXPECT_EQ(run(c, step), static_cast<DxError>(0x80010002u));
+    EXPECT_CODE(MCCode::SensorFailed, run(c, step));
     EXPECT_EQ(c.result(), nullptr);
     EXPECT_FALSE(dx.called("save"));
 }
@@ -409,7 +410,7 @@ TEST_F(StdMeasureTest, RangeErrors)
         StdStep c{"RK120", 0};
         c.setBaseCallback(logPatch, logMeasure, logProgress, &l);
         Logic::MCStdMeasureCalibratedColors step;
-        EXPECT_EQ(run(c, step), static_cast<DxError>(0x8000000Au)) << k.name;
+        EXPECT_CODE(MCCode::OutOfRange, run(c, step)) << k.name;
         EXPECT_FALSE(m.called("setSystemChromaticity")) << k.name;
         EXPECT_EQ(c.result(), nullptr) << k.name;
     }
@@ -465,7 +466,7 @@ TEST_F(StdMeasureTest, EmptyCandelaMapRunsNoSubStep)
     for (MCProgress p : codes(log))
         EXPECT_TRUE(p != 0x8002 && p != 0x8003);
     unsigned count = 0;
-    EXPECT_EQ(c.getCandelaMapResult(nullptr, &count), static_cast<DxError>(0x80000015u));
+    EXPECT_CODE(MCCode::Missing, c.getCandelaMapResult(nullptr, &count));
 }
 
 TEST_F(StdMeasureTest, OneModelSearchesNineHundredCandela)
@@ -544,7 +545,7 @@ TEST_F(StdMeasureTest, CancelDuringTheSettleWaits)
             c.cancel();
     };
     Logic::MCStdMeasureCalibratedColors step;
-    EXPECT_EQ(run(c, step), static_cast<DxError>(0x8000000Cu));
+    EXPECT_CODE(MCCode::Cancelled, run(c, step));
     EXPECT_EQ(waits, 5);
     EXPECT_EQ(c.result(), nullptr);
 }

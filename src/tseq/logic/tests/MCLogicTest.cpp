@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "MCResultCodes.h"
 #include "logic/MCLogic.h"
 #include "tests/CalibratorTestSupport.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(LogicTest, ACancelRequestEndsACancellableStepAfterItsWork)
         EXPECT_EQ(codes(), (std::vector<MCProgress>{16})); // no end report
         return r;
     };
-    EXPECT_EQ(c.execute(), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, c.execute());
 }
 
 TEST_F(LogicTest, AFinishingStepIgnoresACancelRequest)
@@ -132,8 +133,8 @@ TEST_F(LogicTest, AFailureInTheWorkLeavesTheStepWithItsCode)
         cal->showColorPatch(1, 1, 1);
         cal->measureOrThrow(&white, 3);
     };
-    log.measureAnswers = {static_cast<DxError>(0x80000007u)};
-    EXPECT_EQ(run(step), static_cast<int32_t>(0x80000007u));
+    log.measureAnswers = {MCCode::NotConnected};
+    EXPECT_CODE(MCCode::NotConnected, run(step));
     EXPECT_EQ(codes(), (std::vector<MCProgress>{10, 0})); // no end report after the failed reading
 }
 

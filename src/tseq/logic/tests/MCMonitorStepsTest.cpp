@@ -11,11 +11,15 @@
 #include "logic/std/MCStdFinishMonitor.h"
 #include "logic/std/MCStdInitMonitor.h"
 #include "logic/std/MCStdRestorable.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
+// An arbitrary failure that no layer defines: the code under test only passes it on.
+const DxError kInjectedCode = MCCode::Unexpected + 0x5555;
+
 using Feature = MCMonitorControl::Feature;
-const int32_t kFail = static_cast<int32_t>(0x80000000u);
 
 class MonitorStepsTest : public ::testing::Test {
 protected:
@@ -150,19 +154,19 @@ TEST_F(MonitorStepsTest, CalibrationPreparationFailures)
         DxError result;
         bool registered;
     } cases[] = {
-        {"media emulation", "setMediaEmuSelection", kFail, MCCode::MonitorFailed, false},
-        {"uniformity compensation is never a failure", "setFlatfieldTCStatus", kFail, 0, true},
-        {"black insertion", "getBlackInsertion", kFail, MCCode::MonitorFailed, false},
-        {"luminance warning", "setLuminanceWarning", kFail, MCCode::MonitorFailed, false},
-        {"HLG", "getHLGSystemGammaEnable", kFail, MCCode::MonitorFailed, false},
-        {"contrast", "setContrastForPercentage", kFail, MCCode::MonitorFailed, true},
-        {"colour matrix", "setColorMatrix", kFail, MCCode::MonitorFailed, true},
-        {"first-generation hue range", "getRange6ColorsHue", kFail, MCCode::MonitorFailed, true},
-        {"black level", "setBlackLevel", kFail, MCCode::MonitorFailed, true},
-        {"second-generation hue", "set6ColorsAllHue2", kFail, MCCode::MonitorFailed, true},
-        {"lightness", "getRange6ColorsLightness", kFail, MCCode::MonitorFailed, true},
-        {"0x80000006 is success", "getRange6ColorsHue2", static_cast<int32_t>(0x80000006u), 0, true},
-        {"0x80000007 is success", "set6ColorsAllSaturation2", static_cast<int32_t>(0x80000007u), 0, true},
+        {"media emulation", "setMediaEmuSelection", MCCode::Unexpected, MCCode::MonitorFailed, false},
+        {"uniformity compensation is never a failure", "setFlatfieldTCStatus", MCCode::Unexpected, 0, true},
+        {"black insertion", "getBlackInsertion", MCCode::Unexpected, MCCode::MonitorFailed, false},
+        {"luminance warning", "setLuminanceWarning", MCCode::Unexpected, MCCode::MonitorFailed, false},
+        {"HLG", "getHLGSystemGammaEnable", MCCode::Unexpected, MCCode::MonitorFailed, false},
+        {"contrast", "setContrastForPercentage", MCCode::Unexpected, MCCode::MonitorFailed, true},
+        {"colour matrix", "setColorMatrix", MCCode::Unexpected, MCCode::MonitorFailed, true},
+        {"first-generation hue range", "getRange6ColorsHue", MCCode::Unexpected, MCCode::MonitorFailed, true},
+        {"black level", "setBlackLevel", MCCode::Unexpected, MCCode::MonitorFailed, true},
+        {"second-generation hue", "set6ColorsAllHue2", MCCode::Unexpected, MCCode::MonitorFailed, true},
+        {"lightness", "getRange6ColorsLightness", MCCode::Unexpected, MCCode::MonitorFailed, true},
+        {"timed out is success", "getRange6ColorsHue2", MCCode::TimedOut, 0, true},
+        {"not connected is success", "set6ColorsAllSaturation2", MCCode::NotConnected, 0, true},
     };
     for (const auto& k : cases) {
         FakeMonitorControl m;
@@ -179,10 +183,10 @@ TEST_F(MonitorStepsTest, CalibrationPreparationFailures)
         EXPECT_EQ(c.restorable() != nullptr, k.registered) << k.what;
     }
 
-    log.patchAnswer = static_cast<DxError>(0x80005555);
+    log.patchAnswer = kInjectedCode;
     Logic::MCCalInitMonitor step;
     c.setRestorable(nullptr);
-    EXPECT_EQ(runStep(c, step), static_cast<DxError>(0x80005555));
+    EXPECT_EQ(runStep(c, step), kInjectedCode);
     EXPECT_EQ(c.restorable(), nullptr);
 }
 
@@ -259,7 +263,7 @@ TEST_F(MonitorStepsTest, RestoreWithoutItsRecordOnlyWaitsHidesAndChecksTheBackli
     EXPECT_EQ(c.restorable(), nullptr);
 
     dx.journal.clear();
-    dx.faults["getBackLightState"] = kFail; // an unreadable backlight is left alone
+    dx.faults["getBackLightState"] = MCCode::Unexpected; // an unreadable backlight is left alone
     Logic::MCStdFinishMonitor std;
     ASSERT_EQ(runStep(c, std), 0);
     EXPECT_EQ(dx.journal, (std::vector<std::string>{"wait 2000", "wait 500", "getBackLightState", "wait 1000",
@@ -272,8 +276,8 @@ TEST_F(MonitorStepsTest, RestoreIgnoresEveryFailure)
     fullMonitor();
     for (const char* call : {"setBlackInsertion", "setLuminanceWarning", "setHLGSystemGammaEnable",
                              "setMediaEmuSelection", "setFlatfieldTCStatus", "setBackLightState"})
-        dx.faults[call] = kFail;
-    log.patchAnswer = kFail;
+        dx.faults[call] = MCCode::Unexpected;
+    log.patchAnswer = MCCode::Unexpected;
     dx.backLight = false;
     auto* saved = new MCCalRestorable;
     saved->flatfieldTCStatus = 1;
@@ -318,9 +322,9 @@ TEST_F(MonitorStepsTest, StandardPreparationSavesBrightnessAndContrast)
     }
 
     dx.features = {Feature::ColorDisable};
-    dx.faults["setColorDisable"] = kFail;
+    dx.faults["setColorDisable"] = MCCode::Unexpected;
     Logic::MCStdInitMonitor step;
-    EXPECT_EQ(runStep(c, step), MCCode::MonitorFailed);
+    EXPECT_CODE(MCCode::MonitorFailed, runStep(c, step));
     EXPECT_NE(c.restorable(), nullptr); // registered before the colour disable
 }
 
@@ -391,8 +395,8 @@ TEST_F(MonitorStepsTest, CandelaUpdateRestoreTriesSixTimes)
         size_t calls;
         std::vector<unsigned> waits;
     } cases[] = {
-        {kFail, 6, {2000, 500, 1000, 1000, 1000, 1000, 1000, 1000}},
-        {static_cast<int32_t>(0x80000006u), 1, {2000, 500, 1000}},
+        {MCCode::Unexpected, 6, {2000, 500, 1000, 1000, 1000, 1000, 1000, 1000}},
+        {MCCode::TimedOut, 1, {2000, 500, 1000}},
         {0, 1, {2000, 500, 1000}},
     };
     for (const auto& k : cases) {
@@ -416,7 +420,7 @@ TEST_F(MonitorStepsTest, ACancelAtTheFirstReportLeavesNothingToRestore)
     fullMonitor();
     log.progressAnswers = {false};
     Logic::MCCalInitMonitor step;
-    EXPECT_EQ(runStep(c, step), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, runStep(c, step));
     EXPECT_TRUE(dx.journal.empty());
     EXPECT_TRUE(log.patches.empty());
     EXPECT_EQ(c.restorable(), nullptr);
@@ -443,7 +447,7 @@ TEST_F(MonitorStepsTest, CancelChecksOfTheCalibrationPreparation)
         },
         logMeasure, nullptr, &canceller);
     Logic::MCCalInitMonitor step;
-    EXPECT_EQ(runStep(c, step), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, runStep(c, step));
     EXPECT_TRUE(dx.journal.empty());
     EXPECT_EQ(c.restorable(), nullptr);
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "MCResultCodes.h"
 #include "dxc/DxCtrl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCToneCurve.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "tseq/MCResultCodes.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "FakeMonitorControl.h"
-#include "MCResultCodes.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCToneCurve.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -126,12 +127,12 @@ TEST_F(MonitorUtilTest, ResetColorMatrixWritesTheIdentityToEveryMatrix)
         EXPECT_TRUE(dx.has("setColorMatrix " + std::to_string(i)));
         EXPECT_EQ(dx.matrices[i], (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
     }
-    dx.faults["setColorMatrix"] = static_cast<int32_t>(0x80000001u);
+    dx.faults["setColorMatrix"] = MCCode::InvalidArgument;
     try {
         MCResetColorMatrix(S, P);
         FAIL() << "no throw";
     } catch (const dxerror_exception& e) {
-        EXPECT_EQ(e.code, 0x80010001u);
+        EXPECT_CODE(MCCode::MonitorFailed, e.code);
     }
 }
 
@@ -140,8 +141,13 @@ TEST_F(MonitorUtilTest, FailureRuleKeepsTheTwoSuccessCodesAndDropsTheLibraryCode
     const struct {
         uint32_t answer;
         bool fails;
-    } cases[] = {{0, false},          {1, false},          {0x80000006u, false}, {0x80000007u, false},
-                 {0x80000000u, true}, {0x80000001u, true}, {0x80000008u, true}};
+    } cases[] = {{0, false},
+                 {1, false},
+                 {static_cast<uint32_t>(MCCode::TimedOut), false},
+                 {static_cast<uint32_t>(MCCode::NotConnected), false},
+                 {static_cast<uint32_t>(MCCode::Unexpected), true},
+                 {static_cast<uint32_t>(MCCode::InvalidArgument), true},
+                 {static_cast<uint32_t>(MCCode::Unexpected) + 8, true}}; // any other failure
     for (const auto& c : cases) {
         dx.faults["getCandela"] = static_cast<int32_t>(c.answer);
         try {
@@ -149,7 +155,7 @@ TEST_F(MonitorUtilTest, FailureRuleKeepsTheTwoSuccessCodesAndDropsTheLibraryCode
             EXPECT_FALSE(c.fails) << std::hex << c.answer;
         } catch (const dxerror_exception& e) {
             EXPECT_TRUE(c.fails) << std::hex << c.answer;
-            EXPECT_EQ(e.code, 0x80010001u);
+            EXPECT_CODE(MCCode::MonitorFailed, e.code);
         }
     }
 }
@@ -167,7 +173,7 @@ TEST_F(MonitorUtilTest, SetLUTRefusesUnsupportedAndUnequalSizesBeforeWriting)
             MCSetLUT(S, P, *c.r, *c.g, *c.b);
             ADD_FAILURE() << "no throw";
         } catch (const dxerror_exception& e) {
-            EXPECT_EQ(e.code, 0x80000015u);
+            EXPECT_CODE(MCCode::Missing, e.code);
         }
     }
     EXPECT_FALSE(dx.called("setFrontLUT"));
@@ -241,11 +247,11 @@ TEST_F(MonitorUtilTest, GetLUTReadsAClippingMarkerBackAsOne)
 TEST_F(MonitorUtilTest, GetLUTFailsOnAFailedReadOrANegativeSize)
 {
     std::vector<double> r(256), g(256), b(256);
-    dx.frontLUTSize = static_cast<int32_t>(0x80000000u);
+    dx.frontLUTSize = MCCode::Unexpected;
     EXPECT_THROW(MCGetLUT(S, P, r, g, b, false), dxerror_exception);
     EXPECT_FALSE(dx.called("getFrontLUT "));
     dx.frontLUTSize = 256;
-    dx.faults["getFrontLUT"] = static_cast<int32_t>(0x80000001u);
+    dx.faults["getFrontLUT"] = MCCode::InvalidArgument;
     EXPECT_THROW(MCGetLUT(S, P, r, g, b, false), dxerror_exception);
 }
 
@@ -279,14 +285,14 @@ TEST_F(MonitorUtilTest, Reset3DLUTWithoutSupportChangesNothing)
 TEST_F(MonitorUtilTest, AFailedReset3DLUTLeavesEmulationOff)
 {
     dx.features = {Feature::MediaEmu, Feature::ThreeDLUT};
-    dx.faults["reset"] = static_cast<int32_t>(0x80000000u);
+    dx.faults["reset"] = MCCode::Unexpected;
     EXPECT_THROW(MCReset3DLUT(S, P), dxerror_exception);
     EXPECT_EQ(dx.emuFirst, 0xFFFFFFFFu);
-    dx.faults = {{"setMediaEmuSelection", static_cast<int32_t>(0x80000000u)}};
+    dx.faults = {{"setMediaEmuSelection", MCCode::Unexpected}};
     MCRestoreMediaEmulation(S, P, MCMediaEmulation{1, 2}); // result ignored
 }
 
-TEST_F(MonitorUtilTest, TemperatureCompensationCountsOnly0x80000006AsSuccess)
+TEST_F(MonitorUtilTest, TemperatureCompensationCountsOnlyTimedOutAsSuccess)
 {
     const struct {
         uint32_t flatfield;
@@ -294,12 +300,12 @@ TEST_F(MonitorUtilTest, TemperatureCompensationCountsOnly0x80000006AsSuccess)
         bool gammaCalled;
         bool waited;
     } cases[] = {{0, 0, true, true},
-                 {0x80000006u, 0, true, true},
-                 {0x80000007u, 0, false, false},
-                 {0x80000001u, 0, false, false},
-                 {0, 0x80000006u, true, true},
-                 {0, 0x80000007u, true, false},
-                 {0, 0x80000000u, true, false}};
+                 {static_cast<uint32_t>(MCCode::TimedOut), 0, true, true},
+                 {static_cast<uint32_t>(MCCode::NotConnected), 0, false, false},
+                 {static_cast<uint32_t>(MCCode::InvalidArgument), 0, false, false},
+                 {0, static_cast<uint32_t>(MCCode::TimedOut), true, true},
+                 {0, static_cast<uint32_t>(MCCode::NotConnected), true, false},
+                 {0, static_cast<uint32_t>(MCCode::Unexpected), true, false}};
     for (const auto& c : cases) {
         dx.journal.clear();
         dx.waits.clear();
@@ -323,9 +329,9 @@ TEST_F(MonitorUtilTest, BrightImproveSettingOnlyWhereSupported)
     dx.features = {Feature::FlatfieldBrightImproveSetting};
     MCSetFlatfieldBrightImproveSetting(S, P, -2);
     EXPECT_TRUE(dx.has("setFlatfieldBrightImproveSetting -2"));
-    dx.faults["setFlatfieldBrightImproveSetting"] = static_cast<int32_t>(0x80000000u);
+    dx.faults["setFlatfieldBrightImproveSetting"] = MCCode::Unexpected;
     EXPECT_THROW(MCSetFlatfieldBrightImproveSetting(S, P, 1), dxerror_exception);
-    dx.faults["setFlatfieldBrightImproveSettingDefault"] = static_cast<int32_t>(0x80000000u);
+    dx.faults["setFlatfieldBrightImproveSettingDefault"] = MCCode::Unexpected;
     MCSetFlatfieldBrightImproveSettingDefault(S, P); // result ignored
 }
 
@@ -341,11 +347,11 @@ TEST_F(MonitorUtilTest, CandelaSupportByFlavourOrPresetMode)
         {{}, 1, 7, 0, false},
         {{Feature::Candela, Feature::Flavor}, 1, 7, 0, true},
         {{Feature::Candela, Feature::Flavor}, 2, 7, 0, false},
-        {{Feature::Candela, Feature::Flavor}, 1, 7, 0x80000001u, false},
+        {{Feature::Candela, Feature::Flavor}, 1, 7, static_cast<uint32_t>(MCCode::InvalidArgument), false},
         {{Feature::Candela}, 1, 7, 0, true},
         {{Feature::Candela}, 1, 28, 0, false},
         {{Feature::Candela}, 1, 30, 0, false},
-        {{Feature::Candela}, 1, 7, 0x80000001u, false},
+        {{Feature::Candela}, 1, 7, static_cast<uint32_t>(MCCode::InvalidArgument), false},
     };
     for (const auto& c : cases) {
         dx.features = c.features;
@@ -374,7 +380,7 @@ TEST_F(MonitorUtilTest, ContrastSupportByFlavourPresetModeOrItsInformation)
         {{Feature::Contrast}, 1, 29, 0, 0, true},
         {{Feature::Contrast}, 1, 7, 1, 0, true},
         {{Feature::Contrast}, 1, 7, 0, 0, false},
-        {{Feature::Contrast}, 1, 7, 1, 0x80000000u, false},
+        {{Feature::Contrast}, 1, 7, 1, static_cast<uint32_t>(MCCode::Unexpected), false},
     };
     for (const auto& c : cases) {
         dx.features = c.features;
@@ -395,7 +401,7 @@ TEST_F(MonitorUtilTest, HueAndSaturationSupport)
     EXPECT_TRUE(MCSupportsHue(S, P));
     EXPECT_TRUE(dx.has("supportedPMFunction 32 5"));
     EXPECT_FALSE(MCSupportsSaturation(S, P));
-    dx.faults["getPresetMode"] = static_cast<int32_t>(0x80000000u);
+    dx.faults["getPresetMode"] = MCCode::Unexpected;
     EXPECT_FALSE(MCSupportsHue(S, P));
 
     dx.features.clear();
@@ -405,7 +411,7 @@ TEST_F(MonitorUtilTest, HueAndSaturationSupport)
     EXPECT_FALSE(MCSupportsHue(S, P));
     EXPECT_TRUE(MCSupportsSaturation(S, P));
     EXPECT_TRUE(dx.has("getSupportedFeature 3"));
-    dx.faults["getSupportedFeature"] = static_cast<int32_t>(0x80000000u);
+    dx.faults["getSupportedFeature"] = MCCode::Unexpected;
     EXPECT_FALSE(MCSupportsSaturation(S, P));
 }
 

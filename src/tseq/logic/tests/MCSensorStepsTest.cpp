@@ -18,8 +18,13 @@
 #include "logic/MCInitSwingSensor.h"
 #include "logic/MCMeasurePrimaryColors.h"
 #include "logic/MCSensorUtil.h"
+#include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
+
+// An arbitrary failure that no layer defines: the code under test only passes it on.
+const DxError kInjectedCode = MCCode::Unexpected + 0x4444;
 
 void* const kSensor = reinterpret_cast<void*>(0x5E);
 
@@ -194,13 +199,12 @@ TEST_F(SensorStepsTest, SwingSensorPreparationFailures)
         bool withCallback;
         DxError result;
     } cases[] = {
-        {"first patch fails as monitor control", static_cast<DxError>(0x80001234), 0, 0, 0, true,
-         MCCode::MonitorFailed},
-        {"correlation 0x80000006 goes on", 0, static_cast<DxError>(0x80000006), 0, 0, true, 0},
-        {"correlation failure", 0, static_cast<DxError>(0x80004444), 0, 0, true, static_cast<DxError>(0x80004444)},
+        {"first patch fails as monitor control", kInjectedCode, 0, 0, 0, true, MCCode::MonitorFailed},
+        {"correlation timed out goes on", 0, MCCode::TimedOut, 0, 0, true, 0},
+        {"correlation failure", 0, kInjectedCode, 0, 0, true, kInjectedCode},
         {"no correlation callback", 0, 0, 0, 0, false, MCCode::Missing},
-        {"backlight", 0, 0, static_cast<DxError>(0x80000001), 0, true, MCCode::MonitorFailed},
-        {"dark calibration", 0, 0, 0, static_cast<DxError>(0x80000000), true, MCCode::SensorFailed},
+        {"backlight", 0, 0, MCCode::InvalidArgument, 0, true, MCCode::MonitorFailed},
+        {"dark calibration", 0, 0, 0, MCCode::Unexpected, true, MCCode::SensorFailed},
     };
     for (const auto& k : cases) {
         StepCalibrator cal;
@@ -234,7 +238,7 @@ TEST_F(SensorStepsTest, CancelDuringTheBacklightWaitEndsWithinASecond)
             c.cancel();
     };
     Logic::MCInitSwingSensor step;
-    EXPECT_EQ(runStep(c, step), MCCode::Cancelled);
+    EXPECT_CODE(MCCode::Cancelled, runStep(c, step));
     EXPECT_EQ(dx.waits.size(), 4u);
     EXPECT_EQ(log.measureCalls, 0u);
 }
@@ -273,11 +277,11 @@ TEST_F(SensorStepsTest, FrontSensorPreparation)
         DxError result;
     } failures[] = {{"takeOutArm", MCCode::SensorFailed}, {"updateBlackCancelParam", MCCode::SensorFailed}};
     for (const auto& f : failures) {
-        md.faults = {{f.call, static_cast<int32_t>(0x80000000u)}};
+        md.faults = {{f.call, MCCode::Unexpected}};
         Logic::MCInitIFSv3 again;
         EXPECT_EQ(runStep(c, again), f.result) << f.call;
     }
-    md.faults = {{"takeOutArm", static_cast<int32_t>(0x80000007u)}};
+    md.faults = {{"takeOutArm", MCCode::NotConnected}};
     log.measureCalls = 0;
     Logic::MCInitIFSv3 tolerated;
     EXPECT_EQ(runStep(c, tolerated), 0);
@@ -294,10 +298,10 @@ TEST_F(SensorStepsTest, ASensorWithoutArmIsNotMoved)
 
 TEST_F(SensorStepsTest, FinishingStepsNeverFail)
 {
-    md.faults = {{"takeInArm", static_cast<int32_t>(0x80000000u)}};
-    correlation.answer = static_cast<DxError>(0x80000000u);
+    md.faults = {{"takeInArm", MCCode::Unexpected}};
+    correlation.answer = MCCode::Unexpected;
     dx.features.insert(MCMonitorControl::Feature::FlatfieldBrightImproveSetting);
-    dx.faults["setFlatfieldBrightImproveSettingDefault"] = static_cast<int32_t>(0x80000000u);
+    dx.faults["setFlatfieldBrightImproveSettingDefault"] = MCCode::Unexpected;
 
     asSensor(301);
     ASSERT_EQ(runStep(c, *Logic::MCFinishSensor::New(301)), 0);
@@ -358,17 +362,17 @@ TEST_F(SensorStepsTest, FrontSensorWhiteFailuresCloseTheDevice)
         {"open", nullptr, "openWithHIDHandle", 0, MCCode::SensorFailed, false},
         {"arm", nullptr, "takeOutArm", 0, MCCode::SensorFailed, true},
         {"reading", nullptr, "measureXYZ", 0, MCCode::SensorFailed, true},
-        {"patch", nullptr, nullptr, static_cast<DxError>(0x80007777), static_cast<DxError>(0x80007777), true},
+        {"patch", nullptr, nullptr, kInjectedCode, kInjectedCode, true},
     };
     for (const auto& k : cases) {
         FakeMonitorControl m;
         ScopedMonitorControl scope(&m);
         if (k.dxFault)
-            m.faults[k.dxFault] = static_cast<int32_t>(0x80000000u);
+            m.faults[k.dxFault] = MCCode::Unexpected;
         md.faults.clear();
         md.journal.clear();
         if (k.mdFault)
-            md.faults[k.mdFault] = static_cast<int32_t>(0x80000000u);
+            md.faults[k.mdFault] = MCCode::Unexpected;
         log.patchAnswer = k.patch;
         MCPQR pqr{};
         try {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "MCColour.h"
-#include "MCResultCodes.h"
 #include "StepTestSupport.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
@@ -25,6 +24,7 @@
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "tseq/MCResultCodes.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "MCColour.h"
-#include "MCResultCodes.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCColourArithmetic.h"
 #include "logic/MCToneCurve.h"
+#include "tseq/MCResultCodes.h"
 
 namespace {
 

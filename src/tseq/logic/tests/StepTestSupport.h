@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "MCCalibrator.h"
-#include "MCResultCodes.h"
 #include "logic/MCLogic.h"
 #include "tests/CalibratorTestSupport.h"
+#include "tseq/MCResultCodes.h"
 
 class StepCalibrator : public MCCalibrator {
 public:

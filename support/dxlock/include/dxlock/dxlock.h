@@ -13,6 +13,42 @@
 #define DXL_ERR_ALREADY_OPEN ((int32_t)0x80000018u)
 #define DXL_ERR_NO_LOCK_FILE ((int32_t)0x80000019u)
 
+/* Detail codes the last open of a lock's semaphore leaves; a failed lock maps them to the codes above. */
+#define DXL_DETAIL_OPENED 0u
+#define DXL_DETAIL_KEY_OR_SEMAPHORE 0x80000001u /* also the value before every lock */
+#define DXL_DETAIL_ALREADY_OPEN 0x80000002u
+#define DXL_DETAIL_NO_LOCK_FILE 0x80000003u
+
+/* The result code's name ("DXL_ERR_LONG_HELD"), or "DXL_ERR_UNKNOWN" for another value. */
+static inline const char* DXLErrorName(int32_t code)
+{
+    switch (code) {
+    case DXL_OK: return "DXL_OK";
+    case DXL_ERR_FAILED: return "DXL_ERR_FAILED";
+    case DXL_ERR_BAD_NAME: return "DXL_ERR_BAD_NAME";
+    case DXL_ERR_LONG_HELD: return "DXL_ERR_LONG_HELD";
+    case DXL_ERR_SHORT_BUSY: return "DXL_ERR_SHORT_BUSY";
+    case DXL_ERR_ALREADY_OPEN: return "DXL_ERR_ALREADY_OPEN";
+    case DXL_ERR_NO_LOCK_FILE: return "DXL_ERR_NO_LOCK_FILE";
+    default: return "DXL_ERR_UNKNOWN";
+    }
+}
+
+/* A one-line description of the result code. */
+static inline const char* DXLStrError(int32_t code)
+{
+    switch (code) {
+    case DXL_OK: return "success";
+    case DXL_ERR_FAILED: return "failure (also: not initialised)";
+    case DXL_ERR_BAD_NAME: return "bad lock name";
+    case DXL_ERR_LONG_HELD: return "the pair's long lock is held";
+    case DXL_ERR_SHORT_BUSY: return "the short lock is busy";
+    case DXL_ERR_ALREADY_OPEN: return "a lock failed on a semaphore this process had opened before";
+    case DXL_ERR_NO_LOCK_FILE: return "the shared folder or the lock file is not available";
+    default: return "unknown result code";
+    }
+}
+
 /* The folder shared by all users that holds the "VORA" lock folder; default below. */
 #define DXL_SHARED_DIR_ENV "TWQZ_SHARED_DIR"
 #define DXL_SHARED_DIR_DEFAULT "/var/tmp/twqz-shared"

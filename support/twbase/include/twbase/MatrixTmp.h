@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "twbase/twerror_exception.h"
+#include "vora/ErrorCode.h"
 
 template <typename T>
 class matrixtmp {
@@ -68,7 +69,7 @@ public:
 
     // Inverse by Gauss-Jordan elimination with partial pivoting. A non-square
     // operand gives a copy of itself; a singular one throws twerror_exception
-    // 0x80000001, so no caller goes on with the operand as if it were the inverse.
+    // vora::kErrorInvalidArgument, so no caller goes on with the operand as if it were the inverse.
     // Singular means a pivot no larger than the rounding noise of the operand
     // (n * epsilon * its largest element): a matrix that is singular but for
     // rounding would otherwise give an "inverse" of noise-sized pivots.
@@ -99,7 +100,7 @@ public:
                 }
             }
             if (best <= noise)
-                throw twerror_exception(0x80000001);
+                throw twerror_exception(vora::kErrorInvalidArgument);
             if (p != i) {
                 std::swap(a.elements_[i], a.elements_[p]);
                 std::swap(b.elements_[i], b.elements_[p]);

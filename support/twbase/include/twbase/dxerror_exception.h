@@ -1,6 +1,7 @@
 // Failure reported by the monitor-control or measurement-device library, passed on unchanged.
 #pragma once
 
+#include "vora/ErrorCode.h"
 #include <cstdint>
 #include <exception>
 
@@ -12,11 +13,12 @@ public:
     uint32_t code;
 };
 
-// The monitor-failure rule: a negative result other than 0x80000006 and
-// 0x80000007 is a failure; everything else, those two included, is success.
+// The monitor-failure rule: a negative result other than vora::kErrorTimeout and
+// vora::kErrorInvalidConnection is a failure; everything else, those two included, is success.
 inline bool dxIsFailure(int32_t result)
 {
-    return result < 0 && static_cast<uint32_t>(result) != 0x80000006u && static_cast<uint32_t>(result) != 0x80000007u;
+    return result < 0 && static_cast<uint32_t>(result) != vora::kErrorTimeout &&
+           static_cast<uint32_t>(result) != vora::kErrorInvalidConnection;
 }
 
 // Throws a failing result as dxerror_exception; returns the result otherwise.
