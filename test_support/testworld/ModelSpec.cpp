@@ -153,6 +153,20 @@ ModelSpec& ModelSpec::value(const std::string& name, const Attributes& attribute
     return *this;
 }
 
+ModelSpec& ModelSpec::withoutValue(const std::string& name)
+{
+    element_.remove("value", "name", name);
+    return *this;
+}
+
+ModelSpec& ModelSpec::values(const std::string& xml)
+{
+    const WorldElement list = WorldElement::parse("<values>" + xml + "</values>");
+    for (const WorldElement& v : list.children())
+        value(v.get("name"), v.attributes());
+    return *this;
+}
+
 WorldElement& ModelSpec::place(WorldElement child)
 {
     if (WorldElement* old = element_.find(child.tag())) {

@@ -1,7 +1,6 @@
 #include "testworld/WorldBuilder.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
 #include <sstream>
 
@@ -21,31 +20,6 @@ std::string number(double v)
     return out.str();
 }
 
-WorldElement converted(const tinyxml2::XMLElement& e)
-{
-    WorldElement out(e.Name());
-    for (const tinyxml2::XMLAttribute* a = e.FirstAttribute(); a; a = a->Next())
-        out.set(a->Name(), a->Value());
-    bool children = false;
-    for (const tinyxml2::XMLElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
-        out.add(converted(*c));
-        children = true;
-    }
-    if (!children && e.GetText())
-        out.setText(e.GetText());
-    return out;
-}
-
-WorldElement parsed(const std::string& xml)
-{
-    tinyxml2::XMLDocument doc;
-    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
-        ADD_FAILURE() << "not a world file: " << doc.ErrorStr();
-        return WorldElement("world");
-    }
-    return converted(*doc.RootElement());
-}
-
 } // namespace
 
 WorldBuilder::WorldBuilder()
@@ -58,7 +32,7 @@ WorldBuilder::WorldBuilder()
 WorldBuilder WorldBuilder::fromXml(const std::string& xml)
 {
     WorldBuilder b;
-    const WorldElement world = parsed(xml);
+    const WorldElement world = WorldElement::parse(xml);
     for (const WorldElement& part : world.children()) {
         if (part.tag() == "time")
             b.time_ = part;
@@ -127,6 +101,101 @@ WorldBuilder WorldBuilder::calibrationPanels()
     return b;
 }
 
+WorldBuilder WorldBuilder::monitorControl()
+{
+    WorldBuilder b;
+    b.model(ModelSpec("RK122", {{"modes", "preset"},
+                                {"presets", "3 4 7 10 18 19 20 21 28 29 30 32 34"},
+                                {"width", "3840"},
+                                {"height", "2160"},
+                                {"lut8", "256"},
+                                {"lut10", "1024"},
+                                {"frontLUT", "1024"},
+                                {"matrices", "3"},
+                                {"grid", "9"},
+                                {"calRecordSize", "4096"},
+                                {"calRecords", "1"},
+                                {"selfTargets", "10"},
+                                {"selfIndexCount", "5"},
+                                {"selfCalLUT", "1024"},
+                                {"selfCalDurationMs", "60000"}})
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
+                .luminance("0 50 100", "30 230 520")
+                .sensor({{"device", "304"}, {"x", "3720"}, {"y", "0"}, {"width", "120"}, {"height", "120"}})
+                .features("Brightness Contrast Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT SelfCalibration "
+                          "SelfCalibrationV5"));
+    b.model(ModelSpec("RK101", {{"modes", "colour"}, {"modeCount", "1"}, {"width", "1920"}, {"height", "1080"}})
+                .features(""));
+    b.display(1, 0, 1920, 1200, true).display(2, 1920, 3840, 2160).display(3, 5760, 1920, 1080);
+    b.monitor("10000001", "RK122", 2).monitor("20000001", "RK119", 1).monitor("30000001", "RK101", 3);
+    return b;
+}
+
+WorldBuilder WorldBuilder::calibrationJob()
+{
+    WorldBuilder standardWorld = standard();
+    WorldBuilder b;
+    b.journal();
+    b.model(ModelSpec("RK120", {{"modes", "preset"},
+                                {"presets", "7 10 28 29 30 32"},
+                                {"width", "1920"},
+                                {"height", "1200"},
+                                {"lut8", "256"},
+                                {"lut10", "1024"},
+                                {"frontLUT", "1024"},
+                                {"matrices", "3"},
+                                {"grid", "9"}})
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3000 0.3150")
+                .luminance("0 2048 4095", "20 230 420")
+                .features("Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu Flavor "
+                          "LuminanceWarning 6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch"));
+    Attributes swing = {{"device", "305"}, {"x", "880"}, {"y", "0"}, {"width", "200"}, {"height", "120"}};
+    swing.insert(swing.end(), kExactSensor.begin(), kExactSensor.end());
+    b.model(
+        ModelSpec("RK119", {{"modes", "preset"},
+                            {"presets", "3 7 10 28 29 30"},
+                            {"width", "1920"},
+                            {"height", "1200"},
+                            {"lut8", "256"},
+                            {"lut10", "1024"},
+                            {"matrices", "3"},
+                            {"grid", "9"}})
+            .primaries("0.6700 0.3200", "0.2700 0.6800", "0.1500 0.0600", "0.3100 0.3250")
+            .luminance("0 50 100", "35 200 380")
+            .sensor(swing)
+            .features("Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor LuminanceWarning "
+                      "6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch SensorMeasurementRect"));
+    ModelSpec front = standardWorld.modelOf("RK122");
+    b.model(front.set({{"width", "1920"}, {"height", "1200"}})
+                .sensorSet({{"x", "1800"}})
+                .sensorSet(kExactSensor)
+                .removeFeatures("CalData CalibrationAlertTime CalibrationDataCopy Clipping ColorTemperatureIndex "
+                                "FirmwareVersion FlatfieldPriority GammaIndex GamutIndex HLGSystemGamma "
+                                "HLGSystemGammaClipping KeyLockSetting RangeExtension SelfCalibrationScheduleV2 "
+                                "SelfCalibrationV5 SelfTargetEnable SignalInfoFrame "
+                                "StandardModeSelfCorrectionTargetFactory TargetSelection TimeoutKeyLock XYZFormat")
+                .withoutValue("PanelRevision"));
+    ModelSpec plain = standardWorld.modelOf("RK111");
+    b.model(plain.erase("modeCount")
+                .erase("lut10")
+                .set({{"modes", "preset"}, {"presets", "3 7 10"}})
+                .removeFeatures("LUT10bit")
+                .addFeatures("CalibrationExecutionTime")
+                .withoutValue("PanelRevision"));
+    for (int id = 1; id <= 5; ++id)
+        b.display(id, 1920L * (id - 1), 1920, 1200, id == 1);
+    b.monitor("40000003", "RK120", 1)
+        .monitor("10000001", "RK122", 2)
+        .monitor("20000001", "RK111", 3)
+        .monitor("1234", "RK111", 4)
+        .monitor("30000002", "RK119", 5);
+    b.sensor("SIM000001", "Reference", 1, 3, kExactSensor)
+        .sensor("SIM000007", "Timed", 7, 3, kExactSensor)
+        .sensor("SIM000155", "Spectroradiometer", 155, 3, kExactSensor)
+        .sensor("SIM000158", "Spectroradiometer", 158, 1, kExactSensor);
+    return b;
+}
+
 WorldBuilder& WorldBuilder::timeScale(double scale)
 {
     time_.set("scale", number(scale));
@@ -161,7 +230,7 @@ WorldBuilder& WorldBuilder::fault(const std::string& function, long call, std::i
 
 WorldBuilder& WorldBuilder::hooks(const std::string& xml)
 {
-    const WorldElement more = parsed("<hooks>" + xml + "</hooks>");
+    const WorldElement more = WorldElement::parse("<hooks>" + xml + "</hooks>");
     for (const WorldElement& e : more.children())
         hooks_.add(e);
     return *this;
@@ -274,11 +343,12 @@ std::string WorldBuilder::xml() const
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n";
     out += time_.xml(2) + noise_.xml(2) + hooks_.xml(2);
+    // Lists keep their end tags when empty, so a test can insert before them.
     out += "  <models>\n";
     for (const ModelSpec& m : models_)
         out += m.element().xml(4);
     out += "  </models>\n";
-    out += displays_.xml(2) + monitors_.xml(2) + sensors_.xml(2);
+    out += displays_.xml(2, true) + monitors_.xml(2, true) + sensors_.xml(2, true);
     return out + "</world>\n";
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tinyxml2.h>
+
 #include <algorithm>
 
 namespace twqz_test {
@@ -28,7 +30,32 @@ std::string escaped(const std::string& text)
     return out;
 }
 
+WorldElement converted(const tinyxml2::XMLElement& e)
+{
+    WorldElement out(e.Name());
+    for (const tinyxml2::XMLAttribute* a = e.FirstAttribute(); a; a = a->Next())
+        out.set(a->Name(), a->Value());
+    bool children = false;
+    for (const tinyxml2::XMLElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
+        out.add(converted(*c));
+        children = true;
+    }
+    if (!children && e.GetText())
+        out.setText(e.GetText());
+    return out;
+}
+
 } // namespace
+
+WorldElement WorldElement::parse(const std::string& xml)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
+        ADD_FAILURE() << "not a world file: " << doc.ErrorStr();
+        return WorldElement("world");
+    }
+    return converted(*doc.RootElement());
+}
 
 WorldElement::WorldElement(std::string tag, Attributes attributes) : tag_(std::move(tag)) { set(attributes); }
 
@@ -69,6 +96,7 @@ WorldElement& WorldElement::erase(const std::string& name)
 WorldElement& WorldElement::setText(std::string text)
 {
     text_ = std::move(text);
+    hasText_ = true;
     return *this;
 }
 
@@ -123,16 +151,16 @@ WorldElement& WorldElement::remove(const std::string& tag, const std::string& na
     return *this;
 }
 
-std::string WorldElement::xml(int indent) const
+std::string WorldElement::xml(int indent, bool open) const
 {
     const std::string pad(static_cast<std::size_t>(indent), ' ');
     std::string out = pad + "<" + tag_;
     for (const auto& [n, v] : attributes_)
         out += " " + n + "=\"" + escaped(v) + "\"";
-    if (children_.empty() && text_.empty())
+    if (children_.empty() && !hasText_ && !open)
         return out + "/>\n";
     out += ">";
-    if (children_.empty())
+    if (children_.empty() && hasText_)
         return out + escaped(text_) + "</" + tag_ + ">\n";
     out += "\n";
     for (const WorldElement& c : children_)

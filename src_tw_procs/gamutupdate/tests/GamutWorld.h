@@ -12,7 +12,7 @@
 #include "FrameRecorder.h"
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/TempDir.h"
 
 // RK120 (display 1) and RK118 with a built-in swing sensor (display 2) under the plug-in's own update;
@@ -76,7 +76,7 @@ protected:
     static void* const kOtherMediator;
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_, versionEnv_;
+    twqz_test::TestWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::vector<void*> sensors_;
     // Called on the worker at each patch request of the software patch, after the patch is shown.

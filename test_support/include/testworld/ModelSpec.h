@@ -39,6 +39,9 @@ public:
     std::string features() const;
     // A <value name=...> override, replacing one of that name.
     ModelSpec& value(const std::string& name, const Attributes& attributes);
+    ModelSpec& withoutValue(const std::string& name);
+    // value() for each <value> element of the world-file text.
+    ModelSpec& values(const std::string& xml);
 
     const WorldElement& element() const { return element_; }
     WorldElement& element() { return element_; }

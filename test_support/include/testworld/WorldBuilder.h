@@ -21,6 +21,13 @@ public:
     // Three calibration panels (stable RK101, unstable RK111, wide-gamut RK103) with a thousand brightness
     // steps, displays 1 and 2 side by side, the noisy reference colorimeter on display 1; no monitor yet.
     static WorldBuilder calibrationPanels();
+    // Monitor control: RK122 (preset modes, fifth-generation self-calibration, front sensor) on display 2 of three,
+    // RK101 without features on display 3, display 1 left for an RK119 of the test's own; no external sensor.
+    static WorldBuilder monitorControl();
+    // The calibration job's world, journal on: sequence-library RK120 on display 1, front-sensor RK122 on 2, RK111
+    // on 3 and (serial "1234") on 4, RK119 with a built-in 305 sensor on 5; exact sensors 1, 7, 155 on display 3
+    // and 158 on display 1.
+    static WorldBuilder calibrationJob();
 
     WorldBuilder& timeScale(double scale);
     WorldBuilder& measurementMs(double ms);

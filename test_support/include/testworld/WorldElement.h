@@ -12,6 +12,8 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 class WorldElement {
 public:
     explicit WorldElement(std::string tag, Attributes attributes = {});
+    // XML text as elements (comments dropped); bad text fails the test.
+    static WorldElement parse(const std::string& xml);
 
     const std::string& tag() const { return tag_; }
     const Attributes& attributes() const { return attributes_; }
@@ -23,6 +25,7 @@ public:
     WorldElement& erase(const std::string& name);
 
     const std::string& text() const { return text_; }
+    // Text, even empty, makes the element written with an end tag.
     WorldElement& setText(std::string text);
 
     std::vector<WorldElement>& children() { return children_; }
@@ -38,12 +41,14 @@ public:
     // Removes every child with that tag (and attribute value, when given).
     WorldElement& remove(const std::string& tag, const std::string& name = "", const std::string& value = "");
 
-    std::string xml(int indent = 0) const;
+    // The element as world-file text; one with neither children nor text is written closed unless open is asked.
+    std::string xml(int indent = 0, bool open = false) const;
 
 private:
     std::string tag_;
     Attributes attributes_;
     std::string text_;
+    bool hasText_ = false;
     std::vector<WorldElement> children_;
 };
 
