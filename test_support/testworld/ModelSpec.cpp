@@ -43,6 +43,11 @@ ModelSpec::ModelSpec(const std::string& product, const Attributes& attributes) :
     element_.set(attributes);
 }
 
+ModelSpec::ModelSpec(const std::string& product, const std::string& attributes)
+    : ModelSpec(product, WorldElement::parseAttributes(attributes))
+{
+}
+
 ModelSpec::ModelSpec(WorldElement element) : element_(std::move(element)) {}
 
 ModelSpec ModelSpec::renamed(const std::string& product) const
@@ -63,6 +68,8 @@ ModelSpec& ModelSpec::set(const Attributes& attributes)
     element_.set(attributes);
     return *this;
 }
+
+ModelSpec& ModelSpec::set(const std::string& attributes) { return set(WorldElement::parseAttributes(attributes)); }
 
 ModelSpec& ModelSpec::erase(const std::string& name)
 {
@@ -101,10 +108,20 @@ ModelSpec& ModelSpec::sensor(const Attributes& attributes)
     return *this;
 }
 
+ModelSpec& ModelSpec::sensor(const std::string& attributes)
+{
+    return sensor(WorldElement::parseAttributes(attributes));
+}
+
 ModelSpec& ModelSpec::sensorSet(const Attributes& attributes)
 {
     element_.at("sensor").set(attributes);
     return *this;
+}
+
+ModelSpec& ModelSpec::sensorSet(const std::string& attributes)
+{
+    return sensorSet(WorldElement::parseAttributes(attributes));
 }
 
 ModelSpec& ModelSpec::noSensor()
@@ -151,6 +168,11 @@ ModelSpec& ModelSpec::value(const std::string& name, const Attributes& attribute
     else
         element_.add(std::move(v));
     return *this;
+}
+
+ModelSpec& ModelSpec::value(const std::string& name, const std::string& attributes)
+{
+    return value(name, WorldElement::parseAttributes(attributes));
 }
 
 ModelSpec& ModelSpec::withoutValue(const std::string& name)

@@ -24,7 +24,7 @@ std::string number(double v)
 
 WorldBuilder::WorldBuilder()
 {
-    time_.set({{"scale", "0"}, {"measurementMs", "0"}});
+    time_.set(R"(scale="0" measurementMs="0")");
     noise_.set("seed", "1");
     hooks_.set("journal", "0");
 }
@@ -73,8 +73,8 @@ WorldBuilder WorldBuilder::calibrationPanels()
                                    {"calRecords", "1"}})
             .features("Brightness Contrast Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel "
                       "SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion BlackInsertion")
-            .value("ContrastForStep", {{"min", "0"}, {"max", "100"}, {"default", "100"}})
-            .value("BrightnessForStep", {{"min", "0"}, {"max", "1000"}, {"default", "1000"}});
+            .value("ContrastForStep", R"(min="0" max="100" default="100")")
+            .value("BrightnessForStep", R"(min="0" max="1000" default="1000")");
     };
     WorldBuilder b;
     b.seed(3);
@@ -104,28 +104,16 @@ WorldBuilder WorldBuilder::calibrationPanels()
 WorldBuilder WorldBuilder::monitorControl()
 {
     WorldBuilder b;
-    b.model(ModelSpec("RK122", {{"modes", "preset"},
-                                {"presets", "3 4 7 10 18 19 20 21 28 29 30 32 34"},
-                                {"width", "3840"},
-                                {"height", "2160"},
-                                {"lut8", "256"},
-                                {"lut10", "1024"},
-                                {"frontLUT", "1024"},
-                                {"matrices", "3"},
-                                {"grid", "9"},
-                                {"calRecordSize", "4096"},
-                                {"calRecords", "1"},
-                                {"selfTargets", "10"},
-                                {"selfIndexCount", "5"},
-                                {"selfCalLUT", "1024"},
-                                {"selfCalDurationMs", "60000"}})
+    b.model(ModelSpec("RK122", R"(modes="preset" presets="3 4 7 10 18 19 20 21 28 29 30 32 34" width="3840" )"
+                               R"(height="2160" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9" )"
+                               R"(calRecordSize="4096" calRecords="1" selfTargets="10" selfIndexCount="5" )"
+                               R"(selfCalLUT="1024" selfCalDurationMs="60000")")
                 .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
                 .luminance("0 50 100", "30 230 520")
-                .sensor({{"device", "304"}, {"x", "3720"}, {"y", "0"}, {"width", "120"}, {"height", "120"}})
+                .sensor(R"(device="304" x="3720" y="0" width="120" height="120")")
                 .features("Brightness Contrast Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT SelfCalibration "
                           "SelfCalibrationV5"));
-    b.model(ModelSpec("RK101", {{"modes", "colour"}, {"modeCount", "1"}, {"width", "1920"}, {"height", "1080"}})
-                .features(""));
+    b.model(ModelSpec("RK101", R"(modes="colour" modeCount="1" width="1920" height="1080")").features(""));
     b.display(1, 0, 1920, 1200, true).display(2, 1920, 3840, 2160).display(3, 5760, 1920, 1080);
     b.monitor("10000001", "RK122", 2).monitor("20000001", "RK119", 1).monitor("30000001", "RK101", 3);
     return b;
@@ -136,15 +124,8 @@ WorldBuilder WorldBuilder::calibrationJob()
     WorldBuilder standardWorld = standard();
     WorldBuilder b;
     b.journal();
-    b.model(ModelSpec("RK120", {{"modes", "preset"},
-                                {"presets", "7 10 28 29 30 32"},
-                                {"width", "1920"},
-                                {"height", "1200"},
-                                {"lut8", "256"},
-                                {"lut10", "1024"},
-                                {"frontLUT", "1024"},
-                                {"matrices", "3"},
-                                {"grid", "9"}})
+    b.model(ModelSpec("RK120", R"(modes="preset" presets="7 10 28 29 30 32" width="1920" height="1200" lut8="256" )"
+                               R"(lut10="1024" frontLUT="1024" matrices="3" grid="9")")
                 .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3000 0.3150")
                 .luminance("0 2048 4095", "20 230 420")
                 .features("Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu Flavor "
@@ -152,22 +133,16 @@ WorldBuilder WorldBuilder::calibrationJob()
     Attributes swing = {{"device", "305"}, {"x", "880"}, {"y", "0"}, {"width", "200"}, {"height", "120"}};
     swing.insert(swing.end(), kExactSensor.begin(), kExactSensor.end());
     b.model(
-        ModelSpec("RK119", {{"modes", "preset"},
-                            {"presets", "3 7 10 28 29 30"},
-                            {"width", "1920"},
-                            {"height", "1200"},
-                            {"lut8", "256"},
-                            {"lut10", "1024"},
-                            {"matrices", "3"},
-                            {"grid", "9"}})
+        ModelSpec("RK119", R"(modes="preset" presets="3 7 10 28 29 30" width="1920" height="1200" lut8="256" )"
+                           R"(lut10="1024" matrices="3" grid="9")")
             .primaries("0.6700 0.3200", "0.2700 0.6800", "0.1500 0.0600", "0.3100 0.3250")
             .luminance("0 50 100", "35 200 380")
             .sensor(swing)
             .features("Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor LuminanceWarning "
                       "6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch SensorMeasurementRect"));
     ModelSpec front = standardWorld.modelOf("RK122");
-    b.model(front.set({{"width", "1920"}, {"height", "1200"}})
-                .sensorSet({{"x", "1800"}})
+    b.model(front.set(R"(width="1920" height="1200")")
+                .sensorSet(R"(x="1800")")
                 .sensorSet(kExactSensor)
                 .removeFeatures("CalData CalibrationAlertTime CalibrationDataCopy Clipping ColorTemperatureIndex "
                                 "FirmwareVersion FlatfieldPriority GammaIndex GamutIndex HLGSystemGamma "
@@ -178,7 +153,7 @@ WorldBuilder WorldBuilder::calibrationJob()
     ModelSpec plain = standardWorld.modelOf("RK111");
     b.model(plain.erase("modeCount")
                 .erase("lut10")
-                .set({{"modes", "preset"}, {"presets", "3 7 10"}})
+                .set(R"(modes="preset" presets="3 7 10")")
                 .removeFeatures("LUT10bit")
                 .addFeatures("CalibrationExecutionTime")
                 .withoutValue("PanelRevision"));
@@ -193,6 +168,16 @@ WorldBuilder WorldBuilder::calibrationJob()
         .sensor("SIM000007", "Timed", 7, 3, kExactSensor)
         .sensor("SIM000155", "Spectroradiometer", 155, 3, kExactSensor)
         .sensor("SIM000158", "Spectroradiometer", 158, 1, kExactSensor);
+    return b;
+}
+
+WorldBuilder WorldBuilder::libraryMonitor(const std::string& serial)
+{
+    WorldBuilder b;
+    b.seed(7);
+    b.model(calibrationJob().modelOf("RK120").set(R"(width="3840" height="2160")"));
+    b.display(1, 0, 3840, 2160, true);
+    b.monitor(serial, "RK120", 1);
     return b;
 }
 

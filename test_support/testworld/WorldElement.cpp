@@ -57,6 +57,8 @@ WorldElement WorldElement::parse(const std::string& xml)
     return converted(*doc.RootElement());
 }
 
+Attributes WorldElement::parseAttributes(const std::string& text) { return parse("<a " + text + "/>").attributes(); }
+
 WorldElement::WorldElement(std::string tag, Attributes attributes) : tag_(std::move(tag)) { set(attributes); }
 
 std::string WorldElement::get(const std::string& name) const
@@ -84,6 +86,8 @@ WorldElement& WorldElement::set(const Attributes& attributes)
         set(n, v);
     return *this;
 }
+
+WorldElement& WorldElement::set(const std::string& attributes) { return set(parseAttributes(attributes)); }
 
 WorldElement& WorldElement::erase(const std::string& name)
 {

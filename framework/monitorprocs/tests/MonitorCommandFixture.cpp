@@ -24,20 +24,13 @@ twqz_test::WorldBuilder world()
                      "SystemChromaticity ColorDisable KeyLockSetting TimeoutKeyLock SensorMeasurementRect "
                      "SelfCalibrationSchedule SelfCalibrationScheduleV2 CalibrationAlertTime CalibrationExecutionTime "
                      "SelfCalibrationLegacy");
-    b.model(twqz_test::ModelSpec("RK119", {{"modes", "preset"},
-                                           {"presets", "7 10 12 28"},
-                                           {"width", "1920"},
-                                           {"height", "1200"},
-                                           {"lut8", "256"},
-                                           {"matrices", "1"},
-                                           {"grid", "9"},
-                                           {"calRecordSize", "1024"},
-                                           {"calRecords", "1"},
-                                           {"selfTargets", "4"}})
+    b.model(twqz_test::ModelSpec("RK119",
+                                 R"(modes="preset" presets="7 10 12 28" width="1920" height="1200" lut8="256" )"
+                                 R"(matrices="1" grid="9" calRecordSize="1024" calRecords="1" selfTargets="4")")
                 .luminance("0 100", "25 360")
                 .features("Brightness Contrast Gain ColorMatrix LUT 6ColorsHue 6ColorsSaturation 6ColorsLightness "
                           "SystemChromaticity ColorDisable KeyLockSetting")
-                .value("Gain", {{"max", "4294967295"}, {"default", "4294967295 0 0"}}));
+                .value("Gain", R"(max="4294967295" default="4294967295 0 0")"));
     return b;
 }
 

@@ -22,34 +22,19 @@ twqz_test::WorldBuilder world()
 {
     using twqz_test::ModelSpec;
     twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard().journal();
-    b.model(ModelSpec("RK122", {{"modes", "preset"},
-                                {"presets", "7 10 28"},
-                                {"width", "3840"},
-                                {"height", "2160"},
-                                {"lut8", "256"},
-                                {"lut10", "1024"},
-                                {"matrices", "1"},
-                                {"grid", "9"},
-                                {"calRecordSize", "1024"},
-                                {"calRecords", "1"}})
+    b.model(ModelSpec("RK122", R"(modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256" )"
+                               R"(lut10="1024" matrices="1" grid="9" calRecordSize="1024" calRecords="1")")
                 .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
                 .luminance("0 100", "30 520")
-                .sensor({{"device", "304"}, {"x", "3720"}, {"y", "0"}, {"width", "120"}, {"height", "120"}})
+                .sensor(R"(device="304" x="3720" y="0" width="120" height="120")")
                 .features("Brightness Contrast Gain LUT")
-                .value("PanelRevision", {{"default", "0x0102"}}));
-    b.model(ModelSpec("RK111", {{"modes", "colour"},
-                                {"modeCount", "10"},
-                                {"width", "1920"},
-                                {"height", "1200"},
-                                {"lut8", "256"},
-                                {"matrices", "1"},
-                                {"grid", "9"},
-                                {"calRecordSize", "1024"},
-                                {"calRecords", "1"}})
+                .value("PanelRevision", R"(default="0x0102")"));
+    b.model(ModelSpec("RK111", R"(modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1" )"
+                               R"(grid="9" calRecordSize="1024" calRecords="1")")
                 .primaries("0.6400 0.3300", "0.2950 0.6150", "0.1500 0.0600", "0.3127 0.3290")
                 .luminance("0 100", "25 360")
                 .features("Brightness Contrast")
-                .value("PanelRevision", {{"default", "0x0011"}}));
+                .value("PanelRevision", R"(default="0x0011")"));
     b.sensorOf("SIM000001").set(twqz_test::kExactSensor);
     b.sensor("SP000155", "Spectro", 155, 2,
              {{"mismatch", "1 0 0 0 1 0 0 0 1"}, {"noiseRelative", "0.001"}, {"noiseAbsolute", "0.0005"}});

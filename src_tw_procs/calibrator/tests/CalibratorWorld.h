@@ -60,13 +60,13 @@ inline std::string worldXml(const std::string& serial, const std::string& produc
     for (const char* panel : {kStableP, kUnstableP, kWideP}) {
         twqz_test::ModelSpec& m = b.modelOf(panel);
         if (options.colourModes)
-            m.erase("presets").set({{"modes", "colour"}, {"modeCount", "10"}});
+            m.erase("presets").set(R"(modes="colour" modeCount="10")");
         if (!options.contrast)
             m.removeFeatures("Contrast");
         m.values(options.modelValues);
     }
     if (!options.noise)
-        b.sensorOf("SIM000001").set({{"noiseRelative", "0"}, {"noiseAbsolute", "0"}});
+        b.sensorOf("SIM000001").set(R"(noiseRelative="0" noiseAbsolute="0")");
     b.monitor(serial, product, 1);
     return b.xml();
 }

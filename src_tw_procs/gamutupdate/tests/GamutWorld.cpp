@@ -46,28 +46,18 @@ twqz_test::WorldBuilder world()
     b.model(model("RK118", "3 7 10 28 29 30", "2560", "1440")
                 .primaries("0.6700 0.3200", "0.2700 0.6800", "0.1500 0.0600", "0.3100 0.3250")
                 .luminance("0 50 100", "35 200 380")
-                .sensor({{"device", "301"},
-                         {"x", "1180"},
-                         {"y", "0"},
-                         {"width", "200"},
-                         {"height", "120"},
-                         {"mismatch", "1.02 0.01 0  0 0.99 0.01  0 0.01 1.03"},
-                         {"noiseRelative", "0"},
-                         {"noiseAbsolute", "0"}})
+                .sensor(R"(device="301" x="1180" y="0" width="200" height="120" )"
+                        R"(mismatch="1.02 0.01 0  0 0.99 0.01  0 0.01 1.03" noiseRelative="0" )"
+                        R"(noiseAbsolute="0")")
                 .features(common + " SensorMeasurementRect")
                 .value("ContrastForStep", contrast));
     b.model(model("RK122", "3 4 7 10 28 29 30 32", "3840", "2160")
-                .set({{"frontLUT", "4096"}, {"grid", "17"}, {"selfTargets", "10"}, {"selfIndexCount", "5"}})
+                .set(R"(frontLUT="4096" grid="17" selfTargets="10" selfIndexCount="5")")
                 .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
                 .luminance("0 50 100", "30 230 520")
-                .sensor({{"device", "304"},
-                         {"x", "3720"},
-                         {"y", "0"},
-                         {"width", "120"},
-                         {"height", "120"},
-                         {"mismatch", "1.045 0.032 -0.018  0.021 0.968 0.012  -0.011 0.041 1.083"},
-                         {"noiseRelative", "0"},
-                         {"noiseAbsolute", "0"}})
+                .sensor(R"(device="304" x="3720" y="0" width="120" height="120" )"
+                        R"(mismatch="1.045 0.032 -0.018  0.021 0.968 0.012  -0.011 0.041 1.083" )"
+                        R"(noiseRelative="0" noiseAbsolute="0")")
                 .features(common + " SelfCorrection SelfCalibration StandardModeSelfCorrectionTargetFactory "
                                    "SensorMeasurementRect")
                 .value("ContrastForStep", contrast));

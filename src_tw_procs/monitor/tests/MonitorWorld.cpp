@@ -14,32 +14,18 @@ twqz_test::WorldBuilder world()
                   "6ColorsLightness HLGSystemGamma HLGSystemGammaClipping FlatfieldTCStatus KeyLockSetting "
                   "TimeoutKeyLock GlimmerSense ColorPatch CalData SelfCalibration SelfCalibrationV5 SelfCorrection "
                   "SelfTargetEnable CalibrationExecutionTime");
-    b.model(ModelSpec("RK119", {{"modes", "colour"},
-                                {"modeCount", "10"},
-                                {"width", "1920"},
-                                {"height", "1200"},
-                                {"lut8", "256"},
-                                {"matrices", "1"},
-                                {"grid", "9"},
-                                {"calRecordSize", "1024"},
-                                {"calRecords", "11"},
-                                {"selfTargets", "4"},
-                                {"selfCalDurationMs", "60000"}})
+    b.model(ModelSpec("RK119", R"(modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1" )"
+                               R"(grid="9" calRecordSize="1024" calRecords="11" selfTargets="4" )"
+                               R"(selfCalDurationMs="60000")")
                 .luminance("0 100", "25 360")
-                .sensor({{"device", "305"}, {"x", "1800"}, {"y", "0"}, {"width", "100"}, {"height", "100"}})
+                .sensor(R"(device="305" x="1800" y="0" width="100" height="100")")
                 .features("Brightness Contrast ColorMatrix LUT 6ColorsHue 6ColorsSaturation KeyLockSetting CalData "
                           "SelfCalibration SelfCorrection SelfCalibrationLegacy"));
-    b.model(ModelSpec("RK112", {{"modes", "colour"},
-                                {"modeCount", "4"},
-                                {"width", "1920"},
-                                {"height", "1200"},
-                                {"lut8", "256"},
-                                {"matrices", "1"},
-                                {"calRecordSize", "102"},
-                                {"calRecords", "1"}})
+    b.model(ModelSpec("RK112", R"(modes="colour" modeCount="4" width="1920" height="1200" lut8="256" matrices="1" )"
+                               R"(calRecordSize="102" calRecords="1")")
                 .features("Brightness Contrast ColorMatrix LUT 6ColorsHue 6ColorsSaturation FlatfieldTCStatus "
                           "KeyLockSetting GlimmerSense CalData"));
-    b.modelOf("RK101").set({{"calRecordSize", "100"}, {"calRecords", "1"}}).features("CalData");
+    b.modelOf("RK101").set(R"(calRecordSize="100" calRecords="1")").features("CalData");
     b.display(3, 5760, 1920, 1200).display(4, 7680, 1920, 1080);
     b.monitor("30000001", "RK112", 3).monitor("40000001", "RK101", 4);
     return b;
@@ -54,6 +40,8 @@ MonitorWorld::MonitorWorld()
 }
 
 std::string MonitorWorld::worldXml() { return world().xml(); }
+
+twqz_test::WorldBuilder MonitorWorld::worldBuilder() { return world(); }
 
 void MonitorWorld::installWorld(const std::string& xml) { world_ = sim_.install(xml); }
 

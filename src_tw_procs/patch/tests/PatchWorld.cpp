@@ -13,17 +13,17 @@ twqz_test::WorldBuilder world()
 {
     using twqz_test::ModelSpec;
     auto model = [](const char* product, const twqz_test::Attributes& modes) {
-        return ModelSpec(product, modes).set({{"width", "1920"}, {"height", "1200"}, {"lut8", "256"}});
+        return ModelSpec(product, modes).set(R"(width="1920" height="1200" lut8="256")");
     };
     twqz_test::WorldBuilder b;
     b.model(model("RK200", {{"modes", "preset"}, {"presets", "3 7 10"}})
-                .sensor({{"device", "304"}, {"x", "1650"}, {"y", "50"}, {"width", "100"}, {"height", "100"}})
+                .sensor(R"(device="304" x="1650" y="50" width="100" height="100")")
                 .features("Brightness ColorPatch LuminanceWarning Flavor"));
     b.model(model("RK201", {{"modes", "preset"}, {"presets", "7 10"}})
-                .sensor({{"device", "304"}, {"x", "1800"}, {"y", "0"}, {"width", "120"}, {"height", "120"}})
+                .sensor(R"(device="304" x="1800" y="0" width="120" height="120")")
                 .features("Brightness ColorPatch SensorMeasurementRect Flavor MaxCandela"));
     b.model(model("RK202", {{"modes", "colour"}, {"modeCount", "4"}})
-                .sensor({{"device", "305"}, {"x", "1800"}, {"y", "0"}, {"width", "100"}, {"height", "100"}})
+                .sensor(R"(device="305" x="1800" y="0" width="100" height="100")")
                 .features("Brightness ColorPatch ColorPatchFixed"));
     b.model(model("RK203", {{"modes", "preset"}, {"presets", "7"}}).features("Brightness"));
     b.display(1, 0, 1920, 1200, true)

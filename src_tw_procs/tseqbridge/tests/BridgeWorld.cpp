@@ -10,21 +10,18 @@ namespace {
 twqz_test::WorldBuilder world()
 {
     twqz_test::WorldBuilder b = twqz_test::WorldBuilder::calibrationJob().journal(false).seed(7);
-    b.modelOf("RK120").set({{"width", "3840"}, {"height", "2160"}}).removeFeatures("6ColorsSaturation");
+    b.modelOf("RK120").set(R"(width="3840" height="2160")").removeFeatures("6ColorsSaturation");
     b.modelOf("RK119")
-        .set({{"width", "2560"}, {"height", "1440"}})
-        .sensorSet({{"device", "301"}, {"x", "1180"}, {"mismatch", "1.02 0.01 0  0 0.99 0.01  0 0.01 1.03"}})
+        .set(R"(width="2560" height="1440")")
+        .sensorSet(R"(device="301" x="1180" mismatch="1.02 0.01 0  0 0.99 0.01  0 0.01 1.03")")
         .removeFeatures("6ColorsHue 6ColorsSaturation");
-    b.withoutModel("RK122").model(twqz_test::ModelSpec("RK111", {{"modes", "colour"},
-                                                                 {"modeCount", "10"},
-                                                                 {"width", "1920"},
-                                                                 {"height", "1200"},
-                                                                 {"lut8", "256"},
-                                                                 {"matrices", "1"},
-                                                                 {"grid", "9"}})
-                                      .primaries("0.6400 0.3300", "0.2950 0.6150", "0.1500 0.0600", "0.3127 0.3290")
-                                      .luminance("0 100", "25 360")
-                                      .features("Brightness Contrast Gain ColorMatrix LUT Flavor ColorPatch"));
+    b.withoutModel("RK122").model(
+        twqz_test::ModelSpec("RK111",
+                             R"(modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1" )"
+                             R"(grid="9")")
+            .primaries("0.6400 0.3300", "0.2950 0.6150", "0.1500 0.0600", "0.3127 0.3290")
+            .luminance("0 100", "25 360")
+            .features("Brightness Contrast Gain ColorMatrix LUT Flavor ColorPatch"));
     b.withoutDisplays().display(1, 0, 3840, 2160, true).display(2, 3840, 2560, 1440).display(3, 6400, 1920, 1200);
     b.withoutMonitors().monitor("40000003", "RK120", 1).monitor("30000002", "RK119", 2).monitor("20000005", "RK111", 3);
     b.withoutSensors()

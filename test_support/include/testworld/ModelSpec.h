@@ -10,6 +10,7 @@ namespace twqz_test {
 class ModelSpec {
 public:
     explicit ModelSpec(const std::string& product, const Attributes& attributes = {});
+    ModelSpec(const std::string& product, const std::string& attributes);
     explicit ModelSpec(WorldElement element);
 
     std::string product() const { return element_.get("product"); }
@@ -19,6 +20,7 @@ public:
     // Model attributes (modes, presets, width, lut10, calRecords, ...).
     ModelSpec& set(const std::string& name, const std::string& value);
     ModelSpec& set(const Attributes& attributes);
+    ModelSpec& set(const std::string& attributes);
     ModelSpec& erase(const std::string& name);
 
     ModelSpec& primaries(const std::string& red, const std::string& green, const std::string& blue,
@@ -28,8 +30,10 @@ public:
     ModelSpec& black(const std::string& cd);
     // The built-in sensor, replacing any it has.
     ModelSpec& sensor(const Attributes& attributes);
+    ModelSpec& sensor(const std::string& attributes);
     // Attributes of the built-in sensor it has.
     ModelSpec& sensorSet(const Attributes& attributes);
+    ModelSpec& sensorSet(const std::string& attributes);
     ModelSpec& noSensor();
 
     // The feature list, space-separated; add and remove keep the others in their order.
@@ -39,6 +43,7 @@ public:
     std::string features() const;
     // A <value name=...> override, replacing one of that name.
     ModelSpec& value(const std::string& name, const Attributes& attributes);
+    ModelSpec& value(const std::string& name, const std::string& attributes);
     ModelSpec& withoutValue(const std::string& name);
     // value() for each <value> element of the world-file text.
     ModelSpec& values(const std::string& xml);

@@ -28,6 +28,9 @@ public:
     // on 3 and (serial "1234") on 4, RK119 with a built-in 305 sensor on 5; exact sensors 1, 7, 155 on display 3
     // and 158 on display 1.
     static WorldBuilder calibrationJob();
+    // The calibration job's sequence-library RK120 (a 12-bit brightness scale) alone on a 3840 x 2160 display 1,
+    // noise seed 7.
+    static WorldBuilder libraryMonitor(const std::string& serial);
 
     WorldBuilder& timeScale(double scale);
     WorldBuilder& measurementMs(double ms);

@@ -14,6 +14,8 @@ public:
     explicit WorldElement(std::string tag, Attributes attributes = {});
     // XML text as elements (comments dropped); bad text fails the test.
     static WorldElement parse(const std::string& xml);
+    // Attributes as a world file writes them: name="value" name="value" ...
+    static Attributes parseAttributes(const std::string& text);
 
     const std::string& tag() const { return tag_; }
     const Attributes& attributes() const { return attributes_; }
@@ -22,6 +24,8 @@ public:
     // Sets an attribute; one it has already keeps its place.
     WorldElement& set(const std::string& name, const std::string& value);
     WorldElement& set(const Attributes& attributes);
+    // Attributes as a world file writes them.
+    WorldElement& set(const std::string& attributes);
     WorldElement& erase(const std::string& name);
 
     const std::string& text() const { return text_; }
