@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "dxc/DxCtrl.h"
-#include "sim/DefaultWorld.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
 
@@ -73,22 +72,10 @@ std::string ProcsSimWorld::inserted(std::string xml, const std::string& marker, 
     return xml;
 }
 
-std::string ProcsSimWorld::defaultWorldInVirtualTime()
-{
-    return replaced(twqz::sim::DefaultWorld::xml(), R"(<time scale="1")", R"(<time scale="0")");
-}
-
 std::string ProcsSimWorld::referenceSensor(int display, const std::string& name, const std::string& attributes)
 {
     return "<sensor serial=\"SIM000001\" name=\"" + name + "\" device=\"1\" display=\"" + std::to_string(display) +
            "\" plugged=\"1\"" + (attributes.empty() ? "" : " " + attributes) + "/>\n";
-}
-
-std::string ProcsSimWorld::display(int id, long x, int width, int height, bool main, int gammaSize)
-{
-    return "<display id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" +
-           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" gammaSize=\"" +
-           std::to_string(gammaSize) + "\"" + (main ? " main=\"1\"" : "") + "/>\n";
 }
 
 } // namespace procs_test

@@ -44,13 +44,9 @@ public:
     static std::string replaced(std::string xml, const std::string& from, const std::string& to);
     // xml with text put before the first marker; fails the test when there is no marker.
     static std::string inserted(std::string xml, const std::string& marker, const std::string& text);
-    // The default world in virtual time.
-    static std::string defaultWorldInVirtualTime();
     // The world file's line of the reference colorimeter on a display, with any further attributes.
     static std::string referenceSensor(int display, const std::string& name = "Reference Colorimeter",
                                        const std::string& attributes = "");
-    // The world file's line of a display at (x, 0).
-    static std::string display(int id, long x, int width, int height, bool main = false, int gammaSize = 1024);
 
 protected:
     // Monitors found in another world are no longer there.
