@@ -13,10 +13,13 @@
 
 namespace devices_test {
 
-SimWorld::SimWorld(const std::string& xml) : env_("TWQZ_SIM_DIR", dir_.path())
+SimWorld::SimWorld(const std::string& xml)
 {
-    if (!xml.empty())
-        twqz::sim::World::install(dir_.path(), xml);
+    // The default world is written on first use.
+    if (xml.empty())
+        sim_.use(sim_.root());
+    else
+        sim_.installAt(sim_.root(), xml);
     twqz::sim::World::current();
     detectAll();
 }

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
 
 namespace devices_test {
 
@@ -23,11 +22,10 @@ public:
     // A fault in the world file: the `call`-th call of `function` from now on answers `code`.
     void addFault(const std::string& function, long call, int code);
 
-    const std::string& folder() const { return dir_.path(); }
+    const std::string& folder() const { return sim_.root(); }
 
 private:
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    twqz_test::TestWorld sim_;
 };
 
 } // namespace devices_test

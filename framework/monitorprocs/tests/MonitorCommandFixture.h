@@ -10,8 +10,7 @@
 #include "ServerFixture.h"
 #include "TestClient.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
 #include "vora/FlexByteArray.h"
 
 namespace monitor_test {
@@ -41,8 +40,7 @@ protected:
     // sent now, that is, nothing else was answered before it.
     bool nothingAnswered();
 
-    twqz_test::TempDir simDir_;
-    std::unique_ptr<twqz_test::ScopedEnv> simEnv_;
+    twqz_test::TestWorld sim_;
     std::shared_ptr<twqz::sim::World> world_;
     std::unique_ptr<server_test::TestClient> client_;
 };

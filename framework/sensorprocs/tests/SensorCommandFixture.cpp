@@ -1,13 +1,10 @@
 #include "SensorCommandFixture.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "sim/Hooks.h"
-#include "sim/MonitorState.h"
 #include "vora/ColorSensorManager.h"
 #include "vora/MonitorManager.h"
 
@@ -21,57 +18,33 @@ const char* const kPlainP = "RK111";
 namespace {
 
 // The reference colorimeter reads without noise or mismatch, so a table row can name its answer.
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="1"/>
-  <hooks journal="1"/>
-  <models>
-    <model product="RK122" modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256" lut10="1024"
-           matrices="1" grid="9" calRecordSize="1024" calRecords="1">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
-      <luminance steps="0 100" cd="30 520"/>
-      <sensor device="304" x="3720" y="0" width="120" height="120"/>
-      <features>Brightness Contrast Gain LUT</features>
-      <value name="PanelRevision" default="0x0102"/>
-    </model>
-    <model product="RK111" modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1"
-           grid="9" calRecordSize="1024" calRecords="1">
-      <primaries red="0.6400 0.3300" green="0.2950 0.6150" blue="0.1500 0.0600" white="0.3127 0.3290"/>
-      <luminance steps="0 100" cd="25 360"/>
-      <features>Brightness Contrast</features>
-      <value name="PanelRevision" default="0x0011"/>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1200" gammaSize="1024" main="1"/>
-    <display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="20000001" product="RK111" display="1" plugged="1"/>
-    <monitor serial="10000001" product="RK122" display="2" plugged="1"/>
-  </monitors>
-  <sensors>
-    <sensor serial="SIM000001" name="Reference Colorimeter" device="1" display="1" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-    <sensor serial="SP000155" name="Spectro" device="155" display="2" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0.001" noiseAbsolute="0.0005"/>
-    <sensor serial="SS000301" name="Swing" device="301" display="2" plugged="1"/>
-    <sensor serial="CM000102" name="Option" device="102" display="1" plugged="1"/>
-  </sensors>
-</world>
-)";
+twqz_test::WorldBuilder world()
+{
+    using twqz_test::ModelSpec;
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard().journal();
+    b.model(ModelSpec("RK122", R"(modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256" )"
+                               R"(lut10="1024" matrices="1" grid="9" calRecordSize="1024" calRecords="1")")
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
+                .luminance("0 100", "30 520")
+                .sensor(R"(device="304" x="3720" y="0" width="120" height="120")")
+                .features("Brightness Contrast Gain LUT")
+                .value("PanelRevision", R"(default="0x0102")"));
+    b.model(ModelSpec("RK111", R"(modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1" )"
+                               R"(grid="9" calRecordSize="1024" calRecords="1")")
+                .primaries("0.6400 0.3300", "0.2950 0.6150", "0.1500 0.0600", "0.3127 0.3290")
+                .luminance("0 100", "25 360")
+                .features("Brightness Contrast")
+                .value("PanelRevision", R"(default="0x0011")"));
+    b.sensorOf("SIM000001").set(twqz_test::kExactSensor);
+    b.sensor("SP000155", "Spectro", 155, 2,
+             {{"mismatch", "1 0 0 0 1 0 0 0 1"}, {"noiseRelative", "0.001"}, {"noiseAbsolute", "0.0005"}});
+    b.sensor("SS000301", "Swing", 301, 2).sensor("CM000102", "Option", 102, 1);
+    return b;
+}
 
 } // namespace
 
-SensorCommandTest::SensorCommandTest()
-{
-    const std::string folder = simDir_.path() + "/sim";
-    std::filesystem::create_directories(folder);
-    twqz::sim::World::install(folder, kWorld);
-    simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    world_ = twqz::sim::World::current();
-}
+SensorCommandTest::SensorCommandTest() { world_ = sim_.install(world()); }
 
 void SensorCommandTest::SetUp()
 {

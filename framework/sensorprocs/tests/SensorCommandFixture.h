@@ -11,8 +11,7 @@
 #include "ServerFixture.h"
 #include "TestClient.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
 
 namespace sensor_test {
 
@@ -41,8 +40,7 @@ protected:
     // The handle that an open reply gave (closed at the end of the test).
     std::string keepOpened(const Strings& reply);
 
-    twqz_test::TempDir simDir_;
-    std::unique_ptr<twqz_test::ScopedEnv> simEnv_;
+    twqz_test::TestWorld sim_;
     std::shared_ptr<twqz::sim::World> world_;
     std::unique_ptr<server_test::TestClient> client_;
     std::vector<std::string> opened_;

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <thread>
 
-#include "sim/DefaultWorld.h"
 #include "sim/World.h"
+#include "testworld/WorldBuilder.h"
 
 extern char** environ;
 
@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 typedef std::chrono::steady_clock Clock;
-
-std::string virtualTimeWorld()
-{
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    std::size_t at = xml.find("<time scale=\"1\"");
-    if (at != std::string::npos)
-        xml.replace(at, 15, "<time scale=\"0\"");
-    return xml;
-}
 
 } // namespace
 
@@ -65,7 +56,7 @@ CoreProcess::CoreProcess(const std::map<std::string, std::string>& plugins)
         fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     }
-    twqz::sim::World::install(simFolder(), virtualTimeWorld());
+    twqz::sim::World::install(simFolder(), twqz_test::WorldBuilder::standard().xml());
 }
 
 CoreProcess::~CoreProcess()

@@ -8,8 +8,7 @@
 
 #include "dxc/DxCtrl.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
 
 class DxcFixture : public ::testing::Test {
 protected:
@@ -25,13 +24,12 @@ protected:
     DxcFixture();
     ~DxcFixture() override;
 
-    std::string folder() const { return dir_.path() + "/sim"; }
+    std::string folder() const { return sim_.root() + "/sim"; }
     // Opens the same world folder under another name, so the next calls read every file afresh
     // as a new process would.
     void reloadWorld();
 
-    twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    twqz_test::TestWorld sim_;
     std::shared_ptr<twqz::sim::World> world_;
     int reloads_ = 0;
 };

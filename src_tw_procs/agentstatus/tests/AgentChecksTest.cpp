@@ -60,39 +60,26 @@ std::vector<std::string> readMonitors(const FrameRecorder::Message& reply)
 
 // A colour-mode monitor with flavours, gamma indices, preset modes, signal info frame and range
 // extension, beside the colour-mode monitor without signal information.
-const char* kSignalWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="1"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK121" modes="colour" modeCount="4" presets="7 10 28 29 30" width="1920" height="1200"
-           lut8="256" matrices="1">
-      <features>Brightness Contrast LUT Flavor GammaIndex PresetMode SignalInfoFrame RangeExtension</features>
-    </model>
-    <model product="RK111" modes="colour" modeCount="4" width="1920" height="1200" lut8="256" matrices="1">
-      <features>Brightness Contrast LUT Flavor GammaIndex</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1200" gammaSize="1024" main="1"/>
-    <display id="2" x="1920" y="0" width="1920" height="1200" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="50000001" product="RK121" display="2" plugged="1"/>
-    <monitor serial="20000001" product="RK111" display="1" plugged="1"/>
-  </monitors>
-  <sensors>
-  </sensors>
-</world>
-)";
+twqz_test::WorldBuilder signalWorld()
+{
+    using twqz_test::ModelSpec;
+    twqz_test::WorldBuilder b;
+    b.model(ModelSpec("RK121", R"(modes="colour" modeCount="4" presets="7 10 28 29 30" width="1920" height="1200" )"
+                               R"(lut8="256" matrices="1")")
+                .features("Brightness Contrast LUT Flavor GammaIndex PresetMode SignalInfoFrame RangeExtension"));
+    b.model(ModelSpec("RK111", R"(modes="colour" modeCount="4" width="1920" height="1200" lut8="256" matrices="1")")
+                .features("Brightness Contrast LUT Flavor GammaIndex"));
+    b.display(1, 0, 1920, 1200, true).display(2, 1920, 1920, 1200);
+    b.monitor("50000001", "RK121", 2).monitor("20000001", "RK111", 1);
+    return b;
+}
 
 class SignalMatchingCheck : public AgentWorld {
 protected:
     static constexpr const char* kSigS = "50000001";
     static constexpr const char* kSigP = "RK121";
 
-    SignalMatchingCheck() : AgentWorld(kSignalWorld) {}
+    SignalMatchingCheck() : AgentWorld(signalWorld().xml()) {}
 
     // The info frame: input range at byte 4, bit depth at 8, EOTF at 20.
     void setSignal(int inputRange, int bitDepth, int eotf)

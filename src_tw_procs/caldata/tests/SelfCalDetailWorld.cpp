@@ -8,40 +8,33 @@ namespace {
 
 int g_connection;
 
-std::string withExtraMonitors(std::string xml)
+// Two self-calibrating preset-mode monitors more, on displays 5 and 6.
+std::string withExtraMonitors(twqz_test::WorldBuilder b)
 {
-    using procs_test::ProcsSimWorld;
-    const char* models =
-        R"(    <model product="RK114" modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256"
-           lut10="1024" frontLUT="1024" matrices="1" grid="9" calRecordSize="1024" calRecords="1" selfIndexCount="4"
-           selfCalDurationMs="60000">
-      <luminance steps="0 100" cd="25 360"/>
-      <features>Brightness Contrast Gain ColorMatrix LUT LUT10bit FrontLUT 6ColorsHue 6ColorsSaturation SelfCalibration
-        CalibrationExecutionTime TargetSelection SignalInfoFrame</features>
-    </model>
-    <model product="RK111" modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256"
-           lut10="1024" frontLUT="1024" matrices="1" grid="9" calRecordSize="1024" calRecords="1" selfIndexCount="1"
-           selfCalDurationMs="60000">
-      <luminance steps="0 100" cd="25 360"/>
-      <features>Brightness Contrast Gain ColorMatrix LUT LUT10bit FrontLUT 6ColorsHue 6ColorsSaturation SelfCalibration
-        CalibrationExecutionTime</features>
-    </model>
-)";
-    const std::string displays =
-        ProcsSimWorld::display(5, 9600, 1920, 1200) + ProcsSimWorld::display(6, 11520, 1920, 1200);
-    const char* monitors = R"(    <monitor serial="50000001" product="RK114" display="5" plugged="1"/>
-    <monitor serial="60000001" product="RK111" display="6" plugged="1"/>
-)";
-    xml = ProcsSimWorld::inserted(xml, "  </models>", models);
-    xml = ProcsSimWorld::inserted(xml, "  </displays>", displays);
-    return ProcsSimWorld::inserted(xml, "  </monitors>", monitors);
+    const char* const attributes = R"(modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256" )"
+                                   R"(lut10="1024" frontLUT="1024" matrices="1" grid="9" calRecordSize="1024" )"
+                                   R"(calRecords="1" selfCalDurationMs="60000")";
+    const char* const features = "Brightness Contrast Gain ColorMatrix LUT LUT10bit FrontLUT 6ColorsHue "
+                                 "6ColorsSaturation SelfCalibration CalibrationExecutionTime";
+    b.model(twqz_test::ModelSpec("RK114", attributes)
+                .set("selfIndexCount", "4")
+                .luminance("0 100", "25 360")
+                .features(features)
+                .addFeatures("TargetSelection SignalInfoFrame"));
+    b.model(twqz_test::ModelSpec("RK111", attributes)
+                .set("selfIndexCount", "1")
+                .luminance("0 100", "25 360")
+                .features(features));
+    b.display(5, 9600, 1920, 1200).display(6, 11520, 1920, 1200);
+    b.monitor("50000001", "RK114", 5).monitor("60000001", "RK111", 6);
+    return b.xml();
 }
 
 } // namespace
 
 SelfCalDetailWorld::SelfCalDetailWorld() : procs_(CreateProcs())
 {
-    installWorld(withExtraMonitors(worldXml()));
+    installWorld(withExtraMonitors(worldBuilder()));
     FrameRecorder::clear();
 }
 

@@ -24,42 +24,27 @@ namespace {
 // RK122: contrast control (steps 5..80), three colour matrices, white 30/230/520 cd/m2 over the
 // brightness steps 0/50/100. RK130: sRGB primaries, no contrast control, one matrix, white
 // linear from 50 cd/m2 at step 20 to 350 at step 80. RK101: no features at all.
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="1"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK122" modes="preset" presets="7" width="3840" height="2160" lut8="256" matrices="3">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
-      <luminance steps="0 50 100" cd="30 230 520"/>
-      <features>Brightness Contrast ColorMatrix LUT SystemChromaticity</features>
-      <value name="ContrastForStep" min="5" max="80" default="80"/>
-    </model>
-    <model product="RK130" modes="preset" presets="7" width="1920" height="1200" lut8="256" matrices="1">
-      <primaries red="0.6400 0.3300" green="0.3000 0.6000" blue="0.1500 0.0600" white="0.3127 0.3290"/>
-      <luminance steps="20 80" cd="50 350"/>
-      <features>Brightness ColorMatrix LUT SystemChromaticity</features>
-    </model>
-    <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080">
-      <features></features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
-    <display id="2" x="3840" y="0" width="1920" height="1200" gammaSize="1024"/>
-    <display id="3" x="5760" y="0" width="1920" height="1080" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="10000001" product="RK122" display="1" plugged="1"/>
-    <monitor serial="20000001" product="RK130" display="2" plugged="1"/>
-    <monitor serial="30000001" product="RK101" display="3" plugged="1"/>
-    <monitor serial="40000001" product="RK130" display="0" plugged="0"/>
-  </monitors>
-  <sensors>
-  </sensors>
-</world>
-)";
+twqz_test::WorldBuilder world()
+{
+    using twqz_test::ModelSpec;
+    twqz_test::WorldBuilder b;
+    b.model(ModelSpec("RK122", R"(modes="preset" presets="7" width="3840" height="2160" lut8="256" matrices="3")")
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
+                .luminance("0 50 100", "30 230 520")
+                .features("Brightness Contrast ColorMatrix LUT SystemChromaticity")
+                .value("ContrastForStep", R"(min="5" max="80" default="80")"));
+    b.model(ModelSpec("RK130", R"(modes="preset" presets="7" width="1920" height="1200" lut8="256" matrices="1")")
+                .primaries("0.6400 0.3300", "0.3000 0.6000", "0.1500 0.0600", "0.3127 0.3290")
+                .luminance("20 80", "50 350")
+                .features("Brightness ColorMatrix LUT SystemChromaticity"));
+    b.model(ModelSpec("RK101", R"(modes="colour" modeCount="1" width="1920" height="1080")").features(""));
+    b.display(1, 0, 3840, 2160, true).display(2, 3840, 1920, 1200).display(3, 5760, 1920, 1080);
+    b.monitor("10000001", "RK122", 1)
+        .monitor("20000001", "RK130", 2)
+        .monitor("30000001", "RK101", 3)
+        .monitor("40000001", "RK130", 0, false);
+    return b;
+}
 
 constexpr const char* kS = "10000001";
 constexpr const char* kP = "RK122";
@@ -80,7 +65,7 @@ colour rgb(double r, double g, double b)
 
 class DxcLuminance : public ::testing::Test {
 protected:
-    DxcLuminance() : world_(sim_.prepare(kWorld)) {}
+    DxcLuminance() : world_(sim_.prepare(world())) {}
 
     const twqz::sim::MonitorModel& model(const char* product) { return *world_->config()->model(product); }
 

@@ -27,6 +27,7 @@
 #include "tests/FrameRecorder.h"
 #include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
+#include "testworld/WorldBuilder.h"
 #include "tseq/MCResultCodes.h"
 #include "twqz_test/TempDir.h"
 #include "vora/ErrorCode.h"
@@ -53,56 +54,23 @@ struct WorldOptions {
     bool colourModes = false; // colour modes instead of preset modes
 };
 
+// The calibration panels with one monitor of them on display 1 under the reference sensor; display 2 stays dark.
 inline std::string worldXml(const std::string& serial, const std::string& product, const WorldOptions& options)
 {
-    const std::string features =
-        std::string("Brightness ") + (options.contrast ? "Contrast " : "") +
-        "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel "
-        "SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion BlackInsertion";
-    auto model = [&](const std::string& product, const std::string& primaries, const std::string& tone,
-                     const std::string& luminance, const std::string& black) {
-        return std::string("<model product=\"") + product +
-               (options.colourModes ? "\" modes=\"colour\" modeCount=\"10\" width"
-                                    : "\" modes=\"preset\" presets=\"4 7 10 18 19\" width") +
-               "=\"1920\" height=\"1200\" lut8=\"256\" lut10=\"1024\""
-               " matrices=\"" +
-               (product == kWideP ? "3" : "1") + "\" grid=\"9\" calRecordSize=\"2048\" calRecords=\"1\">\n" +
-               primaries + "\n" + tone + "\n" + luminance + "\n" + black + "\n<features>" + features +
-               "</features>\n<value name=\"ContrastForStep\" min=\"0\" max=\"100\" default=\"100\"/>\n"
-               "<value name=\"BrightnessForStep\" min=\"0\" max=\"1000\" default=\"1000\"/>\n" +
-               options.modelValues + "</model>\n";
-    };
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n<time scale=\"0\" measurementMs=\"" +
-        std::to_string(options.measurementMs) + "\"/>\n<noise seed=\"3\"/>\n<hooks journal=\"0\"/>\n<models>\n";
-    xml += model(
-        kStableP,
-        "<primaries red=\"0.6800 0.3100\" green=\"0.2300 0.7000\" blue=\"0.1500 0.0500\" white=\"0.3100 0.3250\"/>",
-        "<tone red=\"2.18\" green=\"2.22\" blue=\"2.25\"/>", "<luminance steps=\"0 1000\" cd=\"40 400\"/>",
-        "<black cd=\"0.20\"/>");
-    xml += model(
-        kUnstableP,
-        "<primaries red=\"0.6400 0.3300\" green=\"0.2950 0.6150\" blue=\"0.1500 0.0600\" white=\"0.3127 0.3290\"/>",
-        "<tone red=\"2.18\" green=\"2.22\" blue=\"2.25\"/>", "<luminance steps=\"0 1000\" cd=\"25 360\"/>",
-        "<black cd=\"0.25\"/>");
-    xml += model(
-        kWideP,
-        "<primaries red=\"0.6900 0.3000\" green=\"0.2000 0.7200\" blue=\"0.1500 0.0450\" white=\"0.3150 0.3300\"/>",
-        "<tone red=\"2.10\" green=\"2.35\" blue=\"2.60\"/>", "<luminance steps=\"0 1000\" cd=\"35 420\"/>",
-        "<black cd=\"0.15\"/>");
-    // One monitor on display 1 under the reference sensor; display 2 stays dark.
-    xml += "</models>\n<displays>\n" + procs_test::ProcsSimWorld::display(1, 0, 1920, 1200, true) +
-           procs_test::ProcsSimWorld::display(2, 1920, 1920, 1200) + "</displays>\n<monitors>\n";
-    xml +=
-        std::string("<monitor serial=\"") + serial + "\" product=\"" + product + "\" display=\"1\" plugged=\"1\"/>\n";
-    xml += "</monitors>\n<sensors>\n";
-    const std::string noise = options.noise ? "0.0005" : "0";
-    xml += procs_test::ProcsSimWorld::referenceSensor(
-        1, "Reference Colorimeter",
-        "mismatch=\"1.002 0.001 0 0 0.999 0.001 0 0.002 1.003\" noiseRelative=\"" + noise + "\" noiseAbsolute=\"" +
-            noise + "\"");
-    xml += "</sensors>\n</world>\n";
-    return xml;
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::calibrationPanels();
+    b.measurementMs(options.measurementMs);
+    for (const char* panel : {kStableP, kUnstableP, kWideP}) {
+        twqz_test::ModelSpec& m = b.modelOf(panel);
+        if (options.colourModes)
+            m.erase("presets").set(R"(modes="colour" modeCount="10")");
+        if (!options.contrast)
+            m.removeFeatures("Contrast");
+        m.values(options.modelValues);
+    }
+    if (!options.noise)
+        b.sensorOf("SIM000001").set(R"(noiseRelative="0" noiseAbsolute="0")");
+    b.monitor(serial, product, 1);
+    return b.xml();
 }
 
 // The job's part for a calibration run, as small as a test needs: patches through the patch

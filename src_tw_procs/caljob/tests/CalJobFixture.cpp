@@ -15,84 +15,10 @@
 #include "meterhub/MeterHub.h"
 #include "patch/TWPatchWindows.h"
 #include "sim/Hooks.h"
-#include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
 
 namespace {
-
-const char* kModels = R"(
-  <models>
-    <model product="RK120" modes="preset" presets="7 10 28 29 30 32"
-           width="1920" height="1200" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
-      <luminance steps="0 2048 4095" cd="20 230 420"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning 6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch</features>
-    </model>
-    <model product="RK119" modes="preset" presets="3 7 10 28 29 30"
-           width="1920" height="1200" lut8="256" lut10="1024" matrices="3" grid="9">
-      <primaries red="0.6700 0.3200" green="0.2700 0.6800" blue="0.1500 0.0600" white="0.3100 0.3250"/>
-      <luminance steps="0 50 100" cd="35 200 380"/>
-      <sensor device="305" x="880" y="0" width="200" height="120"
-              mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor LuminanceWarning
-        6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch SensorMeasurementRect</features>
-    </model>
-    <model product="RK122" modes="preset" presets="3 4 7 10 18 19 20 21 28 29 30 32 34"
-           width="1920" height="1200" lut8="256" lut10="1024" frontLUT="4096" matrices="3" grid="17"
-           calRecordSize="4096" calRecords="1" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
-           selfCalDurationMs="60000">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
-      <tone red="2.20" green="2.24" blue="2.17"/>
-      <luminance steps="0 50 100" cd="30 230 520"/>
-      <black cd="0.12"/>
-      <sensor device="304" x="1800" y="0" width="120" height="120" mismatch="1 0 0 0 1 0 0 0 1"
-              noiseRelative="0" noiseAbsolute="0"/>
-      <features>Brightness Contrast Candela MaxCandela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor 6ColorsHue 6ColorsSaturation 6ColorsLightness BlackLevel SystemChromaticity ColorDisable
-        FlatfieldTCStatus FlatfieldBrightImproveSetting ColorPatch ColorPatchFixed SensorMeasurementRect
-        SelfCalibration SelfCorrection SelfCalibrationSchedule CalibrationExecutionTime UsageTimeEachBrightness
-        BackLightLightingTime DimmerOut</features>
-      <value name="ContrastForStep" min="0" max="100" default="100"/>
-      <value name="CurrentCalibrationPM" default="28"/>
-    </model>
-    <model product="RK111" modes="preset" presets="3 7 10" width="1920" height="1200" lut8="256"
-           matrices="1" grid="9" calRecordSize="2048" calRecords="1">
-      <primaries red="0.6400 0.3300" green="0.2950 0.6150" blue="0.1500 0.0600" white="0.3127 0.3290"/>
-      <tone red="2.18" green="2.22" blue="2.25"/>
-      <luminance steps="0 100" cd="25 360"/>
-      <black cd="0.25"/>
-      <features>Brightness Contrast Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation BlackLevel
-        SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion CalibrationExecutionTime</features>
-      <value name="ContrastForStep" min="0" max="100" default="100"/>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1200" gammaSize="1024" main="1"/>
-    <display id="2" x="1920" y="0" width="1920" height="1200" gammaSize="1024"/>
-    <display id="3" x="3840" y="0" width="1920" height="1200" gammaSize="1024"/>
-    <display id="4" x="5760" y="0" width="1920" height="1200" gammaSize="1024"/>
-    <display id="5" x="7680" y="0" width="1920" height="1200" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="40000003" product="RK120" display="1" plugged="1"/>
-    <monitor serial="10000001" product="RK122" display="2" plugged="1"/>
-    <monitor serial="20000001" product="RK111" display="3" plugged="1"/>
-    <monitor serial="1234" product="RK111" display="4" plugged="1"/>
-    <monitor serial="30000002" product="RK119" display="5" plugged="1"/>
-  </monitors>
-  <sensors>
-    <sensor serial="SIM000001" name="Reference" device="1" display="3" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-    <sensor serial="SIM000007" name="Timed" device="7" display="3" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-    <sensor serial="SIM000155" name="Spectroradiometer" device="155" display="3" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-    <sensor serial="SIM000158" name="Spectroradiometer" device="158" display="1" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-  </sensors>
-)";
 
 const int32_t kSensorIds[4] = {1, 7, 155, 158};
 
@@ -101,8 +27,7 @@ const int32_t kSensorIds[4] = {1, 7, 155, 158};
 CalJob::CalJob()
 {
     const std::string root = dir_.path();
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", root + "/data"));
-    env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES));
+    sim_.setEnvs({{"TWQZ_COMMON_DATA_DIR", root + "/data"}, {"TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES}});
     useWorld();
     configure(false);
     FrameRecorder::clear();
@@ -132,21 +57,7 @@ void CalJob::useWorld(const std::string& hooks)
     for (void*& s : sensors_)
         if (s)
             MDClose(&s);
-    folder_ = dir_.path() + "/sim" + std::to_string(++worlds_);
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ + "/world.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n"
-                                             "  <time scale=\"0\" measurementMs=\"0\"/>\n  <noise seed=\"1\"/>\n"
-                                             "  <hooks journal=\"1\">"
-                                          << hooks << "</hooks>\n"
-                                          << kModels << "</world>\n";
-    for (auto [s, p] : {std::pair{kPlainS, kPlainP},
-                        {kFrontS, kFrontP},
-                        {kLibS, kLibP},
-                        {kShortS, kPlainP},
-                        {kSwingLibS, kSwingLibP}})
-        twqz::sim::MonitorState::create(folder_ + "/monitor-" + s + ".xml", s, p);
-    simEnv_.reset();
-    simEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder_);
+    sim_.install(twqz_test::WorldBuilder::calibrationJob().hooks(hooks));
     DxCtrlRelease();
     DxCtrlFind(nullptr, 0);
     const char* texts[4] = {"1", "7", "155", "158"};

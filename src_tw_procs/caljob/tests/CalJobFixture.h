@@ -12,6 +12,7 @@
 #include "caljob/tests/CalMessages.h"
 #include "huecalc/ColourRecords.h"
 #include "tests/FrameRecorder.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
@@ -57,9 +58,6 @@ protected:
     std::vector<int32_t> completionResults() const;
 
     twqz_test::TempDir dir_;
-    std::vector<std::unique_ptr<twqz_test::ScopedEnv>> env_;
-    std::unique_ptr<twqz_test::ScopedEnv> simEnv_;
-    std::string folder_;
-    int worlds_ = 0;
+    twqz_test::TestWorld sim_{dir_.path()};
     void* sensors_[6] = {}; // ids 1, 7, 155, 158 (external), 304 (front), 305 (RK119's)
 };

@@ -8,55 +8,49 @@
 
 namespace {
 
-const char* kModels = R"(
-  <models>
-    <model product="RK122" modes="preset" presets="7 10 28 29 30" width="3840" height="2160" lut8="256"
-           lut10="1024" matrices="3" grid="9" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
-           selfCalDurationMs="60000">
-      <luminance steps="0 50 100" cd="30 230 520"/>
-      <sensor device="304" x="3720" y="0" width="120" height="120" mismatch="1 0 0 0 1 0 0 0 1"
-              noiseRelative="0" noiseAbsolute="0" darkOffset="0 0 0"/>
-      <features>Brightness Gain LUT LUT10bit SelfCalibration SelfCalibrationV5 SelfTargetEnable
-        SelfCalibrationSchedule CalibrationExecutionTime</features>
-    </model>
-    <model product="RK114" modes="preset" presets="7 10 28 29 30" width="1920" height="1080" lut8="256"
-           selfTargets="10" selfIndexCount="1" selfCalDurationMs="60000">
-      <luminance steps="0 100" cd="30 400"/>
-      <sensor device="304" x="1800" y="0" width="120" height="120" mismatch="1 0 0 0 1 0 0 0 1"
-              noiseRelative="0" noiseAbsolute="0" darkOffset="0 0 0"/>
-      <features>Brightness Gain LUT SelfCalibration CalibrationDataCopy 3DLUT CalibrationExecutionTime</features>
-    </model>
-    <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080">
-      <features></features>
-    </model>
-    <model product="RK124" modes="preset" presets="7 10 28" width="1920" height="1080" lut8="256"
-           selfIndexCount="2">
-      <luminance steps="0 100" cd="30 400"/>
-      <features>Brightness SelfCalibration SelfCorrection CalibrationExecutionTime</features>
-    </model>
-    <model product="RK125" modes="preset" presets="7 10 28" width="1920" height="1080" lut8="256"
-           selfIndexCount="2">
-      <luminance steps="0 100" cd="30 400"/>
-      <features>Brightness SelfCorrection</features>
-    </model>
-    <model product="RK126" modes="preset" presets="7 10" width="1920" height="1080" lut8="256" grid="9">
-      <luminance steps="0 100" cd="30 400"/>
-      <features>Brightness 3DLUT MediaEmu</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1080" gammaSize="1024" main="1"/>
-  </displays>
-  <monitors>
-    <monitor serial="10000001" product="RK122" display="0" plugged="1"/>
-    <monitor serial="20000001" product="RK114" display="0" plugged="1"/>
-    <monitor serial="30000001" product="RK101" display="0" plugged="1"/>
-    <monitor serial="40000001" product="RK124" display="0" plugged="1"/>
-    <monitor serial="50000001" product="RK125" display="0" plugged="1"/>
-    <monitor serial="60000001" product="RK126" display="0" plugged="1"/>
-  </monitors>
-  <sensors/>
-)";
+// Self-calibrating monitors of several kinds, none on a display, in virtual time with the journal on.
+twqz_test::WorldBuilder world()
+{
+    using twqz_test::ModelSpec;
+    const char* const exactSensor = R"(mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0" )"
+                                    R"(darkOffset="0 0 0" device="304" y="0" width="120" height="120")";
+    twqz_test::WorldBuilder b;
+    b.journal();
+    b.model(ModelSpec("RK122", R"(modes="preset" presets="7 10 28 29 30" width="3840" height="2160" lut8="256" )"
+                               R"(lut10="1024" matrices="3" grid="9" selfTargets="10" selfIndexCount="5" )"
+                               R"(selfCalLUT="1024" selfCalDurationMs="60000")")
+                .luminance("0 50 100", "30 230 520")
+                .sensor(exactSensor)
+                .sensorSet(R"(x="3720")")
+                .features("Brightness Gain LUT LUT10bit SelfCalibration SelfCalibrationV5 SelfTargetEnable "
+                          "SelfCalibrationSchedule CalibrationExecutionTime"));
+    b.model(ModelSpec("RK114", R"(modes="preset" presets="7 10 28 29 30" width="1920" height="1080" lut8="256" )"
+                               R"(selfTargets="10" selfIndexCount="1" selfCalDurationMs="60000")")
+                .luminance("0 100", "30 400")
+                .sensor(exactSensor)
+                .sensorSet(R"(x="1800")")
+                .features("Brightness Gain LUT SelfCalibration CalibrationDataCopy 3DLUT CalibrationExecutionTime"));
+    b.model(ModelSpec("RK101", R"(modes="colour" modeCount="1" width="1920" height="1080")").features(""));
+    const char* const small = R"(modes="preset" presets="7 10 28" width="1920" height="1080" lut8="256" )";
+    b.model(ModelSpec("RK124", std::string(small) + R"(selfIndexCount="2")")
+                .luminance("0 100", "30 400")
+                .features("Brightness SelfCalibration SelfCorrection CalibrationExecutionTime"));
+    b.model(ModelSpec("RK125", std::string(small) + R"(selfIndexCount="2")")
+                .luminance("0 100", "30 400")
+                .features("Brightness SelfCorrection"));
+    b.model(ModelSpec("RK126", R"(modes="preset" presets="7 10" width="1920" height="1080" lut8="256" grid="9")")
+                .luminance("0 100", "30 400")
+                .features("Brightness 3DLUT MediaEmu"));
+    b.display(1, 0, 1920, 1080, true);
+    for (const auto& [serial, product] : {std::pair{"10000001", "RK122"},
+                                          {"20000001", "RK114"},
+                                          {"30000001", "RK101"},
+                                          {"40000001", "RK124"},
+                                          {"50000001", "RK125"},
+                                          {"60000001", "RK126"}})
+        b.monitor(serial, product, 0);
+    return b;
+}
 
 } // namespace
 
@@ -83,10 +77,7 @@ CalSessionFixture::~CalSessionFixture()
     FrameRecorder::clear();
 }
 
-void CalSessionFixture::useWorld(const std::string& hooks)
-{
-    sim_.prepare(procs_test::ProcsSimWorld::worldXml(kModels, hooks, true));
-}
+void CalSessionFixture::useWorld(const std::string& hooks) { sim_.prepare(world().hooks(hooks)); }
 
 int CalSessionFixture::calls(const std::string& function) const { return sim_.journal().count(function); }
 

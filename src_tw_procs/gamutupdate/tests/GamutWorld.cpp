@@ -19,77 +19,73 @@
 
 namespace {
 
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="3"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK120" modes="preset" presets="3 7 10 28 29 30 32" width="3840" height="2160"
-           lut8="256" lut10="1024" matrices="3" grid="9">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
-      <luminance steps="0 50 100" cd="30 230 420"/>
-      <features>Brightness Contrast Candela MaxCandela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor
-        LuminanceWarning SystemChromaticity ColorDisable ColorPatch HLGSystemGamma</features>
-      <value name="ContrastForStep" min="0" max="100" default="100"/>
-    </model>
-    <model product="RK118" modes="preset" presets="3 7 10 28 29 30" width="2560" height="1440"
-           lut8="256" lut10="1024" matrices="3" grid="9">
-      <primaries red="0.6700 0.3200" green="0.2700 0.6800" blue="0.1500 0.0600" white="0.3100 0.3250"/>
-      <luminance steps="0 50 100" cd="35 200 380"/>
-      <sensor device="301" x="1180" y="0" width="200" height="120"
-              mismatch="1.02 0.01 0  0 0.99 0.01  0 0.01 1.03" noiseRelative="0" noiseAbsolute="0"/>
-      <features>Brightness Contrast Candela MaxCandela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor
-        LuminanceWarning SystemChromaticity ColorDisable ColorPatch SensorMeasurementRect</features>
-      <value name="ContrastForStep" min="0" max="100" default="100"/>
-    </model>
-    <model product="RK122" modes="preset" presets="3 4 7 10 28 29 30 32" width="3840" height="2160"
-           lut8="256" lut10="1024" frontLUT="4096" matrices="3" grid="17" selfTargets="10" selfIndexCount="5">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
-      <luminance steps="0 50 100" cd="30 230 520"/>
-      <sensor device="304" x="3720" y="0" width="120" height="120"
-              mismatch="1.045 0.032 -0.018  0.021 0.968 0.012  -0.011 0.041 1.083"
-              noiseRelative="0" noiseAbsolute="0"/>
-      <features>Brightness Contrast Candela MaxCandela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor
-        LuminanceWarning SystemChromaticity ColorDisable ColorPatch SelfCorrection SelfCalibration
-        StandardModeSelfCorrectionTargetFactory SensorMeasurementRect</features>
-      <value name="ContrastForStep" min="0" max="100" default="100"/>
-    </model>
-    <model product="RK119" modes="preset" presets="7 10 28 29 30 32" width="2560" height="1440"
-           lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
-      <primaries red="0.6700 0.3200" green="0.2700 0.6800" blue="0.1500 0.0600" white="0.3100 0.3250"/>
-      <luminance steps="0 2048 4095" cd="20 230 420"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning 6ColorsHue MaxCandela SystemChromaticity ColorPatch</features>
-    </model>
-    <model product="RK111" modes="preset" presets="3 7 10" width="1920" height="1200" lut8="256" lut10="1024"
-           matrices="1" grid="9">
-      <primaries red="0.6400 0.3300" green="0.2950 0.6150" blue="0.1500 0.0600" white="0.3127 0.3290"/>
-      <luminance steps="0 100" cd="25 360"/>
-      <features>Brightness Contrast Gain ColorMatrix LUT 3DLUT SystemChromaticity ColorDisable ColorPatch</features>
-      <value name="ContrastForStep" min="0" max="100" default="100"/>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
-    <display id="2" x="3840" y="0" width="2560" height="1440" gammaSize="1024"/>
-    <display id="3" x="6400" y="0" width="3840" height="2160" gammaSize="1024"/>
-    <display id="4" x="10240" y="0" width="2560" height="1440" gammaSize="1024"/>
-    <display id="5" x="12800" y="0" width="1920" height="1200" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="50000001" product="RK120" display="1" plugged="1"/>
-    <monitor serial="50000002" product="RK118" display="2" plugged="1"/>
-    <monitor serial="50000003" product="RK122" display="3" plugged="1"/>
-    <monitor serial="50000004" product="RK119" display="4" plugged="1"/>
-    <monitor serial="50000005" product="RK111" display="5" plugged="1"/>
-  </monitors>
-  <sensors>
-    <sensor serial="SIM000001" name="Reference Colorimeter" device="1" display="1" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-  </sensors>
-</world>
-)";
+// Five monitors side by side, each with contrast steps but RK119, the exact reference colorimeter on display 1.
+twqz_test::WorldBuilder world()
+{
+    using twqz_test::ModelSpec;
+    const twqz_test::Attributes contrast = {{"min", "0"}, {"max", "100"}, {"default", "100"}};
+    auto model = [](const char* product, const char* presets, const char* width, const char* height) {
+        return ModelSpec(product, {{"modes", "preset"},
+                                   {"presets", presets},
+                                   {"width", width},
+                                   {"height", height},
+                                   {"lut8", "256"},
+                                   {"lut10", "1024"},
+                                   {"matrices", "3"},
+                                   {"grid", "9"}});
+    };
+    const std::string common = "Brightness Contrast Candela MaxCandela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor "
+                               "LuminanceWarning SystemChromaticity ColorDisable ColorPatch";
+    twqz_test::WorldBuilder b;
+    b.seed(3);
+    b.model(model("RK120", "3 7 10 28 29 30 32", "3840", "2160")
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3000 0.3150")
+                .luminance("0 50 100", "30 230 420")
+                .features(common + " HLGSystemGamma")
+                .value("ContrastForStep", contrast));
+    b.model(model("RK118", "3 7 10 28 29 30", "2560", "1440")
+                .primaries("0.6700 0.3200", "0.2700 0.6800", "0.1500 0.0600", "0.3100 0.3250")
+                .luminance("0 50 100", "35 200 380")
+                .sensor(R"(device="301" x="1180" y="0" width="200" height="120" )"
+                        R"(mismatch="1.02 0.01 0  0 0.99 0.01  0 0.01 1.03" noiseRelative="0" )"
+                        R"(noiseAbsolute="0")")
+                .features(common + " SensorMeasurementRect")
+                .value("ContrastForStep", contrast));
+    b.model(model("RK122", "3 4 7 10 28 29 30 32", "3840", "2160")
+                .set(R"(frontLUT="4096" grid="17" selfTargets="10" selfIndexCount="5")")
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
+                .luminance("0 50 100", "30 230 520")
+                .sensor(R"(device="304" x="3720" y="0" width="120" height="120" )"
+                        R"(mismatch="1.045 0.032 -0.018  0.021 0.968 0.012  -0.011 0.041 1.083" )"
+                        R"(noiseRelative="0" noiseAbsolute="0")")
+                .features(common + " SelfCorrection SelfCalibration StandardModeSelfCorrectionTargetFactory "
+                                   "SensorMeasurementRect")
+                .value("ContrastForStep", contrast));
+    b.model(model("RK119", "7 10 28 29 30 32", "2560", "1440")
+                .set("frontLUT", "1024")
+                .primaries("0.6700 0.3200", "0.2700 0.6800", "0.1500 0.0600", "0.3100 0.3250")
+                .luminance("0 2048 4095", "20 230 420")
+                .features("Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu Flavor "
+                          "LuminanceWarning 6ColorsHue MaxCandela SystemChromaticity ColorPatch"));
+    b.model(model("RK111", "3 7 10", "1920", "1200")
+                .set("matrices", "1")
+                .primaries("0.6400 0.3300", "0.2950 0.6150", "0.1500 0.0600", "0.3127 0.3290")
+                .luminance("0 100", "25 360")
+                .features("Brightness Contrast Gain ColorMatrix LUT 3DLUT SystemChromaticity ColorDisable ColorPatch")
+                .value("ContrastForStep", contrast));
+    b.display(1, 0, 3840, 2160, true)
+        .display(2, 3840, 2560, 1440)
+        .display(3, 6400, 3840, 2160)
+        .display(4, 10240, 2560, 1440)
+        .display(5, 12800, 1920, 1200);
+    b.monitor("50000001", "RK120", 1)
+        .monitor("50000002", "RK118", 2)
+        .monitor("50000003", "RK122", 3)
+        .monitor("50000004", "RK119", 4)
+        .monitor("50000005", "RK111", 5);
+    b.referenceSensor(1, "Reference Colorimeter", twqz_test::kExactSensor);
+    return b;
+}
 
 std::vector<std::string> fields(const std::string& line)
 {
@@ -119,14 +115,10 @@ const GamutWorld::Monitor GamutWorld::kRK111 = {"50000005", "RK111", 5, "7"};
 
 GamutWorld::GamutWorld()
 {
-    const std::string folder = dir_.path() + "/sim";
-    twqz::sim::World::install(folder, kWorld);
-    env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-    dataEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
-    resourcesEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
+    world_ = sim_.install(world());
+    sim_.setEnvs({{"TWQZ_COMMON_DATA_DIR", dir_.path() + "/data"}, {"TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES}});
     // A system without the native patch window: a software patch is a request to the front end.
-    versionEnv_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SYSTEM_VERSION", "0x1070");
-    world_ = twqz::sim::World::current();
+    sim_.setEnv("TWQZ_SYSTEM_VERSION", "0x1070");
     DxCtrlRelease();
     DxCtrlFind(nullptr, 0);
     configure(false);

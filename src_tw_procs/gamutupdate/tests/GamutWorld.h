@@ -12,6 +12,7 @@
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
@@ -76,7 +77,7 @@ protected:
     static void* const kOtherMediator;
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_, dataEnv_, resourcesEnv_, versionEnv_;
+    twqz_test::TestWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::vector<void*> sensors_;
     // Called on the worker at each patch request of the software patch, after the patch is shown.

@@ -95,19 +95,18 @@ protected:
 
     Measurement()
     {
-        using procs_test::ProcsSimWorld;
-        std::string xml = ProcsSimWorld::defaultWorldInVirtualTime();
+        twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
         // The plain monitor with 8-bit tables only, as the monitor-state read expects of a colour-mode model.
-        xml = ProcsSimWorld::replaced(xml, "Gain ColorMatrix LUT LUT10bit 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n",
-                                      "Gain ColorMatrix LUT 3DLUT Flavor 6ColorsHue 6ColorsSaturation\n");
+        b.modelOf("RK111").removeFeatures("LUT10bit");
         // Sensors of each kind the sequence treats apart, where the patches of their monitors show:
         // the swing sensors on display 2 (the HID one in the middle, the others under the monitor's
         // sensor rectangle), the JETI sensors on display 1.
-        xml = ProcsSimWorld::inserted(xml, "</sensors>",
-                                      sensor("SIM000009", 9, 2, -1, -1) + sensor("SIM000301", 301, 2, 3780, 60) +
-                                          sensor("SIM000305", 305, 2, 3780, 60) + sensor("SIM000155", 155, 1, -1, -1) +
-                                          sensor("SIM000158", 158, 1, -1, -1));
-        world_ = sim_.install(xml);
+        sensor(b, "SIM000009", 9, 2, -1, -1);
+        sensor(b, "SIM000301", 301, 2, 3780, 60);
+        sensor(b, "SIM000305", 305, 2, 3780, 60);
+        sensor(b, "SIM000155", 155, 1, -1, -1);
+        sensor(b, "SIM000158", 158, 1, -1, -1);
+        world_ = sim_.install(b);
         sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
         sim_.setEnv("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
         windows_ = twqz::appkit::WindowServer::current();
@@ -134,12 +133,14 @@ protected:
         TWProcsConfig::Inst()->release();
     }
 
-    static std::string sensor(const char* serial, int device, int display, long x, long y)
+    static void sensor(twqz_test::WorldBuilder& b, const char* serial, int device, int display, long x, long y)
     {
-        return std::string("<sensor serial=\"") + serial + "\" name=\"" + serial + "\" device=\"" +
-               std::to_string(device) + "\" display=\"" + std::to_string(display) + "\" x=\"" + std::to_string(x) +
-               "\" y=\"" + std::to_string(y) +
-               "\" plugged=\"1\" mismatch=\"1 0 0 0 1 0 0 0 1\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
+        b.sensor(serial, serial, device, display,
+                 {{"x", std::to_string(x)},
+                  {"y", std::to_string(y)},
+                  {"mismatch", "1 0 0 0 1 0 0 0 1"},
+                  {"noiseRelative", "0.0005"},
+                  {"noiseAbsolute", "0.0005"}});
     }
 
     // Opens a sensor of that kind and names it to the frame as `name`; closed by the fixture.

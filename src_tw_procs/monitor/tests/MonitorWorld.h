@@ -9,6 +9,7 @@
 
 #include "sim/World.h"
 #include "tests/ProcsSimWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/TempDir.h"
 
 class MonitorWorld : public ::testing::Test {
@@ -32,8 +33,9 @@ protected:
     MonitorWorld();
     ~MonitorWorld() override;
 
-    // The world every test starts with, as XML.
+    // The world every test starts with, as XML, and as a builder to start other worlds from.
     static std::string worldXml();
+    static twqz_test::WorldBuilder worldBuilder();
     // Moves to a fresh world folder holding `xml` (for models the usual world lacks).
     void installWorld(const std::string& xml);
 

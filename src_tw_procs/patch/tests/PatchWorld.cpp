@@ -8,53 +8,43 @@
 
 namespace {
 
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="1"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK200" modes="preset" presets="3 7 10" width="1920" height="1200" lut8="256">
-      <sensor device="304" x="1650" y="50" width="100" height="100"/>
-      <features>Brightness ColorPatch LuminanceWarning Flavor</features>
-    </model>
-    <model product="RK201" modes="preset" presets="7 10" width="1920" height="1200" lut8="256">
-      <sensor device="304" x="1800" y="0" width="120" height="120"/>
-      <features>Brightness ColorPatch SensorMeasurementRect Flavor MaxCandela</features>
-    </model>
-    <model product="RK202" modes="colour" modeCount="4" width="1920" height="1200" lut8="256">
-      <sensor device="305" x="1800" y="0" width="100" height="100"/>
-      <features>Brightness ColorPatch ColorPatchFixed</features>
-    </model>
-    <model product="RK203" modes="preset" presets="7" width="1920" height="1200" lut8="256">
-      <features>Brightness</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1200" gammaSize="1024" main="1"/>
-    <display id="2" x="1920" y="0" width="2560" height="1440" gammaSize="1024"/>
-    <display id="3" x="4480" y="0" width="1600" height="1200" gammaSize="1024"/>
-    <display id="4" x="6080" y="0" width="1280" height="1024" gammaSize="1024"/>
-    <display id="5" x="7360" y="0" width="1024" height="768" gammaSize="1024"/>
-    <display id="6" x="8384" y="0" width="1200" height="1920" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="50000004" product="RK203" display="1" plugged="1"/>
-    <monitor serial="50000001" product="RK200" display="0" plugged="1"/>
-    <monitor serial="50000002" product="RK201" display="0" plugged="1"/>
-    <monitor serial="50000003" product="RK202" display="0" plugged="1"/>
-  </monitors>
-  <sensors>
-    <sensor serial="SIM000001" name="Reference Colorimeter" device="1" display="1" plugged="1"/>
-  </sensors>
-</world>
-)";
+// Patch models with the front sensor in three places, and one with none; only the last is on a display.
+twqz_test::WorldBuilder world()
+{
+    using twqz_test::ModelSpec;
+    auto model = [](const char* product, const twqz_test::Attributes& modes) {
+        return ModelSpec(product, modes).set(R"(width="1920" height="1200" lut8="256")");
+    };
+    twqz_test::WorldBuilder b;
+    b.model(model("RK200", {{"modes", "preset"}, {"presets", "3 7 10"}})
+                .sensor(R"(device="304" x="1650" y="50" width="100" height="100")")
+                .features("Brightness ColorPatch LuminanceWarning Flavor"));
+    b.model(model("RK201", {{"modes", "preset"}, {"presets", "7 10"}})
+                .sensor(R"(device="304" x="1800" y="0" width="120" height="120")")
+                .features("Brightness ColorPatch SensorMeasurementRect Flavor MaxCandela"));
+    b.model(model("RK202", {{"modes", "colour"}, {"modeCount", "4"}})
+                .sensor(R"(device="305" x="1800" y="0" width="100" height="100")")
+                .features("Brightness ColorPatch ColorPatchFixed"));
+    b.model(model("RK203", {{"modes", "preset"}, {"presets", "7"}}).features("Brightness"));
+    b.display(1, 0, 1920, 1200, true)
+        .display(2, 1920, 2560, 1440)
+        .display(3, 4480, 1600, 1200)
+        .display(4, 6080, 1280, 1024)
+        .display(5, 7360, 1024, 768)
+        .display(6, 8384, 1200, 1920);
+    b.monitor("50000004", "RK203", 1)
+        .monitor("50000001", "RK200", 0)
+        .monitor("50000002", "RK201", 0)
+        .monitor("50000003", "RK202", 0);
+    b.referenceSensor(1);
+    return b;
+}
 
 } // namespace
 
 PatchWorld::PatchWorld()
 {
-    world_ = sim_.install(kWorld);
+    world_ = sim_.install(world());
     sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
     sim_.setEnv("TWQZ_APPKIT_RESOURCES", TWQZ_PATCH_RESOURCES);
     windows_ = twqz::appkit::WindowServer::current();

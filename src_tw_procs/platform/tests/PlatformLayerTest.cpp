@@ -16,6 +16,7 @@
 #include "platform/tests/ChildProcess.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
@@ -38,23 +39,14 @@ class PlatformLayerTest : public ::testing::Test {
 protected:
     PlatformLayerTest()
     {
-        fs::create_directories(dir_.path() + "/home");
-        fs::create_directories(dir_.path() + "/config");
-        fs::create_directories(dir_.path() + "/sim");
-        std::ofstream(dir_.path() + "/sim/world.xml")
-            << "<?xml version=\"1.0\"?>\n<world version=\"1\"><time scale=\"0\" measurementMs=\"0\"/>"
-               "<models/><displays/><monitors/><sensors/></world>\n";
-        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_HOME", dir_.path() + "/home"));
-        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("HOME", dir_.path() + "/home"));
-        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("XDG_CONFIG_HOME", dir_.path() + "/config"));
-        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", dir_.path() + "/sim"));
+        sim_.setFolders({{"TWQZ_HOME", "home"}, {"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}});
+        // No monitors, displays or sensors: only the clock.
+        sim_.install(twqz_test::WorldBuilder());
         // Names of this test alone, so no real application or semaphore is touched.
         const std::string unique = std::to_string(::getpid()) + "-" + std::to_string(++counter_);
         otherId_ = "twqz-other-" + unique;
         semaphore_ = "/twqz-test-" + unique;
-        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_MONOTINT_ID", otherId_));
-        env_.push_back(std::make_unique<twqz_test::ScopedEnv>("TWQZ_MONOTINT_SEMAPHORE", semaphore_));
-        twqz::sim::World::current()->clock().clearWaits();
+        sim_.setEnvs({{"TWQZ_MONOTINT_ID", otherId_}, {"TWQZ_MONOTINT_SEMAPHORE", semaphore_}});
     }
     ~PlatformLayerTest() override
     {
@@ -80,7 +72,7 @@ protected:
 
     static int counter_;
     twqz_test::TempDir dir_;
-    std::vector<std::unique_ptr<twqz_test::ScopedEnv>> env_;
+    twqz_test::TestWorld sim_{dir_.path()};
     std::string otherId_, semaphore_;
 };
 

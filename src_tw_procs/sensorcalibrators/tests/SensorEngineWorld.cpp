@@ -45,67 +45,36 @@ bool overflows(const colour& c)
 
 bool isSwing(int32_t id) { return id == 9 || id == 301; }
 
-// The RK122 model under another name, with another panel luminance and its own sensor.
-std::string modelLike122(const std::string& xml, const std::string& product, const std::string& luminance,
-                         const std::string& sensor)
+// A built-in sensor at the RK122's place with the RK122's optics, its device and dark offset.
+std::string builtinSensor(const char* device, const char* darkOffset)
 {
-    const size_t start = xml.find("    <model product=\"RK122\"");
-    const size_t end = xml.find("</model>", start) + std::strlen("</model>\n");
-    std::string model = xml.substr(start, end - start);
-    model.replace(model.find("RK122"), 5, product);
-    const size_t l = model.find("<luminance");
-    model.replace(l, model.find("/>", l) + 2 - l, luminance);
-    const size_t s = model.find("<sensor");
-    model.replace(s, model.find("/>", s) + 2 - s, sensor);
-    model.replace(model.find("<features>"), 10, "<features>BlackInsertion ");
-    return model;
+    return std::string(R"(x="3720" y="0" width="120" height="120" noiseRelative="0.0008" noiseAbsolute="0.0015" )") +
+           "device=\"" + device + "\" mismatch=\"" + kBuiltinMismatch + "\" darkOffset=\"" + darkOffset + "\"";
 }
 
-std::string reference(const char* serial, int display)
+twqz_test::WorldBuilder world()
 {
-    return std::string("    <sensor serial=\"") + serial + "\" name=\"Reference " + serial +
-           "\" device=\"1\" display=\"" + std::to_string(display) + "\" plugged=\"1\" mismatch=\"" +
-           kReferenceMismatch + "\" noiseRelative=\"0.0005\" noiseAbsolute=\"0.0005\"/>\n";
-}
-
-std::string worldXml()
-{
-    using procs_test::ProcsSimWorld;
-    std::string xml = ProcsSimWorld::defaultWorldInVirtualTime();
-    const std::string swing =
-        std::string("<sensor device=\"9\" x=\"3720\" y=\"0\" width=\"120\" height=\"120\" mismatch=\"") +
-        kBuiltinMismatch + "\" noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.3 0.35 0.4\"/>";
-    std::string swing301 = swing;
-    swing301.replace(swing301.find("\"9\""), 3, "\"301\"");
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
+    // The RK122 model under other names, with other panel luminances and sensors of their own.
+    auto like122 = [&](const char* product, const char* steps, const char* cd, const std::string& sensor) {
+        return b.modelOf("RK122").renamed(product).luminance(steps, cd).sensor(sensor).addFeatures("BlackInsertion");
+    };
     // Backlights of a thousand steps, fine enough for a white within 1 cd/m2.
-    std::string front = swing;
-    front.replace(front.find("\"9\""), 3, "\"304\"");
-    front.replace(front.find("0.3 0.35 0.4"), 12, "0.05 0.06 0.07");
-    const std::string models =
-        modelLike122(xml, "RK108", "<luminance steps=\"0 1000\" cd=\"25 360\"/>", swing) +
-        modelLike122(xml, "RK116", "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>", swing301) +
-        modelLike122(xml, "RK117", "<luminance steps=\"0 1000\" cd=\"28 420\"/>", front);
-    xml = ProcsSimWorld::replaced(xml, "<luminance steps=\"0 50 100\" cd=\"30 230 520\"/>",
-                                  "<luminance steps=\"0 500 1000\" cd=\"30 230 520\"/>");
-    xml = ProcsSimWorld::replaced(xml, "  </models>", models + "  </models>");
+    const twqz_test::ModelSpec rk108 = like122("RK108", "0 1000", "25 360", builtinSensor("9", "0.3 0.35 0.4"));
+    const twqz_test::ModelSpec rk116 =
+        like122("RK116", "0 500 1000", "30 230 520", builtinSensor("301", "0.3 0.35 0.4"));
+    const twqz_test::ModelSpec rk117 = like122("RK117", "0 1000", "28 420", builtinSensor("304", "0.05 0.06 0.07"));
     // The front sensor keeps a dark offset until its black is cancelled.
-    xml = ProcsSimWorld::replaced(xml, "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\"/>",
-                                  "noiseRelative=\"0.0008\" noiseAbsolute=\"0.0015\" darkOffset=\"0.05 0.06 0.07\"/>");
-    xml = ProcsSimWorld::replaced(xml, "  </displays>",
-                                  ProcsSimWorld::display(3, 5760, 3840, 2160) +
-                                      ProcsSimWorld::display(4, 9600, 3840, 2160) +
-                                      ProcsSimWorld::display(5, 13440, 3840, 2160) + "  </displays>");
-    xml = ProcsSimWorld::replaced(
-        xml, "  </monitors>",
-        std::string("    <monitor serial=\"") + kSwing.serial + "\" product=\"RK108\" display=\"3\" plugged=\"1\"/>\n" +
-            "    <monitor serial=\"" + kSwing301.serial + "\" product=\"RK116\" display=\"4\" plugged=\"1\"/>\n" +
-            "    <monitor serial=\"" + kFrontStable.serial + "\" product=\"RK117\" display=\"5\" plugged=\"1\"/>\n" +
-            "  </monitors>");
-    xml = ProcsSimWorld::replaced(xml, "  </sensors>",
-                                  reference(kFront.reference, 2) + reference(kSwing.reference, 3) +
-                                      reference(kSwing301.reference, 4) + reference(kFrontStable.reference, 5) +
-                                      "  </sensors>");
-    return xml;
+    b.modelOf("RK122").luminance("0 500 1000", "30 230 520").sensorSet({{"darkOffset", "0.05 0.06 0.07"}});
+    b.model(rk108).model(rk116).model(rk117);
+    b.display(3, 5760, 3840, 2160).display(4, 9600, 3840, 2160).display(5, 13440, 3840, 2160);
+    b.monitor(kSwing.serial, "RK108", 3).monitor(kSwing301.serial, "RK116", 4).monitor(kFrontStable.serial, "RK117", 5);
+    const twqz_test::Attributes optics = {
+        {"mismatch", kReferenceMismatch}, {"noiseRelative", "0.0005"}, {"noiseAbsolute", "0.0005"}};
+    for (const auto& [serial, display] :
+         {std::pair{kFront.reference, 2}, {kSwing.reference, 3}, {kSwing301.reference, 4}, {kFrontStable.reference, 5}})
+        b.sensor(serial, std::string("Reference ") + serial, 1, display, optics);
+    return b;
 }
 
 } // namespace
@@ -316,7 +285,7 @@ using sensor_engine_test::kFront;
 using sensor_engine_test::kSwing;
 using sensor_engine_test::kSwing301;
 
-SensorEngineWorld::SensorEngineWorld() : world_(sim_.install(sensor_engine_test::worldXml())) {}
+SensorEngineWorld::SensorEngineWorld() : world_(sim_.install(sensor_engine_test::world())) {}
 
 SensorEngineWorld::~SensorEngineWorld()
 {

@@ -7,37 +7,29 @@
 
 namespace {
 
-const char* kModels = R"(
-  <models>
-    <model product="RK122" modes="preset" presets="3 4 7 10" width="3840" height="2160" lut8="256" lut10="1024"
-           frontLUT="1024" matrices="3" grid="9" selfTargets="10" selfIndexCount="5" selfCalLUT="1024"
-           selfCalDurationMs="60000">
-      <luminance steps="0 50 100" cd="30 230 520"/>
-      <features>Brightness Candela MaxCandela LUT LUT10bit MediaEmu FlatfieldPriority KeyLockSetting ColorPatch
-        SelfCalibration SelfCalibrationV5 SelfCorrection SelfCalibrationSchedule SelfCalibrationScheduleV2
-        CalibrationAlertTime SignalInfoFrame CandelaOSDRangeHDR</features>
-      <value name="CandelaOSDRangeHDR" default="100 300 1000"/>
-      <value name="MaxCandela" default="350"/>
-      <value name="InputPorts" default="1 2 3"/>
-    </model>
-    <model product="RK124" modes="preset" presets="3 4 7 10" width="1920" height="1080" lut8="256">
-      <luminance steps="0 100" cd="30 400"/>
-      <features>Brightness Candela CandelaOSDRangeHDR</features>
-    </model>
-    <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080">
-      <features></features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1080" gammaSize="1024" main="1"/>
-  </displays>
-  <monitors>
-    <monitor serial="10000001" product="RK122" display="0" plugged="1"/>
-    <monitor serial="40000001" product="RK124" display="0" plugged="1"/>
-    <monitor serial="30000001" product="RK101" display="0" plugged="1"/>
-  </monitors>
-  <sensors/>
-)";
+// Three monitors, none on a display: HDR luminance ranges and V5 self-calibration, luminance ranges alone, nothing.
+twqz_test::WorldBuilder world()
+{
+    using twqz_test::ModelSpec;
+    twqz_test::WorldBuilder b;
+    b.model(ModelSpec("RK122", R"(modes="preset" presets="3 4 7 10" width="3840" height="2160" lut8="256" )"
+                               R"(lut10="1024" frontLUT="1024" matrices="3" grid="9" selfTargets="10" )"
+                               R"(selfIndexCount="5" selfCalLUT="1024" selfCalDurationMs="60000")")
+                .luminance("0 50 100", "30 230 520")
+                .features("Brightness Candela MaxCandela LUT LUT10bit MediaEmu FlatfieldPriority KeyLockSetting "
+                          "ColorPatch SelfCalibration SelfCalibrationV5 SelfCorrection SelfCalibrationSchedule "
+                          "SelfCalibrationScheduleV2 CalibrationAlertTime SignalInfoFrame CandelaOSDRangeHDR")
+                .value("CandelaOSDRangeHDR", R"(default="100 300 1000")")
+                .value("MaxCandela", R"(default="350")")
+                .value("InputPorts", R"(default="1 2 3")"));
+    b.model(ModelSpec("RK124", R"(modes="preset" presets="3 4 7 10" width="1920" height="1080" lut8="256")")
+                .luminance("0 100", "30 400")
+                .features("Brightness Candela CandelaOSDRangeHDR"));
+    b.model(ModelSpec("RK101", R"(modes="colour" modeCount="1" width="1920" height="1080")").features(""));
+    b.display(1, 0, 1920, 1080, true);
+    b.monitor("10000001", "RK122", 0).monitor("40000001", "RK124", 0).monitor("30000001", "RK101", 0);
+    return b;
+}
 
 } // namespace
 
@@ -64,10 +56,7 @@ SessionFixture::~SessionFixture()
     FrameRecorder::clear();
 }
 
-void SessionFixture::useWorld(const std::string& hooks)
-{
-    sim_.prepare(procs_test::ProcsSimWorld::worldXml(kModels, hooks));
-}
+void SessionFixture::useWorld(const std::string& hooks) { sim_.prepare(world().hooks(hooks)); }
 
 std::vector<double> SessionFixture::takeWaits() { return sim_.takeWaits(); }
 

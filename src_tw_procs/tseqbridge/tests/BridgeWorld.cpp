@@ -5,59 +5,36 @@
 
 namespace {
 
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="7"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK120" modes="preset" presets="7 10 28 29 30 32"
-           width="3840" height="2160" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
-      <luminance steps="0 2048 4095" cd="20 230 420"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning 6ColorsHue MaxCandela SystemChromaticity ColorPatch</features>
-    </model>
-    <model product="RK119" modes="preset" presets="3 7 10 28 29 30"
-           width="2560" height="1440" lut8="256" lut10="1024" matrices="3" grid="9">
-      <primaries red="0.6700 0.3200" green="0.2700 0.6800" blue="0.1500 0.0600" white="0.3100 0.3250"/>
-      <luminance steps="0 50 100" cd="35 200 380"/>
-      <sensor device="301" x="1180" y="0" width="200" height="120"
-              mismatch="1.02 0.01 0  0 0.99 0.01  0 0.01 1.03" noiseRelative="0" noiseAbsolute="0"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit 3DLUT Flavor LuminanceWarning
-        MaxCandela SystemChromaticity ColorPatch SensorMeasurementRect</features>
-    </model>
-    <model product="RK111" modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1"
-           grid="9">
-      <primaries red="0.6400 0.3300" green="0.2950 0.6150" blue="0.1500 0.0600" white="0.3127 0.3290"/>
-      <luminance steps="0 100" cd="25 360"/>
-      <features>Brightness Contrast Gain ColorMatrix LUT Flavor ColorPatch</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
-    <display id="2" x="3840" y="0" width="2560" height="1440" gammaSize="1024"/>
-    <display id="3" x="6400" y="0" width="1920" height="1200" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="40000003" product="RK120" display="1" plugged="1"/>
-    <monitor serial="30000002" product="RK119" display="2" plugged="1"/>
-    <monitor serial="20000005" product="RK111" display="3" plugged="1"/>
-  </monitors>
-  <sensors>
-    <sensor serial="SIM000001" name="Reference Colorimeter" device="1" display="1" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-    <sensor serial="SIM000158" name="Spectroradiometer" device="158" display="1" plugged="1"
-            mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0"/>
-  </sensors>
-</world>
-)";
+// The calibration job's sequence-library models on larger panels, a plain colour-mode monitor, and two exact sensors
+// on display 1.
+twqz_test::WorldBuilder world()
+{
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::calibrationJob().journal(false).seed(7);
+    b.modelOf("RK120").set(R"(width="3840" height="2160")").removeFeatures("6ColorsSaturation");
+    b.modelOf("RK119")
+        .set(R"(width="2560" height="1440")")
+        .sensorSet(R"(device="301" x="1180" mismatch="1.02 0.01 0  0 0.99 0.01  0 0.01 1.03")")
+        .removeFeatures("6ColorsHue 6ColorsSaturation");
+    b.withoutModel("RK122").model(
+        twqz_test::ModelSpec("RK111",
+                             R"(modes="colour" modeCount="10" width="1920" height="1200" lut8="256" matrices="1" )"
+                             R"(grid="9")")
+            .primaries("0.6400 0.3300", "0.2950 0.6150", "0.1500 0.0600", "0.3127 0.3290")
+            .luminance("0 100", "25 360")
+            .features("Brightness Contrast Gain ColorMatrix LUT Flavor ColorPatch"));
+    b.withoutDisplays().display(1, 0, 3840, 2160, true).display(2, 3840, 2560, 1440).display(3, 6400, 1920, 1200);
+    b.withoutMonitors().monitor("40000003", "RK120", 1).monitor("30000002", "RK119", 2).monitor("20000005", "RK111", 3);
+    b.withoutSensors()
+        .referenceSensor(1, "Reference Colorimeter", twqz_test::kExactSensor)
+        .sensor("SIM000158", "Spectroradiometer", 158, 1, twqz_test::kExactSensor);
+    return b;
+}
 
 } // namespace
 
 BridgeWorld::BridgeWorld()
 {
-    world_ = sim_.install(kWorld);
+    world_ = sim_.install(world());
     EXPECT_EQ(MDOpen(1, &colorimeter_), MD_OK);
     EXPECT_EQ(MDOpen(158, &spectro_), MD_OK);
 }

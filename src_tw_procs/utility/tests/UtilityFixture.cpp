@@ -22,14 +22,12 @@ UtilityFixture::~UtilityFixture()
 
 void UtilityFixture::installWorld(const std::string& extraModel, int mainWidth, int mainHeight)
 {
-    using procs_test::ProcsSimWorld;
     // Virtual time: no settle wait takes real time.
-    std::string xml = ProcsSimWorld::inserted(ProcsSimWorld::defaultWorldInVirtualTime(), "</model>", extraModel);
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
+    b.modelOf("RK122").values(extraModel);
     if (mainWidth > 0)
-        xml = ProcsSimWorld::replaced(xml, R"(width="1920" height="1200" gammaSize="1024" main="1")",
-                                      "width=\"" + std::to_string(mainWidth) + "\" height=\"" +
-                                          std::to_string(mainHeight) + "\" gammaSize=\"1024\" main=\"1\"");
-    sim_.installAt(home_.file("sim"), xml);
+        b.displayOf(1).set("width", std::to_string(mainWidth)).set("height", std::to_string(mainHeight));
+    sim_.installAt(home_.file("sim"), b.xml());
 }
 
 FrameRecorder::Message UtilityFixture::reply() const

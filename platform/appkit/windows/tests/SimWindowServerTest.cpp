@@ -6,6 +6,7 @@
 
 #include "appkit/SimWindowServer.h"
 #include "sim/World.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
@@ -13,27 +14,16 @@ using namespace twqz::appkit;
 
 namespace {
 
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="1"/>
-  <models>
-    <model product="RK300" modes="preset" presets="7" width="1920" height="1200" lut8="256">
-      <features>Brightness</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1200" gammaSize="1024" main="1"/>
-    <display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="30000001" product="RK300" display="1" plugged="1"/>
-  </monitors>
-  <sensors>
-    <sensor serial="SIM000001" name="Reference" device="1" display="1" plugged="1"/>
-  </sensors>
-</world>
-)";
+twqz_test::WorldBuilder world()
+{
+    twqz_test::WorldBuilder b;
+    b.model(twqz_test::ModelSpec("RK300", R"(modes="preset" presets="7" width="1920" height="1200" lut8="256")")
+                .features("Brightness"));
+    b.display(1, 0, 1920, 1200, true).display(2, 1920, 3840, 2160);
+    b.monitor("30000001", "RK300", 1);
+    b.sensor("SIM000001", "Reference", 1, 1);
+    return b;
+}
 
 class RecordingView : public View {
 public:
@@ -60,16 +50,10 @@ private:
 
 class SimWindows : public ::testing::Test {
 protected:
-    SimWindows()
-    {
-        std::string folder = dir_.path() + "/sim";
-        twqz::sim::World::install(folder, kWorld);
-        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-        world_ = twqz::sim::World::current();
-    }
+    SimWindows() { world_ = sim_.install(world()); }
 
     twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    twqz_test::TestWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     SimWindowServer server_;
 };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,9 +7,9 @@
 #include "dxc/DxCtrl.h"
 #include "logic/MCMonitorUtil.h"
 #include "logic/MCToneCurve.h"
-#include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "testworld/TestWorld.h"
 #include "tseq/MCResultCodes.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -19,30 +17,15 @@
 namespace {
 
 // One preset-mode monitor in virtual time, reached through the monitor-control library.
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="1"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK120" modes="preset" presets="7 10 28 29 30 32"
-           width="3840" height="2160" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
-      <luminance steps="0 50 100" cd="30 230 520"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
-  </displays>
-  <monitors>
-    <monitor serial="40000001" product="RK120" display="1" plugged="1"/>
-  </monitors>
-  <sensors>
-  </sensors>
-</world>
-)";
+twqz_test::WorldBuilder world()
+{
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::libraryMonitor("40000001").seed(1);
+    b.modelOf("RK120")
+        .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
+        .luminance("0 50 100", "30 230 520")
+        .removeFeatures("6ColorsHue 6ColorsSaturation MaxCandela SystemChromaticity ColorPatch");
+    return b;
+}
 
 const char* const S = "40000001";
 const char* const P = "RK120";
@@ -51,20 +34,14 @@ class MonitorUtilLibraryTest : public ::testing::Test {
 protected:
     MonitorUtilLibraryTest()
     {
-        const std::string folder = dir_.path() + "/sim";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/world.xml") << kWorld;
-        twqz::sim::MonitorState::create(folder + "/monitor-" + S + ".xml", S, P);
-        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-        world_ = twqz::sim::World::current();
+        world_ = sim_.install(world());
         DxCtrlRelease();
         DxCtrlFind(nullptr, 0);
         world_->clock().clearWaits();
     }
     ~MonitorUtilLibraryTest() override { DxCtrlRelease(); }
 
-    twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    twqz_test::TestWorld sim_;
     std::shared_ptr<twqz::sim::World> world_;
 };
 

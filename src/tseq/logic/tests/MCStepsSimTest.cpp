@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +19,9 @@
 #include "logic/cal/MCCalInitMonitor.h"
 #include "logic/cal/MCInitGain.h"
 #include "sim/DisplayState.h"
-#include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "testworld/TestWorld.h"
 #include "tseq/MCResultCodes.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -31,30 +29,12 @@
 namespace {
 
 // One monitor with a 12-bit brightness scale and a panel of its own tone, in virtual time.
-const char* kWorld = R"(<?xml version="1.0" encoding="UTF-8"?>
-<world version="1">
-  <time scale="0" measurementMs="0"/>
-  <noise seed="7"/>
-  <hooks journal="0"/>
-  <models>
-    <model product="RK120" modes="preset" presets="7 10 28 29 30 32"
-           width="3840" height="2160" lut8="256" lut10="1024" frontLUT="1024" matrices="3" grid="9">
-      <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3000 0.3150"/>
-      <luminance steps="0 2048 4095" cd="20 230 420"/>
-      <features>Brightness Contrast Candela Gain ColorMatrix LUT LUT10bit FrontLUT 3DLUT MediaEmu
-        Flavor LuminanceWarning 6ColorsHue</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="3840" height="2160" gammaSize="1024" main="1"/>
-  </displays>
-  <monitors>
-    <monitor serial="40000002" product="RK120" display="1" plugged="1"/>
-  </monitors>
-  <sensors>
-  </sensors>
-</world>
-)";
+twqz_test::WorldBuilder world()
+{
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::libraryMonitor("40000002");
+    b.modelOf("RK120").removeFeatures("6ColorsSaturation MaxCandela SystemChromaticity ColorPatch");
+    return b;
+}
 
 const char* const S = "40000002";
 
@@ -90,12 +70,7 @@ class StepsSimTest : public ::testing::Test {
 protected:
     StepsSimTest()
     {
-        const std::string folder = dir_.path() + "/sim";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/world.xml") << kWorld;
-        twqz::sim::MonitorState::create(folder + "/monitor-" + S + ".xml", S, "RK120");
-        env_ = std::make_unique<twqz_test::ScopedEnv>("TWQZ_SIM_DIR", folder);
-        screen.world = twqz::sim::World::current();
+        screen.world = sim_.install(world());
         DxCtrlRelease();
         DxCtrlFind(nullptr, 0);
         screen.world->clock().clearWaits();
@@ -111,8 +86,7 @@ protected:
         return w;
     }
 
-    twqz_test::TempDir dir_;
-    std::unique_ptr<twqz_test::ScopedEnv> env_;
+    twqz_test::TestWorld sim_;
     Screen screen;
     StepCalibrator c{"RK120", nullptr, 0, S};
 };
