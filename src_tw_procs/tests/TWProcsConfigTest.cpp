@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -201,15 +202,20 @@ TEST_F(TWProcsConfigTest, WorkersLogWhileTheLogIsReleasedAndReloaded)
 {
     configureLog(logPath, "true");
     std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w) {
-        workers.emplace_back([this, &stop] {
+        workers.emplace_back([this, &stop, &written] {
             while (!stop) {
                 config->measureLogRGB(patchRGB(0.5, 0.5, 0.5), measuredXYZ(1, 2, 3, 0.25, 0.5));
                 config->useSoftwarePatch();
+                ++written;
             }
         });
     }
+    // On a busy machine the rounds below could end before any worker ran: let them start first.
+    for (int waited = 0; written < 4 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int round = 0; round < 200; ++round) {
         config->release();
         config->load();
