@@ -555,7 +555,8 @@ void MonitorCalibrator::LogMatrix(const matrixtmp<double>& m, short rows, short 
     char buf[64];
     for (short i = 0; i < rows; ++i) {
         for (short j = 0; j < cols; ++j) {
-            std::snprintf(buf, sizeof buf, "%.5f", v[static_cast<size_t>(i * cols + j)]);
+            std::snprintf(buf, sizeof buf, "%.5f",
+                          v[static_cast<size_t>(i) * static_cast<size_t>(cols) + static_cast<size_t>(j)]);
             if (j > 0)
                 text += ", ";
             text += buf;

@@ -479,7 +479,7 @@ void MonitorCalibrator::adjustGrayBalance()
                                                                  R.size() == 1024 ? 1 : 0, R.data(), &lowest));
             tones.push_back(static_cast<unsigned>(lowest));
             for (unsigned c : candidates)
-                if (static_cast<long>(c * a) - lowest >= static_cast<long>(3 * a))
+                if (static_cast<long>(c) * static_cast<long>(a) - lowest >= 3 * static_cast<long>(a))
                     tones.push_back(c * a);
         } else {
             for (unsigned c : candidates)

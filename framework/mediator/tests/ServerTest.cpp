@@ -151,16 +151,16 @@ TEST_F(ServerTest, PolicyFileRequestIsAnsweredBeforeAnyHandshake)
 {
     vora::Socket client;
     ASSERT_EQ(client.connect("127.0.0.1", start()), 0);
-    const std::string request("<policy-file-request/>", 23);
+    const std::string request("<policy-file-request/>\0", 23); // the request ends with its NUL
     ASSERT_EQ(client.send(request), 0);
     std::vector<unsigned char> answer;
     while (answer.size() < 88) {
         std::vector<unsigned char> more = client.receive(10000);
         answer.insert(answer.end(), more.begin(), more.end());
     }
-    EXPECT_EQ(
-        std::string(answer.begin(), answer.end()),
-        std::string("<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>", 88));
+    EXPECT_EQ(std::string(answer.begin(), answer.end()),
+              std::string(
+                  "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>\0", 88));
 }
 
 TEST_F(ServerTest, VersionAnswersWithTheFrameNameAndNumber)

@@ -86,7 +86,10 @@ DXC_API int32_t DxCtrlGetSerialProduct(int index, char* serial, char* product)
             return DXC_E_END_OF_LIST;
         std::memset(serial, 0, 9);
         std::memset(product, 0, 17);
+        // Both buffers were zeroed one byte longer than is copied, so they end with a NUL.
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         std::memcpy(serial, sn.data(), std::min<std::size_t>(sn.size(), 8));
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         std::memcpy(product, pr.data(), std::min<std::size_t>(pr.size(), 16));
         return DXC_OK;
     });

@@ -668,8 +668,8 @@ DXC_API int32_t DxCtrlGetSystemChromaticity(const char* s, const char* p, Primar
         auto v = c.m().get("SystemChromaticity");
         PrimaryColours r = *out;
         for (int i = 0; i < 4; ++i) {
-            entry(r, i)->x = v[static_cast<std::size_t>(2 * i)];
-            entry(r, i)->y = v[static_cast<std::size_t>(2 * i + 1)];
+            entry(r, i)->x = v[2 * static_cast<std::size_t>(i)];
+            entry(r, i)->y = v[2 * static_cast<std::size_t>(i) + 1];
         }
         *out = r;
     });

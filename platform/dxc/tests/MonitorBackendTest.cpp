@@ -89,10 +89,10 @@ public:
     {
         calls.emplace_back(function, args, code);
     }
-    // Its out-of-range failures stand for an unsupported value, the rest for a failure.
+    // Its out-of-range failures answer a code of their own (no data), so a test sees the back end's mapping.
     std::int32_t errorCode(const std::exception& e) override
     {
-        return dynamic_cast<const std::out_of_range*>(&e) ? DXC_E_UNSUPPORTED : DXC_E_FAILURE;
+        return dynamic_cast<const std::out_of_range*>(&e) ? DXC_E_NO_DATA : DXC_E_FAILURE;
     }
     std::vector<std::pair<std::string, std::string>> connected() override { return {{"S1", "P1"}}; }
     std::shared_ptr<Monitor> open(const std::string& serial, const std::string& product) override
@@ -143,8 +143,8 @@ TEST_F(MonitorBackendTest, FailuresOfTheBackEndBecomeItsResultCodes)
         const char* serial;
         std::int32_t code;
     } cases[] = {
-        {"S2", DXC_E_NO_MONITOR},  // the back end has no such monitor
-        {"S1", DXC_E_UNSUPPORTED}, // no brightness steps: the back end's own code for its failure
+        {"S2", DXC_E_NO_MONITOR}, // the back end has no such monitor
+        {"S1", DXC_E_NO_DATA},    // no brightness steps: the back end's own code for its failure
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DxCtrlGetBrightnessForPercentage(c.serial, "P1", &fraction), c.code) << c.serial;

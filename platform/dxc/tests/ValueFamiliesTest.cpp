@@ -514,8 +514,8 @@ std::vector<Case> cases()
                   PrimaryColours pc{};
                   colour* e[] = {&pc.red, &pc.green, &pc.blue, &pc.white};
                   for (int i = 0; i < 4; ++i) {
-                      e[i]->x = v[std::size_t(2 * i)];
-                      e[i]->y = v[std::size_t(2 * i + 1)];
+                      e[i]->x = v[2 * std::size_t(i)];
+                      e[i]->y = v[2 * std::size_t(i) + 1];
                   }
                   return DxCtrlSetSystemChromaticity(m.s, m.p, pc);
               },
@@ -525,8 +525,8 @@ std::vector<Case> cases()
                   const colour* e[] = {&pc.red, &pc.green, &pc.blue, &pc.white};
                   if (r == 0)
                       for (int i = 0; i < 4; ++i) {
-                          v[std::size_t(2 * i)] = e[i]->x;
-                          v[std::size_t(2 * i + 1)] = e[i]->y;
+                          v[2 * std::size_t(i)] = e[i]->x;
+                          v[2 * std::size_t(i) + 1] = e[i]->y;
                       }
                   return r;
               },

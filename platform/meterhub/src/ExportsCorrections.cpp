@@ -13,6 +13,8 @@ namespace {
 void copyText(char* to, std::size_t size, const std::string& from)
 {
     std::memset(to, 0, size);
+    // Zeroed above and one byte left over: the text ends with a NUL.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(to, from.data(), std::min(from.size(), size - 1));
 }
 

@@ -1,6 +1,7 @@
 #include "TextCodec.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "profilekit/ProfileKitException.h"
 
@@ -50,7 +51,7 @@ std::string TextCodec::toUtf8(const std::wstring& w)
 {
     std::string out;
     for (const wchar_t wc : w) {
-        uint32_t cp = static_cast<uint32_t>(wc);
+        uint32_t cp = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(wc));
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             cp = 0xFFFD;
         if (cp < 0x80) {

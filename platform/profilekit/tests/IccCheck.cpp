@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
+#include <type_traits>
 
 namespace icctest {
 
@@ -45,7 +46,7 @@ std::string mluText(cmsHPROFILE h, cmsTagSignature tag, const char* language, co
     cmsMLUgetWide(mlu, language, country, buf, sizeof buf);
     std::string out;
     for (const wchar_t* p = buf; *p; ++p) {
-        const uint32_t c = static_cast<uint32_t>(*p);
+        const uint32_t c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*p));
         if (c < 0x80)
             out.push_back(char(c));
         else if (c < 0x800) {

@@ -135,8 +135,10 @@ void MonitorModel::resolveFamilies(const std::map<std::string, const tinyxml2::X
         } else if (f.name == "NativeResolution") {
             f.defaults = {static_cast<double>(fact("width")), static_cast<double>(fact("height"))};
         } else if (f.name == "SensorMeasurementPosition") {
-            f.defaults = {static_cast<double>(sensorRect_[0] + sensorRect_[2] / 2),
-                          static_cast<double>(sensorRect_[1] + sensorRect_[3] / 2)};
+            // The centre in whole pixels, as a monitor reports its sensor position.
+            const int centreX = sensorRect_[0] + sensorRect_[2] / 2;
+            const int centreY = sensorRect_[1] + sensorRect_[3] / 2;
+            f.defaults = {static_cast<double>(centreX), static_cast<double>(centreY)};
         } else if (f.name == "SensorMeasurementRect") {
             f.defaults.assign(sensorRect_.begin(), sensorRect_.end());
         } else if (f.name == "SystemChromaticity") {

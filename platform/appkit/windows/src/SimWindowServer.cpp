@@ -54,9 +54,12 @@ public:
         for (int row = 0; row < image.height; ++row) {
             std::vector<Run> runs;
             for (int col = 0; col < image.width;) {
-                const RGB& c = image.pixels[static_cast<std::size_t>(row * image.width + col)];
+                const RGB& c = image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
+                                            static_cast<std::size_t>(col)];
                 int end = col + 1;
-                while (end < image.width && image.pixels[static_cast<std::size_t>(row * image.width + end)] == c)
+                while (end < image.width &&
+                       image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
+                                    static_cast<std::size_t>(end)] == c)
                     ++end;
                 runs.push_back({col, end, c});
                 col = end;
