@@ -8,6 +8,13 @@
 
 namespace twqz_test {
 
+std::string hexCode(std::int64_t code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(static_cast<std::uint32_t>(code)));
+    return hex;
+}
+
 std::string describeCode(std::uint32_t code)
 {
     // A value means different things in different layers: every family that names it is listed.
@@ -21,9 +28,7 @@ std::string describeCode(std::uint32_t code)
     add(TWCode::name(code), TWCode::text(code));
     const auto signedCode = static_cast<std::int32_t>(code);
     add(MCCode::name(signedCode), MCCode::text(signedCode));
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
-    return std::string(hex) + " (" + (names.empty() ? "unknown: unknown result code" : names) + ")";
+    return hexCode(code) + " (" + (names.empty() ? "unknown: unknown result code" : names) + ")";
 }
 
 ::testing::AssertionResult codesEqual(const char* expectedExpr, const char* actualExpr, std::int64_t expected,

@@ -266,8 +266,8 @@ TEST_F(MonitorCommandEdgeTest, MatrixIndexTravelsAsSixteenBits)
     reply.readInt(); // the monitor has no matrix 65535
     EXPECT_EQ(reply.readShort(), -1);
     // The journal spells the result code in hex.
-    EXPECT_EQ(takeJournal(),
-              Strings{std::string("DxCtrlSetColorMatrix\t") + kFullS + " " + kFullP + " 65535\t0x80000001"});
+    EXPECT_EQ(takeJournal(), Strings{std::string("DxCtrlSetColorMatrix\t") + kFullS + " " + kFullP + " 65535\t" +
+                                     twqz_test::hexCode(DXC_E_ARGUMENT)});
 }
 
 TEST_F(MonitorCommandEdgeTest, FirstFormScheduleReadsOnlyItsTypesPart)

@@ -3,6 +3,7 @@
 
 #include "dxc/DxCtrl.h"
 #include "sim/Hooks.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,7 +70,8 @@ TEST_F(HooksTest, JournalRecordsEveryCallWithItsMonitorAndResult)
     EXPECT_NE(lines[1].find("DxCtrlSetGain\t10000001 RK122 900 2\t0x00000000"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("DxCtrlGetGain\t10000001 RK122\t0x00000000"), std::string::npos) << lines[2];
     // The journal spells the result code in hex.
-    EXPECT_NE(lines[3].find("DxCtrlGetGain\t30000001 RK101\t0x80000000"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("DxCtrlGetGain\t30000001 RK101\t" + twqz_test::hexCode(DXC_E_FAILURE)), std::string::npos)
+        << lines[3];
     EXPECT_NE(lines[4].find("DxCtrlSupportedGain\t30000001 RK101\t0x00000000"), std::string::npos) << lines[4];
 }
 

@@ -4,6 +4,7 @@
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
 #include "sim/SimResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 #include <chrono>
 #include <sys/wait.h>
@@ -77,7 +78,8 @@ TEST_F(SimFixture, FaultSetByAnotherProcessReachesThisOne)
     auto lines = world_->hooks().journal();
     ASSERT_EQ(lines.size(), 1u);
     // The journal spells the result code in hex.
-    EXPECT_NE(lines[0].find("MDMeasureXYZ\thandle=1\t0x80000000"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("MDMeasureXYZ\thandle=1\t" + twqz_test::hexCode(twqz::sim::kFailure)), std::string::npos)
+        << lines[0];
 }
 
 TEST_F(SimFixture, JournalIsOffByDefaultAndRecordsWaitsWhenOn)

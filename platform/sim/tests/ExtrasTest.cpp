@@ -6,6 +6,7 @@
 #include "sim/Record.h"
 #include "sim/SelfCalibration.h"
 #include "sim/SimResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,7 @@ TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find("DxCtrlGetGain\ts=10000001\t0x000003FF"), std::string::npos) << lines[0];
     // The journal spells the result code in hex.
-    EXPECT_NE(lines[4].find("0x80000008"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[4].find(twqz_test::hexCode(twqz::sim::kNoData)), std::string::npos) << lines[4];
 }
 
 TEST_F(SimFixture, TemporaryFilesOfKilledWritersAreSweptOnOpen)

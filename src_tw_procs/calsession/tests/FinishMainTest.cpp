@@ -91,7 +91,8 @@ TEST_F(FinishMainTest, ANegativeTargetIdWritesNothingAndTheCorrelationSectionIsR
 
 TEST_F(FinishMainTest, AFailingTargetWriterSkipsTheCorrelation)
 {
-    useWorld(R"(<fault function="DxCtrlSetSelfCalibrationTargetV3" call="1" code="0x80000003"/>)");
+    useWorld(R"(<fault function="DxCtrlSetSelfCalibrationTargetV3" call="1" code=")" +
+             twqz_test::hexCode(DXC_E_TOO_SMALL) + "\"/>");
     SingleTarget t;
     vora::FlexByteArray a = finishHead(kV3S, kV3P, false);
     t.write(a);
@@ -107,16 +108,16 @@ TEST_F(FinishMainTest, AFailingTargetWriterSkipsTheCorrelation)
 TEST_F(FinishMainTest, SaveResultsDecideWhetherTheStepsGoOn)
 {
     struct Case {
-        const char* code;
+        int32_t code;
         int32_t error;
         int targetWrites;
     } cases[] = {
-        {"0x80000007", 0, 1}, // counts as success
-        {"0x80000006", 0, 1},
-        {"0x80000003", static_cast<int32_t>(TWCode::kWhiteBlackTooClose), 0},
+        {DXC_E_INVALID_CONNECTION, 0, 1}, // counts as success
+        {DXC_E_TIMEOUT, 0, 1},
+        {DXC_E_TOO_SMALL, static_cast<int32_t>(TWCode::kWhiteBlackTooClose), 0},
     };
     for (const Case& c : cases) {
-        useWorld(std::string(R"(<fault function="DxCtrlSave" call="1" code=")") + c.code + "\"/>");
+        useWorld(std::string(R"(<fault function="DxCtrlSave" call="1" code=")") + twqz_test::hexCode(c.code) + "\"/>");
         FinishReply r = finishSingle(SingleTarget());
         EXPECT_EQ(r.error, c.error) << c.code;
         EXPECT_EQ(r.targetResult, 0) << c.code;

@@ -111,7 +111,8 @@ TEST_F(TargetWritersTest, AnOverlongLookUpTableIsRefusedWithNothingWritten)
 
 TEST_F(TargetWritersTest, AFailedV5CallEndsTheListAndReleasesItsObjects)
 {
-    useWorld(R"(<fault function="DxCtrlSetCurrentSelfCalTargetV5" call="1" code="0x80000003"/>)");
+    useWorld(R"(<fault function="DxCtrlSetCurrentSelfCalTargetV5" call="1" code=")" +
+             twqz_test::hexCode(DXC_E_TOO_SMALL) + "\"/>");
     ListEntry first, second;
     second.id = 12;
     EXPECT_CODE(TWCode::kMonitorFailure, writeList({first, second}));
@@ -191,7 +192,7 @@ TEST_F(TargetWritersTest, CorrelationKindsAndMissingData)
 
 TEST_F(TargetWritersTest, ACorrelationCallThatFailsIsReported)
 {
-    useWorld(R"(<fault function="DxCtrlGetHIDHandle" call="1" code="0x80000003"/>)");
+    useWorld(R"(<fault function="DxCtrlGetHIDHandle" call="1" code=")" + twqz_test::hexCode(DXC_E_TOO_SMALL) + "\"/>");
     vora::FlexByteArray a;
     a.writeInt(0);
     a.writeString("");

@@ -7,6 +7,9 @@
 
 namespace twqz_test {
 
+// A code as the call journal, the world file's faults and simctl spell it: "0x80000001".
+std::string hexCode(std::int64_t code);
+
 // The value in hex, then the name and text of every family that defines it (the framework's, the
 // procs plug-in's, the sequence library's).
 std::string describeCode(std::uint32_t code);

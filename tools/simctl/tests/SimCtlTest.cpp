@@ -6,6 +6,7 @@
 #include "sim/Hooks.h"
 #include "sim/SimResultCodes.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
@@ -54,7 +55,7 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld)
         << err_.str();
     EXPECT_EQ(out_.str(), "ea07010c1e00\n");
 
-    ASSERT_EQ(run({"fault", "DxCtrlSetGain", "2", "0x80000001"}), 0) << err_.str();
+    ASSERT_EQ(run({"fault", "DxCtrlSetGain", "2", twqz_test::hexCode(twqz::sim::kBadArgument)}), 0) << err_.str();
     auto& hooks = twqz::sim::World::current()->hooks();
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
     EXPECT_EQ(hooks.enter("DxCtrlSetGain"), twqz::sim::kBadArgument);
