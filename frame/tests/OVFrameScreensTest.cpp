@@ -6,43 +6,34 @@
 
 #include "ScreenQueries.h"
 #include "ovframe/OVFrame.h"
-#include "sim/DefaultWorld.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "vora/ScreenManager.h"
 
 namespace {
 
 // The default world with virtual time, the second monitor renamed "00001234".
-std::string world()
+twqz_test::WorldBuilder world()
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    auto replace = [&xml](const std::string& from, const std::string& to) {
-        std::size_t at = xml.find(from);
-        if (at != std::string::npos)
-            xml.replace(at, from.size(), to);
-    };
-    replace("<time scale=\"1\"", "<time scale=\"0\"");
-    replace("serial=\"10000001\"", "serial=\"00001234\"");
-    return xml;
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
+    b.monitorOf("10000001").set("serial", "00001234");
+    return b;
 }
 
 class OVFrameScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        twqz::sim::World::install(dir_.file("sim"), world());
+        sim_.install(world());
+        sim_.setEnvs({{"TWQZ_HOME", sim_.root()}, {"TWQZ_USER_ICC_DIR", sim_.root() + "/icc"}});
         vora::ScreenManager::Inst().detect();
         ASSERT_EQ(vora::ScreenManager::Inst().getScreens().size(), 2u);
     }
     void TearDown() override { twqz::sim::World::current()->clock().clearWaits(); }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_{"TWQZ_SIM_DIR", dir_.file("sim")};
-    twqz_test::ScopedEnv home_{"TWQZ_HOME", dir_.path()};
-    twqz_test::ScopedEnv icc_{"TWQZ_USER_ICC_DIR", dir_.file("icc")};
+    twqz_test::TestWorld sim_;
 };
 
 } // namespace

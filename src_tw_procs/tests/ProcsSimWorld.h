@@ -38,17 +38,6 @@ public:
 
     SimJournal journal() const { return SimJournal(world()); }
 
-    // The world file around body (models, displays, monitors, sensors): virtual time, no
-    // measurement time, noise seed 1, these <hooks> children.
-    static std::string worldXml(const std::string& body, const std::string& hooks = "", bool journal = false);
-    // xml with the first from replaced by to; fails the test when there is no from.
-    static std::string replaced(std::string xml, const std::string& from, const std::string& to);
-    // xml with text put before the first marker; fails the test when there is no marker.
-    static std::string inserted(std::string xml, const std::string& marker, const std::string& text);
-    // The world file's line of the reference colorimeter on a display, with any further attributes.
-    static std::string referenceSensor(int display, const std::string& name = "Reference Colorimeter",
-                                       const std::string& attributes = "");
-
 protected:
     // Monitors found in another world are no longer there.
     void worldChanged() override;

@@ -48,6 +48,13 @@ void TestWorld::use(const std::string& folder)
     worldChanged();
 }
 
+std::string TestWorld::useFresh()
+{
+    const std::string folder = nextFolder();
+    use(folder);
+    return folder;
+}
+
 std::string TestWorld::setFolder(const std::string& variable, const std::string& sub)
 {
     const std::string folder = root_ + "/" + sub;

@@ -1,19 +1,13 @@
 #include "CMMFixture.h"
 
-#include <filesystem>
-
 #include "TestProfiles.h"
-#include "sim/DefaultWorld.h"
-#include "sim/World.h"
+#include "testworld/WorldBuilder.h"
 
 CMMFixture::CMMFixture()
-    : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-      user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")),
-      tmp_("TMPDIR", dir_.file("tmp"))
 {
-    std::filesystem::create_directories(dir_.file("tmp"));
-    std::filesystem::create_directories(dir_.file("system-icc"));
-    std::filesystem::create_directories(dir_.file("user-icc"));
+    sim_.useFresh();
+    sim_.setEnv("TWQZ_COLORSYNC_DIR", dir_.file("cs"));
+    sim_.setFolders({{"TWQZ_USER_ICC_DIR", "user-icc"}, {"TWQZ_COMMON_ICC_DIR", "system-icc"}, {"TMPDIR", "tmp"}});
 }
 
 std::string CMMFixture::srgb(const std::string& name)
@@ -32,11 +26,9 @@ std::string CMMFixture::linear(const std::string& name)
 
 void CMMFixture::installWorld(int capacity1, int capacity2)
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    for (const char* id : {"1", "2"}) {
-        auto at = xml.find(std::string("<display id=\"") + id + "\"");
-        auto g = xml.find("gammaSize=\"1024\"", at);
-        xml.replace(g, 16, "gammaSize=\"" + std::to_string(*id == '1' ? capacity1 : capacity2) + "\"");
-    }
-    twqz::sim::World::install(dir_.file("sim"), xml);
+    // In real time, as the world first made there; over it, so what the test did to the world stays.
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard().timeScale(1);
+    b.displayOf(1).set("gammaSize", std::to_string(capacity1));
+    b.displayOf(2).set("gammaSize", std::to_string(capacity2));
+    sim_.installAt(sim_.folder(), b.xml());
 }

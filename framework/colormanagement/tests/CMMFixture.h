@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "twqz_test/ScopedEnv.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/TempDir.h"
 
 class CMMFixture : public ::testing::Test {
@@ -21,5 +21,5 @@ protected:
     void installWorld(int capacity1, int capacity2);
 
     twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_, cs_, user_, system_, tmp_;
+    twqz_test::TestWorld sim_{dir_.path()};
 };

@@ -10,7 +10,7 @@
 #include "ServerFixture.h"
 #include "SimWorld.h"
 #include "TestClient.h"
-#include "sim/DefaultWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "vora/ColorSensorManager.h"
 #include "vora/DeviceNotificationManager.h"
 #include "vora/ErrorCode.h"
@@ -140,10 +140,9 @@ TEST_F(DeviceEvents, ASubscriberIsToldEveryMonitorAndSensorThenTheCompletion)
 
 TEST_F(DeviceEvents, AMonitorWithoutFeaturesOrScreenCarriesThePanelRevisionAndAnEmptyScreen)
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    xml.replace(xml.find("</models>"), 0, "<model product=\"RK101\" modes=\"colour\" modeCount=\"1\"/>");
-    xml.replace(xml.find("</monitors>"), 0, "<monitor serial=\"30000001\" product=\"RK101\"/>");
-    SimWorld bare(xml);
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard().timeScale(1);
+    b.model(twqz_test::ModelSpec("RK101", R"(modes="colour" modeCount="1")")).monitor("30000001", "RK101", 0);
+    SimWorld bare(b.xml());
     auto a = client();
     auto got = subscribe(*a);
     ASSERT_EQ(got.size(), 4u);

@@ -6,7 +6,7 @@
 
 #include "SimWorld.h"
 #include "meterhub/MeterHubResultCodes.h"
-#include "sim/DefaultWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/ResultCodeAssert.h"
 #include "vora/ColorSensorManager.h"
 #include "vora/ErrorCode.h"
@@ -137,9 +137,8 @@ TEST_F(Devices, EnumeratedSensorsAreNamedByKindAndFoundByHandle)
 // A sensor of kind 9 is named from the device itself, or generically when it cannot be opened.
 TEST(HIDSensorName, ComesFromTheDeviceOrFallsBack)
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    xml.replace(xml.find("</sensors>"), 0,
-                "<sensor serial=\"SW000001\" name=\"Swing Sensor\" device=\"9\" display=\"2\" plugged=\"1\"/>");
+    const std::string xml =
+        twqz_test::WorldBuilder::standard().timeScale(1).sensor("SW000001", "Swing Sensor", 9, 2).xml();
     const struct {
         bool openFails;
         const char* name;

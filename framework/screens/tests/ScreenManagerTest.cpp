@@ -6,11 +6,10 @@
 
 #include "EdidBlock.h"
 #include "FakeDisplays.h"
-#include "sim/DefaultWorld.h"
 #include "sim/World.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/ResultCodeAssert.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
 #include "vora/DetectScreens.h"
 #include "vora/ScreenManager.h"
 
@@ -184,12 +183,8 @@ TEST_F(ScreenList, ReadersOnOtherThreadsWhileTheListIsRebuilt)
 
 TEST(ScreenListSimulated, DefaultWorldScreensAndTheirGammaTables)
 {
-    twqz_test::TempDir dir;
-    twqz_test::ScopedEnv env("TWQZ_SIM_DIR", dir.file("sim"));
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    auto at = xml.find("</displays>");
-    xml.insert(at, "  <display id=\"3\" x=\"-1080\" y=\"0\" width=\"1080\" height=\"1920\" gammaSize=\"256\"/>\n  ");
-    twqz::sim::World::install(dir.file("sim"), xml);
+    twqz_test::TestWorld world;
+    world.install(twqz_test::WorldBuilder::standard().display(3, -1080, 1080, 1920, false, 256));
 
     auto screens = vora::DetectScreens();
     ASSERT_EQ(screens.size(), 3u);

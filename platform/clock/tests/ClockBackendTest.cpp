@@ -7,8 +7,8 @@
 #include "clock/ClockBackend.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 
 using twqz::clock::ClockBackend;
 
@@ -24,16 +24,10 @@ public:
 
 class ClockSeam : public ::testing::Test {
 protected:
-    ClockSeam() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim")
-    {
-        world_ = twqz::sim::World::current();
-        world_->setTimeScale(0);
-        world_->clock().clearWaits();
-    }
+    ClockSeam() { world_ = sim_.install(twqz_test::WorldBuilder::standard()); }
     ~ClockSeam() override { ClockBackend::install(nullptr); }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    twqz_test::TestWorld sim_;
     std::shared_ptr<twqz::sim::World> world_;
 };
 

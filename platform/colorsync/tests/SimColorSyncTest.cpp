@@ -7,7 +7,7 @@
 
 #include "TestProfiles.h"
 #include "colorsync/SimColorSync.h"
-#include "twqz_test/ScopedEnv.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/TempDir.h"
 
 using namespace twqz::colorsync;
@@ -17,9 +17,12 @@ namespace {
 class ColorSyncSim : public ::testing::Test {
 protected:
     ColorSyncSim()
-        : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-          user_("TWQZ_USER_ICC_DIR", dir_.file("user-icc")), system_("TWQZ_COMMON_ICC_DIR", dir_.file("system-icc"))
     {
+        sim_.useFresh();
+        // Named only: the store makes its folders itself.
+        sim_.setEnvs({{"TWQZ_COLORSYNC_DIR", dir_.file("cs")},
+                      {"TWQZ_USER_ICC_DIR", dir_.file("user-icc")},
+                      {"TWQZ_COMMON_ICC_DIR", dir_.file("system-icc")}});
     }
 
     std::string profile(const std::string& name)
@@ -30,7 +33,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_, cs_, user_, system_;
+    twqz_test::TestWorld sim_{dir_.path()};
     SimColorSync colorsync_;
 };
 

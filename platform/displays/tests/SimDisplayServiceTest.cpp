@@ -4,10 +4,9 @@
 #include <numeric>
 
 #include "displays/SimDisplayService.h"
-#include "sim/DefaultWorld.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 
 using twqz::displays::DisplayError;
 using twqz::displays::GammaTable;
@@ -17,10 +16,9 @@ namespace {
 
 class SimDisplays : public ::testing::Test {
 protected:
-    SimDisplays() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
+    SimDisplays() { sim_.useFresh(); }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    twqz_test::TestWorld sim_;
     SimDisplayService displays_;
 };
 
@@ -72,11 +70,9 @@ TEST_F(SimDisplays, EdidIsAValidBaseBlockOfTheMonitorShown)
 
 TEST_F(SimDisplays, MirroredScaledAndMonitorlessDisplays)
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    auto at = xml.find("<display id=\"2\"");
-    xml.insert(at,
-               "<display id=\"3\" x=\"0\" y=\"0\" width=\"1920\" height=\"1200\" scale=\"2\" mirrorOf=\"1\"/>\n    ");
-    twqz::sim::World::install(dir_.path() + "/sim", xml);
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
+    b.display(3, 0, 1920, 1200).displayOf(3).set(R"(scale="2" mirrorOf="1")");
+    sim_.install(b);
     EXPECT_TRUE(displays_.isInMirrorSet(1));
     EXPECT_TRUE(displays_.isInMirrorSet(3));
     EXPECT_FALSE(displays_.isInMirrorSet(2));

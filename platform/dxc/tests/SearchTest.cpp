@@ -174,8 +174,8 @@ TEST_F(SearchTest, NamesKeepTheirBytesAndNeverOverrunTheBuffer)
 
 TEST(DefaultWorldSearch, ANewUsersWorldHasItsTwoMonitorsReadyToTalkTo)
 {
-    twqz_test::TempDir dir;
-    twqz_test::ScopedEnv env("TWQZ_SIM_DIR", dir.path() + "/fresh");
+    twqz_test::TestWorld world;
+    world.useFresh();
     ASSERT_EQ(DxCtrlFind(nullptr, 0), 2);
     char serial[9] = {}, product[17] = {};
     ASSERT_EQ(DxCtrlGetSerialProduct(1, serial, product), DXC_OK);

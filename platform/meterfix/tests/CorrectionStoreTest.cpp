@@ -10,8 +10,8 @@
 #include "meterfix/MeterFix.h"
 #include "sim/SimResultCodes.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 
 using twqz::meterfix::CorrectionStore;
 
@@ -45,11 +45,9 @@ MDOPTK2CorrelationData record(double whiteY)
 
 class StoreFixture : public ::testing::Test {
 protected:
-    StoreFixture() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
-    void SetUp() override { twqz::sim::World::current()->setTimeScale(0); }
+    StoreFixture() { sim_.install(twqz_test::WorldBuilder::standard()); }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    twqz_test::TestWorld sim_;
 };
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "sim/Sensor.h"
 #include "sim/SimResultCodes.h"
 #include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 
 using twqz::sensorio::HidHandle;
 using twqz::sim::Mat3;
@@ -26,12 +26,9 @@ constexpr const char* kPlain = "20000001";   // RK111, no sensor
 
 class SensorIoFixture : public ::testing::Test {
 protected:
-    SensorIoFixture() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
-
     void SetUp() override
     {
-        world_ = twqz::sim::World::current();
-        world_->setTimeScale(0);
+        world_ = sim_.install(twqz_test::WorldBuilder::standard());
         hid_ = HidHandle::forMonitor(kMonitor);
         auto spec = world_->sensor(std::string("B") + kMonitor)->spec();
         world_->placeSensor("SIM000001", 2, spec.x, spec.y);
@@ -59,8 +56,7 @@ protected:
         return {c.X, c.Y, c.Z};
     }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    twqz_test::TestWorld sim_;
     std::shared_ptr<twqz::sim::World> world_;
     void* hid_ = nullptr;
     void* builtin_ = nullptr;

@@ -50,14 +50,11 @@ protected:
 
     ApplyTarget()
     {
-        using procs_test::ProcsSimWorld;
         sim_.setEnvs({{"TWQZ_USER_ICC_DIR", dir_.file("user-icc")}, {"TWQZ_COLORSYNC_DIR", dir_.file("cs")}});
-        std::string xml = ProcsSimWorld::replaced(worldXml(), "<model product=\"RK122\"", "<model product=\"RK114\"");
-        xml = ProcsSimWorld::replaced(xml, "product=\"RK122\" display", "product=\"RK114\" display");
-        xml = ProcsSimWorld::replaced(xml, "CalibrationExecutionTime</features>",
-                                      "CalibrationExecutionTime CalibrationDataCopy</features>");
-        xml_ = xml;
-        installWorld(xml);
+        usual_ = worldBuilder();
+        usual_.modelOf(kFullP).set("product", kV3P).addFeatures("CalibrationDataCopy");
+        usual_.monitorOf(kV3S).set("product", kV3P);
+        installWorld(usual_);
         startJournal();
         FrameRecorder::clear();
         std::filesystem::create_directories(dir_.file("user-icc"));
@@ -187,21 +184,19 @@ protected:
     // The same world with these features added to the RK114.
     void withFeatures(const std::string& extra)
     {
-        std::string xml = xml_;
-        const std::string key = "CalibrationDataCopy</features>";
-        xml.replace(xml.find(key), key.size(), "CalibrationDataCopy " + extra + "</features>");
-        installWorld(xml);
+        twqz_test::WorldBuilder b = usual_;
+        b.modelOf(kV3P).addFeatures(extra);
+        installWorld(b);
         startJournal();
     }
 
-    // The world's XML with the monitor's model named `product`.
-    std::string renamed(const std::string& product) const
+    // The world with the monitor's model named `product`.
+    twqz_test::WorldBuilder renamed(const std::string& product) const
     {
-        std::string xml = xml_;
-        const std::string from = kV3P;
-        for (size_t at = 0; (at = xml.find(from, at)) != std::string::npos; at += product.size())
-            xml.replace(at, from.size(), product);
-        return xml;
+        twqz_test::WorldBuilder b = usual_;
+        b.modelOf(kV3P).set("product", product);
+        b.monitorOf(kV3S).set("product", product);
+        return b;
     }
 
     // The same world with the monitor as another model.
@@ -220,7 +215,7 @@ protected:
         return out;
     }
 
-    std::string xml_;
+    twqz_test::WorldBuilder usual_;
     MonitorParameter record_;
     const std::vector<unsigned char> bytes_ = {1, 2, 3, 4};
 };
@@ -559,10 +554,8 @@ TEST_F(ApplyTarget, ToneCurvesAreWrittenAgainAfterTheHLGTableOnlyWhenAsked)
 TEST_F(ApplyTarget, TheAppliedTargetMeasuresAsTheTarget)
 {
     // The folding model with a reference colorimeter on its display.
-    installWorld(procs_test::ProcsSimWorld::inserted(
-        renamed("RK111"), "</sensors>",
-        procs_test::ProcsSimWorld::referenceSensor(
-            2, "Reference", R"(mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0.0005" noiseAbsolute="0.0005")")));
+    installWorld(renamed("RK111").referenceSensor(
+        2, "Reference", {{"mismatch", "1 0 0 0 1 0 0 0 1"}, {"noiseRelative", "0.0005"}, {"noiseAbsolute", "0.0005"}}));
     // A gamma-2.2 target at contrast 80 with a warm white.
     for (int i = 0; i < 1024; ++i) {
         const double v = std::pow(i / 1023.0, 2.2);
@@ -626,15 +619,11 @@ TEST_F(ApplyTarget, TheCopyPortFlagNeedsTheCopySupportAndAPortFrom50To53)
     } cases[] = {{51, true, 1}, {50, true, 1}, {53, true, 1}, {49, true, 0}, {54, true, 0}, {51, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.port) + (c.copySupport ? " with copy" : " without copy"));
-        std::string xml = xml_;
-        if (!c.copySupport) {
-            const std::string copy = " CalibrationDataCopy";
-            xml.erase(xml.find(copy), copy.size());
-        }
-        const std::string features = "</features>";
-        xml.replace(xml.find(features), features.size(),
-                    features + "<value name=\"InputPort\" default=\"" + std::to_string(c.port) + "\"/>");
-        installWorld(xml);
+        twqz_test::WorldBuilder b = usual_;
+        if (!c.copySupport)
+            b.modelOf(kV3P).removeFeatures("CalibrationDataCopy");
+        b.modelOf(kV3P).value("InputPort", {{"default", std::to_string(c.port)}});
+        installWorld(b);
         const Reply r = run(request(kV3S, kV3P, 1, 0, bytes_, "Port.icc"));
         EXPECT_EQ(r.error, 0);
         EXPECT_EQ(r.copyPort, c.flag);

@@ -9,7 +9,7 @@ namespace {
 int g_connection;
 
 // Two self-calibrating preset-mode monitors more, on displays 5 and 6.
-std::string withExtraMonitors(twqz_test::WorldBuilder b)
+twqz_test::WorldBuilder withExtraMonitors(twqz_test::WorldBuilder b)
 {
     const char* const attributes = R"(modes="preset" presets="7 28 29 30" width="1920" height="1200" lut8="256" )"
                                    R"(lut10="1024" frontLUT="1024" matrices="1" grid="9" calRecordSize="1024" )"
@@ -27,7 +27,7 @@ std::string withExtraMonitors(twqz_test::WorldBuilder b)
                 .features(features));
     b.display(5, 9600, 1920, 1200).display(6, 11520, 1920, 1200);
     b.monitor("50000001", "RK114", 5).monitor("60000001", "RK111", 6);
-    return b.xml();
+    return b;
 }
 
 } // namespace

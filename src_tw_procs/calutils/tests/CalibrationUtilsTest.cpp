@@ -17,6 +17,7 @@
 #include "tests/FrameRecorder.h"
 #include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
+#include "testworld/WorldBuilder.h"
 #include "twbase/twerror_exception.h"
 #include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/TempDir.h"
@@ -31,34 +32,29 @@ struct Optics {
     std::string luminance = "30 230 520";
 };
 
-std::string worldXml(const std::string& hooks, const Optics& optics)
+twqz_test::WorldBuilder world(const std::string& hooks, const Optics& optics)
 {
-    return procs_test::ProcsSimWorld::worldXml(R"(  <models>
-    <model product="RK122" modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256"
-           lut10="1024" matrices="3" grid="9">
-      <luminance steps="0 50 100" cd=")" + optics.luminance +
-                                                   R"("/>
-      <sensor device="304" x="3720" y="0" width="120" height="120" mismatch=")" +
-                                                   optics.mismatch + R"("
-              noiseRelative="0" noiseAbsolute="0" darkOffset="0 0 0"/>
-      <features>Brightness Gain LUT LUT10bit ColorPatch SensorMeasurementRect</features>
-    </model>
-    <model product="RK101" modes="colour" modeCount="1" width="1920" height="1080" lut8="256">
-      <luminance steps="0 100" cd="30 400"/>
-      <features>Brightness LUT</features>
-    </model>
-  </models>
-  <displays>
-    <display id="1" x="0" y="0" width="1920" height="1080" gammaSize="1024" main="1"/>
-    <display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>
-  </displays>
-  <monitors>
-    <monitor serial="10000001" product="RK122" display="2" plugged="1"/>
-    <monitor serial="30000001" product="RK101" display="1" plugged="1"/>
-  </monitors>
-  <sensors/>
-)",
-                                               hooks, true);
+    twqz_test::WorldBuilder b;
+    b.journal().hooks(hooks);
+    b.model(twqz_test::ModelSpec("RK122", R"(modes="preset" presets="7 10 28" width="3840" height="2160" lut8="256" )"
+                                          R"(lut10="1024" matrices="3" grid="9")")
+                .luminance("0 50 100", optics.luminance)
+                .sensor({{"device", "304"},
+                         {"x", "3720"},
+                         {"y", "0"},
+                         {"width", "120"},
+                         {"height", "120"},
+                         {"mismatch", optics.mismatch},
+                         {"noiseRelative", "0"},
+                         {"noiseAbsolute", "0"},
+                         {"darkOffset", "0 0 0"}})
+                .features("Brightness Gain LUT LUT10bit ColorPatch SensorMeasurementRect"));
+    b.model(twqz_test::ModelSpec("RK101", R"(modes="colour" modeCount="1" width="1920" height="1080" lut8="256")")
+                .luminance("0 100", "30 400")
+                .features("Brightness LUT"));
+    b.display(1, 0, 1920, 1080, true).display(2, 1920, 3840, 2160);
+    b.monitor("10000001", "RK122", 2).monitor("30000001", "RK101", 1);
+    return b;
 }
 
 } // namespace
@@ -82,7 +78,7 @@ protected:
         FrameRecorder::clear();
     }
 
-    void useWorld(const std::string& hooks, const Optics& optics = Optics()) { sim_.install(worldXml(hooks, optics)); }
+    void useWorld(const std::string& hooks, const Optics& optics = Optics()) { sim_.install(world(hooks, optics)); }
     static std::string fault(const char* function, int call, uint32_t code)
     {
         return std::string("<fault function=\"") + function + "\" call=\"" + std::to_string(call) + "\" code=\"" +

@@ -194,10 +194,9 @@ TEST_F(MonitorTables, MatrixIndexIsHalfTheCountLessOneRoundedDown)
         const char* index;
     } cases[] = {{"4", "1"}, {"5", "2"}, {"2", "0"}};
     for (const auto& c : cases) {
-        std::string xml = worldXml();
-        std::string from = "frontLUT=\"1024\" matrices=\"3\"";
-        xml.replace(xml.find(from), from.size(), std::string("frontLUT=\"1024\" matrices=\"") + c.count + "\"");
-        installWorld(xml);
+        twqz_test::WorldBuilder b = worldBuilder();
+        b.modelOf(kFullP).set("matrices", c.count);
+        installWorld(b);
         double m[9] = {0.5, 0, 0, 0, 0.5, 0, 0, 0, 0.5};
         startJournal();
         ASSERT_EQ(TWMonitorSetMatrix(kFullS, kFullP, m), 0) << c.count;

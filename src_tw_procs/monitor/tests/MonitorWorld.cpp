@@ -35,15 +35,13 @@ twqz_test::WorldBuilder world()
 
 MonitorWorld::MonitorWorld()
 {
-    installWorld(worldXml());
+    installWorld(world());
     MonitorLocks::GetInstance()->forgetAll();
 }
 
-std::string MonitorWorld::worldXml() { return world().xml(); }
-
 twqz_test::WorldBuilder MonitorWorld::worldBuilder() { return world(); }
 
-void MonitorWorld::installWorld(const std::string& xml) { world_ = sim_.install(xml); }
+void MonitorWorld::installWorld(const twqz_test::WorldBuilder& world) { world_ = sim_.install(world); }
 
 MonitorWorld::~MonitorWorld() { MonitorLocks::GetInstance()->forgetAll(); }
 

@@ -33,11 +33,10 @@ protected:
     MonitorWorld();
     ~MonitorWorld() override;
 
-    // The world every test starts with, as XML, and as a builder to start other worlds from.
-    static std::string worldXml();
+    // The world every test starts with, to start other worlds from.
     static twqz_test::WorldBuilder worldBuilder();
-    // Moves to a fresh world folder holding `xml` (for models the usual world lacks).
-    void installWorld(const std::string& xml);
+    // Moves to a fresh world folder holding that world.
+    void installWorld(const twqz_test::WorldBuilder& world);
 
     // Journal on and empty from here.
     void startJournal();

@@ -5,9 +5,8 @@
 #include <thread>
 
 #include "DllModule.h"
-#include "sim/DefaultWorld.h"
-#include "sim/World.h"
 #include "tests/ProcsSimWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "utility/DllLibscrquery2.h"
@@ -21,12 +20,10 @@ class DisplayInfoTest : public ::testing::Test {
 protected:
     DisplayInfoTest()
     {
-        sim_.installAt(world_.path(),
-                       procs_test::ProcsSimWorld::replaced(
-                           twqz::sim::DefaultWorld::xml(),
-                           R"(<display id="2" x="1920" y="0" width="3840" height="2160" gammaSize="1024"/>)",
-                           R"(<display id="2" x="1920" y="0" width="2560" height="1440" gammaSize="1024"/>
-    <display id="3" x="4480" y="0" width="1280" height="1024" gammaSize="256"/>)"));
+        // In real time, as the default world.
+        twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard().timeScale(1);
+        b.display(2, 1920, 2560, 1440).display(3, 4480, 1280, 1024, false, 256);
+        sim_.installAt(world_.path(), b.xml());
     }
 
     twqz_test::TempDir world_;

@@ -7,8 +7,7 @@
 #include <sstream>
 
 #include "platform/libtwutil.h"
-#include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/TempDir.h"
 #include "utility/TWProfileHelperProcess.h"
 
@@ -129,13 +128,10 @@ TEST_F(FakeHelperTest, OutputThatIsNotUtf8IsTheEmptyPath)
 // The real helper beside the test program, over the simulated displays.
 TEST(ProfileHelperTest, AppliedProfileIsReadBack)
 {
-    twqz_test::TempDir home;
-    twqz_test::ScopedEnv sim("TWQZ_SIM_DIR", home.file("sim"));
-    twqz_test::ScopedEnv cs("TWQZ_COLORSYNC_DIR", home.file("colorsync"));
-    twqz_test::ScopedEnv user("TWQZ_USER_ICC_DIR", home.file("icc"));
-    twqz_test::ScopedEnv userHome("TWQZ_HOME", home.path());
-    ::mkdir(home.file("icc").c_str(), 0755);
-    const std::string profile = home.file("icc") + "/Display 2.icc";
+    twqz_test::TestWorld home;
+    home.useFresh();
+    home.setEnvs({{"TWQZ_COLORSYNC_DIR", home.root() + "/colorsync"}, {"TWQZ_HOME", home.root()}});
+    const std::string profile = home.setFolder("TWQZ_USER_ICC_DIR", "icc") + "/Display 2.icc";
     cmsHPROFILE p = cmsCreate_sRGBProfile();
     ASSERT_TRUE(cmsSaveProfileToFile(p, profile.c_str()));
     cmsCloseProfile(p);
@@ -157,9 +153,9 @@ namespace {
 
 TEST(ProfileHelperTest, OtherCommandLinesFail)
 {
-    twqz_test::TempDir home;
-    twqz_test::ScopedEnv sim("TWQZ_SIM_DIR", home.file("sim"));
-    twqz_test::ScopedEnv cs("TWQZ_COLORSYNC_DIR", home.file("colorsync"));
+    twqz_test::TestWorld home;
+    home.useFresh();
+    home.setEnv("TWQZ_COLORSYNC_DIR", home.root() + "/colorsync");
     const std::vector<std::vector<std::string>> lines = {
         {},
         {"GetICCProfile", "10000001"},

@@ -10,9 +10,8 @@
 #include "Result.h"
 #include "colorsync/SimColorSync.h"
 #include "ozk/ozk.h"
-#include "sim/DefaultWorld.h"
-#include "sim/World.h"
-#include "twqz_test/ScopedEnv.h"
+#include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/TempDir.h"
 
 namespace cs = twqz::colorsync;
@@ -22,9 +21,9 @@ namespace {
 class OzkToolkit : public ::testing::Test {
 protected:
     OzkToolkit()
-        : sim_("TWQZ_SIM_DIR", dir_.file("sim")), cs_("TWQZ_COLORSYNC_DIR", dir_.file("cs")),
-          user_("TWQZ_USER_ICC_DIR", dir_.file("icc"))
     {
+        sim_.useFresh();
+        sim_.setEnvs({{"TWQZ_COLORSYNC_DIR", dir_.file("cs")}, {"TWQZ_USER_ICC_DIR", dir_.file("icc")}});
     }
 
     std::string profile(const std::string& name)
@@ -53,7 +52,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_, cs_, user_;
+    twqz_test::TestWorld sim_{dir_.path()};
 };
 
 const std::string kFailed = "code " + std::to_string(OZK_FAILURE);
@@ -64,12 +63,11 @@ TEST_F(OzkToolkit, VersionWord) { EXPECT_EQ(ozk_get_version(), 0x00010000u); }
 
 TEST_F(OzkToolkit, FindScreensGivesOneHandlePerActiveDisplay)
 {
-    std::string xml = twqz::sim::DefaultWorld::xml();
-    auto from = xml.find("    <display id=\"2\"");
-    xml.erase(from, xml.find('\n', from) - from + 1);
-    auto mon = xml.find("display=\"2\" plugged");
-    xml.replace(mon, 11, "display=\"0\"");
-    twqz::sim::World::install(dir_.file("sim"), xml);
+    // Display 2 gone, its monitor on none.
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
+    b.withoutDisplays().display(1, 0, 1920, 1200, true);
+    b.monitorOf("10000001").set("display", "0");
+    sim_.installAt(sim_.folder(), b.xml());
 
     ozk_screen** screens = nullptr;
     unsigned count = 0;

@@ -34,6 +34,9 @@ public:
     std::shared_ptr<twqz::sim::World> installAt(const std::string& folder, const std::string& xml);
     // Points TWQZ_SIM_DIR at folder without writing a world.
     void use(const std::string& folder);
+    // Points TWQZ_SIM_DIR at a fresh folder below root, named as install() names it, without writing a world:
+    // the world a new user gets, in real time, is made there when first asked for. Answers the folder.
+    std::string useFresh();
 
     // Sets variable to root/sub (created) and answers that folder; a later call for the same
     // variable replaces the earlier value.

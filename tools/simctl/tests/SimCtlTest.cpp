@@ -6,15 +6,14 @@
 #include "sim/Hooks.h"
 #include "sim/SimResultCodes.h"
 #include "sim/World.h"
+#include "testworld/TestWorld.h"
 #include "twqz_test/ResultCodeAssert.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
 
 using twqz::simctl::SimCtl;
 
 class SimCtlTest : public ::testing::Test {
 protected:
-    SimCtlTest() : env_("TWQZ_SIM_DIR", dir_.path() + "/sim") {}
+    SimCtlTest() { sim_.useFresh(); }
 
     int run(std::vector<std::string> args)
     {
@@ -23,8 +22,7 @@ protected:
         return SimCtl::run(args, out_, err_);
     }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv env_;
+    twqz_test::TestWorld sim_;
     std::ostringstream out_, err_;
 };
 

@@ -13,8 +13,7 @@
 #include "appkit/UsbRegistry.h"
 #include "sim/World.h"
 #include "sim/WorldConfig.h"
-#include "twqz_test/ScopedEnv.h"
-#include "twqz_test/TempDir.h"
+#include "testworld/TestWorld.h"
 
 using namespace twqz::appkit;
 
@@ -36,8 +35,9 @@ protected:
         UsbRegistry::Inst().update({});
     }
 
-    twqz_test::TempDir dir_;
-    twqz_test::ScopedEnv sim_{"TWQZ_SIM_DIR", dir_.file("sim")};
+    SystemEventsTest() { sim_.useFresh(); }
+
+    twqz_test::TestWorld sim_;
     std::thread loop_;
 };
 
@@ -83,7 +83,7 @@ TEST_F(SystemEventsTest, PluggedDevicesOfTheWorldAreTheRegistrysDevices)
         existing[0].path, [&](std::uint32_t message) { seen.add("message " + std::to_string(message)); });
     ASSERT_NE(interest, 0u);
 
-    twqz::sim::World world(dir_.file("sim"));
+    twqz::sim::World world(sim_.folder());
     world.setPlugged("20000001", false);
     world.setPlugged("20000001", true);
     EXPECT_EQ(seen.await(2), (std::vector<std::string>{"message " + std::to_string(UsbRegistry::kServiceIsTerminated),
@@ -110,7 +110,7 @@ TEST_F(SystemEventsTest, PostedNotificationsAndDisplayChangesReachTheirObservers
     EXPECT_EQ(seen.await(2), (std::vector<std::string>{"workspace SessionDidResignActive",
                                                        "distributed com.apple.MenuBarClock.ClockNotification"}));
     // The monitor leaves display 1: its EDID goes, the screens change.
-    twqz::sim::World(dir_.file("sim")).setPlugged("20000001", false);
+    twqz::sim::World(sim_.folder()).setPlugged("20000001", false);
     EXPECT_EQ(seen.await(3).back(), "screens");
     NotificationCenter::Workspace().removeObserver(a);
     NotificationCenter::Distributed().removeObserver(b);
