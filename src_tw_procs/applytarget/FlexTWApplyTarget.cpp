@@ -60,7 +60,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     DxCtrlPresetMode mode{7};
     TWMonitorGetPresetModeForApplyTarget(serial, product, allow10, &mode);
     DxCtrlPresetMode current{0};
-    dxCheck(DxCtrlGetPresetMode(s, p, &current));
+    dxCheckRead(DxCtrlGetPresetMode(s, p, &current));
     if (current.number != mode.number) {
         dxCheck(DxCtrlSetPresetMode(s, p, mode));
         twqz::clock::wait(1000);
@@ -116,7 +116,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
 
     if (DxCtrlSupportedCalibrationDataCopy(s, p) == 1) {
         DxCtrlInputPort port = 0;
-        dxCheck(DxCtrlGetInputPort(s, p, &port));
+        dxCheckRead(DxCtrlGetInputPort(s, p, &port));
         out.copyPort = static_cast<uint32_t>(port - 50) < 4 ? 1 : 0;
     }
     return out;

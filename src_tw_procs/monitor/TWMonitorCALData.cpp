@@ -22,7 +22,7 @@ struct CalDataSize {
 CalDataSize calDataSize(const std::string& s, const std::string& p)
 {
     CalDataSize size;
-    dxCheck(DxCtrlFSGetCalDataSize(s.c_str(), p.c_str(), &size.recordSize, &size.lastIndex));
+    dxCheckRead(DxCtrlFSGetCalDataSize(s.c_str(), p.c_str(), &size.recordSize, &size.lastIndex));
     return size;
 }
 
@@ -41,7 +41,7 @@ CalDataSize numberedRecord(const std::string& s, const std::string& p, int recor
 std::vector<unsigned char> readRecord(const std::string& s, const std::string& p, int record, unsigned length)
 {
     std::vector<unsigned char> buffer(length, 0);
-    dxCheck(DxCtrlFSGetCalDataData(s.c_str(), p.c_str(), record, buffer.data(), length));
+    dxCheckRead(DxCtrlFSGetCalDataData(s.c_str(), p.c_str(), record, buffer.data(), length));
     return buffer;
 }
 
