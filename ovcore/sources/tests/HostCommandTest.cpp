@@ -1,6 +1,8 @@
 // Commands through the real core host and its procs plug-in, judged by their replies and the call journal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "sim/World.h"
 #include "twqz_test/ResultCodeAssert.h"
 #include "vora/ErrorCode.h"
+#include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
 using vora_test::FlexTestPeer;
@@ -57,6 +60,38 @@ bool journalled(const CoreProcess& core, const std::string& function, std::int64
         if (c.function == function && c.code == twqz_test::hexCode(code))
             return true;
     return false;
+}
+
+// A bytes-form command: its name, then the arguments.
+void sendBytes(FlexTestPeer& peer, const std::string& name, const vora::FlexByteArray& args)
+{
+    vora::FlexByteArray message;
+    message.writeString(name);
+    message.writeBytes(args.data(), args.size());
+    peer.sendBytes(message);
+}
+
+// The first int32 of the next bytes frame named `name`, skipping other frames.
+std::int32_t resultOf(FlexTestPeer& peer, const std::string& name)
+{
+    for (;;) {
+        vora::FlexFrame f = peer.nextFrame();
+        if (::testing::Test::HasFailure())
+            return 0;
+        if (!f.isBytes())
+            continue;
+        vora::FlexByteArray b(f.payload.data(), static_cast<unsigned>(f.payload.size()));
+        if (b.readString() == name)
+            return b.readInt();
+    }
+}
+
+vora::FlexByteArray monitorArgs()
+{
+    vora::FlexByteArray args;
+    args.writeString(kSerial);
+    args.writeString(kProduct);
+    return args;
 }
 
 // A core host on a private world with the journal on.
@@ -109,4 +144,30 @@ TEST_F(HostCommandTest, AFrameworkMonitorCommandWhoseCallFailsAnswersError)
     EXPECT_TRUE(journalled(core_, "DxCtrlGetBrightnessForStep", vora::kErrorInvalidArgument));
     EXPECT_EQ(ask({"FlexDxGetBrightness", kSerial, kProduct}),
               (std::vector<std::string>{"Return", "FlexDxGetBrightness", kSerial, kProduct, "40"}));
+}
+
+TEST_F(HostCommandTest, ASessionLockGoesBackWhenItsConnectionEnds)
+{
+    auto a = connect(port_);
+    sendBytes(*a, "FlexTWSetupMain", monitorArgs());
+    ASSERT_EQ(resultOf(*a, "ReturnFlexTWSetupMain"), 0);
+    auto b = connect(port_);
+    sendBytes(*b, "FlexTWSetupMain", monitorArgs());
+    EXPECT_NE(resultOf(*b, "ReturnFlexTWSetupMain"), 0) << "the lock is A's while A is connected";
+    a->close();
+    a.reset();
+
+    // A's end gave its lock back: C takes it, and gives it back itself.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto c = connect(port_);
+        sendBytes(*c, "FlexTWSetupMain", monitorArgs());
+        const std::int32_t result = resultOf(*c, "ReturnFlexTWSetupMain");
+        if (result == 0) {
+            sendBytes(*c, "FlexTWCleanupMain", monitorArgs());
+            EXPECT_EQ(resultOf(*c, "ReturnFlexTWCleanupMain"), 0);
+            return;
+        }
+        ::usleep(20000); // the core sees A's end on its own receive thread
+    }
+    ADD_FAILURE() << "the lock of a connection that ended was never given back";
 }
