@@ -105,10 +105,17 @@ bool MeasurementProc::start(const Request& request)
     return true;
 }
 
-void MeasurementProc::end()
+void MeasurementProc::cancel(void* caller)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!active_)
+    if (connection_.belongsTo(caller))
+        measurer_.cancel();
+}
+
+void MeasurementProc::end(void* caller)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!active_ || !connection_.belongsTo(caller))
         return;
     // From the worker itself the join is refused and the run stays active.
     if (thread_.end())
