@@ -26,6 +26,17 @@ struct Outcome {
     int32_t copyPort = 0;
 };
 
+// What the later steps would refuse, judged before any of them writes: the
+// monitor takes a system gamma of 0 to 5 (or none), a built profile 0 to 5.
+bool acceptable(const MonitorParameter& record, int32_t form)
+{
+    const int32_t gamma = record.hlgSystemGamma;
+    const bool inRange = gamma >= 0 && gamma <= 5;
+    if (record.hlgSystemGammaEnable && !inRange && gamma != DXC_HLG_NONE)
+        return false;
+    return (form & 0xFF) == 1 || inRange;
+}
+
 bool foldsContrast(const std::string& product) { return product == "RK111" || product == "RK114"; }
 
 Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::string& product, bool rewriteCurves)
@@ -45,6 +56,9 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     const int32_t executionTime = args.readInt();
     args.readInt(); // not used
     const int32_t form = args.readInt();
+    if (!acceptable(record, form))
+        return {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument),
+                0}; // refused before the monitor is touched, so nothing is half written
 
     if (DxCtrlSupportedSelfCalibration(s, p) == 1 || DxCtrlSupportedSelfCorrection(s, p) == 1) {
         DxCtrlSelfCalibrationState state = 0;
