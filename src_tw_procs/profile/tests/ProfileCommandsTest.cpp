@@ -242,10 +242,10 @@ TEST_F(ProfileCommands, ProfileDataGivesTwelveStrings)
     EXPECT_NEAR(std::stod(white[0]), 95.05 / (95.05 + 100 + 108.9), 1e-4);
     for (int i = 6; i <= 8; ++i)
         EXPECT_EQ(split(reply[i]).size(), 2u) << i;
-    // Gammas are stored in 8.8 fixed point.
-    EXPECT_EQ(reply[9], "0|2.19922");
-    EXPECT_EQ(reply[10], "0|2.19922");
-    EXPECT_EQ(reply[11], "0|1.79688");
+    // Gammas are stored in 8.8 fixed point and shown as the shortest decimal of the stored value.
+    EXPECT_EQ(reply[9], "0|2.2");
+    EXPECT_EQ(reply[10], "0|2.2");
+    EXPECT_EQ(reply[11], "0|1.797");
 
     // A parametric type 3 curve and a table of 256 entries.
     const std::string path = userFolder() + "/Curves.icc";
