@@ -129,6 +129,18 @@ bool TWMonitorSupportedStandardModeCalibrationWithSelfCorrection(const std::stri
     return product == "RK124" || product == "RK122";
 }
 
+namespace {
+
+// Not every monitor with 10-bit tables has a front table: one without keeps its
+// 1024 entries in the 10-bit table alone, and a front-table call on it fails. Only
+// then is the 10-bit table used, so a monitor with a front table sees no other call.
+bool withoutFrontLUT(int32_t frontResult, const char* s, const char* p)
+{
+    return frontResult < 0 && DxCtrlGetFrontLUTSize(s, p) <= 0;
+}
+
+} // namespace
+
 int TWMonitorGetCurrentLUT(const std::string& serial, const std::string& product, std::vector<double>& red,
                            std::vector<double>& green, std::vector<double>& blue)
 {
@@ -138,7 +150,8 @@ int TWMonitorGetCurrentLUT(const std::string& serial, const std::string& product
         bool mode10 = inMode10(serial, product);
         if (DxCtrlSupportedLUT10bit(s, p)) {
             std::vector<double> r(1024, 0.0), g(1024, 0.0), b(1024, 0.0);
-            dxCheckRead(DxCtrlGetFrontLUT(s, p, 10, r.data(), g.data(), b.data(), 1024));
+            const int32_t front = DxCtrlGetFrontLUT(s, p, 10, r.data(), g.data(), b.data(), 1024);
+            dxCheckRead(withoutFrontLUT(front, s, p) ? DxCtrlGetLUT10bit(s, p, r.data(), g.data(), b.data()) : front);
             auto entry = [](double v) { return v == DXC_LUT_CLIPPED ? kClippedEntry : v; };
             for (int i = 0; i < 1024; ++i) {
                 red.push_back(entry(r[i]));
@@ -170,7 +183,9 @@ int TWMonitorSetCurrentLUT(const std::string& serial, const std::string& product
         if (red.size() == 1024) {
             if (!DxCtrlSupportedLUT10bit(s, p))
                 return static_cast<int>(vora::kErrorInvalidArgument);
-            dxCheck(DxCtrlSetFrontLUT(s, p, 10, red.data(), green.data(), blue.data(), 1024));
+            const int32_t front = DxCtrlSetFrontLUT(s, p, 10, red.data(), green.data(), blue.data(), 1024);
+            dxCheck(withoutFrontLUT(front, s, p) ? DxCtrlSetLUT10bit(s, p, red.data(), green.data(), blue.data())
+                                                 : front);
             return 0;
         }
         if (red.size() != 256)
