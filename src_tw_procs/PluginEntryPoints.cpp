@@ -5,6 +5,7 @@
 
 #include "TWProcs.h"
 #include "caljob/ConnectionRegistry.h"
+#include "calsession/MainSessionLocks.h"
 
 static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
 static_assert(std::is_same<decltype(&OVFramePluginDeleteProcs), OVFramePluginDeleteProcsFunc>::value, "");
@@ -27,6 +28,8 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
 {
     // The connection is going away: a job still running on it must stop sending to its mediator
     // before the frame frees it, whether or not this connection had a registry.
+    // Its locks go back as its clean-up would give them, while its identity still names them.
+    MainSessionLocks::instance().releaseHeldBy(mediator);
     ConnectionRegistry::connectionEnded(mediator);
     DeleteProcs(static_cast<TWProcs*>(procs));
 }

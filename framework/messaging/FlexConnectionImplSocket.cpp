@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "vora/Exception.h"
 #include "vora/ThreadID.h"
@@ -9,8 +10,15 @@
 namespace vora {
 
 const unsigned char FlexConnectionImplSocket::kPolicyRequest[23] = "<policy-file-request/>";
-const unsigned char FlexConnectionImplSocket::kPolicyAnswer[88] =
-    "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>";
+
+std::vector<unsigned char> FlexConnectionImplSocket::policyAnswer(unsigned short port)
+{
+    const std::string text = "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"" + std::to_string(port) +
+                             "\"/></cross-domain-policy>";
+    std::vector<unsigned char> answer(text.begin(), text.end());
+    answer.push_back(0);
+    return answer;
+}
 
 FlexConnectionImplSocket::FlexConnectionImplSocket() = default;
 
@@ -149,7 +157,8 @@ bool FlexConnectionImplSocket::handlePolicyRequest()
         // request bytes read as a length far above the frame limit.
         if (pending < 4)
             return false;
-        socket_->send(kPolicyAnswer, sizeof kPolicyAnswer);
+        const std::vector<unsigned char> answer = policyAnswer(socket_->getLocalPort());
+        socket_->send(answer.data(), answer.size());
         policyPhase_ = PolicyAnswered;
     }
     if (!matches) {

@@ -13,12 +13,9 @@ namespace vora_proc {
 
 typedef std::vector<std::string> Strings;
 
-// Only these two codes of the monitor-control library count as failure here.
-inline bool isDxSuccess(std::int32_t code)
-{
-    return code != static_cast<std::int32_t>(vora::kErrorGeneral) &&
-           code != static_cast<std::int32_t>(vora::kErrorInvalidConnection);
-}
+// Any failure code of the monitor-control library (high bit set) is a failure:
+// a refused write must not echo its value, nor a failed read report one.
+inline bool isDxSuccess(std::int32_t code) { return code >= 0; }
 
 // Each appends the value (or "Error" when ok is false) and sends the list under "Return".
 void ReturnMessage(vora::FlexMediator* mediator, Strings reply, bool ok, std::string value);

@@ -388,34 +388,32 @@ class VoraFlexPolicy : public testing::Test {
 protected:
     void SetUp() override
     {
-        peer.reset(new FlexTestPeer(listener.bind(0)));
+        port = listener.bind(0);
+        peer.reset(new FlexTestPeer(port));
         connection = listener.accept();
         ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->begin(&delegate));
     }
-    std::vector<unsigned char> answer()
-    {
-        return std::vector<unsigned char>(vora::FlexConnectionImplSocket::kPolicyAnswer,
-                                          vora::FlexConnectionImplSocket::kPolicyAnswer + 88);
-    }
+    std::vector<unsigned char> answer() { return vora::FlexConnectionImplSocket::policyAnswer(port); }
+    unsigned short port = 0;
     RecordingDelegate delegate;
     vora::FlexConnection listener;
     std::unique_ptr<FlexTestPeer> peer;
     std::unique_ptr<vora::FlexConnection> connection;
 };
 
-TEST_F(VoraFlexPolicy, AnswerIsEightyEightBytesWithItsNul)
+TEST_F(VoraFlexPolicy, AnswerGrantsOnlyTheServersOwnPortAndEndsWithItsNul)
 {
     std::vector<unsigned char> a = answer();
     EXPECT_EQ(a.back(), 0);
-    EXPECT_EQ(std::string(a.begin(), a.end() - 1),
-              "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>");
+    EXPECT_EQ(std::string(a.begin(), a.end() - 1), "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"" +
+                                                       std::to_string(port) + "\"/></cross-domain-policy>");
 }
 
 TEST_F(VoraFlexPolicy, StartOfTheRequestAloneIsAnswered)
 {
     peer->sendRaw({'<', 'p', 'o', 'l'});
-    EXPECT_EQ(peer->receiveRaw(88), answer());
+    EXPECT_EQ(peer->receiveRaw(answer().size()), answer());
 }
 
 TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow)
@@ -423,7 +421,7 @@ TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow)
     std::vector<unsigned char> request(vora::FlexConnectionImplSocket::kPolicyRequest,
                                        vora::FlexConnectionImplSocket::kPolicyRequest + 23);
     peer->sendRaw(std::vector<unsigned char>(request.begin(), request.begin() + 5));
-    EXPECT_EQ(peer->receiveRaw(88), answer());
+    EXPECT_EQ(peer->receiveRaw(answer().size()), answer());
     peer->sendRaw(concat({std::vector<unsigned char>(request.begin() + 5, request.end()), stringsFrame({"after"})}));
     ASSERT_TRUE(delegate.waitForMessages(1));
     EXPECT_EQ(delegate.messages()[0].strings, std::vector<std::string>{"after"});
@@ -434,7 +432,7 @@ TEST_F(VoraFlexPolicy, WholeRequestIsAnsweredOnceAndFramesMayFollow)
 TEST_F(VoraFlexPolicy, SomethingElseAfterTheAnswerEndsTheConnection)
 {
     peer->sendRaw({'<', 'p', 'o', 'l'});
-    EXPECT_EQ(peer->receiveRaw(88), answer());
+    EXPECT_EQ(peer->receiveRaw(answer().size()), answer());
     peer->sendRaw({'X', 'Y', 'Z', 'W'});
     EXPECT_TRUE(delegate.waitForDisconnect());
     EXPECT_TRUE(peer->waitForClose());

@@ -11,7 +11,7 @@
 
 AgentBuiltinSensor::AgentBuiltinSensor(const std::string& serial, const std::string& product)
 {
-    dxCheck(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid_));
+    dxCheckRead(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid_));
     dxCheck(MDOpenWithHIDHandle(hid_, &device_));
     deviceID_ = MDGetDeviceID(device_);
     const char* sensorSerial = MDGetSerialNumber(device_);

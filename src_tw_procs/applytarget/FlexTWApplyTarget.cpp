@@ -26,6 +26,17 @@ struct Outcome {
     int32_t copyPort = 0;
 };
 
+// What the later steps would refuse, judged before any of them writes: the
+// monitor takes a system gamma of 0 to 5 (or none), a built profile 0 to 5.
+bool acceptable(const MonitorParameter& record, int32_t form)
+{
+    const int32_t gamma = record.hlgSystemGamma;
+    const bool inRange = gamma >= 0 && gamma <= 5;
+    if (record.hlgSystemGammaEnable && !inRange && gamma != DXC_HLG_NONE)
+        return false;
+    return (form & 0xFF) == 1 || inRange;
+}
+
 bool foldsContrast(const std::string& product) { return product == "RK111" || product == "RK114"; }
 
 Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::string& product, bool rewriteCurves)
@@ -45,6 +56,9 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     const int32_t executionTime = args.readInt();
     args.readInt(); // not used
     const int32_t form = args.readInt();
+    if (!acceptable(record, form))
+        return {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument),
+                0}; // refused before the monitor is touched, so nothing is half written
 
     if (DxCtrlSupportedSelfCalibration(s, p) == 1 || DxCtrlSupportedSelfCorrection(s, p) == 1) {
         DxCtrlSelfCalibrationState state = 0;
@@ -60,7 +74,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     DxCtrlPresetMode mode{7};
     TWMonitorGetPresetModeForApplyTarget(serial, product, allow10, &mode);
     DxCtrlPresetMode current{0};
-    dxCheck(DxCtrlGetPresetMode(s, p, &current));
+    dxCheckRead(DxCtrlGetPresetMode(s, p, &current));
     if (current.number != mode.number) {
         dxCheck(DxCtrlSetPresetMode(s, p, mode));
         twqz::clock::wait(1000);
@@ -116,7 +130,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
 
     if (DxCtrlSupportedCalibrationDataCopy(s, p) == 1) {
         DxCtrlInputPort port = 0;
-        dxCheck(DxCtrlGetInputPort(s, p, &port));
+        dxCheckRead(DxCtrlGetInputPort(s, p, &port));
         out.copyPort = static_cast<uint32_t>(port - 50) < 4 ? 1 : 0;
     }
     return out;

@@ -80,7 +80,7 @@ bool FlexTWGetSelfCalibrationDetailResult::operator()(void* mediator, const unsi
     unsigned executionTime = 0;
     if (selfcaldetail::prepare(serial, product, mode, presetMode) != 0 ||
         TWMonitorGetSelfCalibrationResult(serial, product, mode, &result, &time, &parameter, &targetID) < 0 ||
-        dxIsFailure(DxCtrlGetCalibrationExecutionTime(serial.c_str(), product.c_str(), &executionTime))) {
+        dxReadFailed(DxCtrlGetCalibrationExecutionTime(serial.c_str(), product.c_str(), &executionTime))) {
         selfcaldetail::send(mediator, replyName, vora::FlexByteArray());
         return false;
     }

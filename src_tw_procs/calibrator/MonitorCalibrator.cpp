@@ -183,7 +183,7 @@ void MonitorCalibrator::storeBlackInsertion()
     if (DxCtrlSupportedBlackInsertion(serial.c_str(), product.c_str()) != 1)
         return;
     int32_t value = 0;
-    dxCheck(DxCtrlGetBlackInsertion(serial.c_str(), product.c_str(), &value));
+    dxCheckRead(DxCtrlGetBlackInsertion(serial.c_str(), product.c_str(), &value));
     savedBlackInsertion = value != 0;
 }
 
@@ -220,7 +220,7 @@ void preparePresetAndFlavor(const char* s, const char* p, int32_t preset)
     }
     if (supported(DxCtrlSupportedFlavor(s, p))) {
         int32_t flavor = 0;
-        if (!dxIsFailure(DxCtrlGetFlavor(s, p, &flavor)) && flavor != 2) {
+        if (!dxReadFailed(DxCtrlGetFlavor(s, p, &flavor)) && flavor != 2) {
             monitorCall(DxCtrlSetFlavor(s, p, 2));
             twqz::clock::wait(3000);
         }
@@ -395,7 +395,7 @@ void MonitorCalibrator::setCalibrationExecutionTime()
     monitorCall(DxCtrlGetUsageTime(s, p, &usage));
     if (TWProcsConfig::Inst()->getIsQZ() && DxCtrlSupportedMode(s, p) == 1) {
         int32_t mode = 0;
-        if (!dxIsFailure(DxCtrlGetMode(s, p, &mode)))
+        if (!dxReadFailed(DxCtrlGetMode(s, p, &mode)))
             DxCtrlSetSelfTargetIndex(s, p, mode);
     } else {
         DxCtrlPresetMode preset{0};
@@ -405,7 +405,7 @@ void MonitorCalibrator::setCalibrationExecutionTime()
     // A monitor that keeps no execution time (the read fails) has nothing to update; writing
     // would only fail and throw away the finished calibration.
     unsigned executionTime = 0;
-    if (!dxIsFailure(DxCtrlGetCalibrationExecutionTime(s, p, &executionTime)) && executionTime != usage.hours)
+    if (!dxReadFailed(DxCtrlGetCalibrationExecutionTime(s, p, &executionTime)) && executionTime != usage.hours)
         monitorCall(DxCtrlSetCalibrationExecutionTime(s, p, usage.hours));
     result.usageTime =
         static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(usage.other)) << 32) | usage.hours);
@@ -466,7 +466,7 @@ colour MonitorCalibrator::measureColorPatch(colour patch)
         const char* s = serial.c_str();
         const char* p = product.c_str();
         double percentage = 0;
-        if (!dxIsFailure(DxCtrlGetBrightnessForPercentage(s, p, &percentage))) {
+        if (!dxReadFailed(DxCtrlGetBrightnessForPercentage(s, p, &percentage))) {
             if (percentage == 1.0) {
                 dxCheck(DxCtrlSetBrightnessForPercentage(s, p, 0.9));
                 twqz::clock::wait(500);

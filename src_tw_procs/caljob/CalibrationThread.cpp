@@ -98,9 +98,11 @@ void CalibrationThread::reclaimAbandonedLocked()
         active_ = false;
 }
 
-void CalibrationThread::cancel()
+void CalibrationThread::cancel(void* caller)
 {
     std::lock_guard<std::mutex> guard(lock_);
+    if (!connection_.belongsTo(caller))
+        return;
     if (stage_ == Stage::Preparing) {
         cancelPending_ = true;
         return;
@@ -111,12 +113,12 @@ void CalibrationThread::cancel()
     engines_.cancel(request_);
 }
 
-void CalibrationThread::end()
+void CalibrationThread::end(void* caller)
 {
     std::lock_guard<std::mutex> serial(endLock_);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!active_)
+        if (!active_ || !connection_.belongsTo(caller))
             return;
     }
     // Joined without the run lock: the worker takes it on its way out.

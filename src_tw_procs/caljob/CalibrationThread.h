@@ -41,10 +41,11 @@ public:
     int32_t load(void* mediator, const SensorParams& sensor, const std::string& serial, const std::string& product,
                  const vora::CPCalibrationTarget& target, const vora::CPCalibrationThreshold& threshold,
                  const std::string& displayId);
-    // Asks the running calibration to stop; nothing while no run is active.
-    void cancel();
-    // Joins the worker; a run not started is nothing to end.
-    void end();
+    // Asks the running calibration to stop; nothing while no run is active or when the caller's
+    // connection is not the one that began it.
+    void cancel(void* caller);
+    // Joins the worker; a run not started, or another connection's, is nothing to end.
+    void end(void* caller);
 
     int proc() override;
 

@@ -1,6 +1,7 @@
 #include "caljob/ConnectionHandle.h"
 
 #include "caljob/ConnectionHandleState.h"
+#include "caljob/ConnectionRegistry.h"
 #include "ovframe/OVFrame.h"
 
 bool ConnectionHandle::sendBytesAsync(const char* name, const unsigned char* bytes, unsigned length) const
@@ -41,4 +42,11 @@ void* ConnectionHandle::mediator() const
         return nullptr;
     std::lock_guard<std::mutex> guard(state_->lock);
     return state_->ended ? nullptr : state_->mediator;
+}
+
+std::uint64_t ConnectionHandle::id() const { return state_ ? state_->id : 0; }
+
+bool ConnectionHandle::belongsTo(void* mediator) const
+{
+    return state_ && mediator && state_->id == ConnectionRegistry::idOf(mediator);
 }

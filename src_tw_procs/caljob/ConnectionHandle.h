@@ -1,6 +1,7 @@
 // A job's way back to the connection that started it: checked on every send, so a connection that ended gets nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class ConnectionRegistry;
@@ -20,6 +21,11 @@ public:
     bool ended() const;
     // The raw pointer on the same terms, for a look that sends nothing; null without one.
     void* mediator() const;
+    // The identity of the connection (ConnectionRegistry::idOf), 0 without one.
+    std::uint64_t id() const;
+    // Whether the live connection of this mediator is this handle's: a job acts only on its own
+    // connection's cancel and end.
+    bool belongsTo(void* mediator) const;
 
     // Shared by every handle on one connection; only the registry knows what is inside.
     struct State;

@@ -2,6 +2,7 @@
 // each.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "caljob/ConnectionHandle.h"
@@ -9,5 +10,6 @@
 struct ConnectionHandle::State {
     std::mutex lock; // held across a send and while the connection is marked ended
     void* mediator = nullptr;
+    std::uint64_t id = 0;
     bool ended = false;
 };

@@ -1,6 +1,8 @@
 // The plug-in's record of which connections have ended, behind the handles its jobs send through.
 #pragma once
 
+#include <cstdint>
+
 #include "caljob/ConnectionHandle.h"
 
 class ConnectionRegistry {
@@ -11,4 +13,7 @@ public:
     // drops its sends from now on, after a send in progress has finished. A later connection that
     // happens to get the same mediator address gets new handles.
     static void connectionEnded(void* mediator);
+    // The identity of the live connection of this mediator, never reused by a later one (0 for none):
+    // what locks and jobs are owned by, since a later connection can get the same mediator address.
+    static std::uint64_t idOf(void* mediator);
 };

@@ -2,8 +2,8 @@
 
 #include "caljob/CalibrationThread.h"
 
-bool FlexTWCalibrationEnd::operator()(void*, const unsigned char*, unsigned long)
+bool FlexTWCalibrationEnd::operator()(void* mediator, const unsigned char*, unsigned long)
 {
-    g_calibrationThread.end();
+    g_calibrationThread.end(mediator);
     return 0;
 }

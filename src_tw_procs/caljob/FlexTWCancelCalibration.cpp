@@ -2,8 +2,8 @@
 
 #include "caljob/CalibrationThread.h"
 
-bool FlexTWCancelCalibration::operator()(void*, const unsigned char*, unsigned long)
+bool FlexTWCancelCalibration::operator()(void* mediator, const unsigned char*, unsigned long)
 {
-    g_calibrationThread.cancel();
+    g_calibrationThread.cancel(mediator);
     return 0;
 }

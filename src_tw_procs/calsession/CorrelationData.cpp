@@ -18,7 +18,7 @@ public:
     BuiltInSensor(const char* serial, const char* product)
     {
         void* hid = nullptr;
-        dxCheck(DxCtrlGetHIDHandle(serial, product, &hid));
+        dxCheckRead(DxCtrlGetHIDHandle(serial, product, &hid));
         dxCheck(MDOpenWithHIDHandle(hid, &handle_));
     }
     ~BuiltInSensor()

@@ -32,7 +32,7 @@ int32_t targetModeFlag(const char* s, const char* p)
     unsigned mode = 0;
     int32_t modes = 0;
     if (dxIsFailure(TWMonitorGetSelfCalibrationModeFromCurrentInput(s, p, &mode)) ||
-        dxIsFailure(DxCtrlGetSelfCalibrationTargetColorMode(s, p, &modes)))
+        dxReadFailed(DxCtrlGetSelfCalibrationTargetColorMode(s, p, &modes)))
         return 0;
     return (static_cast<uint32_t>(modes) & mode) != 0 ? 1 : 0;
 }
@@ -79,7 +79,7 @@ bool FlexTWFinishMain::operator()(void* mediator, const unsigned char* data, uns
         }
         if (copy == 1 && DxCtrlSupportedCalibrationDataCopy(s, p) == 1) {
             DxCtrlInputPort port = 0;
-            dxCheck(DxCtrlGetInputPort(s, p, &port));
+            dxCheckRead(DxCtrlGetInputPort(s, p, &port));
             if (port < 50 || port > 53)
                 dxCheck(DxCtrlCopyCalibrationData(s, p, port, 50));
         }

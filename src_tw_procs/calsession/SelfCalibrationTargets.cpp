@@ -77,7 +77,7 @@ bool gainDiffers(double a, double b) { return std::fabs(a - b) >= kGainTolerance
 DxCtrlPresetMode currentPreset(const char* serial, const char* product)
 {
     DxCtrlPresetMode mode = {28};
-    dxCheck(DxCtrlGetCurrentCalibrationPM(serial, product, &mode));
+    dxCheckRead(DxCtrlGetCurrentCalibrationPM(serial, product, &mode));
     return mode;
 }
 
@@ -257,19 +257,19 @@ struct V5Fields {
 V5Fields readV5(DxCtrlSelfCalTargetV5 t)
 {
     V5Fields f;
-    dxCheck(DxCtrlSelfCalTargetV5GetIDInt16(t, &f.id));
-    dxCheck(DxCtrlSelfCalTargetV5GetGamutClipping(t, &f.clipping));
-    dxCheck(DxCtrlSelfCalTargetV5GetWhite(t, &f.white));
-    dxCheck(DxCtrlSelfCalTargetV5GetRed(t, &f.red));
-    dxCheck(DxCtrlSelfCalTargetV5GetGreen(t, &f.green));
-    dxCheck(DxCtrlSelfCalTargetV5GetBlue(t, &f.blue));
-    dxCheck(DxCtrlSelfCalTargetV5GetBlackLuminance(t, &f.black));
-    dxCheck(DxCtrlSelfCalTargetV5GetGammaIndex(t, &f.gammaIndex));
-    dxCheck(DxCtrlSelfCalTargetV5GetGammaValue(t, &f.gammaValue));
-    dxCheck(DxCtrlSelfCalTargetV5GetCalPriority(t, &f.priority));
-    dxCheck(DxCtrlSelfCalTargetV5GetHLGSystemGamma(t, &f.hlgGamma));
-    dxCheck(DxCtrlSelfCalTargetV5GetHLGClipping(t, &f.hlgClipping));
-    dxCheck(DxCtrlSelfCalTargetV5GetGammaType(t, &f.gammaType));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetIDInt16(t, &f.id));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetGamutClipping(t, &f.clipping));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetWhite(t, &f.white));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetRed(t, &f.red));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetGreen(t, &f.green));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetBlue(t, &f.blue));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetBlackLuminance(t, &f.black));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetGammaIndex(t, &f.gammaIndex));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetGammaValue(t, &f.gammaValue));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetCalPriority(t, &f.priority));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetHLGSystemGamma(t, &f.hlgGamma));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetHLGClipping(t, &f.hlgClipping));
+    dxCheckRead(DxCtrlSelfCalTargetV5GetGammaType(t, &f.gammaType));
     return f;
 }
 
@@ -379,7 +379,7 @@ void writeV5(const char* serial, const char* product, int index, const Entry& e,
         dxCheck(TWGetSelfTargetV5Enable(serial, product, index, &enabled));
         ResultV5 result(DxCtrlGetCurrentSelfCalResultV5(serial, product));
         int32_t error = 0;
-        dxCheck(DxCtrlSelfCalResultV5GetError(result.get(), &error));
+        dxCheckRead(DxCtrlSelfCalResultV5GetError(result.get(), &error));
 
         if (e.full || enabled == 1) {
             const bool differs =
@@ -417,12 +417,12 @@ void writeV5(const char* serial, const char* product, int index, const Entry& e,
         double gain[9] = {}, emulation[9] = {};
         DxCtrlHLGSystemGamma hlgGamma = 0;
         signed char hlgClipping = 0;
-        dxCheck(DxCtrlSelfCalResultSettingV5GetBrightness(current.get(), &brightness));
-        dxCheck(DxCtrlSelfCalResultSettingV5GetContrast(current.get(), &contrast));
-        dxCheck(DxCtrlSelfCalResultSettingV5GetGainMatrix(current.get(), gain));
-        dxCheck(DxCtrlSelfCalResultSettingV5GetEmulationMatrix(current.get(), emulation));
-        dxCheck(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma(current.get(), &hlgGamma));
-        dxCheck(DxCtrlSelfCalResultSettingV5GetHLGClipping(current.get(), &hlgClipping));
+        dxCheckRead(DxCtrlSelfCalResultSettingV5GetBrightness(current.get(), &brightness));
+        dxCheckRead(DxCtrlSelfCalResultSettingV5GetContrast(current.get(), &contrast));
+        dxCheckRead(DxCtrlSelfCalResultSettingV5GetGainMatrix(current.get(), gain));
+        dxCheckRead(DxCtrlSelfCalResultSettingV5GetEmulationMatrix(current.get(), emulation));
+        dxCheckRead(DxCtrlSelfCalResultSettingV5GetHLGSystemGamma(current.get(), &hlgGamma));
+        dxCheckRead(DxCtrlSelfCalResultSettingV5GetHLGClipping(current.get(), &hlgClipping));
         if (settingDiffers(s.brightness, s.contrast, s.gainMatrix, s.emulationMatrix, brightness, contrast, gain,
                            emulation) ||
             hlgGamma != resultHLGGamma || (hlgClipping != 0) != resultHLGClipping)

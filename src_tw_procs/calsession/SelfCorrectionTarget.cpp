@@ -36,7 +36,7 @@ int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::F
             const int32_t executionTime = request.readInt();
 
             DxCtrlPresetMode mode = {28};
-            dxCheck(DxCtrlGetCurrentCalibrationPM(serial, product, &mode));
+            dxCheckRead(DxCtrlGetCurrentCalibrationPM(serial, product, &mode));
             DxCtrlSetSelfIndex(serial, product, mode, i);
 
             DxCtrlSelfCorrectionTarget current = {};

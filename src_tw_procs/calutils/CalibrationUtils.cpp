@@ -119,7 +119,7 @@ int32_t MeasureWhiteWithIFS(const std::string& serial, const std::string& produc
     void* hid = nullptr;
     void* device = nullptr;
     uint32_t failure = 0;
-    if (dxIsFailure(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid)) ||
+    if (dxReadFailed(DxCtrlGetHIDHandle(serial.c_str(), product.c_str(), &hid)) ||
         MDOpenWithHIDHandle(hid, &device) < 0 || !device)
         failure = vora::kErrorGeneral;
     if (!failure && (!doer || !doer->setupHardwarePatch(serial, product, device, false)))

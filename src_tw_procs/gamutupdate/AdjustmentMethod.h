@@ -34,14 +34,14 @@ protected:
         const char* p = product.c_str();
         BrightnessScale scale;
         long maxB = 0, minB = 0;
-        dxCheck(DxCtrlGetRangeBrightnessForStep(s, p, &maxB, &minB));
+        dxCheckRead(DxCtrlGetRangeBrightnessForStep(s, p, &maxB, &minB));
         scale.minBrightness = minB;
         scale.maxStep = maxB;
         scale.minStep = minB;
         scale.contrast = DxCtrlSupportedContrast(s, p) != 0;
         if (scale.contrast) {
             long maxC = 0, minC = 0, third = 0;
-            dxCheck(DxCtrlGetRangeContrastForStep(s, p, &maxC, &minC, &third));
+            dxCheckRead(DxCtrlGetRangeContrastForStep(s, p, &maxC, &minC, &third));
             scale.maxContrast = maxC;
             scale.minStep = minB - (maxC - minC) / 2;
         }
@@ -68,10 +68,10 @@ protected:
         const char* s = serial.c_str();
         const char* p = product.c_str();
         long step = 0;
-        dxCheck(DxCtrlGetBrightnessForStep(s, p, &step));
+        dxCheckRead(DxCtrlGetBrightnessForStep(s, p, &step));
         if (step == scale.minBrightness && scale.contrast) {
             long contrast = 0;
-            dxCheck(DxCtrlGetContrastForStep(s, p, &contrast));
+            dxCheckRead(DxCtrlGetContrastForStep(s, p, &contrast));
             return contrast + scale.minBrightness - scale.maxContrast;
         }
         return step;

@@ -43,7 +43,7 @@ int32_t GamutUpdater::update()
         if (hasFrontSensor(id) && DxCtrlSupportedFlatfieldBrightImproveSetting(s(), p()))
             dxCheck(DxCtrlSetFlatfieldBrightImproveSetting(s(), p(), 0));
         if (DxCtrlSupportedLuminanceWarning(s(), p())) {
-            dxCheck(DxCtrlGetLuminanceWarning(s(), p(), &savedLuminanceWarning_));
+            dxCheckRead(DxCtrlGetLuminanceWarning(s(), p(), &savedLuminanceWarning_));
             luminanceWarningSaved_ = true;
             dxCheck(DxCtrlSetLuminanceWarning(s(), p(), 0));
         }
@@ -119,7 +119,7 @@ void GamutUpdater::initMonitorState()
     bool read = false;
     if (!modes) {
         DxCtrlPresetMode current{-1};
-        if (!dxIsFailure(DxCtrlGetPresetMode(s(), p(), &current))) {
+        if (!dxReadFailed(DxCtrlGetPresetMode(s(), p(), &current))) {
             savedPresetMode_ = current.number;
             read = true;
         }
@@ -145,13 +145,13 @@ void GamutUpdater::initMonitorState()
         }
     }
     if (DxCtrlSupportedHLGSystemGamma(s(), p())) {
-        dxCheck(DxCtrlGetHLGSystemGammaEnable(s(), p(), &savedHLG_));
+        dxCheckRead(DxCtrlGetHLGSystemGammaEnable(s(), p(), &savedHLG_));
         hlgSaved_ = true;
         dxCheck(DxCtrlSetHLGSystemGammaEnable(s(), p(), false));
     }
-    dxCheck(DxCtrlGetBrightnessForStep(s(), p(), &savedBrightness_));
+    dxCheckRead(DxCtrlGetBrightnessForStep(s(), p(), &savedBrightness_));
     if (DxCtrlSupportedContrast(s(), p()))
-        dxCheck(DxCtrlGetContrastForStep(s(), p(), &savedContrast_));
+        dxCheckRead(DxCtrlGetContrastForStep(s(), p(), &savedContrast_));
     monitorStateSaved_ = true;
 }
 
@@ -229,8 +229,8 @@ void GamutUpdater::measureMaxW()
     colour w = measurePatch(sensor, white(), 3);
     double maxCandela = 0, candela = 0;
     int32_t second = 0;
-    if (!dxIsFailure(DxCtrlGetMaxCandela(s(), p(), &maxCandela)) &&
-        !dxIsFailure(DxCtrlGetCandela(s(), p(), &candela, &second)) && candela > 0) {
+    if (!dxReadFailed(DxCtrlGetMaxCandela(s(), p(), &maxCandela)) &&
+        !dxReadFailed(DxCtrlGetCandela(s(), p(), &candela, &second)) && candela > 0) {
         const double k = maxCandela / candela;
         w.X *= k;
         w.Y *= k;
@@ -252,7 +252,7 @@ colour GamutUpdater::measurePatch(void* sensor, const colour& patch, unsigned sh
 void GamutUpdater::synchronise(void* sensor) const
 {
     double brightness = 0;
-    dxCheck(DxCtrlGetBrightnessForPercentage(s(), p(), &brightness));
+    dxCheckRead(DxCtrlGetBrightnessForPercentage(s(), p(), &brightness));
     if (brightness == 1.0) {
         dxCheck(DxCtrlSetBrightnessForPercentage(s(), p(), 0.9));
         twqz::clock::wait(500);

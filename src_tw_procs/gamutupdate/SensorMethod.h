@@ -151,7 +151,7 @@ private:
         long contrastStep = 0;
         dxCheck(TWMonitorGetMatrix(serial, product, matrix));
         if (contrast)
-            dxCheck(DxCtrlGetContrastForStep(s, p, &contrastStep));
+            dxCheckRead(DxCtrlGetContrastForStep(s, p, &contrastStep));
         try {
             const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
             dxCheck(TWMonitorSetMatrix(serial, product, identity));

@@ -2,8 +2,8 @@
 
 #include "measurement/MeasurementProc.h"
 
-bool FlexTWCancelMeasurement::operator()(void*, const unsigned char*, unsigned long)
+bool FlexTWCancelMeasurement::operator()(void* mediator, const unsigned char*, unsigned long)
 {
-    g_measurementThread.cancel();
+    g_measurementThread.cancel(mediator);
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "measurement/MeasurementProc.h"
 
-bool FlexTWMeasurementEnd::operator()(void*, const unsigned char*, unsigned long)
+bool FlexTWMeasurementEnd::operator()(void* mediator, const unsigned char*, unsigned long)
 {
-    g_measurementThread.end();
+    g_measurementThread.end(mediator);
     return 0;
 }

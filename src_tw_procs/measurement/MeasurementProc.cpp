@@ -105,10 +105,17 @@ bool MeasurementProc::start(const Request& request)
     return true;
 }
 
-void MeasurementProc::end()
+void MeasurementProc::cancel(void* caller)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!active_)
+    if (connection_.belongsTo(caller))
+        measurer_.cancel();
+}
+
+void MeasurementProc::end(void* caller)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!active_ || !connection_.belongsTo(caller))
         return;
     // From the worker itself the join is refused and the run stays active.
     if (thread_.end())
@@ -121,7 +128,7 @@ int32_t MeasurementProc::presetMode() const
 {
     // A monitor without preset modes (colour modes) has its tables on the plain channels.
     DxCtrlPresetMode mode{};
-    if (dxIsFailure(DxCtrlGetPresetMode(request_.serial.c_str(), request_.product.c_str(), &mode)))
+    if (dxReadFailed(DxCtrlGetPresetMode(request_.serial.c_str(), request_.product.c_str(), &mode)))
         return 0;
     return mode.number;
 }
@@ -270,7 +277,7 @@ void MeasurementProc::storeBlackInsertion()
     const char* s = request_.serial.c_str();
     const char* p = request_.product.c_str();
     if (DxCtrlSupportedBlackInsertion(s, p) == 1) {
-        dxCheck(DxCtrlGetBlackInsertion(s, p, &blackInsertion_));
+        dxCheckRead(DxCtrlGetBlackInsertion(s, p, &blackInsertion_));
         blackInsertionStored_ = true;
     }
 }
@@ -434,7 +441,7 @@ int MeasurementProc::recalcSwingSensor()
     bool matrixChanged = false, contrastChanged = false;
     try {
         dxCheck(TWMonitorGetMatrix(request_.serial, request_.product, matrix));
-        dxCheck(DxCtrlGetContrastForPercentage(s, p, &contrast));
+        dxCheckRead(DxCtrlGetContrastForPercentage(s, p, &contrast));
         const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         matrixChanged = true;
         dxCheck(TWMonitorSetMatrix(request_.serial, request_.product, identity));
@@ -587,7 +594,7 @@ int MeasurementProc::SetSync()
     const char* s = request_.serial.c_str();
     const char* p = request_.product.c_str();
     double brightness = 0;
-    if (dxIsFailure(DxCtrlGetBrightnessForPercentage(s, p, &brightness)))
+    if (dxReadFailed(DxCtrlGetBrightnessForPercentage(s, p, &brightness)))
         return static_cast<int>(TWCode::kSensorFailure);
     const bool lowered = brightness == 1.0;
     if (lowered) {
@@ -603,6 +610,6 @@ int MeasurementProc::SetSync()
 bool MeasurementProc::support10bitColorPatch()
 {
     int32_t depth = 0;
-    return !dxIsFailure(DxCtrlGetColorPatchBitDepth(request_.serial.c_str(), request_.product.c_str(), &depth)) &&
+    return !dxReadFailed(DxCtrlGetColorPatchBitDepth(request_.serial.c_str(), request_.product.c_str(), &depth)) &&
            depth == 10;
 }

@@ -36,9 +36,10 @@ public:
     // Takes the request and starts the worker; false (nothing changed) while a run has not been ended,
     // unless that run has finished and its connection has ended (then it is joined here).
     bool start(const Request& request);
-    // Joins the worker; a run not started is nothing to end.
-    void end();
-    void cancel() { measurer_.cancel(); }
+    // Joins the worker; a run not started, or another connection's, is nothing to end.
+    void end(void* caller);
+    // Asks the run to stop, when the caller's connection is the one that started it.
+    void cancel(void* caller);
 
     int proc() override;
 

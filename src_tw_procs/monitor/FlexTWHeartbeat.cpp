@@ -54,7 +54,7 @@ void heartbeat(const std::string& serial, const std::string& product, int osd, i
                 dxCheck(locks->LockSelfCalibration(each, eachProduct));
         } else {
             DxCtrlKeyLockState state = 0;
-            dxCheck(DxCtrlGetKeyLockState(each, eachProduct, &state));
+            dxCheckRead(DxCtrlGetKeyLockState(each, eachProduct, &state));
             dxCheck(DxCtrlHideIndicatorOSD(each, eachProduct, state));
         }
     }

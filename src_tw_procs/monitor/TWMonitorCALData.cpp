@@ -22,7 +22,7 @@ struct CalDataSize {
 CalDataSize calDataSize(const std::string& s, const std::string& p)
 {
     CalDataSize size;
-    dxCheck(DxCtrlFSGetCalDataSize(s.c_str(), p.c_str(), &size.recordSize, &size.lastIndex));
+    dxCheckRead(DxCtrlFSGetCalDataSize(s.c_str(), p.c_str(), &size.recordSize, &size.lastIndex));
     return size;
 }
 
@@ -38,10 +38,14 @@ CalDataSize numberedRecord(const std::string& s, const std::string& p, int recor
     return size;
 }
 
+// A monitor of a single record keeps the whole-area CAL data in it: a numbered record
+// written there would destroy that data, so such a monitor takes no numbered writes.
+bool holdsWholeArea(const CalDataSize& size) { return size.lastIndex == 0; }
+
 std::vector<unsigned char> readRecord(const std::string& s, const std::string& p, int record, unsigned length)
 {
     std::vector<unsigned char> buffer(length, 0);
-    dxCheck(DxCtrlFSGetCalDataData(s.c_str(), p.c_str(), record, buffer.data(), length));
+    dxCheckRead(DxCtrlFSGetCalDataData(s.c_str(), p.c_str(), record, buffer.data(), length));
     return buffer;
 }
 
@@ -139,6 +143,8 @@ int TWMonitorSetCALDatabyRecordIndex(const std::string& serial, const std::strin
             monitorFail(vora::kErrorInvalidArgument);
         if (static_cast<unsigned long long>(size.recordSize) < data.size() + kHeaderLength)
             monitorFail(vora::kErrorTooSmall);
+        if (holdsWholeArea(size))
+            monitorFail(vora::kErrorInvalidArgument);
         std::vector<unsigned char> bytes(kHeaderLength + data.size(), 0);
         uint32_t n = static_cast<uint32_t>(data.size());
         bytes[0] = 0x01;

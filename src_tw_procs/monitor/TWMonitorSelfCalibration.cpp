@@ -10,7 +10,7 @@ namespace {
 // The calibration preset of the current input; preset as the caller set it.
 void readCalibrationPM(const std::string& s, const std::string& p, DxCtrlPresetMode* preset)
 {
-    dxCheck(DxCtrlGetCurrentCalibrationPM(s.c_str(), p.c_str(), preset));
+    dxCheckRead(DxCtrlGetCurrentCalibrationPM(s.c_str(), p.c_str(), preset));
 }
 
 // The enable bit of self-target `index` under the current calibration preset.
@@ -76,7 +76,7 @@ int TWMonitorGetSelfCalibrationColorMode(const char* serial, const char* product
 {
     DxCtrlPresetMode preset;
     preset.number = DXC_PRESET_CAL1;
-    dxCheck(DxCtrlGetCurrentCalibrationPM(serial, product, &preset));
+    dxCheckRead(DxCtrlGetCurrentCalibrationPM(serial, product, &preset));
     if (preset.number == DXC_PRESET_CAL3)
         *mode = DXC_SELFCAL_MODE_CAL3;
     else if (preset.number == DXC_PRESET_CAL2)
@@ -99,7 +99,7 @@ int TWMonitorSetSelfCalibrationColorModeByCurrentInput(const std::string& serial
         unsigned m = 1;
         TWMonitorGetSelfCalibrationColorMode(s, p, &m);
         int32_t bits = 0;
-        dxCheck(DxCtrlGetSelfCalibrationTargetColorMode(s, p, &bits));
+        dxCheckRead(DxCtrlGetSelfCalibrationTargetColorMode(s, p, &bits));
         int32_t updated = enable ? (bits | static_cast<int32_t>(m)) : (bits & ~static_cast<int32_t>(m));
         if (updated == bits) {
             changed = false;
@@ -120,7 +120,7 @@ int TWSetSelfTargetV5Enable(const std::string& serial, const std::string& produc
         preset.number = -1;
         readCalibrationPM(serial, product, &preset);
         uint16_t mask = 1;
-        dxCheck(DxCtrlGetSelfTargetEnable(s, p, &mask));
+        dxCheckRead(DxCtrlGetSelfTargetEnable(s, p, &mask));
         if (!DxCtrlSupportedSelfTargetEnable(s, p))
             return static_cast<int>(vora::kErrorInvalidArgument);
         uint16_t bit = targetBit(preset.number, index);
@@ -141,7 +141,7 @@ int TWGetSelfTargetV5Enable(const std::string& serial, const std::string& produc
         if (!DxCtrlSupportedSelfTargetEnable(s, p))
             return static_cast<int>(vora::kErrorInvalidArgument);
         uint16_t mask = 1;
-        dxCheck(DxCtrlGetSelfTargetEnable(s, p, &mask));
+        dxCheckRead(DxCtrlGetSelfTargetEnable(s, p, &mask));
         *enabled = (mask & targetBit(preset.number, index)) ? 1 : 0;
         return 0;
     });
@@ -161,9 +161,9 @@ int TWClearDefaultTargetFlag(const std::string& serial, const std::string& produ
         if (list.size() < 10 || list[8] != 8 || list[9] != 9)
             return 0;
         uint16_t mask = 1;
-        dxCheck(DxCtrlGetSelfTargetEnable(s, p, &mask));
+        dxCheckRead(DxCtrlGetSelfTargetEnable(s, p, &mask));
         dxCheck(DxCtrlSetSelfTargetEnable(s, p, static_cast<uint16_t>(mask & 0xFCFF)));
-        dxCheck(DxCtrlGetSelfTargetEnable(s, p, &mask));
+        dxCheckRead(DxCtrlGetSelfTargetEnable(s, p, &mask));
         return 0;
     });
 }
@@ -177,9 +177,9 @@ int TWMonitorGetSelfCalibrationResult(const std::string& serial, const std::stri
         const char* p = product.c_str();
         dxCheck(DxCtrlSetSelfCalibrationControlColorMode(s, p, static_cast<int32_t>(colorMode)));
         DxCtrlSelfCalibrationResultV4 r = {};
-        dxCheck(DxCtrlGetSelfCalibrationResultV4(s, p, &r));
+        dxCheckRead(DxCtrlGetSelfCalibrationResultV4(s, p, &r));
         DxCtrlSelfCalibrationClockTime t = {};
-        dxCheck(DxCtrlGetSelfCalibrationResultTime(s, p, &t));
+        dxCheckRead(DxCtrlGetSelfCalibrationResultTime(s, p, &t));
         MonitorParameter fresh;
         dxCheck(TWMonitorGetMonitorParameter(serial, product, &fresh));
         DxCtrlSelfCalibrationTargetV3 target = {};
@@ -203,13 +203,13 @@ int TWMonitorGetSelfCalibrationResultV2(const std::string& serial, const std::st
         const char* p = product.c_str();
         selectSlot(s, p, colorMode, presetMode, index);
         DxCtrlSelfCalibrationResultV4 r = {};
-        dxCheck(DxCtrlGetSelfCalibrationResultV4(s, p, &r));
+        dxCheckRead(DxCtrlGetSelfCalibrationResultV4(s, p, &r));
         DxCtrlSelfCalibrationClockTime t = {};
-        dxCheck(DxCtrlGetSelfCalibrationResultTime(s, p, &t));
+        dxCheckRead(DxCtrlGetSelfCalibrationResultTime(s, p, &t));
         unsigned execution = 0;
-        dxCheck(DxCtrlGetCalibrationExecutionTime(s, p, &execution));
+        dxCheckRead(DxCtrlGetCalibrationExecutionTime(s, p, &execution));
         DxCtrlSelfCalibrationResultSetting rs = {};
-        dxCheck(DxCtrlGetSelfCalibrationResultSetting(s, p, &rs));
+        dxCheckRead(DxCtrlGetSelfCalibrationResultSetting(s, p, &rs));
         DxCtrlSelfCalibrationTargetV3 tg = {};
         DxCtrlGetSelfCalibrationTargetV3(s, p, &tg);
         *result = r;
@@ -235,9 +235,9 @@ int TWMonitorGetSelfCalibrationResultV5(const std::string& serial, const std::st
         DxCtrlSelfCalResultV5 r = DxCtrlGetCurrentSelfCalResultV5(s, p);
         try {
             DxCtrlSelfCalibrationClockTime t = {};
-            dxCheck(DxCtrlGetSelfCalibrationResultTime(s, p, &t));
+            dxCheckRead(DxCtrlGetSelfCalibrationResultTime(s, p, &t));
             unsigned execution = 0;
-            dxCheck(DxCtrlGetCalibrationExecutionTime(s, p, &execution));
+            dxCheckRead(DxCtrlGetCalibrationExecutionTime(s, p, &execution));
             *time = t;
             *executionTime = execution;
         } catch (...) {
@@ -261,9 +261,9 @@ int TWMonitorGetSelfCorrectionResult(const std::string& serial, const std::strin
         const char* p = product.c_str();
         selectSlot(s, p, colorMode, presetMode, index);
         DxCtrlSelfCorrectionResult r = {};
-        dxCheck(DxCtrlGetSelfCorrectionResult(s, p, &r));
+        dxCheckRead(DxCtrlGetSelfCorrectionResult(s, p, &r));
         DxCtrlSelfCalibrationResultSetting rs = {};
-        dxCheck(DxCtrlGetSelfCalibrationResultSetting(s, p, &rs));
+        dxCheckRead(DxCtrlGetSelfCalibrationResultSetting(s, p, &rs));
         DxCtrlSelfCorrectionTarget tg = {};
         DxCtrlGetSelfCorrectionTarget(s, p, &tg);
         *result = r;

@@ -44,14 +44,14 @@ bool inMode10(const std::string& s, const std::string& p)
         return false;
     DxCtrlPresetMode preset;
     preset.number = -1;
-    dxCheck(DxCtrlGetPresetMode(s.c_str(), p.c_str(), &preset));
+    dxCheckRead(DxCtrlGetPresetMode(s.c_str(), p.c_str(), &preset));
     return preset.number == DXC_PRESET_EMULATION;
 }
 
 uint16_t matrixIndex(const std::string& s, const std::string& p)
 {
     uint16_t count = 0;
-    dxCheck(DxCtrlGetColorMatrixCount(s.c_str(), p.c_str(), &count));
+    dxCheckRead(DxCtrlGetColorMatrixCount(s.c_str(), p.c_str(), &count));
     return count == 0 ? 0 : static_cast<uint16_t>((count - 1) / 2);
 }
 
@@ -129,6 +129,18 @@ bool TWMonitorSupportedStandardModeCalibrationWithSelfCorrection(const std::stri
     return product == "RK124" || product == "RK122";
 }
 
+namespace {
+
+// Not every monitor with 10-bit tables has a front table: one without keeps its
+// 1024 entries in the 10-bit table alone, and a front-table call on it fails. Only
+// then is the 10-bit table used, so a monitor with a front table sees no other call.
+bool withoutFrontLUT(int32_t frontResult, const char* s, const char* p)
+{
+    return frontResult < 0 && DxCtrlGetFrontLUTSize(s, p) <= 0;
+}
+
+} // namespace
+
 int TWMonitorGetCurrentLUT(const std::string& serial, const std::string& product, std::vector<double>& red,
                            std::vector<double>& green, std::vector<double>& blue)
 {
@@ -138,7 +150,8 @@ int TWMonitorGetCurrentLUT(const std::string& serial, const std::string& product
         bool mode10 = inMode10(serial, product);
         if (DxCtrlSupportedLUT10bit(s, p)) {
             std::vector<double> r(1024, 0.0), g(1024, 0.0), b(1024, 0.0);
-            dxCheck(DxCtrlGetFrontLUT(s, p, 10, r.data(), g.data(), b.data(), 1024));
+            const int32_t front = DxCtrlGetFrontLUT(s, p, 10, r.data(), g.data(), b.data(), 1024);
+            dxCheckRead(withoutFrontLUT(front, s, p) ? DxCtrlGetLUT10bit(s, p, r.data(), g.data(), b.data()) : front);
             auto entry = [](double v) { return v == DXC_LUT_CLIPPED ? kClippedEntry : v; };
             for (int i = 0; i < 1024; ++i) {
                 red.push_back(entry(r[i]));
@@ -150,7 +163,7 @@ int TWMonitorGetCurrentLUT(const std::string& serial, const std::string& product
         std::vector<double>* out[] = {&red, &green, &blue};
         for (int c = 0; c < 3; ++c) {
             double t[256] = {0};
-            dxCheck(DxCtrlGetLUT(s, p, (mode10 ? 5 : 1) + c, t, nullptr));
+            dxCheckRead(DxCtrlGetLUT(s, p, (mode10 ? 5 : 1) + c, t, nullptr));
             out[c]->insert(out[c]->end(), t, t + 256);
         }
         return 0;
@@ -170,7 +183,9 @@ int TWMonitorSetCurrentLUT(const std::string& serial, const std::string& product
         if (red.size() == 1024) {
             if (!DxCtrlSupportedLUT10bit(s, p))
                 return static_cast<int>(vora::kErrorInvalidArgument);
-            dxCheck(DxCtrlSetFrontLUT(s, p, 10, red.data(), green.data(), blue.data(), 1024));
+            const int32_t front = DxCtrlSetFrontLUT(s, p, 10, red.data(), green.data(), blue.data(), 1024);
+            dxCheck(withoutFrontLUT(front, s, p) ? DxCtrlSetLUT10bit(s, p, red.data(), green.data(), blue.data())
+                                                 : front);
             return 0;
         }
         if (red.size() != 256)
@@ -186,7 +201,7 @@ int TWMonitorGetMatrix(const std::string& serial, const std::string& product, do
 {
     return monitorCall([&] {
         uint16_t index = matrixIndex(serial, product);
-        dxCheck(DxCtrlGetColorMatrix(serial.c_str(), product.c_str(), index, out));
+        dxCheckRead(DxCtrlGetColorMatrix(serial.c_str(), product.c_str(), index, out));
         return 0;
     });
 }
@@ -249,24 +264,24 @@ int TWMonitorGetMonitorParameter(const std::string& serial, const std::string& p
         const char* s = serial.c_str();
         const char* p = product.c_str();
         long step = 0;
-        dxCheck(DxCtrlGetBrightnessForStep(s, p, &step));
+        dxCheckRead(DxCtrlGetBrightnessForStep(s, p, &step));
         out->brightness = static_cast<int32_t>(step);
         step = 0;
-        dxCheck(DxCtrlGetContrastForStep(s, p, &step));
+        dxCheckRead(DxCtrlGetContrastForStep(s, p, &step));
         out->contrast = static_cast<int32_t>(step);
         dxCheck(TWMonitorGetCurrentLUT(serial, product, out->redLUT, out->greenLUT, out->blueLUT));
         if (DxCtrlSupportedHLGSystemGamma(s, p)) {
             bool enable = out->hlgSystemGammaEnable;
-            dxCheck(DxCtrlGetHLGSystemGammaEnable(s, p, &enable));
+            dxCheckRead(DxCtrlGetHLGSystemGammaEnable(s, p, &enable));
             out->hlgSystemGammaEnable = enable;
             if (enable) {
                 DxCtrlHLGSystemGamma gamma = out->hlgSystemGamma;
-                dxCheck(DxCtrlGetHLGSystemGamma(s, p, &gamma));
+                dxCheckRead(DxCtrlGetHLGSystemGamma(s, p, &gamma));
                 out->hlgSystemGamma = gamma;
             }
             if (DxCtrlSupportedHLGSystemGammaClipping(s, p)) {
                 uint8_t clipping = 0;
-                dxCheck(DxCtrlGetHLGSystemGammaClipping(s, p, &clipping));
+                dxCheckRead(DxCtrlGetHLGSystemGammaClipping(s, p, &clipping));
                 out->hlgClipping = clipping ? 1 : 0;
             }
         }
@@ -338,9 +353,9 @@ int TWMonitorGetVGDDataString(const std::string& serial, const std::string& prod
 {
     return monitorCall([&] {
         unsigned size = 0, other = 0;
-        dxCheck(DxCtrlFSGetVGDSize(serial.c_str(), product.c_str(), &size, &other));
+        dxCheckRead(DxCtrlFSGetVGDSize(serial.c_str(), product.c_str(), &size, &other));
         std::vector<unsigned char> buffer(size, 0);
-        dxCheck(DxCtrlFSGetVGDData(serial.c_str(), product.c_str(), 0, buffer.data(), size));
+        dxCheckRead(DxCtrlFSGetVGDData(serial.c_str(), product.c_str(), 0, buffer.data(), size));
         if (size == 0 || buffer[0] == 0xFF)
             return 0;
         std::size_t n = 0;

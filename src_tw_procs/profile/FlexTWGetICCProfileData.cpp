@@ -1,6 +1,8 @@
 #include "profile/FlexTWGetICCProfileData.h"
 
+#include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,20 @@ std::string text(double v)
     return s.str();
 }
 
+// A value stored in fixed point with `steps` parts to the unit: the shortest
+// decimal that reads back as the same stored value, so 563/256 shows as 2.2.
+std::string fixedText(double v, double steps)
+{
+    const double stored = std::round(v * steps);
+    for (int decimals = 0; decimals < 10; ++decimals) {
+        std::ostringstream s;
+        s << std::fixed << std::setprecision(decimals) << v;
+        if (std::round(std::stod(s.str()) * steps) == stored)
+            return text(std::stod(s.str()));
+    }
+    return text(v);
+}
+
 std::string signedText(uint32_t signature) { return std::to_string(static_cast<int32_t>(signature)); }
 
 std::string GetChromaArg(const colour& c) { return text(c.x) + "|" + text(c.y); }
@@ -29,7 +45,7 @@ std::string GetTRCArg(const IccProfTRC& curve)
 {
     std::string out = std::to_string(curve.kind);
     if (curve.kind == IccProfTRCGamma)
-        return out + "|" + text(curve.gamma);
+        return out + "|" + fixedText(curve.gamma, 256.0); // u8Fixed8
     if (curve.kind == IccProfTRCTable) {
         for (double v : curve.table)
             out += "|" + text(v);
@@ -38,10 +54,11 @@ std::string GetTRCArg(const IccProfTRC& curve)
     if (curve.kind != IccProfTRCParametric)
         return std::string();
     static const int kFurther[5] = {0, 2, 3, 4, 6};
-    out += "|" + std::to_string(static_cast<unsigned>(curve.parametricType)) + "|" + text(curve.parameters[0]);
+    out += "|" + std::to_string(static_cast<unsigned>(curve.parametricType)) + "|" +
+           fixedText(curve.parameters[0], 65536.0);
     const int further = curve.parametricType < 5 ? kFurther[curve.parametricType] : 0;
     for (int i = 1; i <= further; ++i)
-        out += "|" + text(curve.parameters[i]);
+        out += "|" + fixedText(curve.parameters[i], 65536.0); // s15Fixed16
     return out;
 }
 

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// Clients name a profile by its base file name ("Display.icc"), never by a path: names with
-// a slash, "." or "..", a NUL or another extension than .icc or .icm are refused, and a
-// symbolic link of that name is never followed.
+// Clients name a profile by its base file name ("Display.icc"), or by a path as the profile
+// list gives it, accepted only when it resolves (links followed) inside a profile folder. A
+// name with "." or "..", a NUL or another extension than .icc or .icm is refused, and a
+// symbolic link of a base name is never followed.
 class ProfileFolders {
 public:
     // Larger files are not read as profiles.

@@ -28,6 +28,10 @@ bool FlexTWSetup::operator()(void* mediator, const unsigned char* data, unsigned
     if (!vora::GetNumberSeparators(decimal, grouping)) {
         decimal[0] = '.';
         decimal[1] = '\0';
+        grouping[0] = '\0';
+    }
+    // A locale that groups nothing (the C locale) still gets the front end's usual separator.
+    if (grouping[0] == '\0') {
         grouping[0] = ',';
         grouping[1] = '\0';
     }

@@ -15,7 +15,7 @@ bool FlexTWStopSelfCalibration::operator()(void* mediator, const unsigned char* 
     const std::string product = args.readString();
 
     DxCtrlSelfCalibrationState state = 0;
-    if (dxIsFailure(DxCtrlGetSelfCalibrationState(serial.c_str(), product.c_str(), &state)))
+    if (dxReadFailed(DxCtrlGetSelfCalibrationState(serial.c_str(), product.c_str(), &state)))
         state = 0;
     if (state == 1) {
         DxCtrlSetSelfCalibrationState(serial.c_str(), product.c_str(), 0);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "caljob/ConnectionRegistry.h"
 #include "dxlock/dxlock.h"
 
 namespace {
@@ -26,7 +27,7 @@ int32_t SessionLocks::longLock(void* mediator, const std::string& serial, const 
     const int32_t r = DXLLongProcLock(kApp, serial.c_str(), product.c_str());
     if (r == DXL_OK) {
         std::lock_guard<std::mutex> guard(mutex_);
-        held_.insert(Held(mediator, serial, product));
+        held_.insert(Held(ConnectionRegistry::idOf(mediator), serial, product));
     }
     return r;
 }
@@ -35,7 +36,7 @@ int32_t SessionLocks::longUnlock(void* mediator, const std::string& serial, cons
 {
     const int32_t r = DXLLongProcUnlock(kApp, serial.c_str(), product.c_str());
     std::lock_guard<std::mutex> guard(mutex_);
-    auto it = held_.find(Held(mediator, serial, product));
+    auto it = held_.find(Held(ConnectionRegistry::idOf(mediator), serial, product));
     if (it != held_.end())
         held_.erase(it);
     return r;
@@ -44,10 +45,11 @@ int32_t SessionLocks::longUnlock(void* mediator, const std::string& serial, cons
 void SessionLocks::releaseHeldBy(void* mediator)
 {
     std::vector<Held> mine;
+    const std::uint64_t id = ConnectionRegistry::idOf(mediator);
     {
         std::lock_guard<std::mutex> guard(mutex_);
         for (auto it = held_.begin(); it != held_.end();) {
-            if (std::get<0>(*it) == mediator) {
+            if (std::get<0>(*it) == id) {
                 mine.push_back(*it);
                 it = held_.erase(it);
             } else {

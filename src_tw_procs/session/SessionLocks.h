@@ -33,7 +33,8 @@ public:
 private:
     SessionLocks() = default;
 
-    using Held = std::tuple<void*, std::string, std::string>;
+    // Owned by the connection's identity, not its mediator address, which a later connection can get.
+    using Held = std::tuple<std::uint64_t, std::string, std::string>;
     std::mutex mutex_;
     bool initialised_ = false;
     std::multiset<Held> held_;

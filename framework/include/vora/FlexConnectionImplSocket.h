@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vora/FlexConnectionImpl.h"
 #include "vora/FlexFrameReader.h"
@@ -67,7 +68,8 @@ public:
     void willEnd() override;
 
     static const unsigned char kPolicyRequest[23];
-    static const unsigned char kPolicyAnswer[88];
+    // The answer to a policy request, with its NUL: any domain, but only the port the request came in on.
+    static std::vector<unsigned char> policyAnswer(unsigned short port);
 
 private:
     enum PolicyPhase { PolicyAtStart, PolicyAnswered, PolicyOver };

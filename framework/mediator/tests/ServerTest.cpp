@@ -150,17 +150,21 @@ TEST_F(ServerTest, CommandsBeforeTheHandshakeGetNothing)
 TEST_F(ServerTest, PolicyFileRequestIsAnsweredBeforeAnyHandshake)
 {
     vora::Socket client;
-    ASSERT_EQ(client.connect("127.0.0.1", start()), 0);
+    const unsigned short port = start();
+    ASSERT_EQ(client.connect("127.0.0.1", port), 0);
     const std::string request("<policy-file-request/>\0", 23); // the request ends with its NUL
     ASSERT_EQ(client.send(request), 0);
+    // Any domain, but only this server's port.
+    const std::string expected = "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"" +
+                                 std::to_string(port) + "\"/></cross-domain-policy>" + std::string(1, '\0');
     std::vector<unsigned char> answer;
-    while (answer.size() < 88) {
+    while (answer.size() < expected.size()) {
         std::vector<unsigned char> more = client.receive(10000);
+        if (more.empty())
+            break;
         answer.insert(answer.end(), more.begin(), more.end());
     }
-    EXPECT_EQ(std::string(answer.begin(), answer.end()),
-              std::string(
-                  "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"*\"/></cross-domain-policy>\0", 88));
+    EXPECT_EQ(std::string(answer.begin(), answer.end()), expected);
 }
 
 TEST_F(ServerTest, VersionAnswersWithTheFrameNameAndNumber)

@@ -100,19 +100,20 @@ TEST_F(AdjustmentCommandsTest, EveryPairSetsAndReadsItsOwnValue)
     }
 }
 
-TEST_F(AdjustmentCommandsTest, OnlyGeneralFailureAndInvalidConnectionAnswerError)
+TEST_F(AdjustmentCommandsTest, EveryFailureCodeAnswersError)
 {
     struct Case {
         std::int32_t code;
         const char* setLast;
         const char* getLast;
     };
-    // A faulted get leaves the preset 0 in place.
+    // No failure code echoes the value written or reports the value not read.
     const Case cases[] = {
         {static_cast<std::int32_t>(vora::kErrorGeneral), "Error", "Error"},
         {static_cast<std::int32_t>(vora::kErrorInvalidConnection), "Error", "Error"},
-        {static_cast<std::int32_t>(vora::kErrorInvalidArgument), "42", "0"},
-        {static_cast<std::int32_t>(vora::kErrorNoData), "42", "0"},
+        {static_cast<std::int32_t>(vora::kErrorInvalidArgument), "Error", "Error"},
+        {static_cast<std::int32_t>(vora::kErrorTimeout), "Error", "Error"},
+        {static_cast<std::int32_t>(vora::kErrorNoData), "Error", "Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -629,3 +629,19 @@ TEST_F(ApplyTarget, TheCopyPortFlagNeedsTheCopySupportAndAPortFrom50To53)
         EXPECT_EQ(r.copyPort, c.flag);
     }
 }
+
+TEST_F(ApplyTarget, ARefusedSystemGammaWritesNothingToTheMonitor)
+{
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        startJournal();
+        record_.hlgSystemGammaEnable = enabled;
+        record_.hlgSystemGamma = 7;
+        const Reply r = run(parameters(kV3S, kV3P, "Refused.icc"));
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.error);
+        EXPECT_CODE(vora::kErrorInvalidArgument, r.profile);
+        for (const auto& line : lines())
+            EXPECT_NE(line.first.rfind("DxCtrlSet", 0), 0u) << line.first;
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/Refused.icc")));
+    }
+}

@@ -350,3 +350,21 @@ TEST_F(CALDataCommands, RequestEndingEarlyReadsZeros)
     EXPECT_LT(r.result, 0);
     EXPECT_TRUE(r.bytes.empty());
 }
+
+TEST_F(CALDataCommands, ANumberedWriteOnASingleRecordMonitorLeavesTheWholeAreaData)
+{
+    const Bytes data = {1, 2, 3, 4, 5};
+    for (const char* product : {kFullP, kBareP}) {
+        SCOPED_TRACE(product);
+        const char* serial = product == kFullP ? kFullS : kBareS;
+        ASSERT_EQ(setCAL(product, serial, data, false).result, 0);
+        startJournal();
+        EXPECT_CODE(vora::kErrorInvalidArgument, setRecord(product, serial, 0, false, Bytes(32, 7), Bytes{9}).result);
+        EXPECT_TRUE(callsOf("DxCtrlFSSetCalDataData").empty());
+        const Reply back = getCAL(product, serial, false);
+        EXPECT_EQ(back.result, 0);
+        EXPECT_EQ(back.bytes, data);
+    }
+    // A monitor of numbered records still takes record 0.
+    EXPECT_EQ(setRecord(kColourP, kColourS, 0, false, Bytes(32, 7), Bytes{9}).result, 0);
+}

@@ -107,11 +107,14 @@ void CalJob::doCalibration(const CalRequest& r, void* mediator)
     EXPECT_FALSE(FlexTWDoCalibration()(mediator ? mediator : kMediator, b.data(), b.size()));
 }
 
-void CalJob::endCalibration() { FlexTWCalibrationEnd()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul); }
-
-void CalJob::cancelCalibration()
+void CalJob::endCalibration(void* caller)
 {
-    FlexTWCancelCalibration()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
+    FlexTWCalibrationEnd()(caller ? caller : kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
+}
+
+void CalJob::cancelCalibration(void* caller)
+{
+    FlexTWCancelCalibration()(caller ? caller : kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
 }
 
 Completion CalJob::run(const CalRequest& r)

@@ -46,8 +46,9 @@ protected:
 
     // The handlers as the registry calls them.
     void doCalibration(const CalRequest& r, void* mediator = nullptr);
-    void endCalibration();
-    void cancelCalibration();
+    // From the connection that began the run (kMediator unless given).
+    void endCalibration(void* caller = nullptr);
+    void cancelCalibration(void* caller = nullptr);
     // Starts and ends one run; its completion.
     Completion run(const CalRequest& r);
 

@@ -1,6 +1,7 @@
 #include "caljob/tests/CalJobFixture.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "TWResultCodes.h"
@@ -47,6 +48,18 @@ int32_t phaseOf(const FrameRecorder::Message& m)
 {
     vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
     return b.readInt();
+}
+
+// Holds the worker at the first report of the monitor initialisation: the engine is inside its run.
+void holdInsideTheEngine(Gate& gate)
+{
+    auto first = std::make_shared<bool>(true);
+    FrameRecorder::setAsyncObserver([&gate, first](const FrameRecorder::Message& m) {
+        if (m.name == "FlexTWCalibrationProgress" && phaseOf(m) == 2 && *first) {
+            *first = false;
+            gate.hold();
+        }
+    });
 }
 
 } // namespace
@@ -239,14 +252,7 @@ TEST_F(CalJob, CancelReachesTheEngineThatRuns)
         SCOPED_TRACE(c.name);
         FrameRecorder::clear();
         Gate gate;
-        bool first = true;
-        // The first report of the monitor initialisation: the engine is inside its run.
-        FrameRecorder::setAsyncObserver([&](const FrameRecorder::Message& m) {
-            if (m.name == "FlexTWCalibrationProgress" && phaseOf(m) == 2 && first) {
-                first = false;
-                gate.hold();
-            }
-        });
+        holdInsideTheEngine(gate);
         CalRequest r;
         r.sensor = c.sensor;
         r.serial = c.serial;
@@ -312,6 +318,7 @@ TEST_F(CalJob, AConnectionThatEndedGetsNothingMore)
                 gate.hold();
             return 1;
         });
+        const std::size_t threads = twqz_test::threadCount();
         doCalibration(CalRequest(), gone);
         gate.waitHeld();
         ASSERT_FALSE(sent("FlexTWCalibrationProgress").empty()) << "the engine has started reporting";
@@ -319,7 +326,8 @@ TEST_F(CalJob, AConnectionThatEndedGetsNothingMore)
         // The frame releases the connection's contexts while the run goes on.
         ConnectionRegistry::connectionEnded(gone);
         gate.release();
-        endCalibration();
+        // Nobody else can end it: the run finishes on its own and the next start reclaims it.
+        ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the run never finished";
         FrameRecorder::setSyncAnswer(nullptr);
     }
     // Neither the job's messages nor its patch delegate's requests reach the frame.
@@ -333,7 +341,7 @@ TEST_F(CalJob, AConnectionThatEndedGetsNothingMore)
     configure(false);
     FrameRecorder::clear();
     doCalibration(CalRequest(), gone);
-    endCalibration();
+    endCalibration(gone);
     EXPECT_EQ(completionResults(), std::vector<int32_t>{0});
     EXPECT_EQ(sent("FlexTWCalibrationComplete").at(0).mediator, gone);
 }
@@ -393,7 +401,13 @@ TEST_F(CalJob, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextStart)
         doCalibration(CalRequest(), second);
         EXPECT_EQ(startReplies(), std::vector<int32_t>{c.reply});
         gate.release();
-        endCalibration();
+        // Each run is ended by its own connection; one whose connection ended finishes on its own.
+        if (c.reply == 0)
+            endCalibration(second);
+        else if (c.connectionEnded)
+            ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the first run never finished";
+        else
+            endCalibration(first);
         FrameRecorder::setSyncAnswer(nullptr);
         if (c.reply == 0) {
             EXPECT_EQ(completionsTo(second), std::vector<int32_t>{ran}) << "the second request ran";
@@ -405,7 +419,7 @@ TEST_F(CalJob, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextStart)
         // The end command still frees the job.
         FrameRecorder::clear();
         doCalibration(CalRequest(), second);
-        endCalibration();
+        endCalibration(second);
         EXPECT_EQ(startReplies(), std::vector<int32_t>{0});
         EXPECT_EQ(completionsTo(second), std::vector<int32_t>{ran});
     }
@@ -450,4 +464,28 @@ TEST_F(CalJob, BackLightAndSelfCorrectionState)
         EXPECT_EQ(b.readInt(), expectedTime);
         EXPECT_EQ(b.bytesAvailable(), 0u);
     }
+}
+
+TEST_F(CalJob, AnotherConnectionCanNeitherCancelNorEndTheRun)
+{
+    void* const other = reinterpret_cast<void*>(0x7E7E);
+    Gate gate;
+    holdInsideTheEngine(gate);
+    const std::size_t threads = twqz_test::threadCount();
+    doCalibration(CalRequest());
+    gate.waitHeld();
+    cancelCalibration(other);
+    gate.release();
+    endCalibration(other);
+    ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the run never finished";
+    FrameRecorder::setAsyncObserver(nullptr);
+    EXPECT_EQ(completionResults(), std::vector<int32_t>{0}) << "the other connection's cancel stopped the run";
+
+    // Still not ended: its own connection is refused a second run until it ends this one.
+    FrameRecorder::clear();
+    doCalibration(CalRequest());
+    EXPECT_EQ(startReplies(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kBusy)});
+    endCalibration();
+    FrameRecorder::clear();
+    EXPECT_EQ(run(CalRequest()).result, 0);
 }

@@ -46,6 +46,41 @@ void sendCommand(vora_test::FlexTestPeer& peer, const char* name, const vora::Fl
     peer.sendBytes(message);
 }
 
+// Authorises the connection, then opens the first sensor the frame lists: its handle, empty when
+// there is none or it does not open.
+std::string openSensor(vora_test::FlexTestPeer& peer)
+{
+    peer.sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
+    if (!peer.nextFrame().isBytes())
+        return std::string();
+    peer.sendStrings({"FlexRegisterDeviceNotification"});
+    std::string handle;
+    for (Frame f = next(peer); f.name != "FlexRegisterDeviceNotificationComplete"; f = next(peer)) {
+        if (f.name == "AddedColorSensor" && f.strings.size() > 1 && handle.empty())
+            handle = f.strings[1];
+        if (::testing::Test::HasFailure())
+            return std::string();
+    }
+    if (handle.empty())
+        return handle;
+    peer.sendStrings({"FlexMDOpenWithIndividualID", handle});
+    Frame opened;
+    do
+        opened = next(peer);
+    while (opened.name != "ReturnFlexMDOpen" && !::testing::Test::HasFailure());
+    return opened.strings.size() >= 3 && opened.strings[2] != "Error" ? handle : std::string();
+}
+
+// The journal's lines of calls that answered a failure code.
+std::vector<std::string> failedCalls(const CoreProcess& core)
+{
+    std::vector<std::string> failed;
+    for (const std::string& line : twqz::sim::World(core.simFolder()).hooks().journal())
+        if (line.find("\t0x8") != std::string::npos)
+            failed.push_back(line);
+    return failed;
+}
+
 } // namespace
 
 TEST(CalibrationHost, ACalibrationOverAFlexConnection)
@@ -61,26 +96,9 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     const unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
     auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
-    peer->sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
-    ASSERT_TRUE(peer->nextFrame().isBytes());
 
-    // The sensor's handle as the frame lists it.
-    peer->sendStrings({"FlexRegisterDeviceNotification"});
-    std::string handle;
-    for (Frame f = next(*peer); f.name != "FlexRegisterDeviceNotificationComplete"; f = next(*peer)) {
-        if (f.name == "AddedColorSensor" && f.strings.size() > 1)
-            handle = f.strings[1];
-        if (::testing::Test::HasFailure())
-            return;
-    }
+    const std::string handle = openSensor(*peer);
     ASSERT_FALSE(handle.empty());
-    peer->sendStrings({"FlexMDOpenWithIndividualID", handle});
-    Frame opened;
-    do
-        opened = next(*peer);
-    while (opened.name != "ReturnFlexMDOpen" && !::testing::Test::HasFailure());
-    ASSERT_GE(opened.strings.size(), 3u);
-    ASSERT_NE(opened.strings[2], "Error");
 
     CalRequest r;
     r.sensor = handle;
@@ -133,6 +151,68 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     do
         f = next(*peer);
     while (f.name != "Return" && !::testing::Test::HasFailure());
+    peer->close();
+    EXPECT_EQ(core.stop(), 0);
+}
+
+TEST(CalibrationHost, AMeasurementRightAfterACalibrationCompletesWithTheFiveColours)
+{
+    const std::map<std::string, std::string> plugins = {{"20-procs.so", TW_PROCS_MODULE}};
+    CoreProcess core(plugins);
+    twqz::sim::World(core.simFolder()).setJournal(true); // the reference colorimeter hangs on display 1
+    const unsigned short port = core.start();
+    ASSERT_NE(port, 0) << core.output();
+    auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
+    const std::string handle = openSensor(*peer);
+    ASSERT_FALSE(handle.empty());
+
+    // Done when the frame of that name comes; its bytes.
+    auto until = [&](const std::string& name) {
+        for (;;) {
+            Frame f = next(*peer);
+            if (f.name == name || ::testing::Test::HasFailure())
+                return f.bytes;
+        }
+    };
+    // The edition that calibrates colour-mode monitors such as the RK111.
+    vora::FlexByteArray setup;
+    setup.writeBool(true);
+    sendCommand(*peer, "FlexTWSetup", setup);
+    until("ReturnFlexTWSetup");
+    CalRequest r;
+    r.sensor = handle;
+    r.display = "0x0";
+    sendCommand(*peer, "FlexTWDoCalibration", r.bytes());
+    const int32_t calibrated = Completion::parse(until("FlexTWCalibrationComplete"), false, false).result;
+    ASSERT_EQ(calibrated, 0) << ::testing::PrintToString(failedCalls(core));
+    sendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
+
+    twqz::sim::World(core.simFolder()).hooks().clearJournal();
+    vora::FlexByteArray m;
+    m.writeString(handle);
+    m.writeString(r.serial);
+    m.writeString(r.product);
+    for (int i = 0; i < 3; ++i)
+        m.writeInt(2);
+    m.writeInt(1); // policy
+    m.writeInt(0);
+    m.writeInt(0);
+    m.writeBool(false);
+    m.writeInt(0);
+    m.writeInt(0);
+    m.writeString("1");
+    m.writeInt(0);
+    sendCommand(*peer, "FlexTWDoMeasurement", m);
+    const std::vector<unsigned char> done = until("FlexTWMeasurementComplete");
+    vora::FlexByteArray b(done.data(), static_cast<unsigned>(done.size()));
+    const int32_t result = b.readInt();
+    // The monitor's state is read back after the colours: every table read must be one the monitor has.
+    EXPECT_EQ(result, 0) << ::testing::PrintToString(failedCalls(core));
+    double xyz[15];
+    for (double& v : xyz)
+        v = b.readDouble();
+    EXPECT_GT(xyz[9 + 1], xyz[12 + 1]) << "white is brighter than black";
+    sendCommand(*peer, "FlexTWMeasurementEnd", vora::FlexByteArray());
     peer->close();
     EXPECT_EQ(core.stop(), 0);
 }

@@ -8,7 +8,9 @@
 
 #include "../../platform/tests/ChildProcess.h"
 #include "DeclineProc.h"
+#include "PluginEntryPoints.h"
 #include "TWProcs.h"
+#include "caljob/ConnectionRegistry.h"
 #include "calsession/FlexTWCleanupMain.h"
 #include "calsession/FlexTWSetupMain.h"
 #include "calsession/tests/LockHolderProcess.h"
@@ -170,4 +172,25 @@ TEST_F(SessionMainTest, TheCommandsAreLiveInTheRegistry)
             }
         EXPECT_TRUE(found) << name;
     }
+}
+
+TEST_F(SessionMainTest, TheFramesEndOfAConnectionGivesItsLockBack)
+{
+    EXPECT_EQ(setupMain(connA, kV5S, kV5P), 0);
+    EXPECT_EQ(setupMain(connB, kV3S, kV3P), 0);
+    OVFramePluginDeleteProcs(connA, nullptr);
+    EXPECT_TRUE(freeForOthers(kV5S, kV5P));
+    EXPECT_FALSE(freeForOthers(kV3S, kV3P));
+    EXPECT_EQ(cleanupMain(connB, kV3S, kV3P), 0);
+}
+
+TEST_F(SessionMainTest, ALaterConnectionAtTheSameAddressHoldsNothingOfAnEndedOnes)
+{
+    EXPECT_EQ(setupMain(connA, kV5S, kV5P), 0);
+    // Only the registry hears of the end here, so the lock is still the ended connection's.
+    ConnectionRegistry::connectionEnded(connA);
+    EXPECT_CODE(vora::kErrorGeneral, cleanupMain(connA, kV5S, kV5P));
+    EXPECT_FALSE(freeForOthers(kV5S, kV5P));
+    FlexTWCleanup()(connA, static_cast<const unsigned char*>(nullptr), 0ul);
+    EXPECT_FALSE(freeForOthers(kV5S, kV5P)) << "a later connection's clean-up gave back another's lock";
 }

@@ -291,13 +291,15 @@ TEST_F(HeldMeasurement, CancelStopsTheRunAndPutsTheMonitorBack)
 TEST_F(HeldMeasurement, AConnectionThatEndedGetsNothingMore)
 {
     Args args;
+    const std::size_t threads = twqz_test::threadCount();
     start(args);
     waitHeld();
     // The frame releases the connection's contexts while the run goes on.
     ConnectionRegistry::connectionEnded(kMediator);
     FrameRecorder::clear();
     release();
-    end();
+    // Nobody else can end it: the run finishes on its own and the next start reclaims it.
+    ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the run never finished";
     // Neither progress, nor a patch request, nor the completion reaches the frame.
     for (const auto& m : FrameRecorder::messages())
         ADD_FAILURE() << m.name << " sent after the connection ended";
@@ -365,7 +367,13 @@ TEST_F(HeldMeasurement, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextSta
         request(second);
         if (!c.finished)
             release();
-        end();
+        // Each run is ended by its own connection; one whose connection ended finishes on its own.
+        if (!c.refused)
+            end(second);
+        else if (c.connectionEnded)
+            ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the first run never finished";
+        else
+            end(first);
         if (!c.refused) {
             EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{kNoScreen}) << "the second request ran";
             continue;
@@ -376,7 +384,30 @@ TEST_F(HeldMeasurement, OnlyAFinishedRunWhoseConnectionEndedGivesWayToTheNextSta
         // The end command still frees the job.
         FrameRecorder::clear();
         request(second);
-        end();
+        end(second);
         EXPECT_EQ(completionsTo(second), std::vector<uint32_t>{kNoScreen});
     }
+}
+
+TEST_F(HeldMeasurement, AnotherConnectionCanNeitherCancelNorEndTheRun)
+{
+    void* const other = reinterpret_cast<void*>(0x7E7E);
+    Args args;
+    const std::size_t threads = twqz_test::threadCount();
+    start(args);
+    waitHeld();
+    FlexTWCancelMeasurement()(other, static_cast<const unsigned char*>(nullptr), 0ul);
+    release();
+    end(other);
+    ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the run never finished";
+    // Not cancelled: the run went on as far as this front end lets it.
+    EXPECT_CODE(TWCode::kWhiteBlackTooClose, onlyResult());
+
+    // Not ended either: a second start is busy until its own connection ends it.
+    FrameRecorder::clear();
+    start(args);
+    ASSERT_EQ(completions().size(), 1u);
+    vora::FlexByteArray b(completions()[0].data(), static_cast<unsigned>(completions()[0].size()));
+    EXPECT_CODE(TWCode::kBusy, b.readInt());
+    end();
 }

@@ -182,7 +182,11 @@ protected:
         auto bytes = args.bytes();
         FlexTWDoMeasurement()(kMediator, bytes.data(), bytes.size());
     }
-    void end() { FlexTWMeasurementEnd()(kMediator, static_cast<const unsigned char*>(nullptr), 0ul); }
+    // From the connection that started the run (kMediator unless given).
+    void end(void* caller = nullptr)
+    {
+        FlexTWMeasurementEnd()(caller ? caller : kMediator, static_cast<const unsigned char*>(nullptr), 0ul);
+    }
     void run(const Args& args)
     {
         start(args);

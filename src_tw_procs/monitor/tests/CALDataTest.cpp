@@ -221,11 +221,16 @@ TEST_F(CALData, NumberedRecordThatDoesNotFitIsRefusedNotCopied)
         EXPECT_EQ(callsOf("DxCtrlFSGetCalDataData").size(), 1u) << cases[i].what;
     }
 
-    // A small record holds the header and what is left of it.
+    // A small record holds the header and what is left of it; on a monitor of one record even a
+    // numbered write that fits is refused, since that record holds the whole area.
     EXPECT_CODE(vora::kErrorTooSmall, TWMonitorSetCALDatabyRecordIndex(kBareS, kBareP, 0, Bytes(32, 0), Bytes(60, 1)));
-    EXPECT_EQ(TWMonitorSetCALDatabyRecordIndex(kBareS, kBareP, 0, Bytes(32, 0), Bytes(59, 1)), 0);
-    ASSERT_EQ(TWMonitorGetCALDatabyRecordIndex(kBareS, kBareP, 0, out), 0);
-    EXPECT_EQ(out, Bytes(59, 1));
+    ASSERT_EQ(TWMonitorSetCALData(kBareS, kBareP, Bytes{1, 2, 3}), 0);
+    startJournal();
+    EXPECT_CODE(vora::kErrorInvalidArgument,
+                TWMonitorSetCALDatabyRecordIndex(kBareS, kBareP, 0, Bytes(32, 0), Bytes(59, 1)));
+    EXPECT_TRUE(callsOf("DxCtrlFSSetCalDataData").empty());
+    ASSERT_EQ(TWMonitorGetCALData(kBareS, kBareP, out), 0);
+    EXPECT_EQ(out, (Bytes{1, 2, 3}));
 }
 
 TEST_F(CALData, LibraryFailuresEndTheCallWithTheirCode)

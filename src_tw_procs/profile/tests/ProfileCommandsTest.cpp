@@ -242,10 +242,10 @@ TEST_F(ProfileCommands, ProfileDataGivesTwelveStrings)
     EXPECT_NEAR(std::stod(white[0]), 95.05 / (95.05 + 100 + 108.9), 1e-4);
     for (int i = 6; i <= 8; ++i)
         EXPECT_EQ(split(reply[i]).size(), 2u) << i;
-    // Gammas are stored in 8.8 fixed point.
-    EXPECT_EQ(reply[9], "0|2.19922");
-    EXPECT_EQ(reply[10], "0|2.19922");
-    EXPECT_EQ(reply[11], "0|1.79688");
+    // Gammas are stored in 8.8 fixed point and shown as the shortest decimal of the stored value.
+    EXPECT_EQ(reply[9], "0|2.2");
+    EXPECT_EQ(reply[10], "0|2.2");
+    EXPECT_EQ(reply[11], "0|1.797");
 
     // A parametric type 3 curve and a table of 256 entries.
     const std::string path = userFolder() + "/Curves.icc";
@@ -436,4 +436,60 @@ TEST(ProfileCommandsRegistry, TheSixCommandsAreLiveInTheirForms)
         }
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(ProfileCommands, ListedPathsAreTakenWhenTheyResolveInsideTheProfileFolders)
+{
+    ProfileRequest made;
+    made.apply = 0;
+    ASSERT_EQ(create(made), 0);
+    fs::copy_file(userFolder() + "/Display.icc", systemFolder() + "/System.icc");
+    const std::string outside = dir_.file("outside.icc");
+    fs::copy_file(userFolder() + "/Display.icc", outside);
+    fs::create_symlink(outside, userFolder() + "/Out.icc");
+    fs::create_symlink(userFolder() + "/Display.icc", userFolder() + "/In.icc");
+
+    std::vector<std::string> listed;
+    for (const Listed& l : list(1))
+        listed.push_back(l.path);
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0], systemFolder() + "/System.icc");
+
+    auto describe = [&](const std::string& path) {
+        vora::FlexByteArray args;
+        args.writeString(path);
+        FlexTWGetICCProfileDesc()(kMediator, args.data(), args.size());
+        return lastReply("ReturnFlexTWGetICCProfileDesc").readInt();
+    };
+    // Every listed path reads; so do other spellings and links that end inside.
+    for (const std::string& path :
+         std::vector<std::string>{listed[0], userFolder() + "/Display.icc", userFolder() + "/../user-icc/Display.icc",
+                                  userFolder() + "/In.icc"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(data(path).at(0), "0");
+        EXPECT_EQ(describe(path), 0);
+    }
+    // Paths that end outside, and relative ones, are refused as before.
+    for (const std::string& path :
+         std::vector<std::string>{userFolder() + "/Out.icc", outside, "user-icc/Display.icc", "/Display.icc"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(data(path), (std::vector<std::string>{"2147483648"}));
+        EXPECT_CODE(vora::kErrorGeneral, describe(path));
+        EXPECT_CODE(vora::kErrorGeneral, remove("2", path));
+    }
+
+    // Writing takes a path into the user's folder only.
+    ProfileRequest again;
+    again.apply = 0;
+    again.name = userFolder() + "/Again.icc";
+    EXPECT_EQ(create(again), 0);
+    EXPECT_TRUE(fs::exists(userFolder() + "/Again.icc"));
+    again.name = systemFolder() + "/Again.icc";
+    EXPECT_CODE(vora::kErrorGeneral, create(again));
+    EXPECT_FALSE(fs::exists(systemFolder() + "/Again.icc"));
+
+    EXPECT_EQ(remove("2", userFolder() + "/Again.icc"), 0);
+    EXPECT_FALSE(fs::exists(userFolder() + "/Again.icc"));
+    EXPECT_EQ(readFile(outside), readFile(userFolder() + "/Display.icc"));
 }

@@ -193,3 +193,15 @@ TEST_F(SessionCommandsTest, SessionCommandsAreLiveInTheRegistry)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].name, "ReturnFlexTWSetup");
 }
+
+TEST_F(SessionCommandsTest, ALocaleWithoutGroupingAnswersTheUsualGroupingSeparator)
+{
+    twqz_test::ScopedEnv locale("LC_ALL", "C");
+    FrameRecorder::clear();
+    EXPECT_FALSE(setup(connA, false));
+    auto sent = sentTo(connA);
+    ASSERT_EQ(sent.size(), 1u);
+    SetupReply r = decodeSetup(sent[0]);
+    EXPECT_EQ(r.decimal, ".");
+    EXPECT_EQ(r.grouping, ",");
+}

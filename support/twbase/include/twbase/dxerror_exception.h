@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <exception>
 
+// What a read that answered a tolerated code fails with: the plug-in's monitor failure.
+constexpr uint32_t kReadWithoutValue = vora::kErrorInvalidArgument;
+
 class dxerror_exception : public std::exception {
 public:
     explicit dxerror_exception(uint32_t code) : code(code) {}
@@ -26,5 +29,19 @@ inline int32_t dxCheck(int32_t result)
 {
     if (dxIsFailure(result))
         throw dxerror_exception(static_cast<uint32_t>(result));
+    return result;
+}
+
+// A read has a value only when its call succeeded outright: the two codes that
+// pass for success on a write leave nothing read.
+inline bool dxReadFailed(int32_t result) { return result < 0; }
+
+// Throws a read that has no value: a judged failure as itself, a tolerated code
+// as the plug-in's monitor failure; returns the result otherwise.
+inline int32_t dxCheckRead(int32_t result)
+{
+    dxCheck(result);
+    if (dxReadFailed(result))
+        throw dxerror_exception(kReadWithoutValue);
     return result;
 }
