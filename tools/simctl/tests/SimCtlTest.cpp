@@ -1,8 +1,12 @@
 #include "SimCtl.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
+#include <tinyxml2.h>
 
+#include "sim/DefaultWorld.h"
 #include "sim/Hooks.h"
 #include "sim/SimResultCodes.h"
 #include "sim/World.h"
@@ -36,6 +40,24 @@ TEST_F(SimCtlTest, ListsTheDefaultWorld)
     EXPECT_NE(s.find("monitor 10000001  RK122  display 2  plugged"), std::string::npos) << s;
     EXPECT_NE(s.find("sensor SIM000001  device 1"), std::string::npos) << s;
     EXPECT_NE(s.find("built into 10000001"), std::string::npos) << s;
+}
+
+TEST_F(SimCtlTest, HelpWorldNamesEveryFieldOfTheDefaultWorld)
+{
+    ASSERT_EQ(run({"help", "world"}), 0) << err_.str();
+    const std::string help = out_.str();
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(twqz::sim::DefaultWorld::xml().c_str()), tinyxml2::XML_SUCCESS);
+    std::function<void(const tinyxml2::XMLElement&)> check = [&](const tinyxml2::XMLElement& e) {
+        EXPECT_NE(help.find(std::string("<") + e.Name()), std::string::npos) << "element " << e.Name();
+        for (const auto* a = e.FirstAttribute(); a; a = a->Next())
+            EXPECT_TRUE(std::regex_search(help, std::regex(std::string("\\b") + a->Name() + "\\b")))
+                << e.Name() << " attribute " << a->Name();
+        for (const auto* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
+            check(*c);
+    };
+    check(*doc.RootElement());
+    EXPECT_NE(help.find("<fault function"), std::string::npos) << help;
 }
 
 TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld)
