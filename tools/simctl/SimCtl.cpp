@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -164,6 +165,18 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out)
         out << World::defaultFolder() << "\n";
         return 0;
     }
+    if (cmd == "load") {
+        // Checked whole before it replaces the world; each new monitor gets its store.
+        need(a, 2, "load <world file>");
+        std::ifstream in(a[1], std::ios::binary);
+        if (!in)
+            throw SimError(SimError::Kind::NotFound, "cannot read " + a[1]);
+        std::ostringstream text;
+        text << in.rdbuf();
+        World::install(World::defaultFolder(), text.str());
+        out << "world " << World::defaultFolder() << " loaded from " << a[1] << "\n";
+        return 0;
+    }
     auto world = World::current();
     if (cmd == "list") {
         list(*world, out);
@@ -295,6 +308,7 @@ void SimCtl::usage(std::ostream& out)
            "  background <display> <r> <g> <b>       fill the display with one colour (0..1)\n"
            "  selfcal <monitor> start|stop|status\n"
            "  folder                                 where the world is kept\n"
+           "  load <file>                            check a world file and make it the world\n"
            "  help world                             every field a world file may hold\n";
 }
 
