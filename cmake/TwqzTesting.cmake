@@ -23,4 +23,20 @@ function(twqz_add_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  set_property(GLOBAL APPEND PROPERTY TWQZ_BENCH_TARGETS ${name})
+endfunction()
+
+# Every project library a benchmark links must be built in this configuration; a
+# name that is no target would otherwise only fail at link time. Checked once all
+# folders are read.
+function(twqz_check_bench_links)
+  get_property(benches GLOBAL PROPERTY TWQZ_BENCH_TARGETS)
+  foreach(bench IN LISTS benches)
+    get_target_property(libs ${bench} LINK_LIBRARIES)
+    foreach(lib IN LISTS libs)
+      if(lib MATCHES "^(twqz|tw_|ovstd|dxc|meterhub|huecalc)" AND NOT TARGET ${lib})
+        message(FATAL_ERROR "benchmark ${bench} links ${lib}, which this configuration does not build")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -164,6 +165,18 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out)
         out << World::defaultFolder() << "\n";
         return 0;
     }
+    if (cmd == "load") {
+        // Checked whole before it replaces the world; each new monitor gets its store.
+        need(a, 2, "load <world file>");
+        std::ifstream in(a[1], std::ios::binary);
+        if (!in)
+            throw SimError(SimError::Kind::NotFound, "cannot read " + a[1]);
+        std::ostringstream text;
+        text << in.rdbuf();
+        World::install(World::defaultFolder(), text.str());
+        out << "world " << World::defaultFolder() << " loaded from " << a[1] << "\n";
+        return 0;
+    }
     auto world = World::current();
     if (cmd == "list") {
         list(*world, out);
@@ -294,11 +307,68 @@ void SimCtl::usage(std::ostream& out)
            "  place <sensor> <display> <x> <y>\n"
            "  background <display> <r> <g> <b>       fill the display with one colour (0..1)\n"
            "  selfcal <monitor> start|stop|status\n"
-           "  folder                                 where the world is kept\n";
+           "  folder                                 where the world is kept\n"
+           "  load <file>                            check a world file and make it the world\n"
+           "  help world                             every field a world file may hold\n";
+}
+
+void SimCtl::worldHelp(std::ostream& out)
+{
+    // Kept beside the parser's names: a test checks that every attribute of the default world is here.
+    out << R"(world.xml: <world version="1"> holding the elements below; a missing element or attribute
+takes the default shown after '='.
+
+<time scale=1 measurementMs=0/>        scale: 1 real time, 0 virtual time (>= 0); measurementMs: what
+                                       one sensor reading takes
+<noise seed=1/>                        seed of every sensor's noise
+<hooks journal=0>                      journal: 1 records every call in journal.log
+  <fault function call=1 code=0x80000000/>  the call-th call of function answers code
+<models>
+  <model                               one monitor product
+    product                            1 to 16 characters, required, unique
+    modes=preset                       "preset" (preset modes) or "colour" (numbered colour modes)
+    presets="7 28"                     the preset modes a preset-mode model offers
+    modeCount=1                        colour modes of a colour-mode model
+    width=1920 height=1200             native resolution
+    lut8=256 lut10=1024 frontLUT=1024  entries per channel of the 1D LUTs (2 or more)
+    matrices=1 grid=17                 colour matrices; 3D LUT points per axis (2 to 65)
+    calRecordSize=4096 calRecords=1    CAL record size in bytes and count
+    selfTargets=10 selfIndexCount=1    self-calibration targets and indices
+    selfCalLUT=1024 selfCalDurationMs=60000  self-calibration LUT size and run time
+  >
+    <primaries red green blue white/>  native x y of each, required together ("0.68 0.315")
+    <tone red=2.2 green=2.2 blue=2.2/> panel exponent per channel (0.5 to 5)
+    <luminance steps="0 100" cd="40 400"/>  white cd/m2 at brightness steps, interpolated between;
+                                       the steps are the brightness range (rising, 2 or more)
+    <black cd=0.1/>                    black at full brightness
+    <sensor device=9 x=0 y=0 width=100 height=100 mismatch noiseRelative=0 noiseAbsolute=0
+            darkOffset="0 0 0"/>       a built-in sensor (named "B" + serial) over that panel rectangle
+    <features>names</features>         the value families' features the model supports, space separated
+    <value name min max count default/>  overrides one value family's range, size or default
+  </model>
+</models>
+<displays>
+  <display id x=0 y=0 width=1920 height=1200 gammaSize=1024 scale=1 main=0 mirrorOf=0/>
+                                       id required (> 0); gammaSize 2 to 65536 entries
+</displays>
+<monitors>
+  <monitor serial product display=0 plugged=1/>  serial: 1 to 8 letters or digits; product: a model
+</monitors>
+<sensors>
+  <sensor serial name=Colorimeter device display=0 x=-1 y=-1 plugged=1 mismatch noiseRelative=0
+          noiseAbsolute=0 darkOffset="0 0 0"/>
+                                       serial (1 to 32) and device id (> 0) required; x y -1: the
+                                       display's centre; mismatch: 9 numbers, row by row
+</sensors>
+)";
 }
 
 int SimCtl::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    if (args.size() == 2 && args[0] == "help" && args[1] == "world") {
+        worldHelp(out);
+        return 0;
+    }
     if (args.empty() || args[0] == "help" || args[0] == "--help") {
         usage(args.empty() ? err : out);
         return args.empty() ? 2 : 0;

@@ -13,6 +13,8 @@ public:
     // 2 on a usage error. Results go to `out`, errors to `err`.
     static int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
     static void usage(std::ostream& out);
+    // Every element and attribute a world file may hold, with its default (`simctl help world`).
+    static void worldHelp(std::ostream& out);
 };
 
 } // namespace twqz::simctl

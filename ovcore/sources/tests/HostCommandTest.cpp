@@ -131,7 +131,8 @@ TEST_F(HostCommandTest, AFrameworkMonitorCommandWhoseCallFailsAnswersError)
     const std::vector<std::string> head = {"Return", "FlexDxSetBrightness", kSerial, kProduct};
     std::vector<std::string> refused = head;
     refused.push_back("Error");
-    EXPECT_EQ(ask({"FlexDxSetBrightness", kSerial, kProduct, "120"}), refused);
+    // Past the default monitor's last brightness step (1000), so the monitor refuses it.
+    EXPECT_EQ(ask({"FlexDxSetBrightness", kSerial, kProduct, "1001"}), refused);
     EXPECT_TRUE(journalled(core_, "DxCtrlSetBrightnessForStep", vora::kErrorInvalidArgument));
 
     std::vector<std::string> echoed = head;

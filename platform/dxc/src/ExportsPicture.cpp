@@ -59,6 +59,14 @@ void candelaRange(CallContext& c, double& lo, double& hi)
     hi = c.m().has("MaxCandela") ? c.m().getNumber("MaxCandela") : c.m().maxWhiteLuminance();
 }
 
+// The luminance the monitor reports is what its panel emits at full white now, through the brightness
+// step, gains and LUTs: callers scale measured whites by it, so a stored figure would mislead them.
+double panelCandela(CallContext& c)
+{
+    needMonitorHas(c, "Candela");
+    return c.m().displayedXYZ({1.0, 1.0, 1.0})[1];
+}
+
 bool lutKind(int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 6 || kind == 7; }
 
 // Linear resampling of one table to another length.
@@ -177,7 +185,7 @@ DXC_API int32_t DxCtrlSetContrastForPercentage(const char* s, const char* p, dou
 DXC_API int32_t DxCtrlGetCandela(const char* s, const char* p, double* candela, int32_t* second)
 {
     (void)second;
-    return ExportedCall::code("DxCtrlGetCandela", s, p, [&](CallContext& c) { getNumber(c, "Candela", candela); });
+    return ExportedCall::code("DxCtrlGetCandela", s, p, [&](CallContext& c) { *need(candela) = panelCandela(c); });
 }
 
 DXC_API int32_t DxCtrlSetCandela(const char* s, const char* p, double candela)
@@ -216,7 +224,7 @@ DXC_API int32_t DxCtrlGetCandelaParam(const char* s, const char* p, double* max,
         need(min);
         double lo, hi;
         candelaRange(c, lo, hi);
-        double now = c.m().getNumber("Candela");
+        double now = panelCandela(c);
         *max = hi;
         *min = lo;
         putIf(third, now);

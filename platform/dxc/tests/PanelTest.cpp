@@ -2,6 +2,7 @@
 #include "DxcFixture.h"
 
 #include <cmath>
+#include <vector>
 
 class PanelTest : public DxcFixture {};
 
@@ -105,4 +106,47 @@ TEST_F(PanelTest, AmbientLightIsMeasuredWithTheBuiltInSensorAndKeptAsTheLastResu
     ASSERT_EQ(DxCtrlGetSelfCalibrationResultAmbientLight(kFullS, kFullP, &last, &lc), DXC_OK);
     EXPECT_EQ(last, lux);
     EXPECT_EQ(DxCtrlMeasureAmbientLight(kBareS, kBareP, &lux, &c), DXC_E_FAILURE);
+}
+
+TEST_F(PanelTest, TheReportedLuminanceIsWhatThePanelEmitsAtFullWhite)
+{
+    double cd = 0, max = 0, min = 0;
+    ASSERT_EQ(DxCtrlGetCandela(kFullS, kFullP, &cd, nullptr), DXC_OK);
+    ASSERT_EQ(DxCtrlGetRangeCandela(kFullS, kFullP, &max, &min, nullptr), DXC_OK);
+    EXPECT_NEAR(cd, max, 0.5) << "full brightness, unit gains and identity LUTs";
+
+    ASSERT_EQ(DxCtrlSetBrightnessForStep(kFullS, kFullP, 50), DXC_OK);
+    ASSERT_EQ(DxCtrlGetCandela(kFullS, kFullP, &cd, nullptr), DXC_OK);
+    EXPECT_NEAR(cd, 230, 0.5);
+    double third = 0;
+    ASSERT_EQ(DxCtrlGetCandelaParam(kFullS, kFullP, &max, &min, &third), DXC_OK);
+    EXPECT_EQ(third, cd);
+
+    // A luminance set lands on the nearest brightness step and reads back as the panel gives it.
+    ASSERT_EQ(DxCtrlSetCandela(kFullS, kFullP, 300), DXC_OK);
+    ASSERT_EQ(DxCtrlGetCandela(kFullS, kFullP, &cd, nullptr), DXC_OK);
+    EXPECT_NEAR(cd, 300, 3);
+
+    // Gains and LUTs dim the white the panel emits, and the report follows.
+    const double atStep = cd;
+    int32_t gmin = 0, gmax = 0;
+    ASSERT_EQ(DxCtrlGetRangeGain(kFullS, kFullP, &gmin, &gmax), DXC_OK);
+    for (int channel = 0; channel < 3; ++channel)
+        ASSERT_EQ(DxCtrlSetGain(kFullS, kFullP, gmax / 2, channel), DXC_OK);
+    ASSERT_EQ(DxCtrlGetCandela(kFullS, kFullP, &cd, nullptr), DXC_OK);
+    EXPECT_LT(cd, atStep * 0.75);
+    const double gained = cd;
+    std::vector<double> r(1024), g(1024), b(1024);
+    ASSERT_EQ(DxCtrlGetLUT10bit(kFullS, kFullP, r.data(), g.data(), b.data()), DXC_OK);
+    for (auto* lut : {&r, &g, &b})
+        for (double& v : *lut)
+            v *= 0.5;
+    ASSERT_EQ(DxCtrlSetLUT10bit(kFullS, kFullP, r.data(), g.data(), b.data()), DXC_OK);
+    ASSERT_EQ(DxCtrlGetCandela(kFullS, kFullP, &cd, nullptr), DXC_OK);
+    EXPECT_LT(cd, gained * 0.75);
+    EXPECT_GT(cd, 0);
+
+    // A model without the setting has no luminance to report or set.
+    EXPECT_EQ(DxCtrlGetCandela(kColourS, kColourP, &cd, nullptr), DXC_E_UNSUPPORTED);
+    EXPECT_EQ(DxCtrlSetCandela(kColourS, kColourP, 230), DXC_E_UNSUPPORTED);
 }

@@ -273,8 +273,6 @@ std::vector<Case> cases()
         scalar("GammaIndex", DxCtrlGetGammaIndex, DxCtrlSetGammaIndex, int32_t(DXC_GAMMA_SRGB), kFull, kBare),
         scalar("GamutIndex", DxCtrlGetGamutIndex, DxCtrlSetGamutIndex, int32_t(DXC_GAMUT_SRGB), kFull, kBare),
         scalar("HLGSystemGamma", DxCtrlGetHLGSystemGamma, DxCtrlSetHLGSystemGamma, int32_t(2), kFull, kBare),
-        scalar("Candela", +[](const char* s, const char* p, double* v) { return DxCtrlGetCandela(s, p, v, nullptr); },
-               DxCtrlSetCandela, 200.0, kFull, kColour),
         scalar("BrightnessForPercentage", DxCtrlGetBrightnessForPercentage, DxCtrlSetBrightnessForPercentage, 0.5,
                kFull, kBare),
         scalar("ContrastForPercentage", DxCtrlGetContrastForPercentage, DxCtrlSetContrastForPercentage, 0.25, kFull,

@@ -18,7 +18,7 @@ const std::string& DefaultWorld::xml()
            selfCalDurationMs="60000">
       <primaries red="0.6800 0.3150" green="0.2650 0.6900" blue="0.1500 0.0550" white="0.3130 0.3290"/>
       <tone red="2.20" green="2.24" blue="2.17"/>
-      <luminance steps="0 50 100" cd="30 230 520"/>
+      <luminance steps="0 500 1000" cd="30 230 520"/>
       <black cd="0.12"/>
       <sensor device="304" x="3720" y="0" width="120" height="120"
               mismatch="1.045 0.032 -0.018  0.021 0.968 0.012  -0.011 0.041 1.083"
@@ -41,7 +41,7 @@ const std::string& DefaultWorld::xml()
            matrices="1" grid="9" calRecordSize="2048" calRecords="1">
       <primaries red="0.6400 0.3300" green="0.2950 0.6150" blue="0.1500 0.0600" white="0.3127 0.3290"/>
       <tone red="2.18" green="2.22" blue="2.25"/>
-      <luminance steps="0 100" cd="25 360"/>
+      <luminance steps="0 1000" cd="25 360"/>
       <black cd="0.25"/>
       <features>Brightness Contrast Gain ColorMatrix LUT LUT10bit 3DLUT Flavor 6ColorsHue 6ColorsSaturation
         BlackLevel SystemChromaticity ColorDisable KeyLockSetting CalData FirmwareVersion</features>

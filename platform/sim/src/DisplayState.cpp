@@ -210,27 +210,32 @@ std::vector<ShownPatch> DisplayState::patches()
     return content_.patches;
 }
 
-void DisplayState::showPatch(const ShownPatch& p)
-{
-    for (double v : p.rgb)
-        if (!(v >= 0 && v <= 1))
-            throw SimError(SimError::Kind::BadArgument, "colour components must be 0..1");
-    if (p.width < 0 || p.height < 0)
-        throw SimError(SimError::Kind::BadArgument, "negative patch size");
-    modify([&](Content& c) {
-        c.patches.erase(
-            std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == p.id; }),
-            c.patches.end());
-        c.patches.push_back(p);
-    });
-}
+void DisplayState::showPatch(const ShownPatch& p) { updatePatches({}, {p}); }
 
-void DisplayState::hidePatch(int id)
+void DisplayState::hidePatch(int id) { updatePatches({id}, {}); }
+
+void DisplayState::updatePatches(const std::vector<int>& hide, const std::vector<ShownPatch>& show)
 {
+    // Checked whole before anything changes.
+    for (const auto& p : show) {
+        for (double v : p.rgb)
+            if (!(v >= 0 && v <= 1))
+                throw SimError(SimError::Kind::BadArgument, "colour components must be 0..1");
+        if (p.width < 0 || p.height < 0)
+            throw SimError(SimError::Kind::BadArgument, "negative patch size");
+    }
     modify([&](Content& c) {
-        c.patches.erase(
-            std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == id; }),
-            c.patches.end());
+        auto drop = [&](int id) {
+            c.patches.erase(
+                std::remove_if(c.patches.begin(), c.patches.end(), [&](const ShownPatch& q) { return q.id == id; }),
+                c.patches.end());
+        };
+        for (int id : hide)
+            drop(id);
+        for (const auto& p : show) {
+            drop(p.id);
+            c.patches.push_back(p);
+        }
     });
 }
 

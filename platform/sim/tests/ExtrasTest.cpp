@@ -2,12 +2,15 @@
 
 #include "sim/AtomicFile.h"
 #include "sim/CallGuard.h"
+#include "sim/DefaultWorld.h"
 #include "sim/Edid.h"
 #include "sim/Record.h"
 #include "sim/SelfCalibration.h"
 #include "sim/SimResultCodes.h"
+#include "sim/WorldConfig.h"
 #include "twqz_test/ResultCodeAssert.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -134,4 +137,19 @@ TEST_F(SimFixture, AddedMonitorGetsAStoreAndBadWorldsAreNotInstalled)
     EXPECT_THROW(World::install(folder(), "<world><monitors><monitor serial=\"1\" product=\"X\"/></monitors></world>"),
                  SimError);
     EXPECT_EQ(*AtomicFile::read(world_->worldPath()), before);
+}
+
+TEST(DefaultWorldModels, BrightnessStepsAreFineEnoughToLandWithinOneCandela)
+{
+    // A calibration to a luminance can get no nearer than half a step; 1 cd/m2 is what the main job promises.
+    auto config = twqz::sim::WorldConfig::parse(twqz::sim::DefaultWorld::xml(), "default");
+    ASSERT_FALSE(config->models.empty());
+    for (const auto& [product, model] : config->models) {
+        const auto* f = model->family("BrightnessForStep");
+        ASSERT_NE(f, nullptr) << product;
+        double widest = 0;
+        for (double step = f->min; step < f->max; ++step)
+            widest = std::max(widest, model->whiteLuminance(step + 1) - model->whiteLuminance(step));
+        EXPECT_LE(widest, 1.0) << product;
+    }
 }

@@ -14,11 +14,12 @@ namespace {
 struct Rk111 {
     double xy[8] = {0.64, 0.33, 0.295, 0.615, 0.15, 0.06, 0.3127, 0.329};
     Vec3 tone{2.18, 2.22, 2.25};
-    double lumAt(double step) const { return 25 + (360 - 25) * step / 100; }
+    // The brightness as a percentage of its 1000 steps.
+    double lumAt(double percent) const { return 25 + (360 - 25) * percent / 100; }
     double black = 0.25;
 
     // drive: linear light after the monitor's stages; the panel leaves a residual tone/2.2.
-    Vec3 xyz(const Vec3& drive, double step = 100) const
+    Vec3 xyz(const Vec3& drive, double percent = 100) const
     {
         Mat3 p = Mat3::fromColumns(xyYToXYZ(xy[0], xy[1], 1), xyYToXYZ(xy[2], xy[3], 1), xyYToXYZ(xy[4], xy[5], 1));
         Vec3 s = p.inverse() * xyYToXYZ(xy[6], xy[7], 1);
@@ -26,7 +27,7 @@ struct Rk111 {
         for (int c = 0; c < 3; ++c)
             lin[c] = std::pow(drive[c], tone[c] / 2.2) * s[c];
         Vec3 out = p * lin;
-        double w = lumAt(step);
+        double w = lumAt(percent);
         Vec3 k = xyYToXYZ(xy[6], xy[7], black * w / 360);
         for (int c = 0; c < 3; ++c)
             out[c] = out[c] * w + k[c];
@@ -58,7 +59,7 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ)
         const char* what;
         std::function<void(MonitorState&)> apply;
         Vec3 drive;
-        double step;
+        double percent; // of the brightness range
     };
     std::vector<Case> cases = {
         {"untouched", [](MonitorState&) {}, sig, 100},
@@ -68,7 +69,7 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ)
          },
          {0.5 * 512 / 1023, 0.6, 0.7},
          100},
-        {"brightness step", [](MonitorState& m) { m.setNumber("BrightnessForStep", 50); }, sig, 50},
+        {"brightness step", [](MonitorState& m) { m.setNumber("BrightnessForStep", 500); }, sig, 50},
         {"contrast", [](MonitorState& m) { m.setNumber("ContrastForStep", 50); }, {0.25, 0.3, 0.35}, 100},
         {"8-bit LUT of red", [](MonitorState& m) { m.set("LUT", scaledRamp(256, 0.5), 1); }, {0.25, 0.6, 0.7}, 100},
         {"10-bit LUT of green",
@@ -143,7 +144,7 @@ TEST_F(SimFixture, ModelChangesMoveTheMeasuredXYZ)
                 drive[ch] = node(k) * (1 - f) + node(k + 1) * f;
             }
         }
-        expectNear(world_->displayXYZ(1, 100, 100), panel.xyz(drive, c.step), c.what);
+        expectNear(world_->displayXYZ(1, 100, 100), panel.xyz(drive, c.percent), c.what);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -323,4 +324,32 @@ TEST_F(SimFixture, ThreadsShareOneWorldSafely)
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(world_->monitor(kPlain)->getNumber("UsageTime"), 1000 + 40);
     EXPECT_EQ(world_->monitor(kBuiltin)->getNumber("UsageTime"), 1000 + 40);
+}
+
+TEST_F(SimFixture, ADrawnSetOfPatchesIsOneAtomicWriteOfTheDisplayFile)
+{
+    auto display = world_->display(1);
+    display->showPatch(ShownPatch{1, 0, 0, 10, 10, {1, 0, 0}});
+    // Count the renames onto the display file while a window of many rectangles is drawn.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, world_->folder().c_str(), IN_MOVED_TO), 0);
+    std::vector<ShownPatch> window;
+    for (int i = 0; i < 20; ++i)
+        window.push_back(ShownPatch{100 + i, i * 10, 0, 10, 10, {0.5, 0.5, 0.5}});
+    display->updatePatches({1}, window);
+    int writes = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            writes += std::string(reinterpret_cast<inotify_event*>(p)->name) == "display-1.xml";
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(display->patches().size(), 20u);
+    EXPECT_EQ(display->colourAt(5, 5), (Vec3{0.5, 0.5, 0.5})) << "the hidden patch is gone";
+
+    // A bad rectangle refuses the whole batch.
+    window.back().rgb = {2, 0, 0};
+    EXPECT_THROW(display->updatePatches({100}, window), SimError);
+    EXPECT_EQ(display->patches().size(), 20u);
+    ::close(watch);
 }

@@ -1,8 +1,13 @@
 #include "SimCtl.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
+#include <tinyxml2.h>
 
+#include "sim/DefaultWorld.h"
 #include "sim/Hooks.h"
 #include "sim/SimResultCodes.h"
 #include "sim/World.h"
@@ -34,6 +39,57 @@ TEST_F(SimCtlTest, ListsTheDefaultWorld)
     EXPECT_NE(s.find("monitor 10000001  RK122  display 2  plugged"), std::string::npos) << s;
     EXPECT_NE(s.find("sensor SIM000001  device 1"), std::string::npos) << s;
     EXPECT_NE(s.find("built into 10000001"), std::string::npos) << s;
+}
+
+TEST_F(SimCtlTest, HelpWorldNamesEveryFieldOfTheDefaultWorld)
+{
+    ASSERT_EQ(run({"help", "world"}), 0) << err_.str();
+    const std::string help = out_.str();
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(twqz::sim::DefaultWorld::xml().c_str()), tinyxml2::XML_SUCCESS);
+    std::function<void(const tinyxml2::XMLElement&)> check = [&](const tinyxml2::XMLElement& e) {
+        EXPECT_NE(help.find(std::string("<") + e.Name()), std::string::npos) << "element " << e.Name();
+        for (const auto* a = e.FirstAttribute(); a; a = a->Next())
+            EXPECT_TRUE(std::regex_search(help, std::regex(std::string("\\b") + a->Name() + "\\b")))
+                << e.Name() << " attribute " << a->Name();
+        for (const auto* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
+            check(*c);
+    };
+    check(*doc.RootElement());
+    EXPECT_NE(help.find("<fault function"), std::string::npos) << help;
+}
+
+TEST_F(SimCtlTest, LoadChecksAWorldFileAndGivesItsMonitorsTheirStores)
+{
+    const std::string panel = R"(<world version="1"><models><model product="RK101" presets="7 10">
+        <luminance steps="0 1000" cd="40 400"/><features>Brightness Gain</features></model></models>
+        <displays><display id="1" main="1"/></displays>)";
+    const struct {
+        const char* what;
+        std::string text;
+        int code;
+        const char* named; // in the refusal
+    } cases[] = {
+        {"a monitor of no model", panel + R"(<monitors><monitor serial="1" product="RK999"/></monitors></world>)", 1,
+         "no model 'RK999'"},
+        {"a model without its product", R"(<world version="1"><models><model/></models></world>)", 1, "product"},
+        {"not XML", "<world", 1, "not valid XML"},
+        {"a panel as the calibration tests describe it",
+         panel + R"(<monitors><monitor serial="40000001" product="RK101" display="1"/></monitors></world>)", 0, ""},
+    };
+    ASSERT_EQ(run({"list"}), 0) << err_.str();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = sim_.root() + "/candidate.xml";
+        std::ofstream(file) << c.text;
+        EXPECT_EQ(run({"load", file}), c.code) << err_.str();
+        EXPECT_NE(err_.str().find(c.named), std::string::npos) << err_.str();
+        // A refused file leaves the world as it was.
+        EXPECT_EQ(twqz::sim::World::current()->config()->monitor("10000001") != nullptr, c.code != 0);
+    }
+    // The loaded world's monitor answers at once: its store was made with the world.
+    ASSERT_EQ(run({"get", "40000001", "BrightnessForStep"}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "1000\n");
 }
 
 TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld)

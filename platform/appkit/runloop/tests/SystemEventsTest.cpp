@@ -116,3 +116,21 @@ TEST_F(SystemEventsTest, PostedNotificationsAndDisplayChangesReachTheirObservers
     NotificationCenter::Distributed().removeObserver(b);
     SystemEvents::Inst().removeScreenObserver(c);
 }
+
+TEST_F(SystemEventsTest, AnUnplugIsHeardWhenTheWorldChangesNotAtTheNextPoll)
+{
+    Collector seen;
+    MatchingDictionary monitors{"IOUSBDevice", {{"idVendor", std::to_string(kMakerUsbVendor)}, {"idProduct", "*"}}};
+    std::vector<UsbDevice> existing;
+    std::uint64_t matching = UsbRegistry::Inst().addMatchingNotification(monitors, nullptr, &existing);
+    ASSERT_FALSE(existing.empty());
+    std::uint64_t interest = UsbRegistry::Inst().addInterestNotification(
+        existing[0].path, [&](std::uint32_t message) { seen.add("message " + std::to_string(message)); });
+    twqz::sim::World(sim_.folder()).setPlugged("20000001", false);
+    const auto start = std::chrono::steady_clock::now(); // the world file is in place now
+    EXPECT_EQ(seen.await(1).size(), 1u);
+    // A generous bound: the change is watched, so no polling period lies between it and the subscriber.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    UsbRegistry::Inst().removeInterestNotification(interest);
+    UsbRegistry::Inst().removeMatchingNotification(matching);
+}

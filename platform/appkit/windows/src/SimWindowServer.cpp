@@ -313,9 +313,7 @@ void SimWindowServer::takeOff(Window& w)
 {
     auto world = sim::World::current();
     for (const auto& [display, ids] : w.shown) {
-        auto state = world->display(static_cast<int>(display));
-        for (int id : ids)
-            state->hidePatch(id);
+        world->display(static_cast<int>(display))->updatePatches({ids.begin(), ids.end()}, {});
     }
     w.shown.clear();
 }
@@ -367,12 +365,12 @@ void SimWindowServer::put(WindowId id, Window& w)
             shown[s.number] = std::move(now);
             continue;
         }
+        std::vector<int> gone;
         if (before != w.shown.end())
             for (int old : before->second)
                 if (!now.count(old))
-                    state->hidePatch(old);
-        for (const auto& p : patches)
-            state->showPatch(p);
+                    gone.push_back(old);
+        state->updatePatches(gone, patches);
         if (!now.empty())
             shown[s.number] = std::move(now);
     }

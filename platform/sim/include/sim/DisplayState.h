@@ -38,6 +38,9 @@ public:
     // Shows (or moves, or recolours) the patch with that id on top.
     void showPatch(const ShownPatch& p);
     void hidePatch(int id);
+    // Hides those patches and shows these (on top, in order) in one write of the display file: a
+    // drawn window is one change however many rectangles it has.
+    void updatePatches(const std::vector<int>& hide, const std::vector<ShownPatch>& show);
     void clear();
 
     // The signal shown at a point: the topmost patch covering it, else the background.
