@@ -56,9 +56,15 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
     const int32_t executionTime = args.readInt();
     args.readInt(); // not used
     const int32_t form = args.readInt();
+    // The whole request is judged before the monitor is touched, so a refusal leaves nothing half written.
     if (!acceptable(record, form))
         return {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument),
-                0}; // refused before the monitor is touched, so nothing is half written
+                0};
+    const ApplyTargetProfile profileStep(args, form);
+    const uint32_t hlgValue = static_cast<uint32_t>(record.hlgSystemGamma);
+    ApplyTargetProfile::Result refusal;
+    if (profileStep.refused(hlgValue, refusal))
+        return {refusal.error, refusal.profileResult, 0};
 
     if (DxCtrlSupportedSelfCalibration(s, p) == 1 || DxCtrlSupportedSelfCorrection(s, p) == 1) {
         DxCtrlSelfCalibrationState state = 0;
@@ -123,8 +129,7 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
 
     dxCheck(TWMonitorSetMonitorParameter(serial, product, record));
 
-    const ApplyTargetProfile::Result profile =
-        ApplyTargetProfile::write(args, form, product, static_cast<uint32_t>(record.hlgSystemGamma), rewriteCurves);
+    const ApplyTargetProfile::Result profile = profileStep.write(product, hlgValue, rewriteCurves);
     out.error = profile.error;
     out.profileResult = profile.profileResult;
 

@@ -630,16 +630,38 @@ TEST_F(ApplyTarget, TheCopyPortFlagNeedsTheCopySupportAndAPortFrom50To53)
     }
 }
 
-TEST_F(ApplyTarget, ARefusedSystemGammaWritesNothingToTheMonitor)
+TEST_F(ApplyTarget, ARefusedRequestWritesNothingToTheMonitor)
 {
-    for (bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled);
+    const int32_t bad = static_cast<int32_t>(vora::kErrorInvalidArgument);
+    const int32_t general = static_cast<int32_t>(vora::kErrorGeneral);
+    const int32_t notWritten = static_cast<int32_t>(vora::kErrorInvalidConnection);
+    // One bad field per case; each is found before the monitor is touched.
+    struct Case {
+        const char* what;
+        bool built; // the profile is built from parameters rather than given as bytes
+        bool gammaEnabled;
+        int32_t gamma;
+        std::string name;
+        bool emptyBytes;
+        int32_t error, profile;
+    } cases[] = {
+        {"system gamma 7, enabled", true, true, 7, "Refused.icc", false, bad, bad},
+        {"system gamma 7, not enabled", true, false, 7, "Refused.icc", false, bad, bad},
+        {"built profile outside the folder", true, false, 0, "../Refused.icc", false, general, notWritten},
+        {"built profile not an ICC name", true, false, 0, "Refused.txt", false, general, notWritten},
+        {"profile bytes outside the folder", false, false, 0, "/tmp/Refused.icc", false, general, notWritten},
+        {"no profile bytes", false, false, 0, "Refused.icc", true, general, notWritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         startJournal();
-        record_.hlgSystemGammaEnable = enabled;
-        record_.hlgSystemGamma = 7;
-        const Reply r = run(parameters(kV3S, kV3P, "Refused.icc"));
-        EXPECT_CODE(vora::kErrorInvalidArgument, r.error);
-        EXPECT_CODE(vora::kErrorInvalidArgument, r.profile);
+        record_.hlgSystemGammaEnable = c.gammaEnabled;
+        record_.hlgSystemGamma = c.gamma;
+        const Reply r =
+            c.built ? run(parameters(kV3S, kV3P, c.name))
+                    : run(request(kV3S, kV3P, 0, 1, c.emptyBytes ? std::vector<unsigned char>() : bytes_, c.name));
+        EXPECT_CODE(c.error, r.error);
+        EXPECT_CODE(c.profile, r.profile);
         for (const auto& line : lines())
             EXPECT_NE(line.first.rfind("DxCtrlSet", 0), 0u) << line.first;
         EXPECT_FALSE(std::filesystem::exists(dir_.file("user-icc/Refused.icc")));
