@@ -23,7 +23,7 @@ GamutUpdateProc* GamutUpdateJobs::find(int32_t handle, void* mediator)
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = jobs_.find(handle);
-    if (it == jobs_.end() || it->second->mediator() != mediator)
+    if (it == jobs_.end() || !it->second->belongsTo(mediator))
         return nullptr;
     return it->second.get();
 }
@@ -32,9 +32,27 @@ std::unique_ptr<GamutUpdateProc> GamutUpdateJobs::remove(int32_t handle, void* m
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = jobs_.find(handle);
-    if (it == jobs_.end() || it->second->mediator() != mediator)
+    if (it == jobs_.end() || !it->second->belongsTo(mediator))
         return nullptr;
     std::unique_ptr<GamutUpdateProc> job = std::move(it->second);
     jobs_.erase(it);
     return job;
+}
+
+size_t GamutUpdateJobs::releaseEnded()
+{
+    std::vector<std::unique_ptr<GamutUpdateProc>> ended;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (it->second->ownerEnded()) {
+                ended.push_back(std::move(it->second));
+                it = jobs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Deleted outside the table's lock: stopping a run waits on its worker.
+    return ended.size();
 }

@@ -1,10 +1,12 @@
 // The plug-in's table of gamut-update jobs: each handle names one job of the connection that set it up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class GamutUpdateProc;
 
@@ -19,6 +21,9 @@ public:
     GamutUpdateProc* find(int32_t handle, void* mediator);
     // Unregisters and hands over the job of that connection; null for any other handle.
     std::unique_ptr<GamutUpdateProc> remove(int32_t handle, void* mediator);
+    // Deletes the jobs of connections that have ended (a run still going is stopped and joined,
+    // nothing is committed); no later connection can reach them. Returns how many there were.
+    size_t releaseEnded();
 
     ~GamutUpdateJobs();
 

@@ -350,24 +350,34 @@ TEST_F(GamutCommands, AConnectionThatEndedGetsNothingMore)
     useSoftwarePatch();
     const int32_t handle = setup();
     // The frame releases the connection's contexts while the update shows its first patch.
+    GamutUpdateProc* job = GamutUpdateJobs::instance().find(handle, kMediator);
+    ASSERT_NE(job, nullptr);
     size_t before = 0;
     bool first = true;
+    bool cancelSeen = true;
     onPatchRequest = [&](const FrameRecorder::Message&) {
         if (!first)
             return;
         first = false;
         ConnectionRegistry::connectionEnded(kMediator);
         before = FrameRecorder::messages().size();
+        // A later connection at the same address is not the job's: its cancel is refused.
+        cancel(handle);
+        cancelSeen = job->cancelRequested();
     };
     begin(handle, beginFor(kRK120));
+    // Nor do its end and clean-up reach the job: only the ended connection's release does.
     end(handle);
+    cleanup(handle, 1);
+    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
+    EXPECT_EQ(GamutUpdateJobs::instance().releaseEnded(), 1u);
     ASSERT_FALSE(first) << "the update reached its first patch";
+    EXPECT_FALSE(cancelSeen);
     // Neither progress nor another patch request nor the completion reaches the frame.
     const auto messages = FrameRecorder::messages();
     for (size_t i = before; i < messages.size(); ++i)
         ADD_FAILURE() << messages[i].name << " sent after the connection ended";
     EXPECT_TRUE(completions().empty());
-    cleanup(handle, 1);
 
     // A new connection at the same address is a connection of its own.
     onPatchRequest = nullptr;
