@@ -22,6 +22,15 @@ inline int32_t monitorCall(int32_t r)
     return r;
 }
 
+// A monitor read: the codes that pass for success on a write leave nothing read, so they fail too.
+inline int32_t monitorRead(int32_t r)
+{
+    monitorCall(r);
+    if (dxReadFailed(r))
+        throw twerror_exception(TWCode::kMonitorFailure);
+    return r;
+}
+
 // A delegate answer other than 0 ends the run with that code.
 inline void delegateCall(int32_t r)
 {

@@ -272,7 +272,7 @@ void MonitorCalibrator::initializeUnstablePanel()
     setLut(lut, lut, lut);
 
     long low = 0, high = 0;
-    monitorCall(DxCtrlGetRange6ColorsHue2(s, p, &low, &high));
+    monitorRead(DxCtrlGetRange6ColorsHue2(s, p, &low, &high));
     int32_t mid = static_cast<int32_t>((low + high) / 2);
     monitorCall(DxCtrlSetRedHue2(s, p, mid));
     monitorCall(DxCtrlSetGreenHue2(s, p, mid));
@@ -280,7 +280,7 @@ void MonitorCalibrator::initializeUnstablePanel()
     monitorCall(DxCtrlSetCyanHue2(s, p, mid));
     monitorCall(DxCtrlSetMagentaHue2(s, p, mid));
     monitorCall(DxCtrlSetYellowHue2(s, p, mid));
-    monitorCall(DxCtrlGetRange6ColorsSaturation2(s, p, &low, &high));
+    monitorRead(DxCtrlGetRange6ColorsSaturation2(s, p, &low, &high));
     mid = static_cast<int32_t>((low + high) / 2);
     monitorCall(DxCtrlSetRedSaturation2(s, p, mid));
     monitorCall(DxCtrlSetGreenSaturation2(s, p, mid));
@@ -289,7 +289,7 @@ void MonitorCalibrator::initializeUnstablePanel()
     monitorCall(DxCtrlSetMagentaSaturation2(s, p, mid));
     monitorCall(DxCtrlSetYellowSaturation2(s, p, mid));
     if (supported(DxCtrlSupported6ColorsLightness(s, p))) {
-        monitorCall(DxCtrlGetRange6ColorsLightness(s, p, &low, &high));
+        monitorRead(DxCtrlGetRange6ColorsLightness(s, p, &low, &high));
         mid = static_cast<int32_t>((low + high) / 2);
         monitorCall(DxCtrlSetRedLightness(s, p, mid));
         monitorCall(DxCtrlSetGreenLightness(s, p, mid));
@@ -306,7 +306,7 @@ int32_t MonitorCalibrator::getPresetModeForCalibration()
     const char* p = product.c_str();
     if (DxCtrlHasPresetMode(s, p, 28) == 1) {
         DxCtrlPresetMode mode{0};
-        monitorCall(DxCtrlGetCurrentCalibrationPM(s, p, &mode));
+        monitorRead(DxCtrlGetCurrentCalibrationPM(s, p, &mode));
         return mode.number;
     }
     if (hasEmulationTarget() && DxCtrlHasPresetMode(s, p, 10) == 1)
@@ -392,7 +392,7 @@ void MonitorCalibrator::setCalibrationExecutionTime()
     const char* s = serial.c_str();
     const char* p = product.c_str();
     DxCtrlUsageTime usage{0, 0};
-    monitorCall(DxCtrlGetUsageTime(s, p, &usage));
+    monitorRead(DxCtrlGetUsageTime(s, p, &usage));
     if (TWProcsConfig::Inst()->getIsQZ() && DxCtrlSupportedMode(s, p) == 1) {
         int32_t mode = 0;
         if (!dxReadFailed(DxCtrlGetMode(s, p, &mode)))
@@ -418,7 +418,7 @@ void MonitorCalibrator::setBackLightLightingTime()
     if (DxCtrlSupportedBackLightLightingTime(s, p) != 1)
         return;
     int32_t time = 0;
-    monitorCall(DxCtrlGetBackLightLightingTime(s, p, &time));
+    monitorRead(DxCtrlGetBackLightLightingTime(s, p, &time));
     result.backLightLightingTime = time;
 }
 

@@ -15,7 +15,7 @@ using namespace calibrator_detail;
 uint16_t MonitorCalibrator::getDirectMatrixIndex()
 {
     uint16_t n = 0;
-    monitorCall(DxCtrlGetColorMatrixCount(serial.c_str(), product.c_str(), &n));
+    monitorRead(DxCtrlGetColorMatrixCount(serial.c_str(), product.c_str(), &n));
     return n > 1 ? static_cast<uint16_t>((n - 1) / 2) : 0;
 }
 
@@ -23,7 +23,7 @@ matrixtmp<double> MonitorCalibrator::getDirectMatrix()
 {
     const uint16_t index = getDirectMatrixIndex();
     double m[9] = {};
-    monitorCall(DxCtrlGetColorMatrix(serial.c_str(), product.c_str(), index, m));
+    monitorRead(DxCtrlGetColorMatrix(serial.c_str(), product.c_str(), index, m));
     return matrixtmp<double>(m, 3, 3);
 }
 
@@ -39,7 +39,7 @@ void MonitorCalibrator::setDirectMatrix(const matrixtmp<double>& m)
 void MonitorCalibrator::getDirectMatrixDirect(short (*values)[9])
 {
     const uint16_t index = getDirectMatrixIndex();
-    monitorCall(DxCtrlGetColorMatrixDirect(serial.c_str(), product.c_str(), index, *values));
+    monitorRead(DxCtrlGetColorMatrixDirect(serial.c_str(), product.c_str(), index, *values));
 }
 
 void MonitorCalibrator::setDirectMatrixDirect(const short (*values)[9])
@@ -51,7 +51,7 @@ void MonitorCalibrator::setDirectMatrixDirect(const short (*values)[9])
 void MonitorCalibrator::resetDirectMatrix()
 {
     uint16_t n = 0;
-    monitorCall(DxCtrlGetColorMatrixCount(serial.c_str(), product.c_str(), &n));
+    monitorRead(DxCtrlGetColorMatrixCount(serial.c_str(), product.c_str(), &n));
     const double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (uint16_t i = 0; i < n; ++i)
         monitorCall(DxCtrlSetColorMatrix(serial.c_str(), product.c_str(), i, id));
@@ -60,7 +60,7 @@ void MonitorCalibrator::resetDirectMatrix()
 long MonitorCalibrator::getRawBrightness()
 {
     long b = 0;
-    monitorCall(DxCtrlGetBrightnessForStep(serial.c_str(), product.c_str(), &b));
+    monitorRead(DxCtrlGetBrightnessForStep(serial.c_str(), product.c_str(), &b));
     return b;
 }
 
@@ -72,14 +72,14 @@ void MonitorCalibrator::setRawBrightness(long b)
 long MonitorCalibrator::getMaxRawBrightness()
 {
     long max = 0, min = 0;
-    monitorCall(DxCtrlGetRangeBrightnessForStep(serial.c_str(), product.c_str(), &max, &min));
+    monitorRead(DxCtrlGetRangeBrightnessForStep(serial.c_str(), product.c_str(), &max, &min));
     return max;
 }
 
 long MonitorCalibrator::getMinRawBrightness()
 {
     long max = 0, min = 0;
-    monitorCall(DxCtrlGetRangeBrightnessForStep(serial.c_str(), product.c_str(), &max, &min));
+    monitorRead(DxCtrlGetRangeBrightnessForStep(serial.c_str(), product.c_str(), &max, &min));
     return min;
 }
 
@@ -90,7 +90,7 @@ long MonitorCalibrator::getMinBrightness()
     long min = getMinRawBrightness();
     if (DxCtrlSupportedContrast(serial.c_str(), product.c_str()) == 1) {
         long cmax = 0, cmin = 0, third = 0;
-        monitorCall(DxCtrlGetRangeContrastForStep(serial.c_str(), product.c_str(), &cmax, &cmin, &third));
+        monitorRead(DxCtrlGetRangeContrastForStep(serial.c_str(), product.c_str(), &cmax, &cmin, &third));
         min -= (cmax - cmin) / 2;
     }
     return min;
@@ -105,8 +105,8 @@ long MonitorCalibrator::getBrightness()
     if (b != minB)
         return b;
     long contrast = 0, cmax = 0, cmin = 0, third = 0;
-    monitorCall(DxCtrlGetContrastForStep(serial.c_str(), product.c_str(), &contrast));
-    monitorCall(DxCtrlGetRangeContrastForStep(serial.c_str(), product.c_str(), &cmax, &cmin, &third));
+    monitorRead(DxCtrlGetContrastForStep(serial.c_str(), product.c_str(), &contrast));
+    monitorRead(DxCtrlGetRangeContrastForStep(serial.c_str(), product.c_str(), &cmax, &cmin, &third));
     return contrast + minB - cmax;
 }
 
@@ -121,7 +121,7 @@ void MonitorCalibrator::setBrightness(long b)
     const long minB = getMinRawBrightness();
     if (b < minB) {
         long cmax = 0, cmin = 0, third = 0;
-        monitorCall(DxCtrlGetRangeContrastForStep(s, p, &cmax, &cmin, &third));
+        monitorRead(DxCtrlGetRangeContrastForStep(s, p, &cmax, &cmin, &third));
         monitorCall(DxCtrlSetContrastForStep(s, p, b + cmax - minB));
         monitorCall(DxCtrlSetBrightnessForPercentage(s, p, 0.0));
     } else {
@@ -201,7 +201,7 @@ void MonitorCalibrator::updateBrightnessResult()
     result.brightnessStep = static_cast<int32_t>(getRawBrightness());
     if (DxCtrlSupportedContrast(serial.c_str(), product.c_str()) == 1) {
         long contrast = 0;
-        monitorCall(DxCtrlGetContrastForStep(serial.c_str(), product.c_str(), &contrast));
+        monitorRead(DxCtrlGetContrastForStep(serial.c_str(), product.c_str(), &contrast));
         result.contrastStep = static_cast<int32_t>(contrast);
     } else {
         result.contrastStep = -1;

@@ -52,12 +52,13 @@ void MonitorLocks::store(const char* serial, const char* product, void (*edit)(S
 
 int32_t MonitorLocks::BackupOSDLockState(const char* serial, const char* product)
 {
-    // A failed read leaves what was remembered as it was.
+    // A read without a value leaves what was remembered as it was.
     DxCtrlKeyLockState state = 0;
-    int32_t r = DxCtrlGetKeyLockState(serial, product, &state);
-    if (!dxIsFailure(r))
-        store(
-            serial, product, [](State& st, int32_t v) { st.osdLockBackup = st.osdLockCurrent = v; }, state);
+    const int32_t r = DxCtrlGetKeyLockState(serial, product, &state);
+    if (dxReadFailed(r))
+        return dxReadResult(r);
+    store(
+        serial, product, [](State& st, int32_t v) { st.osdLockBackup = st.osdLockCurrent = v; }, state);
     return r;
 }
 
@@ -90,14 +91,14 @@ int32_t MonitorLocks::UnlockOSD(const char* serial, const char* product)
 
 int32_t MonitorLocks::BackupGlimmerSenseState(const char* serial, const char* product)
 {
-    // A failed read leaves what was remembered as it was.
+    // A read without a value leaves what was remembered as it was.
     uint8_t value = 0;
-    int32_t r = DxCtrlGetGlimmerSense(serial, product, &value);
-    if (!dxIsFailure(r))
-        store(
-            serial, product,
-            [](State& st, int32_t v) { st.glimmerSenseBackup = st.glimmerSenseCurrent = static_cast<uint8_t>(v); },
-            value);
+    const int32_t r = DxCtrlGetGlimmerSense(serial, product, &value);
+    if (dxReadFailed(r))
+        return dxReadResult(r);
+    store(
+        serial, product,
+        [](State& st, int32_t v) { st.glimmerSenseBackup = st.glimmerSenseCurrent = static_cast<uint8_t>(v); }, value);
     return r;
 }
 

@@ -194,6 +194,7 @@ struct FailureCase {
     long call;
     int failShowAt; // the delegate refuses this patch (1-based), or 0
     uint32_t expected;
+    int32_t code = static_cast<int32_t>(vora::kErrorGeneral); // what the failing function answers
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -206,7 +207,7 @@ TEST_P(Failure, EndsWithItsCodeAndRestores)
     Rig run(c.serial);
     DxCtrlSetBlackInsertion(c.serial, productOf(c.serial).c_str(), 1);
     if (c.fault)
-        run.world.world().addFault({c.fault, c.call, static_cast<int32_t>(vora::kErrorGeneral)});
+        run.world.world().addFault({c.fault, c.call, c.code});
     run.delegate.failShowAt = c.failShowAt;
     EXPECT_EQ(static_cast<uint32_t>(run.calibrate(makeTarget(kPlain))), c.expected);
     run.world.world().clearFaults();
@@ -223,6 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LutWrite", kStableS, "DxCtrlSetLUT", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT)},
         FailureCase{"MatrixRead", kStableS, "DxCtrlGetColorMatrix", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT)},
         FailureCase{"HueRange", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT)},
+        // A read answering a code that passes for success on a write has no value: a failure all the same.
+        FailureCase{"MatrixReadTimedOut", kStableS, "DxCtrlGetColorMatrix", 1, 0, static_cast<uint32_t>(DXC_E_ARGUMENT),
+                    DXC_E_TIMEOUT},
+        FailureCase{"BrightnessReadWithoutConnection", kStableS, "DxCtrlGetBrightnessForStep", 1, 0,
+                    static_cast<uint32_t>(DXC_E_ARGUMENT), DXC_E_INVALID_CONNECTION},
+        FailureCase{"HueRangeTimedOut", kUnstableS, "DxCtrlGetRange6ColorsHue2", 1, 0,
+                    static_cast<uint32_t>(DXC_E_ARGUMENT), DXC_E_TIMEOUT},
         // Black insertion raises the library's failure, which the sequence answers as vora::kErrorGeneral.
         FailureCase{"BlackInsertionStop", kStableS, "DxCtrlSetBlackInsertion", 1, 0,
                     static_cast<uint32_t>(DXC_E_FAILURE)},

@@ -10,6 +10,7 @@
 #include "monitor/ScreenStateController.h"
 #include "monitor/tests/MonitorWorld.h"
 #include "sim/SimClock.h"
+#include "twbase/dxerror_exception.h"
 #include "twqz_test/ResultCodeAssert.h"
 #include "vora/ErrorCode.h"
 
@@ -119,6 +120,25 @@ TEST_F(MonitorLocksTest, FailedBackupKeepsWhatWasRemembered)
     EXPECT_CODE(vora::kErrorGeneral, locks.BackupGlimmerSenseState(kFullS, kFullP));
     EXPECT_EQ(locks.stateOf(kFullS, kFullP).glimmerSenseBackup, 1);
     EXPECT_CODE(vora::kErrorGeneral, locks.BackupOSDLockState("99999999", "RK122"));
+}
+
+TEST_F(MonitorLocksTest, ABackupReadWithoutAValueFailsAndKeepsWhatWasRemembered)
+{
+    ASSERT_EQ(DxCtrlSetGlimmerSense(kFullS, kFullP, 1), DXC_OK);
+    ASSERT_EQ(DxCtrlSetKeyLockState(kColourS, kColourP, 1), DXC_OK);
+    ASSERT_EQ(locks.BackupGlimmerSenseState(kFullS, kFullP), 0);
+    ASSERT_EQ(locks.BackupOSDLockState(kColourS, kColourP), 0);
+    for (int32_t code : {DXC_E_TIMEOUT, DXC_E_INVALID_CONNECTION}) {
+        SCOPED_TRACE(twqz_test::hexCode(code));
+        world_->clearFaults();
+        world_->addFault({"DxCtrlGetGlimmerSense", 1, code});
+        world_->addFault({"DxCtrlGetKeyLockState", 1, code});
+        EXPECT_CODE(kReadWithoutValue, locks.BackupGlimmerSenseState(kFullS, kFullP));
+        EXPECT_CODE(kReadWithoutValue, locks.BackupOSDLockState(kColourS, kColourP));
+        EXPECT_EQ(locks.stateOf(kFullS, kFullP).glimmerSenseBackup, 1);
+        EXPECT_EQ(locks.stateOf(kColourS, kColourP).osdLockBackup, 1);
+    }
+    world_->clearFaults();
 }
 
 TEST_F(MonitorLocksTest, SelfCalibrationIsStoppedAndWaitedForBeforeTheLock)

@@ -36,6 +36,13 @@ inline int32_t dxCheck(int32_t result)
 // pass for success on a write leave nothing read.
 inline bool dxReadFailed(int32_t result) { return result < 0; }
 
+// The answer of a read as a result code: a tolerated code, which left nothing read, becomes
+// the plug-in's monitor failure; every other result is itself.
+inline int32_t dxReadResult(int32_t result)
+{
+    return dxReadFailed(result) && !dxIsFailure(result) ? static_cast<int32_t>(kReadWithoutValue) : result;
+}
+
 // Throws a read that has no value: a judged failure as itself, a tolerated code
 // as the plug-in's monitor failure; returns the result otherwise.
 inline int32_t dxCheckRead(int32_t result)
