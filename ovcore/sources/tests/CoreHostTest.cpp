@@ -148,7 +148,10 @@ TEST(CoreHostTest, AnEndedConnectionsContextsGoAtTheNextAccept)
         lines = core.journal();
     }
     ASSERT_LT(position("A delete ctx1"), static_cast<long>(lines.size()));
-    EXPECT_LT(position("A create ctx2"), position("A delete ctx1")) << "freed before the next accept";
+    std::string seen;
+    for (const auto& line : lines)
+        seen += line + "\n";
+    EXPECT_LT(position("A create ctx2"), position("A delete ctx1")) << "freed before the next accept:\n" << seen;
     EXPECT_LT(position("A delete ctx1"), position("B delete ctx1"));
     EXPECT_EQ(core.stop(), 0);
 }
