@@ -5,6 +5,7 @@
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
 #include "sim/SimError.h"
+#include "sim/SimResultCodes.h"
 #include "sim/World.h"
 
 #include <cerrno>
@@ -315,6 +316,9 @@ void SimCtl::usage(std::ostream& out)
 void SimCtl::worldHelp(std::ostream& out)
 {
     // Kept beside the parser's names: a test checks that every attribute of the default world is here.
+    // The default code of a fault is the world's general failure, spelled as a world file spells codes.
+    char failureHex[16];
+    std::snprintf(failureHex, sizeof failureHex, "0x%08X", static_cast<unsigned>(twqz::sim::kFailure));
     out << R"(world.xml: <world version="1"> holding the elements below; a missing element or attribute
 takes the default shown after '='.
 
@@ -322,7 +326,8 @@ takes the default shown after '='.
                                        one sensor reading takes
 <noise seed=1/>                        seed of every sensor's noise
 <hooks journal=0>                      journal: 1 records every call in journal.log
-  <fault function call=1 code=0x80000000/>  the call-th call of function answers code
+  <fault function call=1 code=)"
+        << failureHex << R"(/>  the call-th call of function answers code
 <models>
   <model                               one monitor product
     product                            1 to 16 characters, required, unique
