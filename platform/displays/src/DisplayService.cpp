@@ -1,39 +1,16 @@
 #include "displays/DisplayService.h"
 
-#include <mutex>
-
+#include "backend/BackendSlot.h"
 #include "displays/SimDisplayService.h"
 
 namespace twqz::displays {
 
 namespace {
-
-std::mutex& slotMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<DisplayService>& slot()
-{
-    static std::shared_ptr<DisplayService> service;
-    return service;
-}
-
+using Slot = backend::BackendSlot<DisplayService, SimDisplayService>;
 } // namespace
 
-std::shared_ptr<DisplayService> DisplayService::current()
-{
-    std::lock_guard<std::mutex> g(slotMutex());
-    if (!slot())
-        slot() = std::make_shared<SimDisplayService>();
-    return slot();
-}
+std::shared_ptr<DisplayService> DisplayService::current() { return Slot::current(); }
 
-void DisplayService::install(std::shared_ptr<DisplayService> service)
-{
-    std::lock_guard<std::mutex> g(slotMutex());
-    slot() = std::move(service);
-}
+void DisplayService::install(std::shared_ptr<DisplayService> service) { Slot::install(std::move(service)); }
 
 } // namespace twqz::displays
