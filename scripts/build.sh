@@ -6,4 +6,5 @@ dir=$1; shift
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$top" -B "$dir" -G Ninja "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+# TWQZ_JOBS caps the parallel jobs when several builds share the machine.
+cmake --build "$dir" --parallel "${TWQZ_JOBS:-$(nproc)}"
