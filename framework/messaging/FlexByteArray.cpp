@@ -23,12 +23,14 @@ void putLE(ByteArray& bytes, T value)
 }
 
 template <typename T>
-T getLE(ByteArray& bytes)
+T getLE(ByteArray& bytes, bool& shortRead)
 {
     typedef typename std::make_unsigned<T>::type U;
     unsigned char in[sizeof(T)];
-    if (!bytes.readBytes(in, sizeof(T)))
+    if (!bytes.readBytes(in, sizeof(T))) {
+        shortRead = true;
         return 0;
+    }
     U u = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
         u = static_cast<U>(u | (static_cast<U>(in[i]) << (8 * i)));
@@ -77,13 +79,14 @@ void FlexByteArray::writePointer(const void* pointer)
     putLE<std::uint32_t>(bytes_, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)));
 }
 
-int FlexByteArray::readInt() { return getLE<std::int32_t>(bytes_); }
-short FlexByteArray::readShort() { return getLE<std::int16_t>(bytes_); }
+int FlexByteArray::readInt() { return getLE<std::int32_t>(bytes_, shortRead_); }
+short FlexByteArray::readShort() { return getLE<std::int16_t>(bytes_, shortRead_); }
 
 unsigned char FlexByteArray::readByte()
 {
     unsigned char value = 0;
-    bytes_.readBytes(&value, 1);
+    if (!bytes_.readBytes(&value, 1))
+        shortRead_ = true;
     return value;
 }
 
@@ -106,6 +109,7 @@ std::string FlexByteArray::readString()
         return std::string();
     if (count < 0 || static_cast<unsigned long>(count) > bytes_.bytesAvailable()) {
         bytes_.setPosition(start);
+        shortRead_ = true;
         return std::string();
     }
     std::string text(reinterpret_cast<const char*>(bytes_.data() + bytes_.getPosition()),
@@ -121,6 +125,7 @@ bool FlexByteArray::readString(char* buffer, unsigned int capacity)
     if (count < 0 || static_cast<unsigned long long>(count) + 1 > capacity || !buffer ||
         static_cast<unsigned long>(count) > bytes_.bytesAvailable()) {
         bytes_.setPosition(start);
+        shortRead_ = true;
         if (buffer && capacity > 0)
             buffer[0] = '\0';
         return false;
@@ -134,8 +139,10 @@ void* FlexByteArray::readPointer()
 {
     readInt();
     unsigned char in[4];
-    if (!bytes_.readBytes(in, 4))
+    if (!bytes_.readBytes(in, 4)) {
+        shortRead_ = true;
         return nullptr;
+    }
     std::uint32_t value = static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
                           (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24);
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value));

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "vora/ByteArray.h"
@@ -94,6 +95,48 @@ TEST(VoraFlexByteArray, ShortReadsYieldZeroAndKeepThePosition)
     const unsigned char two[] = {2};
     vora::FlexByteArray b(two, 1);
     EXPECT_TRUE(b.readBool()) << "any non-zero byte is true";
+}
+
+// Each read that comes up short marks the array; whole reads, the empty string
+// among them, leave it clear.
+TEST(VoraFlexByteArray, ShortReadIsStickyOnceAnyReadComesUpShort)
+{
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        std::function<void(vora::FlexByteArray&)> read;
+        bool expectShort;
+    };
+    const std::vector<Case> cases = {
+        {"whole int", {1, 0, 0, 0}, [](vora::FlexByteArray& a) { a.readInt(); }, false},
+        {"empty string", {0, 0, 0, 0}, [](vora::FlexByteArray& a) { a.readString(); }, false},
+        {"int on three bytes", {1, 0, 0}, [](vora::FlexByteArray& a) { a.readInt(); }, true},
+        {"short on one byte", {1}, [](vora::FlexByteArray& a) { a.readShort(); }, true},
+        {"byte on nothing", {}, [](vora::FlexByteArray& a) { a.readByte(); }, true},
+        {"double missing its value", {1, 0, 0, 0}, [](vora::FlexByteArray& a) { a.readDouble(); }, true},
+        {"string count -1", {0xff, 0xff, 0xff, 0xff}, [](vora::FlexByteArray& a) { a.readString(); }, true},
+        {"string longer than the bytes", {5, 0, 0, 0, 'a'}, [](vora::FlexByteArray& a) { a.readString(); }, true},
+        {"string too large for its buffer",
+         {3, 0, 0, 0, 'a', 'b', 'c'},
+         [](vora::FlexByteArray& a) {
+             char buffer[3];
+             a.readString(buffer, sizeof buffer);
+         },
+         true},
+        {"pointer on four bytes", {4, 0, 0, 0}, [](vora::FlexByteArray& a) { a.readPointer(); }, true},
+        {"a whole read after a short one",
+         {9},
+         [](vora::FlexByteArray& a) {
+             a.readInt();
+             a.readByte();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        vora::FlexByteArray a(c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
+        c.read(a);
+        EXPECT_EQ(a.shortRead(), c.expectShort) << c.name;
+    }
 }
 
 TEST(VoraFlexByteArray, FixedPointDoublesAreTruncated)

@@ -44,8 +44,15 @@ public:
     bool readString(char* buffer, unsigned int capacity);
     void* readPointer();
 
+    // True once any read has come up short (past the end, or a string count that
+    // is negative, too large for its buffer, or beyond the bytes left). A handler
+    // reads all its arguments, then refuses the request when this is set, so a
+    // truncated request never acts on the zeros it read.
+    bool shortRead() const { return shortRead_; }
+
 private:
     ByteArray bytes_;
+    bool shortRead_ = false;
 };
 
 } // namespace vora
