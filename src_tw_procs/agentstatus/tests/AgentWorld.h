@@ -9,7 +9,7 @@
 
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -39,7 +39,7 @@ protected:
     void showTarget(const std::string& serial);
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     TWProcs* procs_ = nullptr;
 };

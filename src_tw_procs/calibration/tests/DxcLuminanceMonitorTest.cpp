@@ -11,7 +11,7 @@
 #include "dxc/DxCtrl.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -99,7 +99,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     long faultLists_ = 0;
 };

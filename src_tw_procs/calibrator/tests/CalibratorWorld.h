@@ -25,8 +25,8 @@
 #include "patch/TWPatchWindows.h"
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
+#include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
 #include "tseq/MCResultCodes.h"
 #include "twqz_test/TempDir.h"
@@ -244,7 +244,7 @@ public:
     void* sensor() { return sensor_; }
 
     // The journal of the world's calls.
-    procs_test::SimJournal journal() const { return sim_.journal(); }
+    twqz_test::SimJournal journal() const { return sim_.journal(); }
     // The clock's waits since the world was made (or the last call).
     std::vector<double> takeWaits() { return sim_.takeWaits(); }
 
@@ -252,7 +252,7 @@ public:
 
 private:
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::shared_ptr<twqz::appkit::WindowServer> windows_;
     void* sensor_ = nullptr;

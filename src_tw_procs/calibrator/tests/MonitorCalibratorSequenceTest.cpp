@@ -106,7 +106,7 @@ TEST(MonitorCalibratorSequence, MonitorCallsFollowTheSequence)
     DxCtrlSetBlackInsertion(kStableS, kStableP, 1);
     run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
-    const procs_test::SimJournal journal = run.world.journal();
+    const twqz_test::SimJournal journal = run.world.journal();
     EXPECT_TRUE(journal.inOrder(
         {"DxCtrlReset 3", "wait 1000", "DxCtrlGetBlackInsertion", "DxCtrlSetBlackInsertion 0", "DxCtrlSetPresetMode 7",
          "wait 500", "DxCtrlReset 1", "DxCtrlSetBrightnessForPercentage 1", "DxCtrlSetContrastForPercentage 1",
@@ -296,7 +296,7 @@ TEST(MonitorCalibratorSequence, JetiSensorSynchronisesOnTheFirstWhiteOnly)
     run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
     EXPECT_EQ(run.delegate.syncs, 1);
-    const procs_test::SimJournal journal = run.world.journal();
+    const twqz_test::SimJournal journal = run.world.journal();
     EXPECT_TRUE(
         journal.inOrder({"DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ", "DxCtrlSetBrightnessForPercentage 0.9",
                          "wait 500", "DxCtrlSetBrightnessForPercentage 1", "MDMeasureXYZ"}));
@@ -326,7 +326,7 @@ TEST(MonitorCalibratorSequence, ColourModeMonitorsCalibrateInTheEditionWithoutPr
         vora::CPCalibrationTarget target = makeTarget(kPlain);
         target.policy = 0;
         EXPECT_EQ(static_cast<uint32_t>(run.calibrate(target)), c.expected) << c.qz;
-        const procs_test::SimJournal journal = run.world.journal();
+        const twqz_test::SimJournal journal = run.world.journal();
         EXPECT_EQ(journal.functions("DxCtrlSetPresetMode").size(), static_cast<size_t>(c.presetWrites)) << c.qz;
         if (c.qz) {
             EXPECT_TRUE(journal.inOrder({"DxCtrlGetUsageTime", "DxCtrlGetMode", "DxCtrlSetSelfTargetIndex"}));

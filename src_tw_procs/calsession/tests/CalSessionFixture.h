@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -51,5 +51,5 @@ protected:
     void* const connB = reinterpret_cast<void*>(0xB2);
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
 };

@@ -15,8 +15,8 @@
 #include "sim/Sensor.h"
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
+#include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
 #include "twbase/twerror_exception.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -97,7 +97,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
 };
 
 TEST_F(CalibrationUtils, PresetModeChoosesTheTableChannels)

@@ -19,8 +19,8 @@
 #include "sim/SimClock.h"
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
 #include "tests/ProcsTestConfig.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 #include <atomic>
@@ -156,7 +156,7 @@ protected:
 
     void startJournal() { sim_.journal().start(); }
 
-    using Call = procs_test::SimJournal::Call;
+    using Call = twqz_test::SimJournal::Call;
     // The journal's calls, oldest first.
     std::vector<Call> journal() { return sim_.journal().calls(); }
 
@@ -240,7 +240,7 @@ protected:
     }
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::shared_ptr<twqz::appkit::WindowServer> windows_;
     void* sensor_ = nullptr;

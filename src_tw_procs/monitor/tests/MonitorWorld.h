@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sim/World.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/TempDir.h"
 
@@ -46,6 +46,6 @@ protected:
     std::vector<std::string> callsOf(const std::string& function);
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
 };

@@ -9,7 +9,7 @@
 
 #include "appkit/WindowServer.h"
 #include "sim/World.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 
 class PatchWorld : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
     std::vector<std::string> calls(const std::string& prefix = "DxCtrl");
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::shared_ptr<twqz::appkit::WindowServer> windows_;
     std::vector<void*> handles_;

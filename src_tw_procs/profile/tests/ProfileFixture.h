@@ -8,7 +8,7 @@
 
 #include "profile/IccProfTRC.h"
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
 
@@ -32,7 +32,7 @@ protected:
     static std::string appliedProfile(const std::string& deviceId);
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::vector<unsigned char> replyBytes_;
 };
 

@@ -20,7 +20,7 @@
 #include "sensorcalibrators/MonitorCalibratorIFSV3DelegateInterface.h"
 #include "sim/World.h"
 #include "sim/WorldConfig.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 
 namespace sensor_engine_test {
@@ -136,10 +136,10 @@ protected:
     void expectPrimaries(const Screen& s, const vora::CPCalibrationTarget& t);
 
     // The journal of the world's calls.
-    procs_test::SimJournal journal() const { return sim_.journal(); }
+    twqz_test::SimJournal journal() const { return sim_.journal(); }
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
     std::vector<void*> opened_;
 };

@@ -11,7 +11,7 @@
 
 #include "huecalc/ColourRecords.h"
 #include "sim/World.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 
 class BridgeWorld : public ::testing::Test {
@@ -32,10 +32,10 @@ protected:
     void* swingSensor();
 
     // The journal of the world's calls.
-    procs_test::SimJournal journal() const { return sim_.journal(); }
+    twqz_test::SimJournal journal() const { return sim_.journal(); }
 
     twqz_test::TempDir dir_;
-    procs_test::ProcsSimWorld sim_{dir_.path()};
+    twqz_test::SimWorld sim_{dir_.path()};
     std::shared_ptr<twqz::sim::World> world_;
 
 private:

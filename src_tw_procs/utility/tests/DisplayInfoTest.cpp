@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "DllModule.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
@@ -27,7 +27,7 @@ protected:
     }
 
     twqz_test::TempDir world_;
-    procs_test::ProcsSimWorld sim_{world_.path()};
+    twqz_test::SimWorld sim_{world_.path()};
 };
 
 TEST_F(DisplayInfoTest, MissingLibraryGivesNothingAndIsTriedAgain)

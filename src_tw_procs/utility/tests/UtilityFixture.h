@@ -9,7 +9,7 @@
 
 #include "ProcInterface.h"
 #include "tests/FrameRecorder.h"
-#include "tests/ProcsSimWorld.h"
+#include "testworld/SimWorld.h"
 #include "twqz_test/TempDir.h"
 #include "utility/tests/FrameScreens.h"
 #include "vora/FlexByteArray.h"
@@ -38,7 +38,7 @@ protected:
     FrameRecorder::Message reply() const;
 
     twqz_test::TempDir home_;
-    procs_test::ProcsSimWorld sim_{home_.path()};
+    twqz_test::SimWorld sim_{home_.path()};
 };
 
 // Reads a reply's bytes back.

@@ -1,5 +1,4 @@
-// A private simulated world for the plug-in's tests: world folders, folder variables, monitors found afresh, virtual
-// time.
+// A private simulated world for tests: world folders, folder variables, monitors found afresh, virtual time.
 #pragma once
 
 #include <memory>
@@ -7,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/SimJournal.h"
+#include "testworld/SimJournal.h"
 #include "testworld/TestWorld.h"
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
@@ -16,14 +15,14 @@ namespace twqz::sim {
 class World;
 }
 
-namespace procs_test {
+namespace twqz_test {
 
 // Lives inside a test's private folder (root) and must go before it: the monitors are released and
 // every variable it set is put back when it goes.
-class ProcsSimWorld : public twqz_test::TestWorld {
+class SimWorld : public twqz_test::TestWorld {
 public:
-    explicit ProcsSimWorld(std::string root);
-    ~ProcsSimWorld() override;
+    explicit SimWorld(std::string root);
+    ~SimWorld() override;
 
     // Writes the world as a fresh world folder below root ("sim", else the first free of "sim2", "sim3", ...),
     // points TWQZ_SIM_DIR at it, finds the monitors again and forgets the clock's waits.
@@ -46,4 +45,4 @@ private:
     void findMonitors();
 };
 
-} // namespace procs_test
+} // namespace twqz_test

@@ -1,11 +1,11 @@
-#include "tests/SimJournal.h"
+#include "testworld/SimJournal.h"
 
 #include <sstream>
 
 #include "sim/Hooks.h"
 #include "sim/World.h"
 
-namespace procs_test {
+namespace twqz_test {
 
 std::vector<std::string> SimJournal::fields(const std::string& line)
 {
@@ -125,4 +125,4 @@ int SimJournal::count(const std::string& function, const std::string& args) cons
     return ::testing::AssertionSuccess();
 }
 
-} // namespace procs_test
+} // namespace twqz_test

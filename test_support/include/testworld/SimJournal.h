@@ -12,7 +12,7 @@ namespace twqz::sim {
 class World;
 }
 
-namespace procs_test {
+namespace twqz_test {
 
 class SimJournal {
 public:
@@ -57,4 +57,4 @@ private:
     std::shared_ptr<twqz::sim::World> world_;
 };
 
-} // namespace procs_test
+} // namespace twqz_test
