@@ -3,10 +3,10 @@
 #include <new>
 #include <type_traits>
 
+#include "ConnectionJobs.h"
 #include "TWProcs.h"
 #include "caljob/ConnectionRegistry.h"
 #include "calsession/MainSessionLocks.h"
-#include "gamutupdate/GamutUpdateJobs.h"
 
 static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
 static_assert(std::is_same<decltype(&OVFramePluginDeleteProcs), OVFramePluginDeleteProcsFunc>::value, "");
@@ -32,7 +32,7 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
     // Its locks go back as its clean-up would give them, while its identity still names them.
     MainSessionLocks::instance().releaseHeldBy(mediator);
     ConnectionRegistry::connectionEnded(mediator);
-    GamutUpdateJobs::instance().releaseEnded();
+    ConnectionJobs::instance().releaseEnded();
     DeleteProcs(static_cast<TWProcs*>(procs));
 }
 

@@ -28,6 +28,14 @@
 #include "calsession/FlexTWCleanupMain.h"
 #include "calsession/FlexTWFinishMain.h"
 #include "calsession/FlexTWSetupMain.h"
+#include "emu3d/FlexTWEmu3DApply.h"
+#include "emu3d/FlexTWEmu3DDeviceBeginCreation.h"
+#include "emu3d/FlexTWEmu3DDeviceCleanupCreation.h"
+#include "emu3d/FlexTWEmu3DFilmBeginCreation.h"
+#include "emu3d/FlexTWEmu3DFilmCheck3DLUTFile.h"
+#include "emu3d/FlexTWEmu3DFilmCleanupCreation.h"
+#include "emu3d/FlexTWEmu3DProfileBeginCreation.h"
+#include "emu3d/FlexTWEmu3DProfileCleanupCreation.h"
 #include "gamutupdate/FlexTWGamutUpdateBeginUpdate.h"
 #include "gamutupdate/FlexTWGamutUpdateCancelUpdate.h"
 #include "gamutupdate/FlexTWGamutUpdateCleanup.h"
@@ -202,14 +210,14 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWMediaEmulationGetColorPatches", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWMediaEmulationCreateProfile", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWMediaEmulationEstimate3DLUT", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DProfileBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DProfileCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DDeviceBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DDeviceCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DFilmCheck3DLUTFile", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DFilmBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DFilmCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWEmu3DProfileBeginCreation", TWProcs::Bytes, make<FlexTWEmu3DProfileBeginCreation>},
+        {"FlexTWEmu3DProfileCleanupCreation", TWProcs::Bytes, make<FlexTWEmu3DProfileCleanupCreation>},
+        {"FlexTWEmu3DDeviceBeginCreation", TWProcs::Bytes, make<FlexTWEmu3DDeviceBeginCreation>},
+        {"FlexTWEmu3DDeviceCleanupCreation", TWProcs::Bytes, make<FlexTWEmu3DDeviceCleanupCreation>},
+        {"FlexTWEmu3DFilmCheck3DLUTFile", TWProcs::Bytes, make<FlexTWEmu3DFilmCheck3DLUTFile>},
+        {"FlexTWEmu3DFilmBeginCreation", TWProcs::Bytes, make<FlexTWEmu3DFilmBeginCreation>},
+        {"FlexTWEmu3DFilmCleanupCreation", TWProcs::Bytes, make<FlexTWEmu3DFilmCleanupCreation>},
+        {"FlexTWEmu3DApply", TWProcs::Bytes, make<FlexTWEmu3DApply>},
         // 102-103: monitor settings
         {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},

@@ -1,7 +1,7 @@
 #include "gamutupdate/FlexTWGamutUpdateBeginUpdate.h"
 
+#include "ConnectionJobs.h"
 #include "TWProcsConfig.h"
-#include "gamutupdate/GamutUpdateJobs.h"
 #include "gamutupdate/GamutUpdateProc.h"
 #include "ovframe/OVFrame.h"
 #include "vora/FlexByteArray.h"
@@ -23,7 +23,7 @@ bool FlexTWGamutUpdateBeginUpdate::operator()(void* mediator, const unsigned cha
     a.correctionType = args.readInt();
     a.exCorrectionIndex = args.readInt();
 
-    GamutUpdateProc* job = GamutUpdateJobs::instance().find(handle, mediator);
+    GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(handle, mediator);
     if (!job)
         return 0;
     // A run that has not been ended keeps the job's monitor and sensor: a second one waits for it.

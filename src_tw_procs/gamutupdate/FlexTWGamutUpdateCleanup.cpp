@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gamutupdate/GamutUpdateJobs.h"
+#include "ConnectionJobs.h"
 #include "gamutupdate/GamutUpdateProc.h"
 #include "vora/FlexByteArray.h"
 
@@ -11,7 +11,7 @@ bool FlexTWGamutUpdateCleanup::operator()(void* mediator, const unsigned char* d
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const int32_t handle = args.readInt();
     const int32_t keep = args.readInt();
-    std::unique_ptr<GamutUpdateProc> job = GamutUpdateJobs::instance().remove(handle, mediator);
+    std::unique_ptr<GamutUpdateProc> job = ConnectionJobs::instance().remove<GamutUpdateProc>(handle, mediator);
     if (!job)
         return 0;
     // An update still under way is stopped and waited for; what it had measured is incomplete and

@@ -33,9 +33,7 @@ bool positive(const colour& c) { return c.x > 0 && c.y > 0; }
 
 } // namespace
 
-GamutUpdateProc::GamutUpdateProc(void* mediator) : mediator_(mediator), owner_(ConnectionRegistry::handleFor(mediator))
-{
-}
+GamutUpdateProc::GamutUpdateProc(void* mediator) : ConnectionJob(mediator), mediator_(mediator) {}
 
 GamutUpdateProc::~GamutUpdateProc()
 {

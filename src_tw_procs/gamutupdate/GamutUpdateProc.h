@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ConnectionJob.h"
 #include "caljob/ConnectionHandle.h"
 #include "gamutupdate/GamutUpdateArgs.h"
 #include "huecalc/ColourRecords.h"
@@ -17,17 +18,14 @@ class CommonDoerDelegate;
 class GamutUpdater;
 class MCHStandardModeCalibrator;
 
-class GamutUpdateProc : public vora::ThreadDelegateInterface, public MCHDefaultCalibratorDelegate {
+class GamutUpdateProc : public ConnectionJob,
+                        public vora::ThreadDelegateInterface,
+                        public MCHDefaultCalibratorDelegate {
 public:
     explicit GamutUpdateProc(void* mediator);
     ~GamutUpdateProc() override;
 
     void* mediator() const { return mediator_; }
-    // Whether the live connection of this mediator is the one that set the job up: a later
-    // connection at the same address is not.
-    bool belongsTo(void* mediator) const { return owner_.belongsTo(mediator); }
-    // Whether the connection that set the job up has ended.
-    bool ownerEnded() const { return owner_.ended(); }
 
     // Prepares a run and starts the worker; false, with nothing changed, while a run has not been ended.
     bool begin(const GamutUpdateArgs& args);
@@ -57,8 +55,6 @@ private:
                       const colour& builtInWhite);
 
     void* mediator_;
-    // The connection that set the job up: only it acts on the job.
-    ConnectionHandle owner_;
     // The connection of the run's begin; it drops what is sent after that ended.
     ConnectionHandle connection_;
     GamutUpdateArgs args_;

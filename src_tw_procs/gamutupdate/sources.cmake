@@ -4,7 +4,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommonDoer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GamutUpdater.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GamutUpdateProc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GamutUpdateJobs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGamutUpdateSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGamutUpdateBeginUpdate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWGamutUpdateEndUpdate.cpp

@@ -5,11 +5,11 @@
 #include <future>
 #include <thread>
 
+#include "ConnectionJobs.h"
 #include "TWResultCodes.h"
 #include "caljob/ConnectionRegistry.h"
 #include "dxc/DxCtrl.h"
 #include "gamutupdate/FlexTWGamutUpdateRollback.h"
-#include "gamutupdate/GamutUpdateJobs.h"
 #include "gamutupdate/GamutUpdateProc.h"
 #include "gamutupdate/tests/GamutWorld.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -92,7 +92,7 @@ TEST_F(GamutCommands, AnUpdateMeasuresThePrimariesAtTheTargetLuminanceAndRestore
     double max = 0;
     ASSERT_EQ(DxCtrlGetMaxCandela(s, p, &max), 0);
     EXPECT_NEAR(max, v[9], 1e-3);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator), nullptr);
 
     // At the step the search found, the white is within the unstable panel's band of the target.
     ASSERT_EQ(DxCtrlSetBrightnessForStep(s, p, found), 0);
@@ -194,7 +194,7 @@ TEST_F(GamutCommands, CleanupKeepingTheMonitorWritesNothing)
     double max = 0;
     ASSERT_EQ(DxCtrlGetMaxCandela(s, p, &max), 0);
     EXPECT_EQ(max, factoryMax);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator), nullptr);
 }
 
 TEST_F(GamutCommands, TheStepsCountTheMaximumLuminanceAndTheCorrelationWithoutAMatrix)
@@ -285,7 +285,7 @@ TEST_F(GamutCommands, CleanupOfARunningUpdateStopsAndJoinsItAndCommitsNothing)
     const char* p = kRK120.product;
     const PrimaryColours factory = chromaticity(s, p);
     const int32_t handle = setup();
-    GamutUpdateProc* job = GamutUpdateJobs::instance().find(handle, kMediator);
+    GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator);
     ASSERT_NE(job, nullptr);
     std::promise<void> reached;
     bool first = true;
@@ -307,22 +307,22 @@ TEST_F(GamutCommands, CleanupOfARunningUpdateStopsAndJoinsItAndCommitsNothing)
     ASSERT_EQ(done.size(), 1u) << "one run, the refused begin started none";
     EXPECT_CODE(TWCode::kCancelled, done[0].result);
     EXPECT_EQ(chromaticity(s, p).red.x, factory.red.x);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator), nullptr);
 }
 
 TEST_F(GamutCommands, AnotherConnectionCannotTouchAJob)
 {
     useSoftwarePatch();
     const int32_t handle = setup();
-    GamutUpdateProc* job = GamutUpdateJobs::instance().find(handle, kMediator);
+    GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator);
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kOtherMediator), nullptr);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kOtherMediator), nullptr);
 
     // Begin and clean-up from the other connection: nothing starts, the job stays.
     begin(handle, beginFor(kRK120), kOtherMediator);
     EXPECT_FALSE(job->running());
     cleanup(handle, 0, kOtherMediator);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), job);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator), job);
 
     // Cancel and end from the other connection while the update runs: it goes on.
     bool otherCancelSeen = true;
@@ -342,7 +342,7 @@ TEST_F(GamutCommands, AnotherConnectionCannotTouchAJob)
     EXPECT_NE(completions()[0].result, static_cast<int32_t>(TWCode::kCancelled));
     EXPECT_TRUE(completions(kOtherMediator).empty());
     cleanup(handle, 1);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator), nullptr);
 }
 
 TEST_F(GamutCommands, AConnectionThatEndedGetsNothingMore)
@@ -350,7 +350,7 @@ TEST_F(GamutCommands, AConnectionThatEndedGetsNothingMore)
     useSoftwarePatch();
     const int32_t handle = setup();
     // The frame releases the connection's contexts while the update shows its first patch.
-    GamutUpdateProc* job = GamutUpdateJobs::instance().find(handle, kMediator);
+    GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator);
     ASSERT_NE(job, nullptr);
     size_t before = 0;
     bool first = true;
@@ -369,8 +369,8 @@ TEST_F(GamutCommands, AConnectionThatEndedGetsNothingMore)
     // Nor do its end and clean-up reach the job: only the ended connection's release does.
     end(handle);
     cleanup(handle, 1);
-    EXPECT_EQ(GamutUpdateJobs::instance().find(handle, kMediator), nullptr);
-    EXPECT_EQ(GamutUpdateJobs::instance().releaseEnded(), 1u);
+    EXPECT_EQ(ConnectionJobs::instance().find<GamutUpdateProc>(handle, kMediator), nullptr);
+    EXPECT_EQ(ConnectionJobs::instance().releaseEnded(), 1u);
     ASSERT_FALSE(first) << "the update reached its first patch";
     EXPECT_FALSE(cancelSeen);
     // Neither progress nor another patch request nor the completion reaches the frame.
@@ -404,7 +404,7 @@ TEST_F(GamutCommands, UnknownHandlesHaveNoEffect)
     }
     EXPECT_TRUE(FrameRecorder::messages().empty());
     EXPECT_TRUE(argsOf("DxCtrlSetSystemChromaticity").empty());
-    EXPECT_NE(GamutUpdateJobs::instance().find(a, kMediator), nullptr);
+    EXPECT_NE(ConnectionJobs::instance().find<GamutUpdateProc>(a, kMediator), nullptr);
     cleanup(a, 1);
     cleanup(b, 1);
 }

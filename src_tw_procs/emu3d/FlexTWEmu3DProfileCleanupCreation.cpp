@@ -1,0 +1,10 @@
+#include "emu3d/FlexTWEmu3DProfileCleanupCreation.h"
+
+#include "emu3d/Emu3DJobCommands.h"
+
+bool FlexTWEmu3DProfileCleanupCreation::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    // A job of any kind: the three cleanups are one.
+    Emu3DJobCommands::cleanupCreation(mediator, data, len);
+    return false;
+}

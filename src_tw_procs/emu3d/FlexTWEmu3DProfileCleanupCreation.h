@@ -1,0 +1,10 @@
+// "FlexTWEmu3DProfileCleanupCreation": waits for an emulation job of the connection and frees it.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWEmu3DProfileCleanupCreation : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};
