@@ -5,8 +5,11 @@
 
 #include "ConnectionJobs.h"
 #include "TWProcs.h"
+#include "caljob/CalibrationThread.h"
 #include "caljob/ConnectionRegistry.h"
 #include "calsession/MainSessionLocks.h"
+#include "clock/Clock.h"
+#include "measurement/MeasurementProc.h"
 
 static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
 static_assert(std::is_same<decltype(&OVFramePluginDeleteProcs), OVFramePluginDeleteProcsFunc>::value, "");
@@ -32,6 +35,12 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
     // Its locks go back as its clean-up would give them, while its identity still names them.
     MainSessionLocks::instance().releaseHeldBy(mediator);
     ConnectionRegistry::connectionEnded(mediator);
+    // The host is stopping: every job is told now, so that each has ended by the time the plug-in
+    // unloads and joins it. Nothing waits here: a job may be waiting for a connection not yet closed.
+    if (twqz::clock::stopping()) {
+        g_calibrationThread.stop();
+        g_measurementThread.stop();
+    }
     ConnectionJobs::instance().releaseEnded();
     DeleteProcs(static_cast<TWProcs*>(procs));
 }

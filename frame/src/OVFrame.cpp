@@ -13,6 +13,7 @@
 #include "CustomFlexMediatorParamsFactory.h"
 #include "DeviceCalls.h"
 #include "PluginHost.h"
+#include "clock/Clock.h"
 #include "vora/CriticalSection.h"
 #include "vora/Exception.h"
 #include "vora/FlexByteArray.h"
@@ -74,12 +75,17 @@ bool OVFrameRun(bool threaded, unsigned short startPort)
 
 void OVFrameTerminate(void)
 {
+    // No settle wait or reading holds up the jobs and connections being stopped.
+    twqz::clock::beginStop();
     // Every connection's plug-in contexts go before the plug-ins do.
     CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(true);
     guarded("stopping the server", [] { g_flexMediatorManager.exit(); });
     ReleasePlugins();
     CustomFlexMediatorParamsFactory::DefaultFactory()->setClosing(false);
+    twqz::clock::endStop();
 }
+
+void OVFrameRemovePortFile(void) { g_flexMediatorManager.unpublish(); }
 
 void OVFrameSystemProcLock() { g_systemProcLock.lock(); }
 void OVFrameSystemProcUnlock() { g_systemProcLock.unlock(); }

@@ -49,6 +49,11 @@ FlexMediatorManager::FlexMediatorManager(FlexMediatorParamsFactory* factory) : f
 FlexMediatorManager::~FlexMediatorManager()
 {
     exit();
+    unpublish();
+}
+
+void FlexMediatorManager::unpublish() const
+{
     // A manager that never ran has published nothing; the file may be another server's.
     if (!moduleName_.empty())
         removeConfigFile();

@@ -26,11 +26,13 @@ FlexConnectionImplSocket::FlexConnectionImplSocket(std::unique_ptr<Socket> socke
 
 FlexConnectionImplSocket::~FlexConnectionImplSocket()
 {
-    // Unblock the read first, then stop and join the receive thread.
+    // Unblock the read first and let every waiting sender go: a command on the receive thread may
+    // be waiting for one of them (a job's end, say), and the answer it waits for can no longer
+    // arrive. Then stop and join the receive thread.
     if (socket_)
         socket_->shutdown();
-    thread_.end();
     synchronizers_.releaseAll();
+    thread_.end();
 }
 
 unsigned short FlexConnectionImplSocket::bind(unsigned short port)

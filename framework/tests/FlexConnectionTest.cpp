@@ -313,17 +313,61 @@ public:
     }
 };
 
+// A receiving connection whose delegate sends on that same connection, and its peer.
+template <typename Delegate>
+struct SelfSendingConnection {
+    Delegate delegate;
+    vora::FlexConnection listener;
+    FlexTestPeer peer{listener.bind(0)};
+    std::unique_ptr<vora::FlexConnection> connection = listener.accept();
+
+    bool begin()
+    {
+        delegate.connection = connection.get();
+        return connection && connection->begin(&delegate);
+    }
+};
+
 TEST(VoraFlexConnectionSelf, RequestOnTheReceiveThreadFailsInsteadOfHanging)
 {
-    SelfRequestingDelegate delegate;
-    vora::FlexConnection listener;
-    FlexTestPeer peer(listener.bind(0));
-    std::unique_ptr<vora::FlexConnection> connection = listener.accept();
-    delegate.connection = connection.get();
-    ASSERT_TRUE(connection->begin(&delegate));
-    peer.sendStrings({"go"});
-    ASSERT_TRUE(delegate.waitForMessages(1));
-    EXPECT_FALSE(delegate.error.empty());
+    SelfSendingConnection<SelfRequestingDelegate> c;
+    ASSERT_TRUE(c.begin());
+    c.peer.sendStrings({"go"});
+    ASSERT_TRUE(c.delegate.waitForMessages(1));
+    EXPECT_FALSE(c.delegate.error.empty());
+}
+
+// A command that waits on the receive thread for a worker, which waits for the peer's answer to its request.
+class WaitingForAWorkerDelegate : public RecordingDelegate {
+public:
+    vora::FlexConnection* connection = nullptr;
+    std::string workerSaw;
+    void didReceive(const std::vector<std::string>& message) override
+    {
+        std::thread worker([this] {
+            try {
+                workerSaw = connection->send(std::vector<std::string>{"Ask"});
+            } catch (const vora::invalid_connection&) {
+                workerSaw = "let go";
+            }
+        });
+        worker.join();
+        RecordingDelegate::didReceive(message);
+    }
+};
+
+TEST(VoraFlexConnectionEnd, EndingWhileACommandWaitsForAHeldRequestLetsBothGo)
+{
+    SelfSendingConnection<WaitingForAWorkerDelegate> c;
+    ASSERT_TRUE(c.begin());
+    c.peer.sendStrings({"go"});
+    EXPECT_TRUE(c.peer.nextFrame().replyFlag);
+    // The answer could only come through the receive thread, which the command holds: the end
+    // releases the request instead of joining a thread that waits for it.
+    std::future<void> ended = std::async(std::launch::async, [&] { c.connection.reset(); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the end waits for itself";
+    EXPECT_EQ(c.delegate.workerSaw, "let go");
+    EXPECT_EQ(c.delegate.messages().size(), 1u);
 }
 
 TEST(VoraFlexConnectionSetup, RequestBeforeReceivingFails)

@@ -88,6 +88,8 @@ void OVCAppDelegate::applicationDidFinishLaunching(int argc, const char* const* 
 
 void OVCAppDelegate::applicationWillTerminate()
 {
+    // A re-detection under way does not sit out its settle waits.
+    twqz::clock::beginStop();
     DNHelperUnregisterDeviceNotificationAllDefinedDevices(dnhcHandle_);
     dnhcHandle_ = nullptr;
     for (int& id : distributedObservers_) {
@@ -104,6 +106,7 @@ void OVCAppDelegate::applicationWillTerminate()
     GlobalQueue::Default().shutdown();
     SystemEvents::Inst().detach();
     calls_.terminate();
+    twqz::clock::endStop();
 }
 
 void OVCAppDelegate::sessionDidSwitchNotification(const std::string& name)

@@ -3,10 +3,20 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "OVCAppDelegate.h"
+#include "StopDeadline.h"
 #include "appkit/RunLoop.h"
+#include "ovframe/OVFrame.h"
 #include "vora/MainThread.h"
+
+namespace {
+
+// What a stop may take before the process leaves without the threads that did not end.
+const double kStopBudgetMs = 3000;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,6 +25,7 @@ int main(int argc, char** argv)
     loop.stopOnSignals({SIGTERM, SIGINT});
     vora::SetMainThreadRunner([&loop](const std::function<void()>& work) { loop.performAndWait(work); });
     int status = 0;
+    std::unique_ptr<StopDeadline> deadline;
     {
         OVCAppDelegate delegate;
         try {
@@ -24,9 +35,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "twqz_ovcore: %s\n", e.what());
             status = 1;
         }
+        // Whatever a connection or a job is doing, the stop ends in time; front ends see the
+        // server gone either way.
+        deadline = std::make_unique<StopDeadline>(kStopBudgetMs, [] { OVFrameRemovePortFile(); });
         delegate.applicationWillTerminate();
     }
     vora::SetMainThreadRunner(vora::MainThreadRunner());
     loop.restoreSignals();
+    deadline->finish();
     return status;
 }

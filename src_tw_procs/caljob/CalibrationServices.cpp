@@ -129,11 +129,16 @@ int32_t CalibrationServices::applySensorCorrection(vora::CalibrationProgressPhas
 
 int32_t CalibrationServices::measureWhiteWithIFS(colour* white)
 {
+    if (twqz::clock::stopping())
+        return code(TWCode::kCancelled);
     return MeasureWhiteWithIFS(request_.serial, request_.product, doer_.get(), white);
 }
 
 int32_t CalibrationServices::showColorPatch(const colour* patch)
 {
+    // While the process stops, no engine gets another patch or reading, whatever it does on a cancel.
+    if (twqz::clock::stopping())
+        return code(TWCode::kCancelled);
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
         return code(vora::kErrorGeneral);
     twqz::clock::wait(doer_->useHardwarePatch() ? 400 : 750);
@@ -145,6 +150,8 @@ int32_t CalibrationServices::measureXYZ(colour* result)
     if (!result)
         return code(TWCode::kSensorFailure);
     *result = colour{};
+    if (twqz::clock::stopping())
+        return code(TWCode::kCancelled);
     // Any negative code is a reading that did not happen, the two tolerated codes included:
     // an engine must never go on with an unmeasured, zero colour.
     if (MDMeasureXYZ(request_.sensor.handle, result) < 0 || overflows(*result)) {
@@ -160,6 +167,8 @@ int32_t CalibrationServices::measureXYZ(colour patch, colour* result)
     if (!result)
         return code(vora::kErrorGeneral);
     *result = colour{};
+    if (twqz::clock::stopping())
+        return code(TWCode::kCancelled);
     if (MDMeasureXYZWithPatch(request_.sensor.handle, patch, result) < 0 || overflows(*result)) {
         *result = colour{};
         return code(vora::kErrorGeneral);
@@ -172,6 +181,8 @@ int32_t CalibrationServices::measureXYZ(colour* result, colour patch)
     if (!result)
         return code(TWCode::kSensorFailure);
     *result = colour{};
+    if (twqz::clock::stopping())
+        return code(TWCode::kCancelled);
     if (MDMeasureXYZWithPatch(request_.sensor.handle, patch, result) < 0 || overflows(*result)) {
         *result = colour{};
         return code(TWCode::kSensorFailure);

@@ -31,6 +31,8 @@ CalibrationThread::CalibrationThread() = default;
 
 CalibrationThread::~CalibrationThread()
 {
+    // Unloaded with a run under way: it ends at its next step rather than at its last.
+    stop();
     // The engines are members: the worker must be gone before they are.
     std::lock_guard<std::mutex> serial(endLock_);
     thread_.end();
@@ -111,6 +113,15 @@ void CalibrationThread::cancel(void* caller)
     if (stage_ != Stage::Engine)
         return;
     engines_.cancel(request_);
+}
+
+void CalibrationThread::stop()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (stage_ == Stage::Preparing)
+        cancelPending_ = true;
+    else if (stage_ == Stage::Engine)
+        engines_.cancel(request_);
 }
 
 void CalibrationThread::end(void* caller)

@@ -46,6 +46,9 @@ public:
     void cancel(void* caller);
     // Joins the worker; a run not started, or another connection's, is nothing to end.
     void end(void* caller);
+    // The process is stopping: a run under way is cancelled, whichever connection began it. It does
+    // not wait; the worker is joined when the job goes.
+    void stop();
 
     int proc() override;
 

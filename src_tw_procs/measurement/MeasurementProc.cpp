@@ -81,7 +81,12 @@ DxCtrlPresetMode presetModeNumbered(int32_t number)
 
 MeasurementProc::MeasurementProc() : recalibrationWhite_{} {}
 
-MeasurementProc::~MeasurementProc() = default;
+MeasurementProc::~MeasurementProc()
+{
+    // Unloaded with a run under way: it ends at its next step; the measurer it uses goes after it.
+    stop();
+    thread_.end();
+}
 
 bool MeasurementProc::start(const Request& request)
 {
@@ -110,6 +115,13 @@ void MeasurementProc::cancel(void* caller)
     std::lock_guard<std::mutex> guard(lock_);
     if (connection_.belongsTo(caller))
         measurer_.cancel();
+}
+
+void MeasurementProc::stop()
+{
+    // Not under lock_: an end may hold it while it joins a run that waits on another connection.
+    // A flag left over from here is cleared by the next start.
+    measurer_.cancel();
 }
 
 void MeasurementProc::end(void* caller)
@@ -367,6 +379,9 @@ int MeasurementProc::setInitialCorrelationData()
 
 int MeasurementProc::showColorPatch(const colour* patch)
 {
+    // While the process stops, the run gets no other patch or reading.
+    if (twqz::clock::stopping())
+        return static_cast<int>(TWCode::kCancelled);
     if (!doer_ || !patch || !doer_->showColorPatch(*patch))
         return static_cast<int>(vora::kErrorGeneral);
     twqz::clock::wait(doer_->useHardwarePatch() ? 400 : 750);
@@ -412,6 +427,8 @@ int MeasurementProc::measureXYZ(colour patch, colour* result)
     if (!result)
         return static_cast<int>(TWCode::kSensorFailure);
     *result = colour{};
+    if (twqz::clock::stopping())
+        return static_cast<int>(TWCode::kCancelled);
     const int32_t r = deviceID() == 304 ? MDMeasureXYZWithPatch(request_.sensor.handle, patch, result)
                                         : MDMeasureXYZ(request_.sensor.handle, result);
     // A reading the fixed-point form cannot carry is a failed reading, never data.

@@ -40,6 +40,9 @@ public:
     void end(void* caller);
     // Asks the run to stop, when the caller's connection is the one that started it.
     void cancel(void* caller);
+    // The process is stopping: a run under way is cancelled, whichever connection started it. It
+    // does not wait; the worker is joined when the job goes.
+    void stop();
 
     int proc() override;
 

@@ -35,7 +35,8 @@ void AutoAdjustWaitingThread::finish()
 
 int AutoAdjustWaitingThread::proc()
 {
-    for (int i = 0; i < kMaxPolls; ++i) {
+    // A stopping process does not poll on: its polls would come back at once, and to nobody.
+    for (int i = 0; i < kMaxPolls && !twqz::clock::stopping(); ++i) {
         twqz::clock::wait(kPollMs);
         // A failed query leaves the state at 1: the wait goes on to its bound.
         int32_t state = 1;

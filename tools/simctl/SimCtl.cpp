@@ -217,15 +217,24 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out)
         }
         printValue(*m, a[2], w, out);
     } else if (cmd == "fault") {
-        need(a, 2, "fault <function> <call> <code> | fault clear");
+        need(a, 2, "fault <function> <call> <code>|hang|spin | fault clear");
         if (a[1] == "clear") {
             world->clearFaults();
             out << "faults cleared\n";
         } else {
-            need(a, 4, "fault <function> <call> <code>");
-            long long code = static_cast<long long>(number(a[3], "code"));
-            world->addFault({a[1], integer(a[2], "call"), static_cast<std::int32_t>(static_cast<std::uint32_t>(code))});
-            out << "call " << a[2] << " of " << a[1] << " answers " << a[3] << "\n";
+            need(a, 4, "fault <function> <call> <code>|hang|spin");
+            FaultSpec fault{a[1], integer(a[2], "call"), twqz::sim::kFailure};
+            if (a[3] == "hang" || a[3] == "spin") {
+                FaultSpec::actionFromName(a[3], &fault.action);
+                world->addFault(fault);
+                out << "call " << a[2] << " of " << a[1] << (a[3] == "hang" ? " hangs" : " spins")
+                    << " until the faults are cleared\n";
+            } else {
+                long long code = static_cast<long long>(number(a[3], "code"));
+                fault.code = static_cast<std::int32_t>(static_cast<std::uint32_t>(code));
+                world->addFault(fault);
+                out << "call " << a[2] << " of " << a[1] << " answers " << a[3] << "\n";
+            }
         }
     } else if (cmd == "journal") {
         need(a, 2, "journal on|off|show|clear");
@@ -300,7 +309,7 @@ void SimCtl::usage(std::ostream& out)
            "  add-monitor <serial> <product> <display>  a new monitor of a known model\n"
            "  get <monitor> <family> [--index N] [--scope KEY]\n"
            "  set <monitor> <family> <values...|hex> [--index N] [--scope KEY]\n"
-           "  fault <function> <call> <code> | fault clear\n"
+           "  fault <function> <call> <code>|hang|spin | fault clear\n"
            "  journal on|off|show|clear\n"
            "  clock [advance <ms> | scale <s> | measurement <ms>]\n"
            "  show <display> [x y]                   what the display shows and the sensors there read\n"
@@ -327,7 +336,9 @@ takes the default shown after '='.
 <noise seed=1/>                        seed of every sensor's noise
 <hooks journal=0>                      journal: 1 records every call in journal.log
   <fault function call=1 code=)"
-        << failureHex << R"(/>  the call-th call of function answers code
+        << failureHex << R"( action=fail/>  the call-th call of function answers code
+                                       (fail), or sleeps (hang) or keeps a core busy (spin)
+                                       for as long as the fault is listed
 <models>
   <model                               one monitor product
     product                            1 to 16 characters, required, unique

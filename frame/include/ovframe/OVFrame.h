@@ -41,6 +41,9 @@ extern "C" {
 OVFRAME_API bool OVFrameRun(bool threaded, unsigned short startPort);
 // Stops the server, releases every plug-in context, then closes the plug-ins.
 OVFRAME_API void OVFrameTerminate(void);
+// Removes the server's port file at once, from any thread: for a stop that leaves without waiting
+// for the server.
+OVFRAME_API void OVFrameRemovePortFile(void);
 
 // Re-detection and events for the subscribed connections. Bit 0 of option:
 // find monitors from the monitor-control library's setting file.

@@ -36,6 +36,9 @@ public:
     int proc() override;
 
     std::string getConfigFilePath() const;
+    // Removes the port file now, when this manager has run: a stop that cannot wait for its
+    // connections still tells front ends that the server is gone.
+    void unpublish() const;
     // Writes the port file (owner-only, replaced atomically) and prints the port line.
     void writeToConfig(unsigned short port);
     // 0 until a bind has succeeded.

@@ -1,11 +1,41 @@
 #include "clock/Clock.h"
 
+#include <atomic>
+
 #include "clock/ClockBackend.h"
 
 namespace twqz::clock {
 
-void wait(double ms) { ClockBackend::current()->wait(ms); }
+namespace {
+
+std::atomic<int> g_stops{0};
+
+} // namespace
+
+void wait(double ms)
+{
+    if (stopping())
+        return;
+    ClockBackend::current()->wait(ms);
+}
 
 double nowMs() { return ClockBackend::current()->nowMs(); }
+
+void beginStop()
+{
+    ++g_stops;
+    ClockBackend::current()->interrupt(true);
+}
+
+void endStop()
+{
+    int stops = g_stops.load();
+    while (stops > 0 && !g_stops.compare_exchange_weak(stops, stops - 1)) {
+    }
+    if (stops > 0)
+        ClockBackend::current()->interrupt(false);
+}
+
+bool stopping() { return g_stops.load() > 0; }
 
 } // namespace twqz::clock

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "clock/Clock.h"
@@ -59,4 +61,50 @@ TEST_F(ClockSeam, InstalledBackEndReceivesTheWaitsAndNullBringsTheWorldBack)
     twqz::clock::wait(100);
     EXPECT_EQ(world_->clock().waits(), (std::vector<double>{100}));
     EXPECT_EQ(twqz::clock::nowMs(), twqz::sim::SimClock::kStartMs + 100);
+}
+
+TEST_F(ClockSeam, AStopEndsTheWaitUnderWayAndLaterOnesUntilItEnds)
+{
+    world_->setTimeScale(1);
+    typedef std::chrono::steady_clock Steady;
+    auto t0 = Steady::now();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        twqz::clock::beginStop();
+    });
+    twqz::clock::wait(60000);
+    stopper.join();
+    EXPECT_LT(Steady::now() - t0, std::chrono::seconds(10));
+    EXPECT_TRUE(twqz::clock::stopping());
+
+    // Nested stops: the outer one still holds after the inner one ends.
+    twqz::clock::beginStop();
+    twqz::clock::endStop();
+    EXPECT_TRUE(twqz::clock::stopping());
+    auto t1 = Steady::now();
+    twqz::clock::wait(60000);
+    EXPECT_LT(Steady::now() - t1, std::chrono::seconds(10));
+
+    twqz::clock::endStop();
+    twqz::clock::endStop(); // without a stop: nothing
+    EXPECT_FALSE(twqz::clock::stopping());
+    auto t2 = Steady::now();
+    twqz::clock::wait(30);
+    EXPECT_GE(Steady::now() - t2, std::chrono::milliseconds(30));
+}
+
+TEST_F(ClockSeam, WhileStoppingAnInstalledBackEndGetsNoWaitsButHearsTheStop)
+{
+    struct StopRecordingClock : RecordingClock {
+        void interrupt(bool stopping) override { stops.push_back(stopping); }
+        std::vector<bool> stops;
+    };
+    auto recording = std::make_shared<StopRecordingClock>();
+    ClockBackend::install(recording);
+    twqz::clock::beginStop();
+    twqz::clock::wait(250);
+    twqz::clock::endStop();
+    twqz::clock::wait(100);
+    EXPECT_EQ(recording->waits, (std::vector<double>{100}));
+    EXPECT_EQ(recording->stops, (std::vector<bool>{true, false}));
 }

@@ -7,10 +7,12 @@
 #include "sim/World.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace twqz::sim {
@@ -22,9 +24,18 @@ bool sameFaults(const std::vector<FaultSpec>& a, const std::vector<FaultSpec>& b
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].function != b[i].function || a[i].call != b[i].call || a[i].code != b[i].code)
+        if (a[i].function != b[i].function || a[i].call != b[i].call || a[i].code != b[i].code ||
+            a[i].action != b[i].action)
             return false;
     return true;
+}
+
+bool listed(const WorldConfig& cfg, const FaultSpec& fault)
+{
+    for (const auto& f : cfg.faults)
+        if (f.function == fault.function && f.call == fault.call && f.action == fault.action)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -34,16 +45,41 @@ std::optional<std::int32_t> Hooks::enter(const std::string& function)
     auto cfg = world_.config();
     if (cfg->faults.empty())
         return std::nullopt;
-    std::lock_guard<std::mutex> g(mutex_);
-    if (!sameFaults(seenFaults_, cfg->faults)) {
-        seenFaults_ = cfg->faults;
-        counts_.clear();
+    std::optional<FaultSpec> hit;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (!sameFaults(seenFaults_, cfg->faults)) {
+            seenFaults_ = cfg->faults;
+            counts_.clear();
+        }
+        long n = ++counts_[function];
+        for (const auto& f : cfg->faults)
+            if (f.function == function && f.call == n) {
+                hit = f;
+                break;
+            }
     }
-    long n = ++counts_[function];
-    for (const auto& f : cfg->faults)
-        if (f.function == function && f.call == n)
-            return f.code;
+    if (!hit)
+        return std::nullopt;
+    if (hit->action == FaultSpec::Action::Fail)
+        return hit->code;
+    stall(*hit);
     return std::nullopt;
+}
+
+void Hooks::stall(const FaultSpec& fault)
+{
+    // Deaf to everything but the world file, as a device call that never comes back is.
+    using Clock = std::chrono::steady_clock;
+    volatile unsigned long busy = 0;
+    while (listed(*world_.config(), fault)) {
+        if (fault.action == FaultSpec::Action::Hang) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        for (auto until = Clock::now() + std::chrono::milliseconds(5); Clock::now() < until;)
+            busy = busy + 1;
+    }
 }
 
 void Hooks::record(const std::string& function, const std::string& args, std::int32_t result)

@@ -7,12 +7,16 @@
 #include "sim/World.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <thread>
 
 namespace twqz::sim {
 
 namespace {
+
+std::mutex g_interruptLock;
+std::condition_variable g_interrupted;
+int g_interruptions = 0;
 
 double wallMs()
 {
@@ -59,7 +63,9 @@ void SimClock::wait(double ms)
         store(s);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * scale));
+    std::unique_lock<std::mutex> hold(g_interruptLock);
+    g_interrupted.wait_for(hold, std::chrono::duration<double, std::milli>(ms * scale),
+                           [] { return g_interruptions > 0; });
 }
 
 double SimClock::nowMs()
@@ -94,5 +100,19 @@ void SimClock::clearWaits()
 }
 
 void wait(double ms) { World::current()->clock().wait(ms); }
+
+void interruptWaits()
+{
+    std::lock_guard<std::mutex> hold(g_interruptLock);
+    ++g_interruptions;
+    g_interrupted.notify_all();
+}
+
+void resumeWaits()
+{
+    std::lock_guard<std::mutex> hold(g_interruptLock);
+    if (g_interruptions > 0)
+        --g_interruptions;
+}
 
 } // namespace twqz::sim

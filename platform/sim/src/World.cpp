@@ -361,6 +361,8 @@ void World::addFault(const FaultSpec& fault)
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(fault.code));
         f->SetAttribute("code", code);
+        if (fault.action != FaultSpec::Action::Fail)
+            f->SetAttribute("action", FaultSpec::actionName(fault.action));
         child(doc, root, "hooks")->InsertEndChild(f);
     });
 }

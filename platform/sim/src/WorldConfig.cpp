@@ -39,6 +39,26 @@ bool validSerial(const std::string& s, std::size_t max)
 
 } // namespace
 
+const char* FaultSpec::actionName(Action action)
+{
+    switch (action) {
+    case Action::Hang: return "hang";
+    case Action::Spin: return "spin";
+    case Action::Fail: break;
+    }
+    return "fail";
+}
+
+bool FaultSpec::actionFromName(const std::string& name, Action* action)
+{
+    for (Action a : {Action::Fail, Action::Hang, Action::Spin})
+        if (name == actionName(a)) {
+            *action = a;
+            return true;
+        }
+    return false;
+}
+
 std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const std::string& path)
 {
     tinyxml2::XMLDocument doc;
@@ -67,6 +87,8 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                     static_cast<long long>(xml::number(*f, "code", static_cast<uint32_t>(twqz::sim::kFailure)))));
                 if (fs.function.empty() || fs.call < 1)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*f) + ": function and call of 1 or more needed");
+                if (!FaultSpec::actionFromName(xml::text(*f, "action", "fail"), &fs.action))
+                    throw SimError(SimError::Kind::Corrupt, xml::where(*f) + ": action is fail, hang or spin");
                 w->faults.push_back(fs);
             }
         }

@@ -3,11 +3,15 @@
 #include "sim/Hooks.h"
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
+#include "sim/SimError.h"
 #include "sim/SimResultCodes.h"
+#include "sim/WorldConfig.h"
 #include "twqz_test/ResultCodeAssert.h"
 
+#include <atomic>
 #include <chrono>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace twqz::sim;
@@ -45,6 +49,69 @@ TEST_F(SimFixture, RealTimeWaitSleeps)
     auto t0 = std::chrono::steady_clock::now();
     twqz::sim::wait(30);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
+}
+
+TEST_F(SimFixture, InterruptedWaitsEndNowAndReturnAtOnceUntilResumed)
+{
+    world_->setTimeScale(1);
+    world_->setMeasurementMs(60000);
+    auto t0 = std::chrono::steady_clock::now();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        twqz::sim::interruptWaits();
+    });
+    // A sensor reading that takes a minute, cut short.
+    world_->sensor("SIM000001")->measure();
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    // Nested: one resume of two leaves waits interrupted.
+    twqz::sim::interruptWaits();
+    twqz::sim::resumeWaits();
+    auto t1 = std::chrono::steady_clock::now();
+    twqz::sim::wait(60000);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(10));
+    twqz::sim::resumeWaits();
+    twqz::sim::resumeWaits(); // one too many changes nothing
+    auto t2 = std::chrono::steady_clock::now();
+    twqz::sim::wait(30);
+    EXPECT_GE(std::chrono::steady_clock::now() - t2, std::chrono::milliseconds(30));
+}
+
+TEST_F(SimFixture, AHangingOrSpinningCallComesBackOnlyOnceItsFaultIsCleared)
+{
+    for (auto action : {FaultSpec::Action::Hang, FaultSpec::Action::Spin}) {
+        SCOPED_TRACE(FaultSpec::actionName(action));
+        world_->addFault({"DxCtrlGetGain", 2, 0, action});
+        // Another process's view of the world reads the action back.
+        EXPECT_EQ(World(folder()).config()->faults.at(0).action, action);
+        Hooks& hooks = world_->hooks();
+        EXPECT_FALSE(hooks.enter("DxCtrlGetGain"));
+        std::atomic<bool> back{false};
+        std::thread call([&] {
+            EXPECT_FALSE(hooks.enter("DxCtrlGetGain")) << "the call runs once it is let go";
+            back = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(back);
+        // Other calls go on meanwhile.
+        EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
+        world_->clearFaults();
+        call.join();
+        EXPECT_TRUE(back);
+    }
+}
+
+TEST_F(SimFixture, AFaultWithAnUnknownActionIsACorruptWorld)
+{
+    const std::string xml =
+        R"(<world version="1"><hooks><fault function="DxCtrlGetGain" action="stall"/></hooks></world>)";
+    try {
+        WorldConfig::parse(xml, "world.xml");
+        ADD_FAILURE() << "parsed";
+    } catch (const SimError& e) {
+        EXPECT_EQ(e.kind(), SimError::Kind::Corrupt);
+        EXPECT_NE(std::string(e.what()).find("action"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(SimFixture, FaultAnswersTheNthCallOnly)

@@ -129,3 +129,22 @@ Completion Completion::parse(const std::vector<unsigned char>& bytes, bool light
     c.left = b.bytesAvailable();
     return c;
 }
+
+vora::FlexByteArray MeasurementRequest(const std::string& sensor, const std::string& serial, const std::string& product)
+{
+    vora::FlexByteArray m;
+    m.writeString(sensor);
+    m.writeString(serial);
+    m.writeString(product);
+    for (int i = 0; i < 3; ++i)
+        m.writeInt(2);
+    m.writeInt(1); // policy
+    m.writeInt(0);
+    m.writeInt(0);
+    m.writeBool(false);
+    m.writeInt(0);
+    m.writeInt(0);
+    m.writeString("1");
+    m.writeInt(0);
+    return m;
+}

@@ -37,6 +37,11 @@ struct CalRequest {
     vora::FlexByteArray bytes() const;
 };
 
+// The "FlexTWDoMeasurement" argument of a plain measurement of that monitor: tone curves 2, policy 1,
+// nothing else asked for, screen "1".
+vora::FlexByteArray MeasurementRequest(const std::string& sensor, const std::string& serial,
+                                       const std::string& product);
+
 // The success form of "FlexTWCalibrationComplete", item by item.
 struct Completion {
     int32_t result = -1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreMessage.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
 #include "caljob/tests/CalMessages.h"
@@ -15,61 +16,6 @@
 #include "vora/FlexHandshake.h"
 
 namespace {
-
-struct Frame {
-    std::string name;
-    std::vector<unsigned char> bytes; // after the name
-    std::vector<std::string> strings;
-};
-
-Frame next(vora_test::FlexTestPeer& peer)
-{
-    vora::FlexFrame f = peer.nextFrame();
-    Frame out;
-    if (!f.isBytes()) {
-        out.strings = f.strings();
-        out.name = out.strings.empty() ? "" : out.strings.front();
-        return out;
-    }
-    vora::FlexByteArray b(f.payload.data(), static_cast<unsigned>(f.payload.size()));
-    out.name = b.readString();
-    const unsigned long rest = b.bytesAvailable();
-    out.bytes.assign(f.payload.end() - static_cast<long>(rest), f.payload.end());
-    return out;
-}
-
-void sendCommand(vora_test::FlexTestPeer& peer, const char* name, const vora::FlexByteArray& args)
-{
-    vora::FlexByteArray message;
-    message.writeString(name);
-    message.writeBytes(args.data(), args.size());
-    peer.sendBytes(message);
-}
-
-// Authorises the connection, then opens the first sensor the frame lists: its handle, empty when
-// there is none or it does not open.
-std::string openSensor(vora_test::FlexTestPeer& peer)
-{
-    peer.sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
-    if (!peer.nextFrame().isBytes())
-        return std::string();
-    peer.sendStrings({"FlexRegisterDeviceNotification"});
-    std::string handle;
-    for (Frame f = next(peer); f.name != "FlexRegisterDeviceNotificationComplete"; f = next(peer)) {
-        if (f.name == "AddedColorSensor" && f.strings.size() > 1 && handle.empty())
-            handle = f.strings[1];
-        if (::testing::Test::HasFailure())
-            return std::string();
-    }
-    if (handle.empty())
-        return handle;
-    peer.sendStrings({"FlexMDOpenWithIndividualID", handle});
-    Frame opened;
-    do
-        opened = next(peer);
-    while (opened.name != "ReturnFlexMDOpen" && !::testing::Test::HasFailure());
-    return opened.strings.size() >= 3 && opened.strings[2] != "Error" ? handle : std::string();
-}
 
 // The journal's lines of calls that answered a failure code.
 std::vector<std::string> failedCalls(const CoreProcess& core)
@@ -97,7 +43,7 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     ASSERT_NE(port, 0) << core.output();
     auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
 
-    const std::string handle = openSensor(*peer);
+    const std::string handle = OpenFirstSensor(*peer);
     ASSERT_FALSE(handle.empty());
 
     CalRequest r;
@@ -108,13 +54,13 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     r.withLightness = true;
     r.brightnessType = 2;
     r.brightness = 120.0;
-    sendCommand(*peer, "FlexTWDoCalibration", r.bytes());
+    SendCommand(*peer, "FlexTWDoCalibration", r.bytes());
 
-    std::vector<Frame> progress;
+    std::vector<CoreMessage> progress;
     std::vector<int32_t> started;
-    Frame done;
+    CoreMessage done;
     for (;;) {
-        Frame f = next(*peer);
+        CoreMessage f = CoreMessage::next(*peer);
         if (f.name == "FlexTWDoCalibrationResult") {
             vora::FlexByteArray b(f.bytes.data(), static_cast<unsigned>(f.bytes.size()));
             started.push_back(b.readInt());
@@ -145,11 +91,11 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     EXPECT_NEAR(c.whiteLuminance, 120.0, 5.0);
 
     // The end joins the run; the connection goes on answering.
-    sendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
+    SendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
     peer->sendStrings({"Version"});
-    Frame f;
+    CoreMessage f;
     do
-        f = next(*peer);
+        f = CoreMessage::next(*peer);
     while (f.name != "Return" && !::testing::Test::HasFailure());
     peer->close();
     EXPECT_EQ(core.stop(), 0);
@@ -163,13 +109,13 @@ TEST(CalibrationHost, AMeasurementRightAfterACalibrationCompletesWithTheFiveColo
     const unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
     auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
-    const std::string handle = openSensor(*peer);
+    const std::string handle = OpenFirstSensor(*peer);
     ASSERT_FALSE(handle.empty());
 
     // Done when the frame of that name comes; its bytes.
     auto until = [&](const std::string& name) {
         for (;;) {
-            Frame f = next(*peer);
+            CoreMessage f = CoreMessage::next(*peer);
             if (f.name == name || ::testing::Test::HasFailure())
                 return f.bytes;
         }
@@ -177,32 +123,18 @@ TEST(CalibrationHost, AMeasurementRightAfterACalibrationCompletesWithTheFiveColo
     // The edition that calibrates colour-mode monitors such as the RK111.
     vora::FlexByteArray setup;
     setup.writeBool(true);
-    sendCommand(*peer, "FlexTWSetup", setup);
+    SendCommand(*peer, "FlexTWSetup", setup);
     until("ReturnFlexTWSetup");
     CalRequest r;
     r.sensor = handle;
     r.display = "0x0";
-    sendCommand(*peer, "FlexTWDoCalibration", r.bytes());
+    SendCommand(*peer, "FlexTWDoCalibration", r.bytes());
     const int32_t calibrated = Completion::parse(until("FlexTWCalibrationComplete"), false, false).result;
     ASSERT_EQ(calibrated, 0) << ::testing::PrintToString(failedCalls(core));
-    sendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
+    SendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
 
     twqz::sim::World(core.simFolder()).hooks().clearJournal();
-    vora::FlexByteArray m;
-    m.writeString(handle);
-    m.writeString(r.serial);
-    m.writeString(r.product);
-    for (int i = 0; i < 3; ++i)
-        m.writeInt(2);
-    m.writeInt(1); // policy
-    m.writeInt(0);
-    m.writeInt(0);
-    m.writeBool(false);
-    m.writeInt(0);
-    m.writeInt(0);
-    m.writeString("1");
-    m.writeInt(0);
-    sendCommand(*peer, "FlexTWDoMeasurement", m);
+    SendCommand(*peer, "FlexTWDoMeasurement", MeasurementRequest(handle, r.serial, r.product));
     const std::vector<unsigned char> done = until("FlexTWMeasurementComplete");
     vora::FlexByteArray b(done.data(), static_cast<unsigned>(done.size()));
     const int32_t result = b.readInt();
@@ -212,7 +144,7 @@ TEST(CalibrationHost, AMeasurementRightAfterACalibrationCompletesWithTheFiveColo
     for (double& v : xyz)
         v = b.readDouble();
     EXPECT_GT(xyz[9 + 1], xyz[12 + 1]) << "white is brighter than black";
-    sendCommand(*peer, "FlexTWMeasurementEnd", vora::FlexByteArray());
+    SendCommand(*peer, "FlexTWMeasurementEnd", vora::FlexByteArray());
     peer->close();
     EXPECT_EQ(core.stop(), 0);
 }

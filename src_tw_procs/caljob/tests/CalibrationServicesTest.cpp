@@ -6,6 +6,7 @@
 #include "TWResultCodes.h"
 #include "calibration/EstimateLuminance.h"
 #include "caljob/CalibrationThread.h"
+#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "meterhub/MeterHub.h"
 #include "sim/Hooks.h"
@@ -253,6 +254,33 @@ TEST_F(CalServices, EveryFailedReadingIsAFailureWithNoColour)
     for (double w : twqz::sim::World::current()->clock().waits())
         settles += w == 10.0;
     EXPECT_EQ(settles, 1);
+}
+
+TEST_F(CalServices, WhileTheProcessStopsNoEngineGetsAPatchOrAReading)
+{
+    useWorld();
+    CalibrationThread& j = job(0);
+    twqz::sim::World::current()->hooks().clearJournal();
+    colour white{};
+    white.red = white.green = white.blue = 1.0;
+    twqz::clock::beginStop();
+    colour c = xyz(1, 2, 3);
+    EXPECT_EQ(j.measureXYZ(&c), c32(TWCode::kCancelled));
+    EXPECT_EQ(c.X + c.Y + c.Z, 0.0);
+    EXPECT_EQ(j.measureXYZ(white, &c), c32(TWCode::kCancelled));
+    EXPECT_EQ(j.measureXYZ(&c, white), c32(TWCode::kCancelled));
+    EXPECT_EQ(j.showColorPatch(&white), c32(TWCode::kCancelled));
+    EXPECT_EQ(j.measureWhiteWithIFS(&c), c32(TWCode::kCancelled));
+    twqz::clock::endStop();
+    auto readings = [] {
+        int n = 0;
+        for (const std::string& line : twqz::sim::World::current()->hooks().journal())
+            n += line.find("\tMDMeasure") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(readings(), 0);
+    EXPECT_EQ(j.measureXYZ(&c), 0) << "readings come back once the stop is over";
+    EXPECT_EQ(readings(), 1);
 }
 
 TEST_F(CalServices, SyncOnlyForTheSpectroradiometers)

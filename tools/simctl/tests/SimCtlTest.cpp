@@ -113,6 +113,16 @@ TEST_F(SimCtlTest, PlugSetFaultAndClockChangeTheWorld)
     auto& hooks = twqz::sim::World::current()->hooks();
     EXPECT_FALSE(hooks.enter("DxCtrlSetGain"));
     EXPECT_EQ(hooks.enter("DxCtrlSetGain"), twqz::sim::kBadArgument);
+    // A call that never comes back, for as long as the fault is listed.
+    for (const char* action : {"hang", "spin"}) {
+        ASSERT_EQ(run({"fault", "clear"}), 0);
+        ASSERT_EQ(run({"fault", "DxCtrlGetGain", "3", action}), 0) << err_.str();
+        const auto faults = twqz::sim::World::current()->config()->faults;
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_STREQ(twqz::sim::FaultSpec::actionName(faults[0].action), action);
+        EXPECT_EQ(faults[0].call, 3);
+    }
+    ASSERT_EQ(run({"fault", "clear"}), 0);
 
     ASSERT_EQ(run({"clock"}), 0);
     std::string before = out_.str();

@@ -4,8 +4,15 @@
 namespace twqz::clock {
 
 // Waits `ms` milliseconds on the current clock back end (a negative or NaN wait is a zero wait).
+// While the process is stopping it returns at once.
 void wait(double ms);
 // Milliseconds since 1970 on the current clock back end.
 double nowMs();
+
+// The process is stopping: waits under way end now, later ones return at once, and long work
+// that asks stopping() gives up, until the matching endStop(). Calls nest.
+void beginStop();
+void endStop();
+bool stopping();
 
 } // namespace twqz::clock

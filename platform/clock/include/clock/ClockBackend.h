@@ -13,6 +13,9 @@ public:
     virtual void wait(double ms) = 0;
     // Milliseconds since 1970.
     virtual double nowMs() = 0;
+    // The process begins (true) or ends (false) a stop: a back end whose waits sleep ends the
+    // sleeping ones. Calls nest like beginStop() and endStop().
+    virtual void interrupt(bool /*stopping*/) {}
 
     // The process's clock: the simulated world's unless a test installed another.
     static std::shared_ptr<ClockBackend> current();

@@ -9,6 +9,7 @@ class SimClockBackend : public ClockBackend {
 public:
     void wait(double ms) override;
     double nowMs() override;
+    void interrupt(bool stopping) override;
 };
 
 } // namespace twqz::clock

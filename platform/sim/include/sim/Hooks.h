@@ -19,7 +19,8 @@ class Hooks {
 public:
     explicit Hooks(World& world) : world_(world) {}
 
-    // Counts one call of `function`; when the world file asks to fail this call, its code.
+    // Counts one call of `function`; when the world file asks to fail this call, its code. A call
+    // the world file makes hang or spin returns (with nothing) only once that fault is no longer listed.
     // Calls are counted in this process from the moment the fault list last changed.
     std::optional<std::int32_t> enter(const std::string& function);
     // Appends "function args -> result" to the journal when the journal is on.
@@ -30,6 +31,8 @@ public:
     void clearJournal();
 
 private:
+    void stall(const FaultSpec& fault);
+
     World& world_;
     std::mutex mutex_;
     std::vector<FaultSpec> seenFaults_;

@@ -46,4 +46,9 @@ private:
 // The system's wait: the current world's clock.
 void wait(double ms);
 
+// The process is stopping: sleeping waits of every world end now and later ones return at once
+// (virtual ones still move the clock), until the matching resumeWaits(). Calls nest.
+void interruptWaits();
+void resumeWaits();
+
 } // namespace twqz::sim

@@ -38,11 +38,20 @@ struct SensorSpec {
     SensorOptics optics;
 };
 
-// "answer `code` to the `call`-th call of `function`".
+// "answer `code` to the `call`-th call of `function`", or make that call hang or spin.
 struct FaultSpec {
+    // Hang: the call sleeps, Spin: it keeps a core busy; either lasts while the fault is listed
+    // (a device call that never comes back, for tests of what waits on one).
+    enum class Action { Fail, Hang, Spin };
+
     std::string function;
     long call = 1;
     std::int32_t code = 0;
+    Action action = Action::Fail;
+
+    // "fail", "hang", "spin"; and back (false for another word).
+    static const char* actionName(Action action);
+    static bool actionFromName(const std::string& name, Action* action);
 };
 
 struct WorldConfig {
