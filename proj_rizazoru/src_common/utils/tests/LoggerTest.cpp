@@ -141,6 +141,19 @@ TEST_F(LoggerTest, AfterReleaseWritesDoNothingAndDoNotFail)
     tw::netagent::ReleaseLogger();
 }
 
+// The asynchronous chain hands lines to a thread of its own; releasing drains it and ends that thread.
+TEST_F(LoggerTest, AsynchronousChainDeliversEveryLineBeforeItIsReleased)
+{
+    tw::netagent::SetupLogger(path_, true, false);
+    for (int i = 0; i < 500; ++i)
+        tw::netagent::GetLogStream().warning() << "<Application> queued " << i << std::endl;
+    tw::netagent::ReleaseLogger();
+    const std::vector<std::string> lines = linesOf(path_);
+    ASSERT_EQ(lines.size(), 500u);
+    EXPECT_TRUE(std::regex_search(lines.back(), kLine));
+    EXPECT_NE(lines.back().find("<Application> queued 499"), std::string::npos);
+}
+
 TEST_F(LoggerTest, LinesOfTwoThreadsStayWhole)
 {
     tw::netagent::SetupLogger(path_, false, false);
