@@ -2,13 +2,13 @@
 
 #include <Poco/AsyncChannel.h>
 #include <Poco/ConsoleChannel.h>
-#include <Poco/Exception.h>
 #include <Poco/FileChannel.h>
 #include <Poco/FormattingChannel.h>
 #include <Poco/Logger.h>
 #include <Poco/PatternFormatter.h>
 #include <Poco/SplitterChannel.h>
 
+#include <exception>
 #include <mutex>
 
 #include "utils/LogChannelSlot.h"
@@ -78,6 +78,8 @@ Poco::LogStream& GetLogStream()
 {
     slot();
     thread_local Poco::LogStream stream(Poco::Logger::root());
+    // A failed write elsewhere must not silence this thread for good.
+    stream.clear();
     return stream;
 }
 
@@ -86,7 +88,7 @@ bool IsLogLevelName(const std::string& levelName)
     try {
         Poco::Logger::parseLevel(levelName);
         return true;
-    } catch (const Poco::Exception&) {
+    } catch (const std::exception&) {
         return false;
     }
 }

@@ -141,6 +141,19 @@ TEST_F(LoggerTest, AfterReleaseWritesDoNothingAndDoNotFail)
     tw::netagent::ReleaseLogger();
 }
 
+TEST_F(LoggerTest, AnUnwritableLogFileNeitherThrowsNorSilencesTheStream)
+{
+    tw::netagent::SetupLogger(folder_ + "/no/such/folder/tw_rizazoru.log", false, false);
+    Poco::LogStream& log = tw::netagent::GetLogStream();
+    EXPECT_NO_THROW(log.error() << "<Application> lost" << std::endl);
+    EXPECT_TRUE(log.good());
+    tw::netagent::SetupLogger(path_, false, false);
+    tw::netagent::GetLogStream().error() << "<Application> kept" << std::endl;
+    const std::vector<std::string> lines = linesOf(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("<Application> kept"), std::string::npos);
+}
+
 // The asynchronous chain hands lines to a thread of its own; releasing drains it and ends that thread.
 TEST_F(LoggerTest, AsynchronousChainDeliversEveryLineBeforeItIsReleased)
 {
