@@ -9,67 +9,13 @@
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
 #include "caljob/tests/CalMessages.h"
+#include "caljob/tests/HostFrames.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
 namespace {
-
-struct Frame {
-    std::string name;
-    std::vector<unsigned char> bytes; // after the name
-    std::vector<std::string> strings;
-};
-
-Frame next(vora_test::FlexTestPeer& peer)
-{
-    vora::FlexFrame f = peer.nextFrame();
-    Frame out;
-    if (!f.isBytes()) {
-        out.strings = f.strings();
-        out.name = out.strings.empty() ? "" : out.strings.front();
-        return out;
-    }
-    vora::FlexByteArray b(f.payload.data(), static_cast<unsigned>(f.payload.size()));
-    out.name = b.readString();
-    const unsigned long rest = b.bytesAvailable();
-    out.bytes.assign(f.payload.end() - static_cast<long>(rest), f.payload.end());
-    return out;
-}
-
-void sendCommand(vora_test::FlexTestPeer& peer, const char* name, const vora::FlexByteArray& args)
-{
-    vora::FlexByteArray message;
-    message.writeString(name);
-    message.writeBytes(args.data(), args.size());
-    peer.sendBytes(message);
-}
-
-// Authorises the connection, then opens the first sensor the frame lists: its handle, empty when
-// there is none or it does not open.
-std::string openSensor(vora_test::FlexTestPeer& peer)
-{
-    peer.sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
-    if (!peer.nextFrame().isBytes())
-        return std::string();
-    peer.sendStrings({"FlexRegisterDeviceNotification"});
-    std::string handle;
-    for (Frame f = next(peer); f.name != "FlexRegisterDeviceNotificationComplete"; f = next(peer)) {
-        if (f.name == "AddedColorSensor" && f.strings.size() > 1 && handle.empty())
-            handle = f.strings[1];
-        if (::testing::Test::HasFailure())
-            return std::string();
-    }
-    if (handle.empty())
-        return handle;
-    peer.sendStrings({"FlexMDOpenWithIndividualID", handle});
-    Frame opened;
-    do
-        opened = next(peer);
-    while (opened.name != "ReturnFlexMDOpen" && !::testing::Test::HasFailure());
-    return opened.strings.size() >= 3 && opened.strings[2] != "Error" ? handle : std::string();
-}
 
 // The journal's lines of calls that answered a failure code.
 std::vector<std::string> failedCalls(const CoreProcess& core)
@@ -97,7 +43,7 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     ASSERT_NE(port, 0) << core.output();
     auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
 
-    const std::string handle = openSensor(*peer);
+    const std::string handle = openFirstSensor(*peer);
     ASSERT_FALSE(handle.empty());
 
     CalRequest r;
@@ -110,11 +56,11 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     r.brightness = 120.0;
     sendCommand(*peer, "FlexTWDoCalibration", r.bytes());
 
-    std::vector<Frame> progress;
+    std::vector<HostFrame> progress;
     std::vector<int32_t> started;
-    Frame done;
+    HostFrame done;
     for (;;) {
-        Frame f = next(*peer);
+        HostFrame f = nextFrame(*peer);
         if (f.name == "FlexTWDoCalibrationResult") {
             vora::FlexByteArray b(f.bytes.data(), static_cast<unsigned>(f.bytes.size()));
             started.push_back(b.readInt());
@@ -147,9 +93,9 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     // The end joins the run; the connection goes on answering.
     sendCommand(*peer, "FlexTWCalibrationEnd", vora::FlexByteArray());
     peer->sendStrings({"Version"});
-    Frame f;
+    HostFrame f;
     do
-        f = next(*peer);
+        f = nextFrame(*peer);
     while (f.name != "Return" && !::testing::Test::HasFailure());
     peer->close();
     EXPECT_EQ(core.stop(), 0);
@@ -163,13 +109,13 @@ TEST(CalibrationHost, AMeasurementRightAfterACalibrationCompletesWithTheFiveColo
     const unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
     auto peer = std::make_unique<vora_test::FlexTestPeer>(port);
-    const std::string handle = openSensor(*peer);
+    const std::string handle = openFirstSensor(*peer);
     ASSERT_FALSE(handle.empty());
 
     // Done when the frame of that name comes; its bytes.
     auto until = [&](const std::string& name) {
         for (;;) {
-            Frame f = next(*peer);
+            HostFrame f = nextFrame(*peer);
             if (f.name == name || ::testing::Test::HasFailure())
                 return f.bytes;
         }
