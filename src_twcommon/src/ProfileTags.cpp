@@ -5,6 +5,7 @@
 #include <ctime>
 #include <exception>
 
+#include "LanguageCodes.h"
 #include "twbase/MatrixTmp.h"
 #include "twbase/twerror_exception.h"
 #include "twcommon/ProfileErrors.h"
@@ -13,10 +14,10 @@ namespace tw {
 
 namespace {
 
-constexpr uint16_t kEnglish = 0x656e;
-constexpr uint16_t kUS = 0x5553;
-constexpr uint16_t kJapanese = 0x6a61;
-constexpr uint16_t kJapan = 0x4a50;
+using profile::kEnglish;
+using profile::kJapan;
+using profile::kJapanese;
+using profile::kUS;
 
 const char* const kDefaultNotice = "Copyright (c) {year} Vora. All rights reserved.";
 const char* const kYearToken = "{year}";
