@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "applytarget/IccProfHLG3DLUT.h"
 #include "profile/IccProfHelpers.h"
 #include "profilekit/ProfileKit.h"
+#include "twcommon/IccProfHLG3DLUT.h"
 #include "vemu/LibVemu.h"
 
 double HLGProfileTable::systemGamma(uint32_t value)
@@ -28,7 +28,8 @@ void HLGProfileTable::append(int32_t handle, const PrimaryColours& primaries, ui
     if (LIBVEMU_DevEmu_GetPatchList(grid, LIBVEMU_PATCHLIST_GRID, patches.data(), count) != 0)
         throw static_cast<IccProfError>(5);
     std::vector<XYZColour> out(count);
-    GetIccProf3DLUTFromHLGSystemGamma(primaries, gamma, patches.data(), count, reflectBlack ? 1 : 0, out.data());
+    tw::profile::GetIccProf3DLUTFromHLGSystemGamma(primaries, gamma, patches.data(), count, reflectBlack ? 1 : 0,
+                                                   out.data());
 
     LIBVEMU_DevEmu_AppendLUTBaseTag(handle, grid, grid, nullptr, grid, out.data(), count);
     LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(handle, 0, grid, out.data(), count, nullptr, 0);

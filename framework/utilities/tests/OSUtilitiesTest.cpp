@@ -3,12 +3,12 @@
 
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
+#include <chrono>
 #include <functional>
-#include <mutex>
 #include <thread>
 
+#include "twqz_test/MainThreadQueue.h"
 #include "vora/MainThread.h"
 #include "vora/OSUtilities.h"
 
@@ -17,63 +17,28 @@ namespace {
 // A stand-in main thread that runs handed-over work one item at a time.
 class MainLoop {
 public:
-    MainLoop() : thread_([this] { run(); }) {}
+    MainLoop()
+        : thread_([this] {
+              while (!stop_)
+                  queue_.runOne(std::chrono::milliseconds(50));
+          })
+    {
+        queue_.setMain(thread_.get_id());
+    }
     ~MainLoop()
     {
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
+        stop_ = true;
+        queue_.wake();
         thread_.join();
     }
     // Synchronous, like the frame's hand-over.
-    void runSync(const std::function<void()>& work)
-    {
-        if (std::this_thread::get_id() == thread_.get_id()) {
-            work();
-            return;
-        }
-        bool done = false;
-        std::unique_lock<std::mutex> hold(mutex_);
-        queue_.push_back([&] {
-            work();
-            std::lock_guard<std::mutex> inner(mutex_);
-            done = true;
-            changed_.notify_all();
-        });
-        changed_.notify_all();
-        changed_.wait(hold, [&] { return done; });
-    }
+    void runSync(const std::function<void()>& work) { queue_.runSync(work); }
     std::thread::id id() const { return thread_.get_id(); }
-    int ran()
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return ran_;
-    }
+    int ran() const { return queue_.ran(); }
 
 private:
-    void run()
-    {
-        std::unique_lock<std::mutex> hold(mutex_);
-        for (;;) {
-            changed_.wait(hold, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            std::function<void()> work = std::move(queue_.front());
-            queue_.pop_front();
-            ++ran_;
-            hold.unlock();
-            work();
-            hold.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> queue_;
-    bool stop_ = false;
-    int ran_ = 0;
+    twqz_test::MainThreadQueue queue_;
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 

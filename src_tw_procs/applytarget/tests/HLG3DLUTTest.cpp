@@ -5,11 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "applytarget/IccProfHLG3DLUT.h"
 #include "profile/IccProfHelpers.h"
 #include "profilekit/ProfileKit.h"
+#include "twcommon/IccProfHLG3DLUT.h"
 #include "twqz_test/TempDir.h"
 #include "vemu/LibVemu.h"
+
+using tw::profile::GetIccProf3DLUTFromHLGSystemGamma;
+using tw::profile::LutHLG;
 
 namespace {
 
@@ -130,8 +133,9 @@ TEST(HLG3DLUT, BlackWithAndWithoutReflectedBlack)
         if (c.Y == 0.0) {
             EXPECT_EQ(k.X, 0.0);
             EXPECT_EQ(k.Z, 0.0);
-            EXPECT_EQ(k.x, 0.0); // no light, no chromaticity
-            EXPECT_EQ(k.y, 0.0);
+            // No light has no chromaticity of its own: the white's keeps the table finite.
+            EXPECT_DOUBLE_EQ(k.x, 95.05 / (95.05 + 100.0 + 108.9));
+            EXPECT_DOUBLE_EQ(k.y, 100.0 / (95.05 + 100.0 + 108.9));
         } else {
             EXPECT_NEAR(k.X, 0.09505, 1e-9);
             EXPECT_NEAR(k.x, 95.05 / 303.95, 1e-9);

@@ -5,6 +5,9 @@
 
 #include "huecalc/ColourRecords.h"
 
+namespace tw {
+namespace profile {
+
 // HLG inverse OETF (scene light 0..1) at signal i / 1023.
 extern const std::array<double, 1024> LutHLG;
 
@@ -16,6 +19,10 @@ void RGBtoXYZForHLG(void* matrix, double systemGamma, const double* lut, double 
 
 // Fills count records at out, one per patch (R, G, B on 0..255), in patch order, as absolute XYZ of
 // the display described by primaries. reflectBlack equal to 1 lifts the signal's zero to the
-// display's black. Throws IccProfError 5, with nothing written, when the primaries give no matrix.
+// display's black. A patch without light (X + Y + Z = 0) gets the white's chromaticity. Throws
+// IccProfError 5, with nothing written, when the primaries give no matrix.
 void GetIccProf3DLUTFromHLGSystemGamma(PrimaryColours primaries, double systemGamma, const RGBColour* patches,
                                        int count, signed char reflectBlack, XYZColour* out);
+
+} // namespace profile
+} // namespace tw

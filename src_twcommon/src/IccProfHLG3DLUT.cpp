@@ -1,4 +1,4 @@
-#include "applytarget/IccProfHLG3DLUT.h"
+#include "twcommon/IccProfHLG3DLUT.h"
 
 #include <cmath>
 
@@ -42,6 +42,9 @@ struct MatrixHandle {
 };
 
 } // namespace
+
+namespace tw {
+namespace profile {
 
 const std::array<double, 1024> LutHLG = makeLutHLG();
 
@@ -91,8 +94,11 @@ void GetIccProf3DLUTFromHLGSystemGamma(PrimaryColours primaries, double systemGa
         out[i].X = X * Yw;
         out[i].Y = Y * Yw;
         out[i].Z = Z * Yw;
-        // A patch without light has no chromaticity; 0 keeps the record defined.
-        out[i].x = sum != 0.0 ? X / sum : 0.0;
-        out[i].y = sum != 0.0 ? Y / sum : 0.0;
+        // A patch without light has no chromaticity of its own: the white's keeps every tag finite.
+        out[i].x = sum != 0.0 ? X / sum : primaries.white.x;
+        out[i].y = sum != 0.0 ? Y / sum : primaries.white.y;
     }
 }
+
+} // namespace profile
+} // namespace tw
