@@ -148,8 +148,11 @@ std::vector<std::string> deliver(const std::uint8_t* stream, std::size_t length,
                 break;
             at += n;
         }
-        ::close(ends[1]);
+        // Only the end of our sending: closing with the policy answer unread would
+        // reset the connection, and a reset may drop what it has not read yet.
+        ::shutdown(ends[1], SHUT_WR);
         messages = recorder.waitForEnd();
+        ::close(ends[1]);
     }
     if (recorder.disconnects() != 1)
         fail("the end was reported more than once");
