@@ -9,7 +9,9 @@
 //
 // Each input gets a connection of its own (a socket pair: what the handlers
 // answer is read back and must be well-formed frames), which ends when the input
-// is done; the threads the command started must end with it.
+// is done; the threads the command started must end with it. The world and its
+// devices stay from input to input, as a core's stay from connection to
+// connection; what belonged to the connection goes with it.
 #include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
