@@ -64,9 +64,8 @@ const char* const kLeftOut[] = {
 // read that consumes nothing, or a count taken from the peer), left out until
 // their decoding is reworked; each comes back once its loop always ends.
 const char* const kKnownStalls[] = {
-    "FlexTWAgentCheckElapsedTime",           "FlexTWAgentCheckICCProfile",         "FlexTWAgentCheckSignalMatching",
-    "FlexTWAgentCheckVideoCardGammaIsLiner", "FlexTWScreenSetLinerVideoCardGamma", "FlexTWCheckMirroring",
-    "FlexTWColorSensorGet10DegCorrectedXYZ",
+    "FlexTWAgentCheckElapsedTime",           "FlexTWAgentCheckICCProfile", "FlexTWAgentCheckSignalMatching",
+    "FlexTWAgentCheckVideoCardGammaIsLiner", "FlexTWCheckMirroring",       "FlexTWColorSensorGet10DegCorrectedXYZ",
 };
 
 // The plug-in's registry, as its command table lists it (generated from that table).
