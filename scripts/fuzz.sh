@@ -20,8 +20,9 @@ runs=${1:-}
 declare -A default_runs=([codec]=300000 [frame]=8000 [dispatch]=3000)
 
 if [[ ! -f "$build/build.ninja" ]]; then
+  mkdir -p "$build"
   CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DTWQZ_FUZZ=ON -DTWQZ_TESTS=OFF -DTWQZ_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" --parallel "${TWQZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
