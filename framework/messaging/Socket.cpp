@@ -37,6 +37,11 @@ Socket::Socket() : impl_(new SocketImpl) {}
 Socket::Socket(SocketImpl* impl) : impl_(impl) {}
 Socket::~Socket() { delete impl_; }
 
+std::unique_ptr<Socket> Socket::adopt(int descriptor)
+{
+    return std::unique_ptr<Socket>(new Socket(new SocketImpl(descriptor)));
+}
+
 unsigned short Socket::bind(unsigned short port) { return impl_->bind(port); }
 unsigned short Socket::bind(unsigned short port, const std::string& address) { return impl_->bind(port, address); }
 

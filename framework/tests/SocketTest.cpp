@@ -1,6 +1,9 @@
 // The plain TCP socket over loopback.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <thread>
 
@@ -71,6 +74,26 @@ TEST(VoraSocket, WritingToAGonePeerFailsWithoutEndingTheProcess)
     EXPECT_CODE(vora::kErrorGeneral, rc);
     vora::Socket none;
     EXPECT_CODE(vora::kErrorGeneral, none.send(std::string("x")));
+}
+
+TEST(VoraSocket, AdoptedDescriptorSendsReceivesAndClosesWithTheSocket)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    {
+        std::unique_ptr<vora::Socket> socket = vora::Socket::adopt(ends[0]);
+        ASSERT_EQ(::send(ends[1], "ping", 4, 0), 4);
+        std::vector<unsigned char> got = socket->receive(10000);
+        EXPECT_EQ(std::string(got.begin(), got.end()), "ping");
+        EXPECT_EQ(socket->send(std::string("pong")), 0);
+        char answer[4];
+        ASSERT_EQ(::recv(ends[1], answer, sizeof answer, 0), 4);
+        EXPECT_EQ(std::string(answer, 4), "pong");
+    }
+    // Gone with the socket: the other end reads the end of the stream.
+    char rest;
+    EXPECT_EQ(::recv(ends[1], &rest, 1, 0), 0);
+    ::close(ends[1]);
 }
 
 TEST(VoraSocket, ConnectFailures)

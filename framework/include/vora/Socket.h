@@ -17,6 +17,9 @@ public:
 
     Socket();
     ~Socket();
+    // Takes over a connected stream descriptor (one end of a socket pair, say);
+    // it is closed with the socket.
+    static std::unique_ptr<Socket> adopt(int descriptor);
 
     // Listens on every local interface (0 lets the system choose). Returns the
     // bound port, 0 on failure.

@@ -98,7 +98,7 @@ void MatrixTagWriter::appendFromGrid(int32_t profile, const PatchGrid& grid, con
     const CurveSetter curve[3] = {IccProfSetRedTRCtagEntries, IccProfSetGreenTRCtagEntries,
                                   IccProfSetBlueTRCtagEntries};
     for (int c = 0; c < 3; ++c) {
-        std::vector<double> ramp(size_t(n[c]));
+        std::vector<double> ramp(static_cast<size_t>(n[c]));
         for (int i = 0; i < n[c]; ++i) {
             const int r = c == 0 ? i : 0, g = c == 1 ? i : 0, b = c == 2 ? i : 0;
             ramp[size_t(i)] = measured[grid.index(r, g, b)].Y;

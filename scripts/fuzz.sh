@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# fuzz.sh [runs] [libFuzzer options...]: builds the fuzz targets (clang, build-fuzz/)
+# and runs each from its seed corpus in fuzz/corpus/<target>/, all at once.
+#
+#   scripts/fuzz.sh                         the fixed count of inputs ./test.sh runs, seed 1
+#   scripts/fuzz.sh 1000000                 a million inputs each
+#   scripts/fuzz.sh -1 -max_total_time=600  ten minutes each
+#
+# FUZZ_TARGETS="codec frame" picks targets. What a run finds stays in
+# build-fuzz/fuzz-work/<target>/ (new inputs) and build-fuzz/fuzz-artifacts/
+# (inputs that crashed; rerun one with build-fuzz/bin/fuzz_<target> <file>).
+# A crash, a hang or a failed check fails the script.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-fuzz"
+targets=(${FUZZ_TARGETS:-codec frame dispatch})
+runs=${1:-}
+(($#)) && shift
+# About twenty seconds each on a quiet machine.
+declare -A default_runs=([codec]=300000 [frame]=8000 [dispatch]=3000)
+
+if [[ ! -f "$build/build.ninja" ]]; then
+  mkdir -p "$build"
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DTWQZ_FUZZ=ON -DTWQZ_TESTS=OFF -DTWQZ_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+fi
+cmake --build "$build" --parallel "${TWQZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+mkdir -p "$build/fuzz-artifacts"
+pids=()
+for target in "${targets[@]}"; do
+  work="$build/fuzz-work/$target"
+  # A fresh working corpus each time, so that a fixed count with a fixed seed runs the same way.
+  rm -rf "$work"
+  mkdir -p "$work"
+  n=${runs:-${default_runs[$target]}}
+  "$build/bin/fuzz_$target" -runs="$n" -seed=1 -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-artifacts/$target-" "$@" "$work" "$top/fuzz/corpus/$target" \
+    >"$build/fuzz-$target.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz $target: $(grep -Eo '^Done [0-9]+ runs in [0-9]+ second' "$build/fuzz-$target.log" | tail -1)s, no fault"
+  else
+    status=1
+    echo "fuzz $target FAILED (log: $build/fuzz-$target.log):"
+    grep -E '^(dispatch|codec|frame reader):|ERROR|SUMMARY|artifact_prefix|Test unit written' \
+      "$build/fuzz-$target.log" | head -20 || tail -30 "$build/fuzz-$target.log"
+  fi
+done
+exit $status
