@@ -95,11 +95,11 @@ DxCtrlHLGSystemGamma GetHLGSystemGammaEnum(const unsigned& hundredths)
     return static_cast<DxCtrlHLGSystemGamma>((hundredths - 100) / 10);
 }
 
-unsigned GetHLGSystemGammaValue(DxCtrlHLGSystemGamma value)
+int GetHLGSystemGammaValue(const DxCtrlHLGSystemGamma& value)
 {
     if (value < 0 || static_cast<unsigned>(value) >= kHLGGammaCount)
         return 0;
-    return 100 + 10 * static_cast<unsigned>(value);
+    return 100 + 10 * value;
 }
 
 std::int32_t GetGammaEnumSelfV5(const tw::TargetSetting::gamma_t::gamma_color& curve, const std::string& clipping)

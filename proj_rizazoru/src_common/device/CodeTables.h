@@ -24,7 +24,7 @@ double GammaFromSelfCalibrationGammaEnum(const unsigned& value);
 // Hundredths 100, 110, ..., 150 as 0..5; kDeviceFailure for any other value.
 DxCtrlHLGSystemGamma GetHLGSystemGammaEnum(const unsigned& hundredths);
 // Enum 0..5 as 100 + 10 x enum; 0 for any other.
-unsigned GetHLGSystemGammaValue(DxCtrlHLGSystemGamma value);
+int GetHLGSystemGammaValue(const DxCtrlHLGSystemGamma& value);
 // The V5 gamma of a curve Type ("LStar", "PQ" with its clipping text, "HLG"); 0 for another.
 std::int32_t GetGammaEnumSelfV5(const tw::TargetSetting::gamma_t::gamma_color& curve, const std::string& clipping);
 

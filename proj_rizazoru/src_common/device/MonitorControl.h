@@ -70,6 +70,13 @@ public:
     int unlockSelfCalibration();
     int disableAutoGlimmer();
 
+    // The monitor's CAL data as MonitorInfo XML text, and storing it.
+    int getCALDataString(std::string& xml);
+    int setCALDataString(const std::string& xml);
+    // The data bytes of a single-record monitor's block, and writing them.
+    int getCALData(std::vector<unsigned char>& data);
+    int setCALData(const std::vector<unsigned char>& data);
+
 private:
     const char* s() const { return serial_.c_str(); }
     const char* p() const { return product_.c_str(); }

@@ -152,9 +152,9 @@ TEST(CodeTables, SmallMappings)
     for (const auto& [hundredths, value] : hlg) {
         SCOPED_TRACE(hundredths);
         EXPECT_CODE(value, dev::GetHLGSystemGammaEnum(hundredths));
-        EXPECT_EQ(dev::GetHLGSystemGammaValue(value), value == kDeviceFailure ? 0u : hundredths);
+        EXPECT_EQ(dev::GetHLGSystemGammaValue(value), value == kDeviceFailure ? 0 : static_cast<int>(hundredths));
     }
-    EXPECT_EQ(dev::GetHLGSystemGammaValue(6), 0u);
+    EXPECT_EQ(dev::GetHLGSystemGammaValue(6), 0);
 }
 
 TEST(LibraryRecords, ResultSettingAndMonitorParameterCarryTheSameValues)
