@@ -22,6 +22,8 @@ namespace {
 // The monitor stores this one name with 0x01 in place of the blank.
 const std::string kAdobeRGB = "Adobe RGB";
 const std::string kAdobeRGBStored = std::string("Adobe\x01RGB");
+// Far more inputs than a monitor has.
+constexpr unsigned kMaxInputPorts = 256;
 
 std::string firmwareText(std::uint32_t number)
 {
@@ -237,8 +239,8 @@ int MonitorControl::getInputPort(tw::netagent::data::Monitor& monitor)
 {
     monitor.InputPort.clear();
     const unsigned count = DxCtrlGetInputPortCount(s(), p());
-    // The count is the library's unsigned answer; a failure code reads as a huge count.
-    if (count == 0 || static_cast<int>(count) < 0)
+    // The count is the library's unsigned answer: a failure code reads as a huge count.
+    if (count == 0 || count > kMaxInputPorts)
         return kDeviceFailure;
     std::vector<DxCtrlInputPort> ports(count, 0);
     if (IsDeviceFailure(DxCtrlGetInputPorts(s(), p(), ports.data(), static_cast<int>(count))))

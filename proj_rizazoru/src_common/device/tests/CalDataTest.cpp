@@ -504,6 +504,9 @@ TEST(CalDataRecordsText, SplitAndJoinRoundTrip)
             // Record i holds setting i - 1 and nothing else when there is no such setting.
             const bool hasMode = static_cast<int>(i) <= modes;
             EXPECT_EQ(records[i].find("<Index>" + std::to_string(i - 1) + "</Index>") != std::string::npos, hasMode);
+            if (!hasMode) { // never a result of another mode
+                EXPECT_EQ(records[i], R"(<MonitorInfoModeData MinorVersion="1" Version="2"/>)");
+            }
         }
         // Empty containers come back as empty-element tags.
         std::string expected = xml;
