@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "twbase/FileNameRules.h"
 #include "vora/Folders.h"
 
 namespace {
@@ -101,11 +102,7 @@ std::string writablePathOf(const std::string& path)
 
 bool ProfileFolders::isValidName(const std::string& name)
 {
-    if (name.empty() || name.size() > 255 || name == "." || name == "..")
-        return false;
-    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
-        return false;
-    return endsWithProfileExtension(name);
+    return twbase::IsSingleFileName(name) && endsWithProfileExtension(name);
 }
 
 std::string ProfileFolders::findReadable(const std::string& name)

@@ -822,14 +822,16 @@ DXC_API int32_t DxCtrlFSGetCalDataSize(const char* s, const char* p, unsigned* r
 
 DXC_API int32_t DxCtrlFSGetCalDataData(const char* s, const char* p, int record, void* buffer, unsigned length)
 {
-    return ExportedCall::code("DxCtrlFSGetCalDataData", s, p, [&](CallContext& c) {
-        if (length > calRecordSize(c))
-            throw DxcError(DXC_E_ARGUMENT, "read past the end of a record");
-        if (length)
-            need(buffer);
-        auto b = c.m().getBytes("CalData", record);
-        std::memcpy(buffer, b.data(), length);
-    });
+    // The journal shows how much of which record was read: tests count whole-record reads.
+    return ExportedCall::codeShowing("DxCtrlFSGetCalDataData", s, p, ExportedCall::show(record, length),
+                                     [&](CallContext& c) {
+                                         if (length > calRecordSize(c))
+                                             throw DxcError(DXC_E_ARGUMENT, "read past the end of a record");
+                                         if (length)
+                                             need(buffer);
+                                         auto b = c.m().getBytes("CalData", record);
+                                         std::memcpy(buffer, b.data(), length);
+                                     });
 }
 
 DXC_API int32_t DxCtrlFSSetCalDataData(const char* s, const char* p, int record, const void* data, unsigned length)

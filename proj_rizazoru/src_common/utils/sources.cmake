@@ -1,17 +1,25 @@
-# The agent's logger, date-time texts, running-exchange flag and folders.
+# The agent's logger, date-time texts, running-exchange flag and folders, and the utilities of the
+# CAL-data records: digest, cipher, zlib streams, the installation's key.
+find_package(OpenSSL REQUIRED)
 target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ClientSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateTimeText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HexText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstallationKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogChannelSlot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Logger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordCipher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SHA256.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZlibText.cpp
 )
 # The monitor's clock record comes from the monitor-control library; the folders from the framework.
-target_link_libraries(tw_rizazoru PUBLIC dxc PRIVATE ovstd)
+target_link_libraries(tw_rizazoru PUBLIC dxc PRIVATE ovstd OpenSSL::Crypto)
 
 twqz_add_test(tw_rizazoru_utils_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/DateTimeTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FileSystemTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LoggerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RecordCryptoTest.cpp
   LIBS tw_rizazoru twqz_test_world)

@@ -1,0 +1,15 @@
+// The controller of a G5 self-calibration monitor with several self indices and no numbered colour modes.
+#pragma once
+
+#include "device/MonitorControlPending.h"
+
+namespace tw::netagent::device {
+
+class MonitorControlSelfCalibrationG5Plus : public MonitorControlPending {
+public:
+    using MonitorControlPending::MonitorControlPending;
+
+    std::string monitorType() const override { return "SelfCalibrationG5Plus"; }
+};
+
+} // namespace tw::netagent::device

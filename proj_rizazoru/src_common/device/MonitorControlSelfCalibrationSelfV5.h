@@ -1,0 +1,15 @@
+// The controller of a monitor with fifth-generation self-calibration.
+#pragma once
+
+#include "device/MonitorControlPending.h"
+
+namespace tw::netagent::device {
+
+class MonitorControlSelfCalibrationSelfV5 : public MonitorControlPending {
+public:
+    using MonitorControlPending::MonitorControlPending;
+
+    std::string monitorType() const override { return "SelfCalibrationSelfV5"; }
+};
+
+} // namespace tw::netagent::device

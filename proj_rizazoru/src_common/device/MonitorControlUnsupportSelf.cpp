@@ -1,0 +1,12 @@
+#include "device/MonitorControlUnsupportSelf.h"
+
+#include "device/DeviceResultCodes.h"
+
+namespace tw::netagent::device {
+
+int MonitorControlUnsupportSelf::getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult&)
+{
+    return kDeviceFailure;
+}
+
+} // namespace tw::netagent::device

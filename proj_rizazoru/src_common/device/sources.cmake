@@ -1,0 +1,47 @@
+# Agent monitor control: controllers, the monitor list, record conversions, CAL data.
+target_sources(tw_rizazoru PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CalDataLocations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CalDataRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CodeTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorModeIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlCalData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlPending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
+)
+target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd)
+
+twqz_add_test(tw_rizazoru_device_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CalDataTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ConversionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MonitorControlTest.cpp
+  LIBS tw_rizazoru twqz_sim_world)
+if(TARGET tw_rizazoru_device_tests)
+  target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  # Another process reads the monitor through the simulator's control tool.
+  target_compile_definitions(tw_rizazoru_device_tests PRIVATE TWQZ_SIMCTL_PATH="$<TARGET_FILE:simctl>")
+  add_dependencies(tw_rizazoru_device_tests simctl)
+endif()
+
+# Through the built core host and procs plug-in, as a front end sees the agent's CAL data.
+twqz_add_test(tw_rizazoru_device_host_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CalDataHostTest.cpp
+    ${PROJECT_SOURCE_DIR}/ovcore/sources/tests/CoreProcess.cpp
+    ${PROJECT_SOURCE_DIR}/framework/tests/FlexTestPeer.cpp
+  LIBS tw_rizazoru twqz_sim_world)
+if(TARGET tw_rizazoru_device_host_tests)
+  target_include_directories(tw_rizazoru_device_host_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/framework/tests ${PROJECT_SOURCE_DIR}/ovcore/sources/tests)
+  target_compile_definitions(tw_rizazoru_device_host_tests PRIVATE
+    TWQZ_OVCORE_PATH="$<TARGET_FILE:twqz_ovcore>"
+    TW_PROCS_MODULE="$<TARGET_FILE:tw_procs>")
+  add_dependencies(tw_rizazoru_device_host_tests twqz_ovcore tw_procs)
+endif()

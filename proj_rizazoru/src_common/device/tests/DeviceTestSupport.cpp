@@ -1,0 +1,68 @@
+#include "tests/DeviceTestSupport.h"
+
+#include <Poco/Logger.h>
+
+namespace device_test {
+
+class LogCapture::Sink : public Poco::Channel {
+public:
+    void log(const Poco::Message& message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(message.getText());
+        priorities.push_back(message.getPriority());
+    }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<Poco::Message::Priority> priorities;
+};
+
+LogCapture::LogCapture() : sink_(new Sink), oldLevel_(Poco::Logger::root().getLevel())
+{
+    Poco::Logger::root().setChannel(sink_);
+    Poco::Logger::root().setLevel(Poco::Message::PRIO_DEBUG);
+}
+
+LogCapture::~LogCapture()
+{
+    Poco::Logger::root().setChannel(nullptr);
+    Poco::Logger::root().setLevel(oldLevel_);
+}
+
+std::vector<std::string> LogCapture::lines() const
+{
+    std::lock_guard<std::mutex> lock(sink_->mutex);
+    return sink_->lines;
+}
+
+std::vector<Poco::Message::Priority> LogCapture::priorities() const
+{
+    std::lock_guard<std::mutex> lock(sink_->mutex);
+    return sink_->priorities;
+}
+
+DeviceWorld::DeviceWorld() : sim_(std::make_unique<twqz_test::SimWorld>(dir_.path())) {}
+
+void DeviceWorld::install(twqz_test::WorldBuilder world)
+{
+    sim_->install(world.journal());
+    sim_->journal().start();
+}
+
+void DeviceWorld::prepare(twqz_test::WorldBuilder world)
+{
+    sim_->prepare(world.journal());
+    sim_->journal().start();
+}
+
+twqz_test::WorldBuilder oneMonitor(const twqz_test::ModelSpec& model, const std::string& serial)
+{
+    twqz_test::WorldBuilder b;
+    b.model(model);
+    b.display(1, 0, 1920, 1200, true);
+    b.monitor(serial, model.product(), 1);
+    return b;
+}
+
+} // namespace device_test
