@@ -60,14 +60,6 @@ const char* const kLeftOut[] = {
     "FlexTWOpenFileUsingAcrobatReaderOrDefaultApplication",
 };
 
-// Plug-in handlers whose argument loops can still stall on a hostile request (a
-// read that consumes nothing, or a count taken from the peer), left out until
-// their decoding is reworked; each comes back once its loop always ends.
-const char* const kKnownStalls[] = {
-    "FlexTWAgentCheckElapsedTime",           "FlexTWAgentCheckICCProfile", "FlexTWAgentCheckSignalMatching",
-    "FlexTWAgentCheckVideoCardGammaIsLiner", "FlexTWCheckMirroring",       "FlexTWColorSensorGet10DegCorrectedXYZ",
-};
-
 // The plug-in's registry, as its command table lists it (generated from that table).
 const char* const kPluginCommands[] = {
 #include "PluginCommandNames.inc"
@@ -87,9 +79,6 @@ const int kEchoDelayCapMs = 2;
 bool leftOut(const std::string& name)
 {
     for (const char* out : kLeftOut)
-        if (name == out)
-            return true;
-    for (const char* out : kKnownStalls)
         if (name == out)
             return true;
     return false;

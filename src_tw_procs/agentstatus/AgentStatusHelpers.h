@@ -2,12 +2,39 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "RequestArgs.h"
 #include "dxc/DxCtrl.h"
+#include "vora/FlexByteArray.h"
 
 class MonitorParameter;
-namespace vora {
-class FlexByteArray;
+
+// One monitor of a check's list: its serial and product, then the check's own values.
+template <typename Rest>
+struct AgentEntry {
+    std::string serial;
+    std::string product;
+    Rest rest;
+};
+
+// The list of a check, each entry read by `readRest` after its serial and product. A list that
+// does not read whole (a bad count, an entry cut short, stray bytes) gives no entry: no monitor is
+// checked and the empty list answers it.
+template <typename Rest, typename ReadRest>
+std::vector<AgentEntry<Rest>> AgentReadEntries(vora::FlexByteArray& args, ReadRest readRest)
+{
+    std::vector<AgentEntry<Rest>> entries;
+    const auto readEntry = [&args, &readRest] {
+        AgentEntry<Rest> e;
+        e.serial = args.readString();
+        e.product = args.readString();
+        e.rest = readRest(args);
+        return e;
+    };
+    if (!readRecords(args, kMaxListedRecords, readEntry, entries))
+        entries.clear();
+    return entries;
 }
 
 // The preset value 10 lets preset mode 10 be the target; a monitor whose current preset mode

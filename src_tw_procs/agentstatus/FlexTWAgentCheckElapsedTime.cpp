@@ -10,11 +10,19 @@ bool FlexTWAgentCheckElapsedTime::operator()(void* mediator, const unsigned char
 {
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     vora::FlexByteArray reply;
-    while (args.bytesAvailable() > 0) {
-        const std::string serial = args.readString();
-        const std::string product = args.readString();
-        const int presetValue = args.readInt();
-        const uint32_t threshold = static_cast<uint32_t>(args.readInt());
+    struct Values {
+        int presetValue;
+        uint32_t threshold;
+    };
+    const auto entries = AgentReadEntries<Values>(args, [](vora::FlexByteArray& a) {
+        const int presetValue = a.readInt();
+        return Values{presetValue, static_cast<uint32_t>(a.readInt())};
+    });
+    for (const auto& e : entries) {
+        const std::string& serial = e.serial;
+        const std::string& product = e.product;
+        const int presetValue = e.rest.presetValue;
+        const uint32_t threshold = e.rest.threshold;
         const char* s = serial.c_str();
         const char* p = product.c_str();
 

@@ -12,12 +12,20 @@ bool FlexTWAgentCheckICCProfile::operator()(void* mediator, const unsigned char*
 {
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     vora::FlexByteArray reply;
-    while (args.bytesAvailable() > 0) {
-        const std::string serial = args.readString();
-        const std::string product = args.readString();
-        const int presetValue = args.readInt();
-        args.readString(); // the screen identifier: the helper finds the display by the monitor
-        const std::string expected = args.readString();
+    struct Values {
+        int presetValue;
+        std::string expected;
+    };
+    const auto entries = AgentReadEntries<Values>(args, [](vora::FlexByteArray& a) {
+        const int presetValue = a.readInt();
+        a.readString(); // the screen identifier: the helper finds the display by the monitor
+        return Values{presetValue, a.readString()};
+    });
+    for (const auto& e : entries) {
+        const std::string& serial = e.serial;
+        const std::string& product = e.product;
+        const int presetValue = e.rest.presetValue;
+        const std::string& expected = e.rest.expected;
 
         if (!AgentShowsTargetPresetMode(serial, product, presetValue))
             continue;

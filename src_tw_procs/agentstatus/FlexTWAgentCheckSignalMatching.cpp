@@ -43,10 +43,11 @@ bool FlexTWAgentCheckSignalMatching::operator()(void* mediator, const unsigned c
 {
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     vora::FlexByteArray reply;
-    while (args.bytesAvailable() > 0) {
-        const std::string serial = args.readString();
-        const std::string product = args.readString();
-        const std::string eotfName = args.readString();
+    const auto entries = AgentReadEntries<std::string>(args, [](vora::FlexByteArray& a) { return a.readString(); });
+    for (const auto& e : entries) {
+        const std::string& serial = e.serial;
+        const std::string& product = e.product;
+        const std::string& eotfName = e.rest;
 
         bool mismatch[3] = {false, false, false};
         if (!checkSignal(serial, product, eotfName, mismatch))

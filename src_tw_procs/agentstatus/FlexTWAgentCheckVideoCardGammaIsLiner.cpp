@@ -10,11 +10,14 @@ bool FlexTWAgentCheckVideoCardGammaIsLiner::operator()(void* mediator, const uns
 {
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     vora::FlexByteArray reply;
-    while (args.bytesAvailable() > 0) {
-        const std::string serial = args.readString();
-        const std::string product = args.readString();
-        args.readInt(); // the preset value: every listed display is checked, whatever its mode
-        const std::string screen = args.readString();
+    const auto entries = AgentReadEntries<std::string>(args, [](vora::FlexByteArray& a) {
+        a.readInt(); // the preset value: every listed display is checked, whatever its mode
+        return a.readString();
+    });
+    for (const auto& e : entries) {
+        const std::string& serial = e.serial;
+        const std::string& product = e.product;
+        const std::string& screen = e.rest;
 
         char deviceName[256] = {};
         if (!OVFrameScreenGetDeviceName(screen.c_str(), deviceName))

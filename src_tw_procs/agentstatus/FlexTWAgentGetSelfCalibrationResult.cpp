@@ -12,6 +12,12 @@ bool FlexTWAgentGetSelfCalibrationResult::operator()(void* mediator, const unsig
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     const std::string serial = args.readString();
     const std::string product = args.readString();
+    // A truncated request reads nothing from the monitor: the empty payload, as for an unreadable one.
+    if (args.shortRead()) {
+        AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCalibrationResult", serial, product,
+                              vora::FlexByteArray());
+        return false;
+    }
 
     vora::FlexByteArray reply;
     unsigned mode = 0;

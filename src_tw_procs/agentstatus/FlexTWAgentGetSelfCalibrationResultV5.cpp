@@ -83,6 +83,12 @@ bool FlexTWAgentGetSelfCalibrationResultV5::operator()(void* mediator, const uns
     vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
     const std::string serial = args.readString();
     const std::string product = args.readString();
+    // A truncated request reads nothing from the monitor: the empty payload, as for an unreadable one.
+    if (args.shortRead()) {
+        AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCalibrationResultV5", serial, product,
+                              vora::FlexByteArray());
+        return false;
+    }
 
     vora::FlexByteArray reply;
     unsigned mode = 0;

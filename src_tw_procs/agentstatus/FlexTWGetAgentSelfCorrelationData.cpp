@@ -68,7 +68,11 @@ bool FlexTWGetAgentSelfCorrelationData::operator()(void* mediator, const unsigne
 
     int result = 0;
     try {
-        storeNewerCorrelationData(serial, product);
+        // A truncated request stores nothing and answers the general failure.
+        if (args.shortRead())
+            result = static_cast<int>(vora::kErrorGeneral);
+        else
+            storeNewerCorrelationData(serial, product);
     } catch (const dxerror_exception&) {
         result = static_cast<int>(vora::kErrorGeneral);
     }

@@ -61,7 +61,11 @@ bool FlexTWGetAgentSelfCorrelationMatrixData::operator()(void* mediator, const u
 
     int result = 0;
     try {
-        storeNewerCorrelationMatrix(serial, product);
+        // A truncated request stores nothing and answers the general failure.
+        if (args.shortRead())
+            result = static_cast<int>(vora::kErrorGeneral);
+        else
+            storeNewerCorrelationMatrix(serial, product);
     } catch (const dxerror_exception&) {
         result = static_cast<int>(vora::kErrorGeneral);
     }

@@ -61,6 +61,10 @@ Outcome run(vora::FlexByteArray& args, const std::string& serial, const std::str
         return {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument),
                 0};
     const ApplyTargetProfile profileStep(args, form);
+    // A request cut short anywhere touches nothing either.
+    if (args.shortRead())
+        return {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument),
+                0};
     const uint32_t hlgValue = static_cast<uint32_t>(record.hlgSystemGamma);
     ApplyTargetProfile::Result refusal;
     if (profileStep.refused(hlgValue, refusal))

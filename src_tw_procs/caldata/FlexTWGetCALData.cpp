@@ -14,8 +14,9 @@ bool FlexTWGetCALData::operator()(void* mediator, const unsigned char* data, uns
 
     vora::FlexByteArray reply;
     std::vector<unsigned char> bytes;
-    int32_t result = 0;
-    {
+    // A truncated request takes no lock and reads nothing.
+    int32_t result = args.shortRead() ? static_cast<int32_t>(vora::kErrorInvalidArgument) : 0;
+    if (result == 0) {
         CALDataShortLock guard(lock, serial, product);
         result = guard.result();
         try {

@@ -16,8 +16,9 @@ bool FlexTWGetCALDataHashValuebyRecordIndex::operator()(void* mediator, const un
 
     vora::FlexByteArray reply;
     std::vector<unsigned char> hash;
-    int32_t result = 0;
-    {
+    // A truncated request takes no lock and reads nothing.
+    int32_t result = args.shortRead() ? static_cast<int32_t>(vora::kErrorInvalidArgument) : 0;
+    if (result == 0) {
         CALDataShortLock guard(lock, serial, product);
         result = guard.result();
         try {

@@ -67,7 +67,9 @@ bool FlexTWGetSelfCalibrationDetailResult::operator()(void* mediator, const unsi
     const int32_t correlationID = args.readInt();
     int32_t correctorID = args.readInt();
     std::string name = args.readString();
-    selfcaldetail::resolveFromCorrelation(correlationID, correctorID, name);
+    const bool truncated = args.shortRead();
+    if (!truncated)
+        selfcaldetail::resolveFromCorrelation(correlationID, correctorID, name);
 
     const std::string replyName = "ReturnFlexTWGetSelfCalibrationDetailResult" + serial + product;
     unsigned mode = 0;
@@ -78,7 +80,8 @@ bool FlexTWGetSelfCalibrationDetailResult::operator()(void* mediator, const unsi
     MonitorParameter parameter;
     unsigned short targetID = 0;
     unsigned executionTime = 0;
-    if (selfcaldetail::prepare(serial, product, mode, presetMode) != 0 ||
+    // A truncated request touches no monitor: the empty payload, as for a result that cannot be read.
+    if (truncated || selfcaldetail::prepare(serial, product, mode, presetMode) != 0 ||
         TWMonitorGetSelfCalibrationResult(serial, product, mode, &result, &time, &parameter, &targetID) < 0 ||
         dxReadFailed(DxCtrlGetCalibrationExecutionTime(serial.c_str(), product.c_str(), &executionTime))) {
         selfcaldetail::send(mediator, replyName, vora::FlexByteArray());

@@ -92,11 +92,12 @@ bool FlexTWGetSelfCalibrationDetailResultV5::operator()(void* mediator, const un
     unsigned mode = 0;
     DxCtrlPresetMode presetMode;
     presetMode.number = 0;
-    if (selfcaldetail::prepare(serial, product, mode, presetMode) != 0) {
+    // The whole request is read before the monitor is touched: a truncated one answers the empty payload.
+    std::vector<selfcaldetail::CorrelationEntry> entries;
+    if (!selfcaldetail::readEntries(args, entries) || selfcaldetail::prepare(serial, product, mode, presetMode) != 0) {
         selfcaldetail::send(mediator, replyName, vora::FlexByteArray());
         return false;
     }
-    const std::vector<selfcaldetail::CorrelationEntry> entries = selfcaldetail::readEntries(args);
 
     vora::FlexByteArray reply;
     reply.writeString(serial);

@@ -19,6 +19,14 @@ bool FlexTWGetSignalInformation::operator()(void* mediator, const unsigned char*
     const std::string product = args.readString();
     const char* s = serial.c_str();
     const char* p = product.c_str();
+    // A truncated request reads no monitor: no usage time and no port, as for a monitor not reached.
+    if (args.shortRead()) {
+        vora::FlexByteArray reply;
+        reply.writeInt(0);
+        reply.writeInt(0);
+        selfcaldetail::send(mediator, "ReturnFlexTWGetSignalInformation" + serial + product, reply);
+        return false;
+    }
 
     DxCtrlUsageTime usage = {};
     DxCtrlGetUsageTime(s, p, &usage);

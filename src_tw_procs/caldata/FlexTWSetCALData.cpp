@@ -16,7 +16,7 @@ bool FlexTWSetCALData::operator()(void* mediator, const unsigned char* data, uns
 
     int32_t result = static_cast<int32_t>(vora::kErrorInvalidArgument);
     // A count the request does not carry is refused before the lock or the monitor is touched.
-    if (complete) {
+    if (complete && !args.shortRead()) {
         CALDataShortLock guard(lock, serial, product);
         result = guard.result();
         if (result == 0)

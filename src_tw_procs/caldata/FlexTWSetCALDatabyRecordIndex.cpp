@@ -19,7 +19,7 @@ bool FlexTWSetCALDatabyRecordIndex::operator()(void* mediator, const unsigned ch
     const bool complete = caldata::readCountedBytes(args, bytes);
 
     int32_t result = static_cast<int32_t>(vora::kErrorInvalidArgument);
-    if (complete) {
+    if (complete && !args.shortRead()) {
         CALDataShortLock guard(lock, serial, product);
         result = guard.result();
         if (result == 0)

@@ -46,9 +46,9 @@ void resolveFromCorrelation(int32_t correlationID, int32_t& correctorID, std::st
     name = fieldText(info.referenceName, sizeof info.referenceName);
 }
 
-std::vector<CorrelationEntry> readEntries(vora::FlexByteArray& args)
+bool readEntries(vora::FlexByteArray& args, std::vector<CorrelationEntry>& entries)
 {
-    std::vector<CorrelationEntry> entries;
+    entries.clear();
     while (args.bytesAvailable() > 0 && entries.size() < kMaxEntries) {
         CorrelationEntry e;
         e.targetID = args.readInt();
@@ -58,6 +58,15 @@ std::vector<CorrelationEntry> readEntries(vora::FlexByteArray& args)
         e.matrixID = args.readInt();
         e.correctorID = args.readInt();
         e.name = args.readString();
+        if (args.shortRead())
+            break;
+        entries.push_back(e);
+    }
+    if (args.shortRead()) {
+        entries.clear();
+        return false;
+    }
+    for (CorrelationEntry& e : entries) {
         if (e.useMatrix && e.matrixID >= 1) {
             MDCorrelationMatrixInfo info{};
             if (MDGetCorrelationMatrixInfo(static_cast<unsigned>(e.matrixID), &info) >= 0) {
@@ -67,9 +76,8 @@ std::vector<CorrelationEntry> readEntries(vora::FlexByteArray& args)
         } else if (!e.useMatrix) {
             resolveFromCorrelation(e.correlationID, e.correctorID, e.name);
         }
-        entries.push_back(e);
     }
-    return entries;
+    return true;
 }
 
 const CorrelationEntry* findEntry(const std::vector<CorrelationEntry>& entries, uint16_t targetID)

@@ -33,8 +33,9 @@ int32_t prepare(const std::string& serial, const std::string& product, unsigned&
 // Replaces the corrector identifier and name by those of the stored correlation, when one is named.
 void resolveFromCorrelation(int32_t correlationID, int32_t& correctorID, std::string& name);
 
-// Entries until the request has no bytes left (at most five), each resolved.
-std::vector<CorrelationEntry> readEntries(vora::FlexByteArray& args);
+// Entries until the request has no bytes left (at most five, further bytes are not read), each
+// resolved. False, with no entry, when an entry comes up short: the request is truncated.
+bool readEntries(vora::FlexByteArray& args, std::vector<CorrelationEntry>& entries);
 
 // The first entry carrying `targetID` (the monitor's unsigned 16-bit ID), or null.
 const CorrelationEntry* findEntry(const std::vector<CorrelationEntry>& entries, uint16_t targetID);

@@ -83,7 +83,12 @@ bool FlexTWDoCalibration::operator()(void* mediator, const unsigned char* data, 
     try {
         vora::FlexByteArray args(data, static_cast<unsigned>(len));
         const Request r = read(args);
-        result = g_calibrationThread.begin(mediator, r.sensor, r.serial, r.product, r.target, r.threshold, r.displayId);
+        // A truncated request starts no run.
+        if (args.shortRead())
+            result = static_cast<int32_t>(vora::kErrorInvalidArgument);
+        else
+            result =
+                g_calibrationThread.begin(mediator, r.sensor, r.serial, r.product, r.target, r.threshold, r.displayId);
     } catch (const dxerror_exception& e) {
         result = static_cast<int32_t>(e.code);
     } catch (const std::exception&) {

@@ -17,11 +17,14 @@ bool FlexTWGetBackLightAndSelfCorrectionState::operator()(void* mediator, const 
         const std::string product = args.readString();
         const char* s = serial.c_str();
         const char* p = product.c_str();
-        DxCtrlGetBackLightLightingTime(s, p, &time);
-        if (DxCtrlSupportedSelfCorrection(s, p) == 1) {
-            DxCtrlSelfCalibrationSchedule schedule{};
-            DxCtrlGetSelfCalibrationSchedule(s, p, &schedule);
-            flag = schedule.timing != 0 ? 1 : 0;
+        // A truncated request reads no monitor: the answer of one that cannot be read.
+        if (!args.shortRead()) {
+            DxCtrlGetBackLightLightingTime(s, p, &time);
+            if (DxCtrlSupportedSelfCorrection(s, p) == 1) {
+                DxCtrlSelfCalibrationSchedule schedule{};
+                DxCtrlGetSelfCalibrationSchedule(s, p, &schedule);
+                flag = schedule.timing != 0 ? 1 : 0;
+            }
         }
     } catch (const std::exception&) {
         // The front end always gets its answer: no self-correction, the time as far as it was read.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "RequestArgs.h"
 #include "calsession/MainSessionLocks.h"
 #include "ovframe/OVFrame.h"
 #include "platform/TWUtilsMac.h"
@@ -14,7 +15,11 @@ bool FlexTWCleanupMain::operator()(void* mediator, const unsigned char* data, un
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string serial = args.readString();
     const std::string product = args.readString();
-
+    // A truncated request releases no session: the general failure.
+    if (args.shortRead()) {
+        SendRefusal(mediator, "ReturnFlexTWCleanupMain", vora::kErrorGeneral);
+        return false;
+    }
     TerminateTintwiseDummy();
     const int32_t r = MainSessionLocks::instance().unlock(mediator, serial, product);
     vora::FlexByteArray reply;

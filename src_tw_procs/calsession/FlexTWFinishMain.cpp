@@ -51,14 +51,18 @@ bool FlexTWFinishMain::operator()(void* mediator, const unsigned char* data, uns
     int32_t targetResult = 0;
     int32_t flag = 0;
     try {
-        if (DxCtrlSupportedMode(s, p)) {
-            const bool include = args.readInt() != 0;
-            bool changed = false;
-            TWMonitorSetSelfCalibrationColorModeByCurrentInput(serial, product, include, changed);
-        }
+        const bool modes = DxCtrlSupportedMode(s, p) != 0;
+        const bool include = modes && args.readInt() != 0;
         const int32_t copy = args.readInt();
         const bool saveEmulation = args.readBool();
         const bool correlationMatrix = args.readBool();
+        // A request cut short before its targets saves and changes nothing.
+        if (args.shortRead())
+            throw dxerror_exception(vora::kErrorInvalidArgument);
+        if (modes) {
+            bool changed = false;
+            TWMonitorSetSelfCalibrationColorModeByCurrentInput(serial, product, include, changed);
+        }
 
         dxCheck(DxCtrlSave(s, p, 0));
         if (saveEmulation) {

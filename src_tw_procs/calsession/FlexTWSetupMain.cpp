@@ -17,7 +17,8 @@ bool FlexTWSetupMain::operator()(void* mediator, const unsigned char* data, unsi
     const std::string product = args.readString();
 
     int32_t result = static_cast<int32_t>(vora::kErrorGeneral);
-    if (!CheckTintwiseIsRunning()) {
+    // A truncated request locks nothing: the general failure.
+    if (!args.shortRead() && !CheckTintwiseIsRunning()) {
         result = MainSessionLocks::instance().lock(mediator, serial, product);
         // Without a lock file the session goes on all the same.
         if (result == 0 || result == DXL_ERR_NO_LOCK_FILE)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RequestArgs.h"
 #include "TWResultCodes.h"
 #include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
@@ -151,6 +152,9 @@ struct Entry {
     int32_t executionTime = 0;
     bool enabled = false;
 };
+
+// Fewer bytes than an entry's leading integers and flag cannot hold one.
+const std::size_t kMinEntryBytes = 8 * 4 + 1;
 
 Entry readEntry(vora::FlexByteArray& request, const char* serial, const char* product)
 {
@@ -372,6 +376,9 @@ void writeV5(const char* serial, const char* product, int index, const Entry& e,
         dxCheck(DxCtrlSelfCalTargetV5SetGreen(t, primaries ? e.colours.c[Green] : none));
         dxCheck(DxCtrlSelfCalTargetV5SetBlue(t, primaries ? e.colours.c[Blue] : none));
 
+        // The entry's last values came up short: nothing of it is written.
+        if (request.shortRead())
+            throw BadRequest();
         const V5Fields want = readV5(t);
         TargetV5 current(DxCtrlGetCurrentSelfCalTargetV5(serial, product));
         const V5Fields have = readV5(current.get());
@@ -472,6 +479,8 @@ int32_t SetSelfCalibrationTarget(const char* serial, const char* product, vora::
     Colours colours = readColours(request);
     const int32_t gamut = request.readInt();
     const ResultTime time = readTime(request);
+    if (request.shortRead())
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     try {
         prepare(colours, kind, corrector, serial, product);
         const DxCtrlPresetMode mode = currentPreset(serial, product);
@@ -494,10 +503,17 @@ int32_t SetSelfCalibrationTarget(const char* serial, const char* product, vora::
 int32_t SetSelfCalibrationTarget2(const char* serial, const char* product, vora::FlexByteArray& request)
 {
     const int32_t count = request.readInt();
+    // The peer's count: no more entries than the monitor has self indices or the request has bytes for.
+    const int indices = DxCtrlGetSelfIndexCount(serial, product);
+    if (!countFits(request, count, kMinEntryBytes, static_cast<std::size_t>(indices > 0 ? indices : 0)))
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     try {
         const bool v5 = DxCtrlSupportedSelfCalibrationV5(serial, product) != 0;
         for (int32_t i = 0; i < count; ++i) {
             const Entry e = readEntry(request, serial, product);
+            // An entry cut short is not written, nor any after it.
+            if (request.shortRead())
+                return static_cast<int32_t>(vora::kErrorInvalidArgument);
             if (v5)
                 dxCheck(TWSetSelfTargetV5Enable(serial, product, i, e.enabled ? 1 : 0));
             if (v5 && e.enabled)

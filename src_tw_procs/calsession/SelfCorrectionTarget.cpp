@@ -3,21 +3,32 @@
 #include <cmath>
 #include <cstdint>
 
+#include "RequestArgs.h"
 #include "TWResultCodes.h"
 #include "calsession/CalibrationTargetWriters.h"
 #include "dxc/DxCtrl.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
+#include "vora/FlexByteArray.h"
 
 namespace {
 const double kTolerance = 0.001;
 
 bool differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
 
+// One entry: id, flag, P, Q, R, brightness, contrast, three gains, nine emulation values, execution time.
+const std::size_t kEntryBytes = 4 * 5 + 8 * 15;
+
 } // namespace
 
 int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::FlexByteArray& request)
 {
     const int32_t count = request.readInt();
+    // The peer's count: no more entries than the monitor has self indices (a monitor that gives no
+    // count has the one) or the request has bytes for.
+    const int indices = DxCtrlGetSelfIndexCount(serial, product);
+    if (!countFits(request, count, kEntryBytes, static_cast<std::size_t>(indices > 1 ? indices : 1)))
+        return static_cast<int32_t>(vora::kErrorInvalidArgument);
     try {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t id = request.readInt();
@@ -34,6 +45,8 @@ int32_t SetSelfCorrectionTarget(const char* serial, const char* product, vora::F
             for (double& e : emulation)
                 e = request.readDouble();
             const int32_t executionTime = request.readInt();
+            if (request.shortRead())
+                return static_cast<int32_t>(vora::kErrorInvalidArgument);
 
             DxCtrlPresetMode mode = {28};
             dxCheckRead(DxCtrlGetCurrentCalibrationPM(serial, product, &mode));

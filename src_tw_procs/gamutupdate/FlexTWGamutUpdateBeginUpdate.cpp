@@ -22,7 +22,9 @@ bool FlexTWGamutUpdateBeginUpdate::operator()(void* mediator, const unsigned cha
     a.screenId = args.readString();
     a.correctionType = args.readInt();
     a.exCorrectionIndex = args.readInt();
-
+    // No reply here: a truncated request begins nothing.
+    if (args.shortRead())
+        return 0;
     GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(handle, mediator);
     if (!job)
         return 0;

@@ -11,6 +11,9 @@ bool FlexTWGamutUpdateCleanup::operator()(void* mediator, const unsigned char* d
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const int32_t handle = args.readInt();
     const int32_t keep = args.readInt();
+    // No reply here: a truncated request cleans nothing up.
+    if (args.shortRead())
+        return 0;
     std::unique_ptr<GamutUpdateProc> job = ConnectionJobs::instance().remove<GamutUpdateProc>(handle, mediator);
     if (!job)
         return 0;

@@ -7,7 +7,11 @@
 bool FlexTWGamutUpdateEndUpdate::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
-    if (GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(args.readInt(), mediator))
+    const int32_t handle = args.readInt();
+    // No reply here: a truncated request ends nothing.
+    if (args.shortRead())
+        return 0;
+    if (GamutUpdateProc* job = ConnectionJobs::instance().find<GamutUpdateProc>(handle, mediator))
         job->end();
     return 0;
 }

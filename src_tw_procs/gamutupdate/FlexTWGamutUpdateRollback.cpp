@@ -13,6 +13,9 @@ bool FlexTWGamutUpdateRollback::operator()(void* mediator, const unsigned char* 
     const std::string product = args.readString();
     const char* s = serial.c_str();
     const char* p = product.c_str();
+    // The command has no failure reply: a truncated request rolls nothing back and is not answered.
+    if (args.shortRead())
+        return 0;
 
     const int32_t chromaticity =
         DxCtrlSupportedSystemChromaticity(s, p) == 1 ? DxCtrlRollbackSystemChromaticity(s, p, 0) : 0;

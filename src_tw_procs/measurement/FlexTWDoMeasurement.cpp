@@ -1,5 +1,6 @@
 #include "measurement/FlexTWDoMeasurement.h"
 
+#include "RequestArgs.h"
 #include "TWResultCodes.h"
 #include "measurement/MeasurementProc.h"
 #include "ovframe/OVFrame.h"
@@ -24,13 +25,11 @@ bool FlexTWDoMeasurement::operator()(void* mediator, const unsigned char* data, 
     request.sensor.exCorrectionIndex = args.readInt();
     request.screenId = args.readString();
     request.pqr = args.readInt();
-
-    // One run at a time: a request before the previous run was ended is refused, that run untouched.
-    if (!g_measurementThread.start(request)) {
-        vora::FlexByteArray out;
-        out.writeInt(static_cast<int>(TWCode::kBusy));
-        OVFrameFlexMediatorSendBytesAsync(mediator, "FlexTWMeasurementComplete", out.data(),
-                                          static_cast<unsigned>(out.size()));
-    }
+    // A truncated request starts no run; one at a time: a request before the previous run was
+    // ended is refused, that run untouched.
+    if (args.shortRead())
+        SendRefusal(mediator, "FlexTWMeasurementComplete", vora::kErrorInvalidArgument);
+    else if (!g_measurementThread.start(request))
+        SendRefusal(mediator, "FlexTWMeasurementComplete", TWCode::kBusy);
     return 0;
 }

@@ -16,7 +16,9 @@ bool FlexTWGetSelfCalibrateColorMode::operator()(void* mediator, const unsigned 
     // A monitor that cannot be read answers the first calibration mode.
     unsigned mode = 1;
     try {
-        TWMonitorGetSelfCalibrationColorMode(serial.c_str(), product.c_str(), &mode);
+        // A truncated request reads no monitor.
+        if (!args.shortRead())
+            TWMonitorGetSelfCalibrationColorMode(serial.c_str(), product.c_str(), &mode);
     } catch (const dxerror_exception&) {
         mode = 1;
     }

@@ -83,7 +83,11 @@ bool FlexTWHeartbeat::operator()(void* mediator, const unsigned char* data, unsi
     // A run through every step answers the general code, as front ends expect.
     uint32_t code = vora::kErrorGeneral;
     try {
-        heartbeat(serial, product, osd, selfCalibration, glimmerSense, flatfield);
+        // A truncated request changes no monitor.
+        if (args.shortRead())
+            code = vora::kErrorInvalidArgument;
+        else
+            heartbeat(serial, product, osd, selfCalibration, glimmerSense, flatfield);
     } catch (const dxerror_exception& e) {
         code = e.code;
     }

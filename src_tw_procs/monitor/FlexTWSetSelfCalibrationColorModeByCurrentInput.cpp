@@ -16,7 +16,8 @@ bool FlexTWSetSelfCalibrationColorModeByCurrentInput::operator()(void* mediator,
 
     // The front end learns only whether the mode set changed; a failure leaves it unchanged.
     bool changed = false;
-    if (TWMonitorSetSelfCalibrationColorModeByCurrentInput(serial, product, enable, changed) != 0)
+    // A truncated request changes nothing.
+    if (args.shortRead() || TWMonitorSetSelfCalibrationColorModeByCurrentInput(serial, product, enable, changed) != 0)
         changed = false;
 
     vora::FlexByteArray reply;

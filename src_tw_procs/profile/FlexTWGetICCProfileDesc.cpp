@@ -9,7 +9,9 @@
 bool FlexTWGetICCProfileDesc::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
-    const std::string path = ProfileFolders::findReadable(args.readString());
+    const std::string name = args.readString();
+    // A truncated request looks nothing up: answered as a profile not found.
+    const std::string path = args.shortRead() ? std::string() : ProfileFolders::findReadable(name);
     ICCProfileInfo info;
     const bool ok = !path.empty() && info.init(path);
     vora::FlexByteArray reply;

@@ -8,6 +8,9 @@ bool FlexTWGetICCProfiles::operator()(void* mediator, const unsigned char* data,
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const bool refresh = args.readShort() != 0;
+    // The command has no failure reply: a truncated request lists nothing and is not answered.
+    if (args.shortRead())
+        return false;
     const std::vector<ICCProfileInfo> profiles = ProfileList::get(refresh);
     vora::FlexByteArray reply;
     reply.writeInt(static_cast<int>(profiles.size()));

@@ -12,7 +12,9 @@ bool FlexTWRemoveProfile::operator()(void* mediator, const unsigned char* data, 
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string screen = args.readString();
     // The frame deletes the file: only a profile of the profile folders, named by its file name.
-    const std::string path = ProfileFolders::findReadable(args.readString());
+    const std::string name = args.readString();
+    // A truncated request removes nothing: answered as a profile not found.
+    const std::string path = args.shortRead() ? std::string() : ProfileFolders::findReadable(name);
     int32_t result = static_cast<int32_t>(vora::kErrorGeneral);
     try {
         if (!path.empty() && ProfileScreens::removeProfile(screen, path))

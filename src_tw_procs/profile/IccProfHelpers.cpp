@@ -535,10 +535,13 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
         }
         // Written only into the user's profile folder, under a plain file name.
         const std::string target = ProfileFolders::writablePath(request.readString());
-        existed = !target.empty() && isFileExist(target);
+        existed = !target.empty() && !request.shortRead() && isFileExist(target);
         const std::string serial = request.readString();
         const std::string screen = request.readString();
         const bool apply = request.readInt() != 0;
+        // A truncated request writes no profile.
+        if (request.shortRead())
+            return static_cast<int32_t>(vora::kErrorInvalidArgument);
         if (target.empty())
             return static_cast<int32_t>(vora::kErrorGeneral);
         std::string deviceId;

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "RequestArgs.h"
 #include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "ovframe/OVFrame.h"
 #include "session/AutoAdjustWaitingThread.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
@@ -23,6 +25,11 @@ bool RunAutoAdjustCommand(void* mediator, const unsigned char* data, unsigned lo
     const std::string serial = args.readString();
     const std::string product = args.readString();
     const int delay = std::clamp(args.readInt(), 0, kMaxDelayMs);
+    // A truncated request starts no adjustment and no wait.
+    if (args.shortRead()) {
+        SendRefusal(mediator, replyName, vora::kErrorInvalidArgument);
+        return false;
+    }
 
     twqz::clock::wait(delay);
     int32_t result = DxCtrlSetAutoAdjust(serial.c_str(), product.c_str(), libraryKind, 0);

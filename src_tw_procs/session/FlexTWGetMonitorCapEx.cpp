@@ -20,6 +20,9 @@ bool FlexTWGetMonitorCapEx::operator()(void* mediator, const unsigned char* data
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string serialText = args.readString();
     const std::string productText = args.readString();
+    // The command has no failure reply: a truncated request reads no monitor and is not answered.
+    if (args.shortRead())
+        return false;
     const char* s = serialText.c_str();
     const char* p = productText.c_str();
 

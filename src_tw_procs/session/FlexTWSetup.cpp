@@ -14,6 +14,9 @@ bool FlexTWSetup::operator()(void* mediator, const unsigned char* data, unsigned
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const bool isQZ = args.readBool();
+    // Without its edition flag the request chooses no folder and is not answered.
+    if (args.shortRead())
+        return false;
 
     SessionLocks::instance().ensureInitialised();
 

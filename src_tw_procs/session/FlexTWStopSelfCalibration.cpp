@@ -13,6 +13,9 @@ bool FlexTWStopSelfCalibration::operator()(void* mediator, const unsigned char* 
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string serial = args.readString();
     const std::string product = args.readString();
+    // The command has no failure reply: a truncated request stops nothing and is not answered.
+    if (args.shortRead())
+        return false;
 
     DxCtrlSelfCalibrationState state = 0;
     if (dxReadFailed(DxCtrlGetSelfCalibrationState(serial.c_str(), product.c_str(), &state)))

@@ -33,6 +33,9 @@ bool FlexTWApplyMeasurementCorrection::operator()(void* mediator, const unsigned
         emissionText = args.readString();
         emissionNumber = args.readInt();
     }
+    // The command has no failure reply: a truncated request changes no sensor and is not answered.
+    if (args.shortRead())
+        return false;
 
     void* handle = OVFrameColorSensorGetHandle(sensor.c_str());
     const bool special = isSpecialDevice(MDGetDeviceID(handle));

@@ -11,6 +11,7 @@ bool FlexTWColorReset::operator()(void* mediator, const unsigned char* data, uns
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string serial = args.readString();
     const std::string product = args.readString();
-    DxCtrlReset(serial.c_str(), product.c_str(), 1); // not reported
+    if (!args.shortRead())
+        DxCtrlReset(serial.c_str(), product.c_str(), 1); // not reported
     return false;
 }

@@ -4,10 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "RequestArgs.h"
 #include "huecalc/huecalc.h"
 #include "meterfix/MeterFix.h"
 #include "utility/TWUtilityFunctions.h"
 #include "vora/ErrorCode.h"
+
+namespace {
+
+// X, Y and Z, each a fixed-point double of two ints.
+constexpr std::size_t kColourBytes = 3 * 8;
+
+} // namespace
 
 bool FlexTWColorSensorGet10DegCorrectedXYZ::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -16,6 +24,15 @@ bool FlexTWColorSensorGet10DegCorrectedXYZ::operator()(void* mediator, const uns
     const std::string b = args.readString();
     const int16_t c = args.readShort();
     const uint16_t count = static_cast<uint16_t>(args.readShort());
+    // The peer's count is judged against the values actually sent (three doubles each) before any
+    // is read; a request that does not read whole corrects nothing.
+    if (args.shortRead() || !countFits(args, count, kColourBytes, count)) {
+        vora::FlexByteArray reply;
+        reply.writeInt(static_cast<int32_t>(vora::kErrorInvalidArgument));
+        reply.writeShort(0);
+        SendUtilityReply(mediator, "ReturnFlexTWColorSensorGet10DegCorrectedXYZ", reply);
+        return false;
+    }
 
     int32_t result = 0;
     std::vector<colour> list;

@@ -19,7 +19,10 @@ bool FlexTWCreateTestPattern::operator()(void* mediator, const unsigned char* da
 
     bool made = false;
     OVFrameScreenBounds bounds{0, 0, 0, 0};
-    if (GetPbyPScreenBounds(serial.c_str(), product.c_str(), &bounds) == 1) {
+    // A truncated request shows no pattern: answered as one that could not be made.
+    if (args.shortRead())
+        made = false;
+    else if (GetPbyPScreenBounds(serial.c_str(), product.c_str(), &bounds) == 1) {
         made = TW_CreateTestPatternPbyP(bounds, topmost);
     } else {
         char name[256] = {};

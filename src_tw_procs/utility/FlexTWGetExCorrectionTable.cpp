@@ -14,6 +14,9 @@ bool FlexTWGetExCorrectionTable::operator()(void* mediator, const unsigned char*
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string sensor = args.readString();
+    // The command has no failure reply of its own: a truncated request is not answered.
+    if (args.shortRead())
+        return false;
     void* handle = OVFrameColorSensorGetHandle(sensor.c_str());
 
     int32_t result = 0;

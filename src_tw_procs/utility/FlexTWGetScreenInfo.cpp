@@ -13,6 +13,9 @@ bool FlexTWGetScreenInfo::operator()(void* mediator, const unsigned char* data, 
     const std::string serial = args.readString();
     const std::string product = args.readString();
     args.readString(); // not used
+    // The command has no failure reply: a truncated request is not answered.
+    if (args.shortRead())
+        return false;
 
     int nativeWidth = 0, nativeHeight = 0;
     OVFrameScreenGetNativeResolutionFromName(serial.c_str(), nullptr, &nativeWidth, &nativeHeight);

@@ -6,7 +6,11 @@
 bool FlexTWHideSystemUI::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
-    if (args.readBool())
+    const bool hide = args.readBool();
+    // The command has no failure reply: a truncated request changes nothing and is not answered.
+    if (args.shortRead())
+        return false;
+    if (hide)
         vora::HideSystemUI();
     else
         vora::RestoreSystemUI();

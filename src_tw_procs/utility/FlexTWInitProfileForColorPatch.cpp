@@ -11,6 +11,8 @@ bool FlexTWInitProfileForColorPatch::operator()(void* mediator, const unsigned c
     (void)mediator;
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
     const std::string screenId = args.readString();
+    if (args.shortRead())
+        return false;
     char deviceId[256] = {};
     // An unknown screen leaves the id empty; the call is made all the same.
     OVFrameScreenGetDeviceID(screenId.c_str(), deviceId);

@@ -11,7 +11,7 @@ bool FlexTWOpenFileUsingDefaultApplication::operator()(void* mediator, const uns
     const std::string path = args.readString();
     // Only a document of the system's own folders: a client never gets a
     // program or script of its choosing started.
-    const bool opened = OpenDocumentInFolders(path, OpenableDocumentFolders());
+    const bool opened = !args.shortRead() && OpenDocumentInFolders(path, OpenableDocumentFolders());
     vora::FlexByteArray reply;
     reply.writeInt(opened ? 0 : static_cast<int>(vora::kErrorGeneral));
     SendUtilityReply(mediator, "ReturnFlexTWOpenFileUsingDefaultApplication", reply);

@@ -1,7 +1,9 @@
 #include "utility/FlexTWScreenSetLinerVideoCardGamma.h"
 
 #include <string>
+#include <vector>
 
+#include "RequestArgs.h"
 #include "ovframe/OVFrame.h"
 #include "vora/ColorManagement.h"
 #include "vora/FlexByteArray.h"
@@ -12,15 +14,15 @@ bool FlexTWScreenSetLinerVideoCardGamma::operator()(void*, const unsigned char* 
     for (int i = 0; i < 256; ++i)
         ramp[i] = i / 255.0;
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
-    while (args.bytesAvailable() > 0) {
-        const unsigned long before = args.bytesAvailable();
-        const std::string screenId = args.readString();
+    std::vector<std::string> screens;
+    // No reply: a list that does not read whole sets no table.
+    if (!readRecords(
+            args, kMaxListedRecords, [&args] { return args.readString(); }, screens))
+        return false;
+    for (const std::string& screenId : screens) {
         char name[256] = {};
         if (OVFrameScreenGetDeviceName(screenId.c_str(), name))
             vora::CMMSetVideoCardGamma(name, ramp, ramp, ramp);
-        // A count that does not fit consumes nothing: that ends the list.
-        if (args.bytesAvailable() >= before)
-            break;
     }
     return false;
 }

@@ -7,6 +7,8 @@ bool FlexTWSetLoginItem::operator()(void* mediator, const unsigned char* data, u
 {
     (void)mediator;
     vora::FlexByteArray args(data, static_cast<unsigned>(len));
-    TW_SetLoginItem(args.readInt() != 0);
+    const bool enable = args.readInt() != 0;
+    if (!args.shortRead())
+        TW_SetLoginItem(enable);
     return false;
 }

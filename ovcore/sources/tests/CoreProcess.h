@@ -24,6 +24,8 @@ public:
     int stop(int signal = 15);
 
     std::string root() const { return dir_.path(); }
+    // The running core's process id, -1 when it does not run.
+    pid_t pid() const { return pid_; }
     std::string binFolder() const { return dir_.file("bin"); }
     std::string simFolder() const { return dir_.file("sim"); }
     std::string journalPath() const { return dir_.file("journal"); }

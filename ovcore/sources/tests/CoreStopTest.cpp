@@ -49,6 +49,7 @@ CalRequest calibrationOfTheRK122(const std::string& sensor)
     r.serial = "10000001";
     r.product = "RK122";
     r.display = "1920x0";
+    r.withLightness = true; // the RK122 takes the 6-colour lightness, so its request carries it
     return r;
 }
 

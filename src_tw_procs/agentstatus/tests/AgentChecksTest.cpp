@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -380,4 +381,80 @@ TEST_F(ICCProfileCheck, DescriptionsDecideWhereTheSystemReportsACopy)
     EXPECT_TRUE(AgentAppliedProfileIsExpected(a, b, true));
     EXPECT_FALSE(AgentAppliedProfileIsExpected(a, c, true));
     EXPECT_FALSE(AgentAppliedProfileIsExpected(a, dir_.path() + "/missing.icc", true));
+}
+
+// A list that does not read whole (a bad string count, stray bytes after an entry, an entry cut
+// short) checks no monitor and answers the empty list at once; a single-monitor result answers the
+// empty payload.
+TEST_F(ICCProfileCheck, TruncatedOrHostileListsCheckNoMonitor)
+{
+    ASSERT_TRUE(TW_CMMApplyProfileWithSerialWith64bitProcess(kS, kP, writeProfile("applied.icc").c_str()));
+    showTarget(kS);
+    // One whole entry of each check's layout: serial and product, then what follows them.
+    struct Layout {
+        const char* command;
+        std::function<void(vora::FlexByteArray&)> rest;
+    };
+    const std::vector<Layout> layouts = {
+        {"FlexTWAgentCheckVideoCardGammaIsLiner",
+         [](vora::FlexByteArray& a) {
+             a.writeInt(0);
+             a.writeString("1");
+         }},
+        {"FlexTWAgentCheckElapsedTime",
+         [](vora::FlexByteArray& a) {
+             a.writeInt(0);
+             a.writeInt(0);
+         }},
+        {"FlexTWAgentCheckICCProfile",
+         [](vora::FlexByteArray& a) {
+             a.writeInt(0);
+             a.writeString("1");
+             a.writeString("/no/such/profile.icc");
+         }},
+        {"FlexTWAgentCheckSignalMatching", [](vora::FlexByteArray& a) { a.writeString("PQ"); }},
+    };
+    for (const Layout& layout : layouts) {
+        vora::FlexByteArray entry;
+        entry.writeString(kS);
+        entry.writeString(kP);
+        layout.rest(entry);
+        const std::vector<unsigned char> whole(entry.data(), entry.data() + entry.size());
+        struct Case {
+            const char* what;
+            std::vector<unsigned char> bytes;
+        };
+        std::vector<Case> cases = {
+            {"a string count of -1", {0xff, 0xff, 0xff, 0xff}},
+            {"one stray byte", {0x01}},
+            {"three stray bytes", {0x01, 0x00, 0x00}},
+        };
+        for (std::size_t stray = 1; stray <= 3; ++stray) {
+            Case c{"stray bytes after a whole entry", whole};
+            c.bytes.insert(c.bytes.end(), stray, 0x01);
+            cases.push_back(c);
+        }
+        Case cut{"a second entry cut short", whole};
+        cut.bytes.insert(cut.bytes.end(), whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+        cases.push_back(cut);
+        const char* command = layout.command;
+        for (const Case& c : cases) {
+            vora::FlexByteArray args(c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
+            auto reply = offer(command, args);
+            EXPECT_EQ(reply.name, std::string("Return") + command) << command << ": " << c.what;
+            EXPECT_TRUE(reply.bytes.empty()) << command << ": " << c.what;
+        }
+        // The whole entry alone is checked: the monitor's other profile is reported.
+        if (std::string(command) == "FlexTWAgentCheckICCProfile")
+            EXPECT_FALSE(
+                offer(command, vora::FlexByteArray(whole.data(), static_cast<unsigned>(whole.size()))).bytes.empty());
+    }
+
+    const unsigned char serialOnly[] = {8, 0, 0, 0, '1', '0', '0', '0', '0', '0', '0', '1'};
+    for (const char* command : {"FlexTWAgentGetSelfCalibrationResult", "FlexTWAgentGetSelfCalibrationResultV2",
+                                "FlexTWAgentGetSelfCalibrationResultV5", "FlexTWAgentGetSelfCorrectionResult"}) {
+        auto reply = offer(command, vora::FlexByteArray(serialOnly, sizeof serialOnly));
+        EXPECT_EQ(reply.name, std::string("Return") + command + kS) << command;
+        EXPECT_TRUE(reply.bytes.empty()) << command;
+    }
 }

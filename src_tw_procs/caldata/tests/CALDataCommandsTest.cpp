@@ -324,25 +324,29 @@ TEST_F(CALDataCommands, CountsBeyondTheRequestAreRefusedBeforeAnythingHappens)
     EXPECT_TRUE(lockIsFree(kColourS, kColourP));
 }
 
-TEST_F(CALDataCommands, RequestEndingEarlyReadsZeros)
+TEST_F(CALDataCommands, RequestEndingEarlyTouchesNothing)
 {
     ASSERT_EQ(setCAL(kColourP, kColourS, pattern(20, 1), false).result, 0);
-    // No count and no lock flag: empty data is written, no lock is touched.
+    // No count and no lock flag: nothing is written or read, no lock is touched.
     LockHolder other(kColourS, kColourP);
     ASSERT_EQ(other.lockResult(), DXL_OK);
     vora::FlexByteArray a;
     a.writeString(kColourP);
     a.writeString(kColourS);
     Reply r = decode(offer("FlexTWSetCALData", a), false, false);
-    EXPECT_EQ(r.result, 0);
+    EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
     r = decode(offer("FlexTWGetCALData", a), false, true);
-    EXPECT_EQ(r.result, 0);
+    EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
     EXPECT_TRUE(r.bytes.empty());
-    // No index: record 0.
+    // No index: refused under the index it read, 0.
     r = decode(offer("FlexTWGetCALDatabyRecordIndex", a), true, true);
     EXPECT_EQ(r.name, "ReturnFlexTWGetCALDatabyRecordIndex20000001RK1190");
+    EXPECT_CODE(vora::kErrorInvalidArgument, r.result);
     EXPECT_EQ(r.index, 0);
     EXPECT_EQ(other.release(), DXL_OK);
+    r = getCAL(kColourP, kColourS, false);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.bytes, pattern(20, 1)) << "the stored data is as it was";
 
     // Nothing at all: empty names, the unknown monitor's failure.
     r = decode(offer("FlexTWGetCALData", vora::FlexByteArray()), false, true);

@@ -258,6 +258,8 @@ TEST_F(CalJob, CancelReachesTheEngineThatRuns)
         r.serial = c.serial;
         r.product = c.product;
         r.display = c.display;
+        // The request's layout follows the monitor: lightness only where it has them.
+        r.withLightness = DxCtrlSupported6ColorsLightness(c.serial, c.product) != 0;
         doCalibration(r);
         gate.waitHeld();
         cancelCalibration();

@@ -72,12 +72,14 @@ TEST_F(MonitorCommands, IdleHeartbeatAlignsIndicatorsWithKeyLocks)
     EXPECT_TRUE(callsOf("DxCtrlSupportedGlimmerSense").empty());
     EXPECT_EQ(world_->monitor(kFlatS)->getNumber("IndicatorOSD"), 0);
 
-    // A short or missing byte array reads as empty strings and zeros.
+    // A short or missing byte array runs nothing: the invalid-argument code, no monitor read again.
     FrameRecorder::clear();
+    const std::size_t keyLockReads = callsOf("DxCtrlGetKeyLockState").size();
     EXPECT_FALSE(procs_->willProcBytes(kMediator, "FlexTWHeartbeat", nullptr, 0));
     ASSERT_EQ(FrameRecorder::messages().size(), 1u);
     vora::FlexByteArray reply(FrameRecorder::messages()[0].bytes.data(), 4);
-    EXPECT_CODE(vora::kErrorGeneral, reply.readInt());
+    EXPECT_CODE(vora::kErrorInvalidArgument, reply.readInt());
+    EXPECT_EQ(callsOf("DxCtrlGetKeyLockState").size(), keyLockReads);
 }
 
 TEST_F(MonitorCommands, HeartbeatBacksUpLocksAndRestores)

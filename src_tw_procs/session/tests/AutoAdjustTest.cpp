@@ -79,7 +79,7 @@ TEST_F(AutoAdjustTest, UnknownMonitorAnswersTheFailureAndFinishesAfterTheLastPol
     EXPECT_CODE(vora::kErrorGeneral, resultOf(sent[0]));
 }
 
-TEST_F(AutoAdjustTest, DelaysAreClampedAndMissingArgumentsReadAsEmpty)
+TEST_F(AutoAdjustTest, DelaysAreClampedAndMissingArgumentsStartNothing)
 {
     struct Case {
         int delay;
@@ -95,13 +95,16 @@ TEST_F(AutoAdjustTest, DelaysAreClampedAndMissingArgumentsReadAsEmpty)
         ASSERT_FALSE(waits.empty());
         EXPECT_EQ(waits.front(), c.waited) << c.delay;
     }
+    // Without its arguments the request waits for nothing and starts no adjustment.
     FrameRecorder::clear();
     FlexTWDoAutoAdjustSize h;
+    takeWaits();
     EXPECT_FALSE(h(connB, static_cast<const unsigned char*>(nullptr), 0));
     AutoAdjustWaitingThread::instance().finish();
+    EXPECT_TRUE(takeWaits().empty());
     auto sent = sentTo(connB);
-    ASSERT_EQ(names(sent), (std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult", "FlexTWFinishAutoAdjustSize"}));
-    EXPECT_CODE(vora::kErrorGeneral, resultOf(sent[0]));
+    ASSERT_EQ(names(sent), (std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult"}));
+    EXPECT_CODE(vora::kErrorInvalidArgument, resultOf(sent[0]));
 }
 
 TEST_F(AutoAdjustTest, ARangeStartedDuringASizeWaitEndsThatWaitFirst)

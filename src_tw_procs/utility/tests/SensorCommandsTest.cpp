@@ -230,6 +230,35 @@ TEST_F(SensorCommandsTest, TenDegreeCorrectionOfEachMeasurement)
     }
 }
 
+// A count the measurements sent do not fill, or a request cut short, corrects nothing.
+TEST_F(SensorCommandsTest, TenDegreeCorrectionRefusesACountItsValuesDoNotFill)
+{
+    g_meter.hasCorrector = true;
+    g_meter.correctResult = 0;
+    vora::FlexByteArray overCounted = measurements({{1, 2, 3}});
+    // The count is the short after the revision: 0xFFFF measurements claimed, one sent.
+    const std::size_t countAt = 4 + 4 + 5 + 2;
+    std::vector<unsigned char> bytes(overCounted.data(), overCounted.data() + overCounted.size());
+    bytes[countAt] = 0xff;
+    bytes[countAt + 1] = 0xff;
+    const vora::FlexByteArray whole = measurements({{1, 2, 3}});
+    const std::vector<std::vector<unsigned char>> cases = {
+        bytes,
+        std::vector<unsigned char>(whole.data(), whole.data() + whole.size() - 1),
+        std::vector<unsigned char>(whole.data(), whole.data() + 6),
+    };
+    vora::FlexByteArray expected;
+    expected.writeInt(static_cast<int32_t>(vora::kErrorInvalidArgument));
+    expected.writeShort(0);
+    for (const auto& c : cases) {
+        g_meter.correctorArgs.clear();
+        const FrameRecorder::Message m =
+            run<FlexTWColorSensorGet10DegCorrectedXYZ>(vora::FlexByteArray(c.data(), static_cast<unsigned>(c.size())));
+        EXPECT_EQ(m.bytes, std::vector<unsigned char>(expected.data(), expected.data() + expected.size()));
+        EXPECT_TRUE(g_meter.correctorArgs.empty()) << "no corrector is asked for";
+    }
+}
+
 TEST_F(SensorCommandsTest, ExtraCorrectionNamesKeepWithinTheirBuffer)
 {
     g_meter.exIndex = 1;

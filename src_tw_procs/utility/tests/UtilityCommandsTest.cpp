@@ -1,6 +1,7 @@
 #include <lcms2.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <fstream>
 #include <functional>
 
@@ -149,6 +150,9 @@ TEST_F(UtilityCommandsTest, MirroringStopsAtTheFirstMirroredScreen)
         {{a, b, c}, -3, {"1920x0"}, 0, {}},
         {{a, b, c}, 3, {"0x0", "1920x0", "3840x0"}, 1, {"0x0", "1920x0"}},
         {{a, c}, 3, {"0x0", "1920x0", "3840x0"}, 0, {"0x0", "1920x0", "3840x0"}},
+        // A count the ids sent do not fill tests none: a huge one, and a list cut short.
+        {{a, b, c}, INT_MAX, {"0x0", "1920x0"}, 0, {}},
+        {{a, b, c}, 3, {"0x0", "1920x0"}, 0, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.n);
