@@ -28,6 +28,11 @@ void* OVFramePluginCreateProcs(void* /*mediator*/)
     }
 }
 
+namespace {
+// Well inside the host's stop deadline.
+const int kStopWaitMs = 2000;
+} // namespace
+
 void OVFramePluginDeleteProcs(void* mediator, void* procs)
 {
     // The connection is going away: a job still running on it must stop sending to its mediator
@@ -36,10 +41,12 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
     MainSessionLocks::instance().releaseHeldBy(mediator);
     ConnectionRegistry::connectionEnded(mediator);
     // The host is stopping: every job is told now, so that each has ended by the time the plug-in
-    // unloads and joins it. Nothing waits here: a job may be waiting for a connection not yet closed.
+    // unloads and joins it. A calibration or measurement is waited for within a bound (its worker must not outlive
+    // the libraries it calls); past it, the host's stop deadline ends the process.
     if (twqz::clock::stopping()) {
-        g_calibrationThread.stop();
         g_measurementThread.stop();
+        g_calibrationThread.stopAndWait(kStopWaitMs);
+        g_measurementThread.stopAndWait(kStopWaitMs);
     }
     ConnectionJobs::instance().releaseEnded();
     DeleteProcs(static_cast<TWProcs*>(procs));

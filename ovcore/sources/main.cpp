@@ -1,5 +1,6 @@
 // twqz_ovcore: the background core host. Runs the frame with its plug-ins until SIGTERM or SIGINT.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,13 @@
 #include "appkit/RunLoop.h"
 #include "ovframe/OVFrame.h"
 #include "vora/MainThread.h"
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/lsan_interface.h>) && (defined(__SANITIZE_ADDRESS__) || defined(__has_feature))
+#include <sanitizer/lsan_interface.h>
+#define TWQZ_LEAK_CHECK 1
+#endif
+#endif
 
 namespace {
 
@@ -43,5 +51,13 @@ int main(int argc, char** argv)
     vora::SetMainThreadRunner(vora::MainThreadRunner());
     loop.restoreSignals();
     deadline->finish();
-    return status;
+    // A worker that a plug-in could not end within its bound may still be running: the exit handlers
+    // would free the libraries under it. The port file goes now; the world files are replaced whole on
+    // every change; so leave without the exit handlers.
+    OVFrameRemovePortFile();
+#ifdef TWQZ_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    _exit(status);
 }

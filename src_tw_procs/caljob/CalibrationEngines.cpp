@@ -33,7 +33,8 @@ void CalibrationEngines::makeLibraryCalibrator(const CalibrationRequest& request
 
 void CalibrationEngines::cancel(const CalibrationRequest& request)
 {
-    switch (engineFor(request.deviceID(), request)) {
+    const int started = started_.load();
+    switch (started >= 0 ? static_cast<Engine>(started) : engineFor(request.deviceID(), request)) {
     case Engine::Swing: g2Calibrator_.cancel(); break;
     case Engine::FrontSensor: ifsCalibrator_.cancel(); break;
     case Engine::Library:
@@ -48,7 +49,9 @@ int32_t CalibrationEngines::calibrate(const CalibrationRequest& request, int32_t
 {
     const std::string& s = request.serial;
     const std::string& p = request.product;
-    switch (engineFor(id, request)) {
+    const Engine engine = engineFor(id, request);
+    started_.store(static_cast<int>(engine));
+    switch (engine) {
     case Engine::Swing: return g2Calibrator_.calibrate(s, p, request.target, request.threshold, services, services);
     case Engine::FrontSensor:
         return ifsCalibrator_.calibrate(s, p, request.target, request.threshold, services, services);

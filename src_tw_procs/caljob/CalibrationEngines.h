@@ -2,6 +2,7 @@
 // reports it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -46,4 +47,7 @@ private:
     vora::MonitorCalibratorG2Sensor g2Calibrator_;
     vora::MonitorCalibratorIFSv3Sensor ifsCalibrator_;
     std::unique_ptr<MCHCalibrator> sequenceCalibrator_;
+    // The engine the last run started with: a cancel goes to it without asking the sensor library
+    // again (at process exit that library may already be gone).
+    std::atomic<int> started_{-1};
 };

@@ -1,6 +1,8 @@
 #include "caljob/CalibrationThread.h"
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "TWResultCodes.h"
 #include "calibration/ColourFormulas.h"
@@ -122,6 +124,21 @@ void CalibrationThread::stop()
         cancelPending_ = true;
     else if (stage_ == Stage::Engine)
         engines_.cancel(request_);
+}
+
+bool CalibrationThread::stopAndWait(int boundMs)
+{
+    for (int waited = 0;; waited += 10) {
+        stop();
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stage_ == Stage::Idle)
+                return true;
+        }
+        if (waited >= boundMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void CalibrationThread::end(void* caller)

@@ -49,6 +49,10 @@ public:
     // The process is stopping: a run under way is cancelled, whichever connection began it. It does
     // not wait; the worker is joined when the job goes.
     void stop();
+    // The same, then waits up to boundMs for the run to end (told again while it waits, so a run that
+    // was only starting is stopped too): the worker must be done before the process exits, since the
+    // libraries it calls go in the exit handlers. False when it is still running at the bound.
+    bool stopAndWait(int boundMs);
 
     int proc() override;
 

@@ -1,5 +1,8 @@
 #include "measurement/MeasurementProc.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 #include <vector>
 
@@ -104,8 +107,11 @@ bool MeasurementProc::start(const Request& request)
     // A cancel that arrived after the last run had finished is not meant for this one.
     measurer_.clearCancel();
     finished_ = false;
-    if (!thread_.begin(this))
+    running_ = true;
+    if (!thread_.begin(this)) {
+        running_ = false;
         return false;
+    }
     active_ = true;
     return true;
 }
@@ -122,6 +128,18 @@ void MeasurementProc::stop()
     // Not under lock_: an end may hold it while it joins a run that waits on another connection.
     // A flag left over from here is cleared by the next start.
     measurer_.cancel();
+}
+
+bool MeasurementProc::stopAndWait(int boundMs)
+{
+    for (int waited = 0;; waited += 10) {
+        stop();
+        if (!running_)
+            return true;
+        if (waited >= boundMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void MeasurementProc::end(void* caller)
@@ -174,6 +192,7 @@ int MeasurementProc::proc()
     doer_->hideColorPatch(true);
     doer_.reset();
     finished_ = true;
+    running_ = false;
     return 0;
 }
 

@@ -43,6 +43,9 @@ public:
     // The process is stopping: a run under way is cancelled, whichever connection started it. It
     // does not wait; the worker is joined when the job goes.
     void stop();
+    // The same, then waits up to boundMs for a run to end (cancelled again while it waits): the worker
+    // must be done before the process exits. False when it is still running at the bound.
+    bool stopAndWait(int boundMs);
 
     int proc() override;
 
@@ -93,6 +96,7 @@ private:
     bool active_ = false; // from start() until end()
     // Set by the worker as its last step; not under lock_, which end() holds while it joins.
     std::atomic<bool> finished_{false};
+    std::atomic<bool> running_{false}; // from just before the worker starts until its run is over
     vora::Thread thread_;
 };
 

@@ -26,15 +26,17 @@ public:
     }
 
 private:
+    // Both live until the process ends, never destroyed at exit: a worker still winding down while
+    // the exit handlers run (a plug-in's job, a stop that ran out of time) may still reach its back end.
     static std::mutex& mutex()
     {
-        static std::mutex m;
-        return m;
+        static std::mutex* m = new std::mutex;
+        return *m;
     }
     static std::shared_ptr<Backend>& slot()
     {
-        static std::shared_ptr<Backend> backend;
-        return backend;
+        static std::shared_ptr<Backend>* backend = new std::shared_ptr<Backend>;
+        return *backend;
     }
 };
 

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<twqz_test::SimWorld> sim_;
 };
 
-// A one-monitor world: the model (product of the spec) on display 1, serial "10000001".
+// A one-monitor world: the model (product of `spec`) on display 1, serial "10000001".
 twqz_test::WorldBuilder oneMonitor(const twqz_test::ModelSpec& model, const std::string& serial = "10000001");
 
 } // namespace device_test
