@@ -169,6 +169,8 @@ public:
             if (i % 2)
                 ::send(fd, "xxxxxxxxxxxxxxxxxxxxxxxxxxxx", 28, MSG_NOSIGNAL);
             fds_.push_back(fd);
+            // The listen queue is short (10): give the accept loop time to keep up.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     ~Load()

@@ -130,7 +130,7 @@ int HttpServer::proc()
             continue;
         }
         reapConnections();
-        if (connections_.size() >= kMaxConnections)
+        if (connections_.size() >= connectionLimit_)
             connections_.front()->cancel();
         auto connection = std::make_unique<HttpConnection>(*this, std::move(socket));
         if (connection->begin())

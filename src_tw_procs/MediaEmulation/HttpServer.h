@@ -27,7 +27,7 @@ public:
     static constexpr long kReceiveTimeoutMs = 2000;
     static constexpr std::size_t kMaxRequestBytes = 16384;
     // Beyond this many open connections the oldest is closed to make room for the next.
-    static constexpr std::size_t kMaxConnections = 128;
+    static constexpr std::size_t kDefaultConnectionLimit = 128;
 
     explicit HttpServer(void* context);
     // Stops the server and joins every thread it started.
@@ -42,6 +42,8 @@ public:
     void setTiming(int refreshMs, int delayMs, int windowMs);
     // Replaces the request clock (tests); the default is the system's steady clock.
     void setClock(SteadyClock clock);
+    // Before begin(); at least 1.
+    void setConnectionLimit(std::size_t limit) { connectionLimit_ = limit ? limit : 1; }
 
     // Listens on every interface at the port and starts the accept thread; false, with no
     // thread running, when the port cannot be bound.
@@ -102,4 +104,5 @@ private:
     std::string client_;
     // Only the accept thread touches the list while it runs; stop() after joining it.
     std::list<std::unique_ptr<HttpConnection>> connections_;
+    std::size_t connectionLimit_ = kDefaultConnectionLimit;
 };

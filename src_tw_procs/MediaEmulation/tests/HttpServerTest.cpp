@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,25 @@ TEST_F(HttpServerTest, IdleOrJunkConnectionsNeitherStallNorStay)
     EXPECT_EQ(idle.readUntilClosed(), "");
     EXPECT_EQ(slow.readUntilClosed(), "");
     EXPECT_EQ(get("/prepare.html").statusLine, kOk);
+}
+
+TEST(HttpServerLimits, OpenConnectionsAreCappedOldestFirst)
+{
+    HttpServer server(nullptr);
+    server.setPortNo(0);
+    server.setConnectionLimit(3);
+    ASSERT_TRUE(server.begin());
+    const unsigned short port = static_cast<unsigned short>(server.portNo());
+    HttpTestClient first(port), second(port), third(port);
+    ASSERT_TRUE(first.stillOpen() && second.stillOpen() && third.stillOpen());
+    // A fourth makes room by closing the oldest, long before its receive time-out.
+    HttpTestClient fourth(port);
+    EXPECT_TRUE(first.closedWithin(1500));
+    EXPECT_TRUE(second.stillOpen());
+    // A fifth, the page load, closes the second and is answered.
+    EXPECT_EQ(splitAnswer(HttpTestClient::get(port, "/")).statusLine, kOk);
+    EXPECT_TRUE(second.closedWithin(1500));
+    server.stop();
 }
 
 TEST_F(HttpServerTest, PeersThatLeaveEarlyEndOnlyTheirConnection)
