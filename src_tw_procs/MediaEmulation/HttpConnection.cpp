@@ -32,6 +32,7 @@ bool HttpConnection::begin() { return thread_.begin(this); }
 
 void HttpConnection::cancel()
 {
+    cancelled_ = true;
     std::lock_guard<std::mutex> hold(socketLock_);
     socket_->shutdown();
 }

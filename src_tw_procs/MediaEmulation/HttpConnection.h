@@ -23,6 +23,8 @@ public:
     // Joins the thread (the connection has finished or was cancelled).
     void end();
     bool finished() const { return finished_.load(); }
+    // Finished or cancelled: it no longer counts against the server's limit.
+    bool closing() const { return cancelled_.load() || finished_.load(); }
 
     int proc() override;
 
@@ -36,5 +38,6 @@ private:
     // cancel() comes from the server's thread while this connection may be closing its socket.
     std::mutex socketLock_;
     vora::Thread thread_;
+    std::atomic<bool> cancelled_{false};
     std::atomic<bool> finished_{false};
 };

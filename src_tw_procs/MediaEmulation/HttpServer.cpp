@@ -130,8 +130,7 @@ int HttpServer::proc()
             continue;
         }
         reapConnections();
-        if (connections_.size() >= connectionLimit_)
-            connections_.front()->cancel();
+        makeRoom();
         auto connection = std::make_unique<HttpConnection>(*this, std::move(socket));
         if (connection->begin())
             connections_.push_back(std::move(connection));
@@ -147,6 +146,21 @@ void HttpServer::reapConnections()
             it = connections_.erase(it);
         } else {
             ++it;
+        }
+    }
+}
+
+void HttpServer::makeRoom()
+{
+    std::size_t open = 0;
+    for (const auto& connection : connections_)
+        open += connection->closing() ? 0 : 1;
+    if (open < connectionLimit_)
+        return;
+    for (const auto& connection : connections_) {
+        if (!connection->closing()) {
+            connection->cancel();
+            return;
         }
     }
 }

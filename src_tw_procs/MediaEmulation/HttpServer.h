@@ -79,7 +79,10 @@ private:
     std::string createAjaxPatchFile() const;
     std::string createNotFoundFile() const;
     std::string createForbiddenFile() const;
+    // Joins the connections that have finished.
     void reapConnections();
+    // At the limit, cancels the oldest connection still open.
+    void makeRoom();
 
     void* context_;
     vora::Thread thread_;
