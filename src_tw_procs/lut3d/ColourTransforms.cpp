@@ -204,8 +204,12 @@ uint32_t Apply3DLUT2(double r, double g, double b, C3D& grid, double& outR, doub
 
 bool f1(CIEColour& out, const CIEColour& in, C3D& grid)
 {
-    const NearestCell::Cell c0 = NearestCell::find(grid, NearestCell::Step{1, 1, 1}, in);
-    return lookUpUnitAround(out, in, grid, c0, 1);
+    return f1Around(out, in, grid, NearestCell::find(grid, NearestCell::Step{1, 1, 1}, in));
+}
+
+bool f1Around(CIEColour& out, const CIEColour& in, const C3D& grid, const NearestCell::Cell& nearest)
+{
+    return lookUpUnitAround(out, in, grid, nearest, 1);
 }
 
 bool f1v2(CIEColour& out, const CIEColour& in, C3D& grid)

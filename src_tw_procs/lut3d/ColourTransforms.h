@@ -6,6 +6,7 @@
 
 #include "lut3d/C3D.h"
 #include "lut3d/CIEColour.h"
+#include "lut3d/NearestCell.h"
 
 namespace lut3d {
 
@@ -34,6 +35,8 @@ uint32_t Apply3DLUT2(double r, double g, double b, C3D& grid, double& outR, doub
 // Tetrahedral look-up on the grid's "in" values: the nearest cell by the corner-distance sum, then the 27
 // cells around it, five tetrahedra each; true when one enclosed the input and out's R, G, B were written.
 bool f1(CIEColour& out, const CIEColour& in, C3D& grid);
+// The second half of f1: the 27 cells around a given nearest unit cell.
+bool f1Around(CIEColour& out, const CIEColour& in, const C3D& grid, const NearestCell::Cell& nearest);
 // As f1, then cubes of wider and of backward edges around the same nearest cell.
 bool f1v2(CIEColour& out, const CIEColour& in, C3D& grid);
 // Cells of every step size in turn, each step with its own nearest cell; the first step that holds the input

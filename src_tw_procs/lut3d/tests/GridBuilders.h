@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lut3d/C3D.h"
+#include "lut3d/CIEColour.h"
 
 namespace lut3d_test {
 
@@ -72,6 +73,15 @@ inline void perturbIn(lut3d::C3D& grid, double spread, std::mt19937& rng)
             }
         }
     }
+}
+
+inline lut3d::CIEColour colour(double r, double g, double b)
+{
+    lut3d::CIEColour c;
+    c.R = r;
+    c.G = g;
+    c.B = b;
+    return c;
 }
 
 inline void identityOut(double r, double g, double b, double& oR, double& oG, double& oB)

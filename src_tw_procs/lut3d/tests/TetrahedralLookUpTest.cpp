@@ -19,17 +19,9 @@ namespace {
 using lut3d::C3D;
 using lut3d::CIEColour;
 using lut3d::NearestCell;
+using lut3d_test::colour;
 using lut3d_test::evenLevels;
 using lut3d_test::lattice;
-
-CIEColour colour(double r, double g, double b)
-{
-    CIEColour c;
-    c.R = r;
-    c.G = g;
-    c.B = b;
-    return c;
-}
 
 CIEColour inOf(C3D& grid, int i, int j, int k)
 {
