@@ -13,7 +13,8 @@ namespace lut3d {
 // Answers exactly what f1 and Apply3DLUT answer on the grid as it was when the snapshot was taken, bit for bit,
 // tie rule included; later changes to the grid do not reach it. The tree prunes groups of cells whose corners
 // cannot come as near as the best cell found so far; inputs or grids with values the pruning cannot bound
-// (NaN, infinite or huge) fall back to the plain scan.
+// (NaN, infinite or huge) fall back to the plain scan. The 27-cell search runs on face planes formed once per
+// cell, with the same arithmetic as the inside test and the weights.
 class IndexedGrid {
 public:
     explicit IndexedGrid(const C3D& grid);
@@ -37,6 +38,15 @@ private:
 
     // Fills the group in slot self and places its children after every group so far.
     void build(int self, const int (&lo)[3], const int (&hi)[3]);
+    // The four face planes of one tetrahedron of a cell, as the inside test forms them (face n opposite vertex
+    // n, oriented towards it); flat when a face has no normal.
+    struct Tetrahedron {
+        double plane[4][4];
+        bool flat;
+    };
+
+    void buildTetrahedra();
+    bool lookUpInCell(CIEColour& out, const CIEColour& in, int a, int b, int c) const;
     double lowerBound(const Group& group, const CIEColour& in) const;
     void search(int group, const CIEColour& in, double& bestCost, long& bestIndex, NearestCell::Cell& best) const;
 
@@ -44,6 +54,7 @@ private:
     int cells_[3] = {0, 0, 0};
     bool bounded_ = false;
     std::vector<Group> groups_;
+    std::vector<Tetrahedron> tetrahedra_; // five a cell, cells in scan order
 };
 
 } // namespace lut3d

@@ -14,3 +14,5 @@ set_target_properties(tw_procs_lut3d PROPERTIES
 target_include_directories(tw_procs_lut3d PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(tw_procs_lut3d PUBLIC tw_procs_include)
 target_link_libraries(tw_procs_core PUBLIC tw_procs_lut3d)
+# The indexed look-up repeats the plain look-up's arithmetic and must round alike: no fused multiply-adds.
+target_compile_options(tw_procs_lut3d PRIVATE -ffp-contract=off)

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include "GridBuilders.h"
+#include "LcmsClut.h"
 #include "lut3d/ColourTransforms.h"
 #include "lut3d/NearestCell.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -291,45 +291,6 @@ TEST(TetrahedralLookUpTest, WiderSearchesReachWhatUnitCellsMiss)
     EXPECT_NEAR(g, 6.0, 1e-9);
 }
 
-// LittleCMS's tetrahedral evaluation of a table made here as a float CLUT stage, inputs and outputs on 0..1.
-class LcmsClut {
-public:
-    LcmsClut(C3D& grid, int n)
-    {
-        std::vector<cmsFloat32Number> table;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                for (int k = 0; k < n; ++k) {
-                    table.push_back(static_cast<cmsFloat32Number>(grid.Rout(i, j, k) / 65535.0));
-                    table.push_back(static_cast<cmsFloat32Number>(grid.Gout(i, j, k) / 65535.0));
-                    table.push_back(static_cast<cmsFloat32Number>(grid.Bout(i, j, k) / 65535.0));
-                }
-            }
-        }
-        pipeline_ = cmsPipelineAlloc(nullptr, 3, 3);
-        cmsPipelineInsertStage(pipeline_, cmsAT_END,
-                               cmsStageAllocCLutFloat(nullptr, static_cast<cmsUInt32Number>(n), 3, 3, table.data()));
-    }
-    ~LcmsClut() { cmsPipelineFree(pipeline_); }
-    LcmsClut(const LcmsClut&) = delete;
-    LcmsClut& operator=(const LcmsClut&) = delete;
-
-    void eval(const double in[3], double out[3]) const
-    {
-        const cmsFloat32Number i[3] = {static_cast<cmsFloat32Number>(in[0] / 65535.0),
-                                       static_cast<cmsFloat32Number>(in[1] / 65535.0),
-                                       static_cast<cmsFloat32Number>(in[2] / 65535.0)};
-        cmsFloat32Number o[3];
-        cmsPipelineEvalFloat(i, o, pipeline_);
-        for (int c = 0; c < 3; ++c) {
-            out[c] = o[c] * 65535.0;
-        }
-    }
-
-private:
-    cmsPipeline* pipeline_ = nullptr;
-};
-
 TEST(TetrahedralLookUpTest, RegularGridsAgreeWithLittleCms)
 {
     // Tables affine inside every cell (monotone per-channel curves mixed by a matrix), where any split of the
@@ -374,7 +335,7 @@ TEST(TetrahedralLookUpTest, RegularGridsAgreeWithLittleCms)
                     }
                 }
             }
-            const LcmsClut lcms(grid, n);
+            const lut3d_test::LcmsClut lcms(grid, n);
             // A dense lattice of inputs off the grid's own levels, plus random ones.
             std::vector<std::array<double, 3>> inputs;
             const int dense = n == 33 ? 12 : 20;
