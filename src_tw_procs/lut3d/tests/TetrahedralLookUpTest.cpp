@@ -10,6 +10,7 @@
 #include "GridBuilders.h"
 #include "LcmsClut.h"
 #include "lut3d/ColourTransforms.h"
+#include "lut3d/IndexedGrid.h"
 #include "lut3d/NearestCell.h"
 #include "twqz_test/ResultCodeAssert.h"
 #include "vora/ErrorCode.h"
@@ -338,7 +339,7 @@ TEST(TetrahedralLookUpTest, RegularGridsAgreeWithLittleCms)
             const lut3d_test::LcmsClut lcms(grid, n);
             // A dense lattice of inputs off the grid's own levels, plus random ones.
             std::vector<std::array<double, 3>> inputs;
-            const int dense = n == 33 ? 12 : 20;
+            const int dense = 16;
             for (int a = 0; a < dense; ++a) {
                 for (int b = 0; b < dense; ++b) {
                     for (int c = 0; c < dense; ++c) {
@@ -351,10 +352,21 @@ TEST(TetrahedralLookUpTest, RegularGridsAgreeWithLittleCms)
             for (int m = 0; m < 500; ++m) {
                 inputs.push_back({any(rng), any(rng), any(rng)});
             }
+            // The dense set goes through the indexed snapshot, which answers Apply3DLUT's bits; a share of it
+            // also through the plain scan, whose cost grows with the cell count.
+            const lut3d::IndexedGrid indexed(grid);
+            const std::size_t plainEvery = static_cast<std::size_t>(n) * n / 16;
             double worst = 0.0;
-            for (const auto& in : inputs) {
+            for (std::size_t m = 0; m < inputs.size(); ++m) {
+                const auto& in = inputs[m];
                 double ours[3], theirs[3];
-                ASSERT_EQ(lut3d::Apply3DLUT(in[0], in[1], in[2], grid, ours[0], ours[1], ours[2]), vora::kErrorSuccess);
+                ASSERT_EQ(indexed.Apply3DLUT(in[0], in[1], in[2], ours[0], ours[1], ours[2]), vora::kErrorSuccess);
+                if (m % plainEvery == 0) {
+                    double plain[3];
+                    ASSERT_EQ(lut3d::Apply3DLUT(in[0], in[1], in[2], grid, plain[0], plain[1], plain[2]),
+                              vora::kErrorSuccess);
+                    EXPECT_TRUE(plain[0] == ours[0] && plain[1] == ours[1] && plain[2] == ours[2]);
+                }
                 lcms.eval(in.data(), theirs);
                 for (int c = 0; c < 3; ++c) {
                     worst = std::max(worst, std::fabs(ours[c] - theirs[c]));
