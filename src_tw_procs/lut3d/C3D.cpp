@@ -1,0 +1,69 @@
+#include "lut3d/C3D.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace lut3d {
+
+void C3D::getsize(int& r, int& g, int& b) const
+{
+    r = sizeR_;
+    g = sizeG_;
+    b = sizeB_;
+}
+
+void C3D::resize(const int& r, const int& g, const int& b)
+{
+    if (r < 0 || g < 0 || b < 0) {
+        throw std::invalid_argument("3D-LUT grid sizes must not be negative: " + std::to_string(r) + " x " +
+                                    std::to_string(g) + " x " + std::to_string(b));
+    }
+    // The node count is formed in size_t and checked before anything is allocated.
+    std::size_t nodes = static_cast<std::size_t>(r);
+    bool fits = nodes <= kMaxNodes;
+    for (int n : {g, b}) {
+        fits = fits && (n == 0 || nodes <= kMaxNodes / static_cast<std::size_t>(n));
+        nodes = fits ? nodes * static_cast<std::size_t>(n) : 0;
+    }
+    if (!fits) {
+        throw std::length_error("3D-LUT grid too large: " + std::to_string(r) + " x " + std::to_string(g) + " x " +
+                                std::to_string(b));
+    }
+    std::vector<double> fresh(nodes * kValuesPerNode, 0.0);
+    store_.swap(fresh);
+    sizeR_ = r;
+    sizeG_ = g;
+    sizeB_ = b;
+}
+
+void C3D::setgird(const std::vector<double>& levels)
+{
+    if (levels.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw std::length_error("too many 3D-LUT grid levels: " + std::to_string(levels.size()));
+    }
+    const int n = static_cast<int>(levels.size());
+    resize(n, n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k < n; ++k) {
+                double* v = &store_[nodeNumber(i, j, k) * kValuesPerNode];
+                v[0] = v[3] = levels[i];
+                v[1] = v[4] = levels[j];
+                v[2] = v[5] = levels[k];
+            }
+        }
+    }
+}
+
+double& C3D::value(int i, int j, int k, std::size_t field)
+{
+    if (local::inout::OutOfRange(i, 0, sizeR_) || local::inout::OutOfRange(j, 0, sizeG_) ||
+        local::inout::OutOfRange(k, 0, sizeB_)) {
+        spare_ = 0.0;
+        return spare_;
+    }
+    return store_[nodeNumber(i, j, k) * kValuesPerNode + field];
+}
+
+} // namespace lut3d

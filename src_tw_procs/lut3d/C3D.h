@@ -1,0 +1,69 @@
+// A 3D look-up-table grid whose nodes each carry an "in" and an "out" RGB triple.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace local {
+namespace inout {
+// True when value lies outside low <= value < high.
+inline bool OutOfRange(int value, int low, int high) { return value < low || value >= high; }
+} // namespace inout
+} // namespace local
+
+namespace lut3d {
+
+// The "in" colour says where a node sits, so a grid may sample colour space irregularly. Node (i, j, k) is
+// number k + sizeB * (j + sizeG * i): blue runs fastest. An index outside the grid reaches a spare value
+// that reads 0 and whose writes reach no node.
+class C3D {
+public:
+    // Doubles per node: in R, G, B, then out R, G, B.
+    static constexpr std::size_t kValuesPerNode = 6;
+
+    C3D() = default;
+    C3D(const C3D& other) = default;
+    C3D& operator=(const C3D& other) = default;
+    virtual ~C3D() = default;
+
+    void getsize(int& r, int& g, int& b) const;
+
+    // The most nodes a grid holds: 256 levels on every axis.
+    static constexpr std::size_t kMaxNodes = 256u * 256u * 256u;
+
+    // A new store of r x g x b nodes, all 0; earlier values are dropped. Negative sizes throw
+    // std::invalid_argument and more than kMaxNodes nodes std::length_error; either way the grid keeps what it
+    // had.
+    void resize(const int& r, const int& g, const int& b);
+
+    // An identity table on the levels: in = out = (levels[i], levels[j], levels[k]).
+    void setgird(const std::vector<double>& levels);
+
+    double& Rin(int i, int j, int k) { return value(i, j, k, 0); }
+    double& Gin(int i, int j, int k) { return value(i, j, k, 1); }
+    double& Bin(int i, int j, int k) { return value(i, j, k, 2); }
+    double& Rout(int i, int j, int k) { return value(i, j, k, 3); }
+    double& Gout(int i, int j, int k) { return value(i, j, k, 4); }
+    double& Bout(int i, int j, int k) { return value(i, j, k, 5); }
+
+    // The six values of node (i, j, k), which must lie inside the grid; for loops that checked their
+    // bounds once.
+    const double* node(int i, int j, int k) const { return &store_[nodeNumber(i, j, k) * kValuesPerNode]; }
+
+private:
+    std::size_t nodeNumber(int i, int j, int k) const
+    {
+        return static_cast<std::size_t>(k) +
+               static_cast<std::size_t>(sizeB_) *
+                   (static_cast<std::size_t>(j) + static_cast<std::size_t>(sizeG_) * static_cast<std::size_t>(i));
+    }
+    double& value(int i, int j, int k, std::size_t field);
+
+    int sizeR_ = 0;
+    int sizeG_ = 0;
+    int sizeB_ = 0;
+    std::vector<double> store_;
+    double spare_ = 0.0;
+};
+
+} // namespace lut3d
