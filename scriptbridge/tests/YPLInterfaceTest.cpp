@@ -6,6 +6,7 @@
 
 #include "BridgeFixture.h"
 #include "twqz_test/ResultCodeAssert.h"
+#include "ypl/AcrobatController.h"
 #include "ypl/YPL.h"
 
 namespace {
@@ -121,6 +122,7 @@ TEST_F(YPLInterface, LaunchingByVersionCode)
     EXPECT_CODE(YPL_E_FAILURE, YPLPhotoshopGetDocsCount());
     EXPECT_CODE(YPL_E_FAILURE, YPLAcrobatLaunch("Adobe Acrobat"));
     EXPECT_EQ(g_acro, nullptr);
+    EXPECT_EQ(AcrobatController("Adobe Acrobat").docsCount(), 0);
 }
 
 TEST_F(YPLInterface, WithoutAControllerEveryFunctionFails)
