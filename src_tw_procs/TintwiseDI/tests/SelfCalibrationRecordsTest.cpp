@@ -730,3 +730,19 @@ TEST_F(SelfCalibrationRecordsTest, AShortTargetReadsZerosAndStopsAtTheEnd)
     EXPECT_EQ(v5Get(DxCtrlSelfCalTargetV5GetHLGSystemGamma, v5.v5Target), INT32_MIN);
     v5.Release();
 }
+
+TEST_F(SelfCalibrationRecordsTest, ReadingATargetAgainReleasesItsEarlierObjects)
+{
+    for (bool resultValid : {true, false}) {
+        SCOPED_TRACE(resultValid ? "result valid" : "result not valid");
+        TargetWire t;
+        t.resultValid = resultValid;
+        SelfCalibrationTarget target(kV5S, kV5P);
+        for (int round = 0; round < 2; ++round) {
+            vora::FlexByteArray in = t.wire(true).reader();
+            target.readFromBytes(in);
+            EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), 2u);
+        }
+        target.Release();
+    }
+}
