@@ -7,14 +7,18 @@
 
 #include <Poco/SharedPtr.h>
 
-#include "device/AgentRecordsSeam.h"
+#include "data/Monitor.h"
+#include "data/RemoteCommand.h"
+#include "data/ResultCodes.h"
+#include "data/SelfCalibrationResult.h"
 #include "device/monitor_t.h"
 #include "dxc/DxCtrl.h"
 #include "tw/CalibrationModeResult.h"
 #include "tw/CorrelationInfo.h"
 #include "tw/MonitorConfiguration.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 class MonitorControl {
 public:
@@ -86,4 +90,4 @@ private:
     const std::string product_;
 };
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device
