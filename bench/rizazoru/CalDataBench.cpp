@@ -21,6 +21,7 @@
 #include "device/MonitorControlUnsupportSelf.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
+#include "tests/AdjustmentDataOption.h"
 #include "tests/SampleMonitorInfo.h"
 #include "utils/HexText.h"
 #include "utils/InstallationKey.h"
@@ -59,7 +60,7 @@ struct BenchWorld {
         ::setenv("TWQZ_SIM_DIR", (folder + "/sim").c_str(), 1);
         ::setenv("TWQZ_COMMON_DATA_DIR", (folder + "/common").c_str(), 1);
         twqz::sim::World::install(folder + "/sim", kWorld);
-        dev::SetAdjustmentDataPath(folder + "/records");
+        device_test::UseAdjustmentDataPath(folder + "/records");
     }
     ~BenchWorld()
     {

@@ -90,10 +90,11 @@ std::size_t frontEntries(int bits, int count)
 {
     if (bits != 8 && bits != 10 && bits != 12)
         throw DxcError(DXC_E_ARGUMENT, "front LUT bits are 8, 10 or 12");
-    std::size_t n = std::size_t(1) << bits;
-    if (count != static_cast<int>(n))
-        throw DxcError(DXC_E_ARGUMENT, "front LUT count does not match its bits");
-    return n;
+    // A table of fewer entries than the bits allow is resampled like any other size.
+    const int most = 1 << bits;
+    if (count < 1 || count > most)
+        throw DxcError(DXC_E_ARGUMENT, "front LUT count is 1 up to 2 to the power of its bits");
+    return static_cast<std::size_t>(count);
 }
 
 long gridOf(CallContext& c)

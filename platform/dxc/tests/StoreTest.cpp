@@ -87,6 +87,8 @@ TEST_F(StoreTest, BadValuesAreRefusedAndChangeNothing)
         {"3D LUT of another grid",
          DxCtrlSet3DLUTDirect(kFullS, kFullP, std::vector<DXC_3DLUT_VALUE_DIRECT>(8).data(), 2)},
         {"front LUT bits 9", DxCtrlSetFrontLUT(kFullS, kFullP, 9, nullptr, nullptr, nullptr, 512)},
+        {"front LUT of no entries", DxCtrlSetFrontLUT(kFullS, kFullP, 10, nullptr, nullptr, nullptr, 0)},
+        {"front LUT longer than its bits", DxCtrlSetFrontLUT(kFullS, kFullP, 8, nullptr, nullptr, nullptr, 257)},
         {"gamma index 300", DxCtrlSetGammaIndex(kFullS, kFullP, 300)},
         {"HLG gamma 6", DxCtrlSetHLGSystemGamma(kFullS, kFullP, 6)},
         {"control colour mode 3", DxCtrlSetSelfCalibrationControlColorMode(kFullS, kFullP, 3)},
@@ -170,4 +172,18 @@ TEST_F(StoreTest, FrontLUTIsResampledBetweenItsSizes)
         EXPECT_NEAR(r8[i], double(i) / 255.0, 1e-9);
     EXPECT_EQ(DxCtrlGetFrontLUTSize(kFullS, kFullP), 1024);
     EXPECT_EQ(DxCtrlGetFrontLUTSize(kColourS, kColourP), 0);
+
+    // Fewer entries than the bits allow are spread over the whole table, with no zeros past them.
+    std::vector<double> shortRamp(257);
+    for (std::size_t i = 0; i < shortRamp.size(); ++i)
+        shortRamp[i] = double(i) / 256.0;
+    ASSERT_EQ(DxCtrlSetFrontLUT(kFullS, kFullP, 10, shortRamp.data(), shortRamp.data(), shortRamp.data(), 257), DXC_OK);
+    std::vector<double> r10(1024), g10(1024), b10(1024);
+    ASSERT_EQ(DxCtrlGetFrontLUT(kFullS, kFullP, 10, r10.data(), g10.data(), b10.data(), 1024), DXC_OK);
+    for (std::size_t i = 0; i < 1024; i += 93)
+        EXPECT_NEAR(b10[i], double(i) / 1023.0, 1e-9);
+    EXPECT_NEAR(r10[1023], 1.0, 1e-12);
+    std::vector<double> r3(3), g3(3), b3(3);
+    ASSERT_EQ(DxCtrlGetFrontLUT(kFullS, kFullP, 8, r3.data(), g3.data(), b3.data(), 3), DXC_OK);
+    EXPECT_NEAR(g3[1], 0.5, 1e-9);
 }

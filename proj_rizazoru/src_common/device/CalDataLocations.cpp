@@ -1,38 +1,21 @@
 #include "device/CalDataLocations.h"
 
-#include <mutex>
+#include "config/DetailConfig.h"
+#include "utils/FileSystem.h"
 
-#include "vora/Folders.h"
+namespace tw::rizazoru::device {
 
-namespace tw::netagent::device {
-namespace {
-
-std::mutex g_mutex;
-std::string g_adjustmentDataPath;
-
-} // namespace
-
-std::string AgentDataFolder()
-{
-    const std::string common = vora::GetCommonApplicationDataDirectory();
-    return common.empty() ? std::string() : common + "/VORA/Tintwise RizAzoru";
-}
+std::string AgentDataFolder() { return tw::netagent::GetDefaultApplicationDataDirectory(false); }
 
 std::string AdjustmentDataPath()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_adjustmentDataPath.empty())
-            return g_adjustmentDataPath;
-    }
-    const std::string data = AgentDataFolder();
-    return data.empty() ? std::string() : data + "/Adjustmentdata";
+    const std::string& option = tw::netagent::config::DetailConfig::Inst().AdjustmentDataPath.value;
+    if (!option.empty())
+        return option;
+    // Without a data folder the default would be a path at the root.
+    if (AgentDataFolder().empty())
+        return std::string();
+    return tw::netagent::config::DetailConfig::DefaultAdjustmentDataFileDirectoryPath(false);
 }
 
-void SetAdjustmentDataPath(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_adjustmentDataPath = path;
-}
-
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

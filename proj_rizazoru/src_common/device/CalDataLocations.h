@@ -3,13 +3,14 @@
 
 #include <string>
 
-namespace tw::netagent::device {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru::device {
 
 // The agent's data folder: the common application-data folder + "/VORA/Tintwise RizAzoru".
 std::string AgentDataFolder();
-// The folder of the record files (the AdjustmentDataPath option); the data folder's "Adjustmentdata" unless set.
+// The folder of the record files: the AdjustmentDataPath option, the data folder's "Adjustmentdata" unless set;
+// empty when there is no data folder.
 std::string AdjustmentDataPath();
-// Sets the option for this process; an empty path brings the default back.
-void SetAdjustmentDataPath(const std::string& path);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

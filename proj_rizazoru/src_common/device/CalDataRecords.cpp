@@ -33,7 +33,7 @@
 #include "utils/SHA256.h"
 #include "utils/ZlibText.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 namespace {
 
 using Poco::XML::Document;
@@ -413,4 +413,4 @@ void GetTargetEnablesSettingWithSelfTargetEnableFlagsCombination(unsigned short 
             enables[p] = 1;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

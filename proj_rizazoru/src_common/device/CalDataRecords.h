@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace tw::netagent::device {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru::device {
 
 // The three products that keep their CAL data in 11 records with digests, and that have 10-bit LUTs and HDR.
 bool SupportsMultiRecord(const std::string& product);
@@ -46,4 +48,4 @@ unsigned short CreateSelfTargetEnableFlagsCombination(const std::vector<signed c
 // Sets enables[p] to 1 for each set bit of the mask; leaves the other 11 positions.
 void GetTargetEnablesSettingWithSelfTargetEnableFlagsCombination(unsigned short mask, signed char* enables);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

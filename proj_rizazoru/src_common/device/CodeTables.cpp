@@ -5,7 +5,7 @@
 
 #include "device/DeviceResultCodes.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 namespace {
 
 using NameCode = std::pair<const char*, std::int32_t>;
@@ -113,4 +113,4 @@ std::int32_t GetGammaEnumSelfV5(const tw::TargetSetting::gamma_t::gamma_color& c
     return 0;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

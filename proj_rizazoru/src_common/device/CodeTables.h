@@ -6,8 +6,9 @@
 
 #include "dxc/DxCtrl.h"
 #include "tw/TargetSetting.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 // Whole, case-sensitive names; 0 for a name outside the table.
 std::int32_t ColorTemperatureIndexFromString(const std::string& name);
@@ -28,4 +29,4 @@ int GetHLGSystemGammaValue(const DxCtrlHLGSystemGamma& value);
 // The V5 gamma of a curve Type ("LStar", "PQ" with its clipping text, "HLG"); 0 for another.
 std::int32_t GetGammaEnumSelfV5(const tw::TargetSetting::gamma_t::gamma_color& curve, const std::string& clipping);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -4,7 +4,7 @@
 #include "device/DxErrorException.h"
 #include "device/ResultCheck.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 int GetColorModeIndex(const std::string& serial, const std::string& product, unsigned long* index)
 {
@@ -26,4 +26,4 @@ int GetColorModeIndex(const std::string& serial, const std::string& product, uns
     return kDeviceOk;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

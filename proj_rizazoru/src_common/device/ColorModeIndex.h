@@ -5,8 +5,9 @@
 
 #include "dxc/DxCtrl.h"
 #include "twbase/PresetModeList.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 // The preset's position in the monitor's preset-mode list; the list size when it is not listed.
 using twbase::GetColorModeIndexToPresetMode;
@@ -15,4 +16,4 @@ using twbase::GetColorModeIndexToPresetMode;
 // 0, or the failing library code with *index untouched.
 int GetColorModeIndex(const std::string& serial, const std::string& product, unsigned long* index);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

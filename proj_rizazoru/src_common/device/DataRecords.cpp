@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "device/AgentRecordsSeam.h"
+#include "config/Application.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 namespace {
 
 colour tristimulus(double X, double Y, double Z)
@@ -109,4 +109,4 @@ void SetAllCurveWith10bitLutToProfileData(const double* values, tw::ProfileData&
     setAllCurves(lutCurve(values, 1024, std::move(type)), data);
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -8,8 +8,9 @@
 #include "tw/BasicData.h"
 #include "tw/MeasurementDataObject.h"
 #include "tw/ProfileData.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 // A measurement of the levels r, g, b (0 to 255, kept as they are) with its XYZ, or its PQR.
 tw::MeasurementDataObject MeasurementsWithXYZ(unsigned r, unsigned g, unsigned b, double X, double Y, double Z);
@@ -27,4 +28,4 @@ void SetAllCurveWithFormulaToProfileData(double gamma, tw::ProfileData& data);
 void SetAllCurveWithLutToProfileData(const double* values, tw::ProfileData& data);
 void SetAllCurveWith10bitLutToProfileData(const double* values, tw::ProfileData& data, std::string type);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

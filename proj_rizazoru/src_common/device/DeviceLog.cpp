@@ -1,14 +1,9 @@
 #include "device/DeviceLog.h"
 
-#include <Poco/Logger.h>
+#include "utils/Logger.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
-Poco::LogStream& DeviceLogStream()
-{
-    // The agent's log owns the root logger's channels; this stream only writes to it.
-    static Poco::LogStream stream(Poco::Logger::root());
-    return stream;
-}
+Poco::LogStream& DeviceLogStream() { return tw::netagent::GetLogStream(); }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

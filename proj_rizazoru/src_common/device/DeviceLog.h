@@ -3,12 +3,14 @@
 
 #include <Poco/LogStream.h>
 
-namespace tw::netagent::device {
+#include "utils/NetAgentNamespace.h"
 
-// The agent's process-wide log stream (on Poco's root logger).
+namespace tw::rizazoru::device {
+
+// The calling thread's stream of the agent's log.
 Poco::LogStream& DeviceLogStream();
 
 // The component prefix of every monitor-control line.
 constexpr const char* kMonitorLogPrefix = "<Monitor> ";
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-namespace tw::netagent::device {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru::device {
 
 // 0 or more is success; so is kDeviceTimeout, whose value the caller uses.
 constexpr std::int32_t kDeviceOk = 0;
@@ -45,4 +47,4 @@ inline const char* DeviceStrError(std::int32_t code)
     }
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

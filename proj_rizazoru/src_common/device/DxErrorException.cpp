@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 
 POCO_IMPLEMENT_EXCEPTION(DxErrorException, Poco::Exception, "Monitor Exception")
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

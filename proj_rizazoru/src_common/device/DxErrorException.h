@@ -3,8 +3,10 @@
 
 #include <Poco/Exception.h>
 
-namespace tw::netagent {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru {
 
 POCO_DECLARE_EXCEPTION(, DxErrorException, Poco::Exception)
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

@@ -45,7 +45,7 @@ static_assert(offsetof(DxCtrlSelfCalibrationScheduleV2, hour) == 20, "second-for
 static_assert(offsetof(DxCtrlSelfCalibrationScheduleV2, minute) == 21, "second-form schedule");
 static_assert(offsetof(DxCtrlSelfCalibrationScheduleV2, intervalHours) == 24, "second-form schedule");
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 namespace {
 
 colour chromaticity(double x, double y)
@@ -307,4 +307,4 @@ int ScheduleWithSelfCalibrationScheduleV2(const tw::SelfCalibrationSchedule& sch
     return kDeviceOk;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -7,8 +7,9 @@
 #include "tw/MonitorParameter.h"
 #include "tw/SelfCalibrationSchedule.h"
 #include "tw/TargetSetting.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 tw::MonitorParameter MonitorParameterWithResultSetting(const DxCtrlSelfCalibrationResultSetting& setting);
 DxCtrlSelfCalibrationResultSetting ResultSettingWithMonitorParameter(const tw::MonitorParameter& parameter);
@@ -25,4 +26,4 @@ int ScheduleWithSelfCalibrationSchedule(const tw::SelfCalibrationSchedule& sched
 int ScheduleWithSelfCalibrationScheduleV2(const tw::SelfCalibrationSchedule& schedule,
                                           DxCtrlSelfCalibrationScheduleV2& out);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -1,8 +1,10 @@
 #include "device/MonitorControl.h"
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
+
+#include <Poco/DateTime.h>
+#include <Poco/LocalDateTime.h>
 
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
@@ -15,8 +17,9 @@
 #include "device/MonitorControlUnsupportSelf.h"
 #include "device/ResultCheck.h"
 #include "twbase/PresetModeList.h"
+#include "utils/DateTimeText.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 namespace {
 
 // The monitor stores this one name with 0x01 in place of the blank.
@@ -35,16 +38,9 @@ std::string firmwareText(std::uint32_t number)
 // The local date and time now as the monitor's clock record.
 DxCtrlSelfCalibrationClockTime clockTimeNow()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    DxCtrlSelfCalibrationClockTime clock{};
-    clock.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    clock.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-    clock.day = static_cast<std::uint8_t>(local.tm_mday);
-    clock.hour = static_cast<std::uint8_t>(local.tm_hour);
-    clock.minute = static_cast<std::uint8_t>(local.tm_min);
-    return clock;
+    const Poco::LocalDateTime now;
+    return tw::netagent::GetSelfCalClockTimeFromDateTime(
+        Poco::DateTime(now.year(), now.month(), now.day(), now.hour(), now.minute(), now.second()));
 }
 
 // A name read into a zeroed buffer of the library's size, up to its first zero byte.
@@ -237,7 +233,7 @@ int MonitorControl::getFirmwareVersion(tw::netagent::data::Monitor& monitor)
 
 int MonitorControl::getInputPort(tw::netagent::data::Monitor& monitor)
 {
-    monitor.InputPort.clear();
+    monitor.InputPort = {};
     const unsigned count = DxCtrlGetInputPortCount(s(), p());
     // The count is the library's unsigned answer: a failure code reads as a huge count.
     if (count == 0 || count > kMaxInputPorts)
@@ -245,7 +241,7 @@ int MonitorControl::getInputPort(tw::netagent::data::Monitor& monitor)
     std::vector<DxCtrlInputPort> ports(count, 0);
     if (IsDeviceFailure(DxCtrlGetInputPorts(s(), p(), ports.data(), static_cast<int>(count))))
         return kDeviceFailure;
-    monitor.InputPort.assign(ports.begin(), ports.end());
+    monitor.InputPort = {std::vector<unsigned>(ports.begin(), ports.end()), true};
     return kDeviceOk;
 }
 
@@ -354,4 +350,4 @@ int MonitorControl::disableAutoGlimmer()
     return DxCtrlSetBrightRegulator(s(), p(), 0);
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -7,17 +7,26 @@
 
 #include <Poco/SharedPtr.h>
 
-#include "device/AgentRecordsSeam.h"
+#include "data/Monitor.h"
+#include "data/RemoteCommand.h"
+#include "data/ResultCodes.h"
+#include "data/SelfCalibrationResult.h"
 #include "device/monitor_t.h"
 #include "dxc/DxCtrl.h"
 #include "tw/CalibrationModeResult.h"
 #include "tw/CorrelationInfo.h"
 #include "tw/MonitorConfiguration.h"
+#include "tw/MonitorParameter.h"
+#include "tw/ParameterSetting.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 class MonitorControl {
 public:
+    // Switches colour modes for a scope and back: device/ColorModeKeeper.h.
+    class ColorModeKeeper;
+
     MonitorControl(const std::string& serial, const std::string& product);
     virtual ~MonitorControl();
     MonitorControl(const MonitorControl&) = delete;
@@ -77,6 +86,26 @@ public:
     int getCALData(std::vector<unsigned char>& data);
     int setCALData(const std::vector<unsigned char>& data);
 
+    // The adjustment: the middle colour matrix, gains times emulation matrix, preset-mode settings,
+    // brightness, tone curves and the self-calibration result settings, and reading them back.
+    int getMatrix(double (*matrix)[9]);
+    int setMatrix(const double (*matrix)[9]);
+    int getGainAndEmulationMatrix(double* red, double* green, double* blue, double (*emulation)[9]);
+    int setGainAndEmulationMatrix(double red, double green, double blue, const double (*emulation)[9]);
+    int setParameterSetting(tw::ParameterSetting& setting, bool hdr);
+    int setBrightnessWithPercentage(unsigned percentage);
+    int setGammaWithLUT(double gamma);
+    int setGammaWithLUTLstar(double whiteLuminance, double blackLuminance);
+    int setMonitorParameter(DxCtrlSelfCalibrationResultSetting setting);
+    int setMonitorParameterWithResultSettingV5();
+    int getMonitorParameterWithResultGamma(tw::MonitorParameter& parameter, unsigned gammaEnum, double whiteLuminance,
+                                           double blackLuminance);
+    int getMonitorParameterWithResultSettingV5Gamma(tw::MonitorParameter& parameter, const double* red,
+                                                    const double* green, const double* blue, unsigned count,
+                                                    DxCtrlHLGSystemGamma hlg, signed char clip);
+    // Of the monitor named by the texts, whatever controller is asked.
+    static int switchOffGamutWarning(const std::string& serial, const std::string& product);
+
 private:
     const char* s() const { return serial_.c_str(); }
     const char* p() const { return product_.c_str(); }
@@ -86,4 +115,4 @@ private:
     const std::string product_;
 };
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

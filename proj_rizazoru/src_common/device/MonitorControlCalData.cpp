@@ -12,7 +12,7 @@
 #include "utils/SHA256.h"
 #include "utils/ZlibText.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 namespace {
 
 constexpr unsigned kLengthBytes = 2;
@@ -155,4 +155,4 @@ int MonitorControl::setCALDataString(const std::string& xml)
     return result;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -2,11 +2,11 @@
 
 #include "device/DeviceResultCodes.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 int MonitorControlPending::getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult&)
 {
     return kDeviceNotSupported;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

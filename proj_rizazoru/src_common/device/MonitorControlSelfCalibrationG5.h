@@ -2,8 +2,9 @@
 #pragma once
 
 #include "device/MonitorControlPending.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 class MonitorControlSelfCalibrationG5 : public MonitorControlPending {
 public:
@@ -12,4 +13,4 @@ public:
     std::string monitorType() const override { return "SelfCalibrationG5"; }
 };
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "device/MonitorControlPending.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 class MonitorControlSelfCorrectionG5PlusFlat : public MonitorControlPending {
 public:
@@ -12,4 +13,4 @@ public:
     std::string monitorType() const override { return "SelfCorrectionG5PlusFlat"; }
 };
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -2,11 +2,11 @@
 
 #include "device/DeviceResultCodes.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 int MonitorControlUnsupportSelf::getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult&)
 {
     return kDeviceFailure;
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "device/MonitorControl.h"
+#include "utils/NetAgentNamespace.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 class MonitorControlUnsupportSelf : public MonitorControl {
 public:
@@ -14,4 +15,4 @@ public:
     int getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result) override;
 };
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -6,7 +6,7 @@
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
 
-namespace tw::netagent::device {
+namespace tw::rizazoru::device {
 
 std::int32_t CheckResult(std::int32_t result, int place)
 {
@@ -16,4 +16,4 @@ std::int32_t CheckResult(std::int32_t result, int place)
     throw DxErrorException("Error: " + std::to_string(static_cast<std::uint32_t>(result)) + ".", result);
 }
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
-namespace tw::netagent::device {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru::device {
 
 // Returns result when it is success (0 or more, or the time-out). Otherwise writes the debug line
 // "<Monitor> Error at: <place>" and throws DxErrorException "Error: <result as unsigned>." with
 // the result as its code.
 std::int32_t CheckResult(std::int32_t result, int place);
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device
 
 // The check at this line of the source.
 #define TW_DX_CHECK(result) ::tw::netagent::device::CheckResult((result), __LINE__)

@@ -3,7 +3,9 @@
 
 #include <string>
 
-namespace tw::netagent::device {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru::device {
 
 struct monitor_t {
     std::string serial;  // at most 8 characters
@@ -13,4 +15,4 @@ struct monitor_t {
     bool operator<(const monitor_t& other) const { return serial + product < other.serial + other.product; }
 };
 
-} // namespace tw::netagent::device
+} // namespace tw::rizazoru::device

@@ -3,18 +3,20 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CalDataLocations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalDataRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorModeKeeper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorModeIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlAdjustment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlCalData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlPending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
 )
-target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd)
+target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc)
 
 twqz_add_test(tw_rizazoru_device_tests
   SOURCES
@@ -22,6 +24,8 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/ConversionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MonitorControlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AdjustmentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
   LIBS tw_rizazoru twqz_sim_world)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

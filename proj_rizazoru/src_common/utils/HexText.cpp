@@ -1,6 +1,6 @@
 #include "utils/HexText.h"
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 namespace {
 
 int digitValue(char c)
@@ -43,4 +43,4 @@ bool FromHex(const std::string& hex, std::string& out)
     return true;
 }
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

@@ -13,7 +13,7 @@
 
 #include "utils/HexText.h"
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 namespace {
 
 constexpr std::size_t kKeyDigits = 32;
@@ -92,4 +92,4 @@ std::string InstallationKey::get(const std::string& folder)
     return storeKey(path, makeKey());
 }
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

@@ -3,7 +3,9 @@
 
 #include <string>
 
-namespace tw::netagent {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru {
 
 class InstallationKey {
 public:
@@ -15,4 +17,4 @@ public:
     static std::string get(const std::string& folder);
 };
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

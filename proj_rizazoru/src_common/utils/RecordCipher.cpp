@@ -8,7 +8,7 @@
 
 #include "utils/HexText.h"
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 namespace {
 
 constexpr std::size_t kKeyLength = 32;
@@ -52,4 +52,4 @@ std::string RecordCipher::decipherFromHex(const std::string& hex) const
     return run(key_, reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(), false);
 }
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

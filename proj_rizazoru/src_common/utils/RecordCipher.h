@@ -3,7 +3,9 @@
 
 #include <string>
 
-namespace tw::netagent {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru {
 
 class RecordCipher {
 public:
@@ -19,4 +21,4 @@ private:
     std::string key_;
 };
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

@@ -4,7 +4,7 @@
 
 #include <openssl/evp.h>
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 
 SHA256::~SHA256() { release_context(); }
 
@@ -47,4 +47,4 @@ void SHA256::get(unsigned char* out, const void* data, unsigned long length)
     sha.release_context();
 }
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 
+#include "utils/NetAgentNamespace.h"
+
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 
 class SHA256 {
 public:
@@ -34,4 +36,4 @@ private:
     unsigned char digest_[kDigestLength] = {};
 };
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

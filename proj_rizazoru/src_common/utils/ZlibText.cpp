@@ -7,7 +7,7 @@
 #include <Poco/InflatingStream.h>
 #include <Poco/MemoryStream.h>
 
-namespace tw::netagent {
+namespace tw::rizazoru {
 
 std::vector<unsigned char> DeflateText(const std::string& text)
 {
@@ -40,4 +40,4 @@ std::string InflateText(const unsigned char* data, std::size_t length)
     return text;
 }
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

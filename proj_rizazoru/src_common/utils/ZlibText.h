@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tw::netagent {
+#include "utils/NetAgentNamespace.h"
+
+namespace tw::rizazoru {
 
 // Far above any monitor's CAL data; an inflated stream longer than this is refused as damaged.
 constexpr std::size_t kMaxInflatedText = 64u * 1024u * 1024u;
@@ -16,4 +18,4 @@ std::vector<unsigned char> DeflateText(const std::string& text);
 // Throws Poco::IOException for a damaged or truncated stream and one that inflates past kMaxInflatedText.
 std::string InflateText(const unsigned char* data, std::size_t length);
 
-} // namespace tw::netagent
+} // namespace tw::rizazoru

@@ -15,6 +15,7 @@
 #include "device/CalDataRecords.h"
 #include "device/DeviceResultCodes.h"
 #include "device/MonitorControlUnsupportSelf.h"
+#include "tests/AdjustmentDataOption.h"
 #include "tests/SampleMonitorInfo.h"
 #include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
@@ -149,7 +150,7 @@ TEST(CalDataHost, FrontEndAndAgentReadWhatTheOtherWrote)
         b.monitor(kMultiSerial, "RK119", 1).monitor(kSingleSerial, "RK111", 2);
         sim.installAt(core.simFolder(), b.xml());
         sim.setEnv("TWQZ_COMMON_DATA_DIR", dir.path() + "/common");
-        dev::SetAdjustmentDataPath(sim.setFolder("TWQZ_TEST_RECORDS", "records"));
+        device_test::UseAdjustmentDataPath(sim.setFolder("TWQZ_TEST_RECORDS", "records"));
         const unsigned short port = core.start();
         ASSERT_NE(port, 0) << core.output();
         FrontEnd front(port);
@@ -182,7 +183,7 @@ TEST(CalDataHost, FrontEndAndAgentReadWhatTheOtherWrote)
         front.writeRecord(kSingleSerial, "RK111", -1, {}, tw::netagent::DeflateText(small));
         EXPECT_CODE(dev::kDeviceOk, single->getCALDataString(read));
         EXPECT_EQ(read, small);
-        dev::SetAdjustmentDataPath("");
+        device_test::UseAdjustmentDataPath("");
     }
     EXPECT_EQ(core.stop(), 0);
 }

@@ -22,6 +22,7 @@
 #include "device/MonitorControl.h"
 #include "device/MonitorControlUnsupportSelf.h"
 #include "dxc/DxCtrl.h"
+#include "tests/AdjustmentDataOption.h"
 #include "tests/DeviceTestSupport.h"
 #include "tests/SampleMonitorInfo.h"
 #include "testworld/WorldBuilder.h"
@@ -143,9 +144,9 @@ protected:
     {
         world_.sim().setEnv("TWQZ_COMMON_DATA_DIR", world_.root() + "/common");
         records_ = world_.sim().setFolder("TWQZ_TEST_RECORDS", "records");
-        dev::SetAdjustmentDataPath(records_);
+        device_test::UseAdjustmentDataPath(records_);
     }
-    ~CalDataTest() override { dev::SetAdjustmentDataPath(""); }
+    ~CalDataTest() override { device_test::UseAdjustmentDataPath(""); }
 
     Poco::SharedPtr<MonitorControl> install(const ModelSpec& model, const std::string& hooks = "")
     {
@@ -458,7 +459,7 @@ TEST_F(CalDataTest, WritesThatCannotFinishLeaveTheMonitorAndRestoreTheKeyLock)
         ModelSpec model = multiRecordModel("RK119");
         model.value("KeyLockState", {{"default", "1"}});
         Poco::SharedPtr<MonitorControl> control = install(model, c.hooks);
-        dev::SetAdjustmentDataPath(c.recordFolder ? records_ : world_.root() + "/no such folder");
+        device_test::UseAdjustmentDataPath(c.recordFolder ? records_ : world_.root() + "/no such folder");
         EXPECT_CODE(kDeviceFailure, control->setCALDataString(xml));
         EXPECT_EQ(world_.journal().count("DxCtrlFSSetCalDataData"), 0);
         if (c.keyLockSet) {
@@ -575,10 +576,10 @@ TEST(CalDataRecordsText, FlagMasksAndNames)
     EXPECT_EQ(dev::GetRecordCount(), 11);
 
     // The monitor's identity cannot lead out of the record folder.
-    dev::SetAdjustmentDataPath("/records");
+    device_test::UseAdjustmentDataPath("/records");
     EXPECT_EQ(dev::CreateExternalFilePath("1234", "RK119", 3), "/records/RK1191234Adjustmentdata3");
     EXPECT_EQ(dev::CreateExternalFilePath("../..", "/x", 0), "");
     EXPECT_EQ(dev::CreateExternalFilePath("1234", std::string("RK\0", 3), 0), "");
     EXPECT_EQ(dev::CreateExternalFilePath("1234", "RK119", -1), "");
-    dev::SetAdjustmentDataPath("");
+    device_test::UseAdjustmentDataPath("");
 }

@@ -2,6 +2,8 @@
 
 #include <Poco/Logger.h>
 
+#include "twqz_test/ResultCodeAssert.h"
+
 namespace device_test {
 
 class LogCapture::Sink : public Poco::Channel {
@@ -54,6 +56,12 @@ void DeviceWorld::prepare(twqz_test::WorldBuilder world)
 {
     sim_->prepare(world.journal());
     sim_->journal().start();
+}
+
+std::string fault(const std::string& function, std::int32_t code, int call)
+{
+    return R"(<fault function=")" + function + R"(" call=")" + std::to_string(call) + R"(" code=")" +
+           twqz_test::hexCode(code) + R"("/>)";
 }
 
 twqz_test::WorldBuilder oneMonitor(const twqz_test::ModelSpec& model, const std::string& serial)

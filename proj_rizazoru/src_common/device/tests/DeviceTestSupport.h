@@ -1,6 +1,7 @@
 // What the monitor-control tests share: a private simulated world with its journal, and the agent's log captured.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +50,9 @@ private:
     twqz_test::TempDir dir_;
     std::unique_ptr<twqz_test::SimWorld> sim_;
 };
+
+// A world-file fault: the call-th call of function answers code.
+std::string fault(const std::string& function, std::int32_t code, int call = 1);
 
 // A one-monitor world: the model (product of `spec`) on display 1, serial "10000001".
 twqz_test::WorldBuilder oneMonitor(const twqz_test::ModelSpec& model, const std::string& serial = "10000001");

@@ -113,7 +113,7 @@ TEST_F(MonitorControlTest, FactoryChoosesTheControllerByCapabilities)
         EXPECT_CODE(kDeviceNotSupported, control->executePreProcess(nullptr, &agentError));
         EXPECT_CODE(kDeviceNotSupported, control->executePostProcess(nullptr));
         EXPECT_CODE(kDeviceNotSupported, control->executeCancelProcess(nullptr, &agentError));
-        tw::netagent::ResultCode result = tw::netagent::ResultCodeSuccess;
+        tw::netagent::ResultCode result = tw::netagent::ResultSucceeded;
         unsigned selfError = 777;
         EXPECT_CODE(kDeviceNotSupported,
                     control->getStandardModeSelfCalibrationStatus(&result, &selfError, &agentError));
@@ -347,9 +347,10 @@ TEST_F(MonitorControlTest, InputPortsComeInOrderOrNotAtAll)
         model.value("InputPortCount", {{"default", c.count}}).value("InputPorts", {{"default", c.ports}});
         Poco::SharedPtr<MonitorControl> control = controllerOf(model);
         tw::netagent::data::Monitor monitor;
-        monitor.InputPort = {9, 9, 9};
+        monitor.InputPort = {{9, 9, 9}, true};
         EXPECT_CODE(c.expected, control->getInputPort(monitor));
-        EXPECT_EQ(monitor.InputPort, c.list);
+        EXPECT_EQ(monitor.InputPort.value, c.list);
+        EXPECT_EQ(monitor.InputPort.present, !c.list.empty());
     }
 }
 
