@@ -2,6 +2,8 @@
 
 #include <Poco/Logger.h>
 
+#include "utils/Logger.h"
+
 #include "twqz_test/ResultCodeAssert.h"
 
 namespace device_test {
@@ -20,15 +22,20 @@ public:
     std::vector<Poco::Message::Priority> priorities;
 };
 
-LogCapture::LogCapture() : sink_(new Sink), oldLevel_(Poco::Logger::root().getLevel())
+LogCapture::LogCapture() : sink_(new Sink)
 {
+    // The agent's logger gives the root logger its channel on first use: take it first, so the sink
+    // stands in for it and it comes back afterwards.
+    tw::netagent::GetLogStream();
+    oldChannel_ = Poco::Logger::root().getChannel();
+    oldLevel_ = Poco::Logger::root().getLevel();
     Poco::Logger::root().setChannel(sink_);
     Poco::Logger::root().setLevel(Poco::Message::PRIO_DEBUG);
 }
 
 LogCapture::~LogCapture()
 {
-    Poco::Logger::root().setChannel(nullptr);
+    Poco::Logger::root().setChannel(oldChannel_);
     Poco::Logger::root().setLevel(oldLevel_);
 }
 

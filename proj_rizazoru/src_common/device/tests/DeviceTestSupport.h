@@ -30,6 +30,7 @@ public:
 private:
     class Sink;
     Poco::AutoPtr<Sink> sink_;
+    Poco::Channel::Ptr oldChannel_;
     int oldLevel_;
 };
 
