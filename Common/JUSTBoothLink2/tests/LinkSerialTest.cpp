@@ -180,3 +180,29 @@ TEST_F(LinkSerialTest, AReplyThatStopsTricklesOrHangsUpFailsWithinItsDeadline)
         EXPECT_EQ(JUSTBoothLink2ReleaseDevice(), 0) << c.name;
     }
 }
+
+TEST_F(LinkSerialTest, OneIndexNamesTheUsbBoxFirstAndThenThePortOfThatNumber)
+{
+    WorldBuilder b;
+    b.lightBox("ABCD", "serial");
+    b.lightBox("USB1", "d2xx");
+    world_ = tw_.install(b);
+    auto box = plugIn("cu.usbserial-ABCD");
+    jbl::SerialPortList::setOverride(std::vector<std::string>{tw_.root() + "/cu.usbserial-GONE", box->path()});
+    int32_t count = 0;
+    ASSERT_EQ(JUSTBoothLink2GetNumDevice(&count), 0);
+    EXPECT_EQ(count, 2);
+
+    ASSERT_EQ(JUSTBoothLink2SetDevice(0), 0);
+    EXPECT_STREQ(JUSTBoothLink2GetSerialNumber(), "USB1");
+    EXPECT_NE(JUSTBoothLink2GetftHandle(), nullptr);
+    ASSERT_EQ(JUSTBoothLink2SetDevice(1), 0) << "no USB device 1: serial port 1";
+    EXPECT_STREQ(JUSTBoothLink2GetSerialNumber(), "ABCD");
+    EXPECT_EQ(JUSTBoothLink2GetftHandle(), nullptr);
+    EXPECT_EQ(box->takeReceived(4), "<T>\0"s);
+    // With USB box 0 gone and port 0 leading nowhere, index 0 opens nothing; the box was released first.
+    world_->setPlugged("USB1", false);
+    EXPECT_EQ(JUSTBoothLink2SetDevice(0), 1);
+    EXPECT_STREQ(JUSTBoothLink2GetSerialNumber(), "");
+    EXPECT_EQ(box->takeReceived(4), "<N>\0"s);
+}
