@@ -49,6 +49,8 @@ WorldBuilder WorldBuilder::fromXml(const std::string& xml)
             b.monitors_ = part;
         else if (part.tag() == "sensors")
             b.sensors_ = part;
+        else if (part.tag() == "lightboxes")
+            b.lightBoxes_ = part;
         else
             ADD_FAILURE() << "unknown world part <" << part.tag() << ">";
     }
@@ -324,6 +326,20 @@ WorldBuilder& WorldBuilder::withoutSensors()
     return *this;
 }
 
+WorldBuilder& WorldBuilder::lightBox(const std::string& serial, const std::string& transport,
+                                     const Attributes& attributes)
+{
+    WorldElement b("lightbox", {{"serial", serial}, {"transport", transport}, {"plugged", "1"}});
+    b.set(attributes);
+    lightBoxes_.put(std::move(b), "serial");
+    return *this;
+}
+
+WorldElement& WorldBuilder::lightBoxOf(const std::string& serial)
+{
+    return lightBoxes_.at("lightbox", "serial", serial);
+}
+
 std::string WorldBuilder::xml() const
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<world version=\"1\">\n";
@@ -334,6 +350,8 @@ std::string WorldBuilder::xml() const
         out += m.element().xml(4);
     out += "  </models>\n";
     out += displays_.xml(2, true) + monitors_.xml(2, true) + sensors_.xml(2, true);
+    if (!lightBoxes_.children().empty())
+        out += lightBoxes_.xml(2);
     return out + "</world>\n";
 }
 

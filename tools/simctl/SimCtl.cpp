@@ -1,6 +1,7 @@
 #include "SimCtl.h"
 
 #include "sim/Hooks.h"
+#include "sim/LightBox.h"
 #include "sim/SelfCalibration.h"
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
@@ -108,6 +109,54 @@ void list(World& world, std::ostream& out)
         out << "sensor " << s.serial << "  device " << s.optics.deviceId << "  \"" << s.name << "\"  display "
             << s.display << (s.builtinOf.empty() ? "" : "  built into " + s.builtinOf) << "  "
             << (s.plugged ? "plugged" : "unplugged") << "\n";
+    for (const auto& b : cfg->lightBoxes)
+        out << "lightbox " << b.serial << "  type " << b.productType << "  " << LightBoxSpec::transportName(b.transport)
+            << "  " << (b.remote ? "remote" : "normal") << "  brightness " << b.brightness1 << " " << b.brightness2
+            << "  counters " << b.counter1 << " " << b.counter2 << "  " << std::fixed << std::setprecision(2)
+            << LightBox::luminanceOf(b, world.clock().nowMs()) << std::defaultfloat << " cd/m2"
+            << (b.reply == LightBoxSpec::Reply::Ok ? "" : std::string("  replies ") + LightBoxSpec::replyName(b.reply))
+            << "  " << (b.plugged ? "plugged" : "unplugged") << "\n";
+}
+
+int percent(const std::string& s, const char* what)
+{
+    long v = integer(s, what);
+    if (v < 0 || v > 100)
+        throw Usage(std::string(what) + " runs from 0 to 100");
+    return static_cast<int>(v);
+}
+
+long counter(const std::string& s, const char* what)
+{
+    long v = integer(s, what);
+    if (v < 0 || v > 99999)
+        throw Usage(std::string(what) + " runs from 0 to 99999");
+    return v;
+}
+
+// simctl lightbox <serial> brightness <b1> [<b2>] | mode normal|remote | counters <c1> <c2> | reply <how>
+void lightBox(World& world, const std::vector<std::string>& a, std::ostream& out)
+{
+    const char* form = "lightbox <serial> brightness <b1> [<b2>] | mode normal|remote | counters <c1> <c2> | "
+                       "reply ok|garbage|short|silent";
+    need(a, 4, form);
+    LightBoxSpec b = LightBox(world, a[1]).spec();
+    if (a[2] == "brightness") {
+        int b1 = percent(a[3], "brightness 1");
+        int b2 = a.size() >= 5 ? percent(a[4], "brightness 2") : b.brightness2;
+        LightBox::setBrightness(b, b1, b2, world.clock().nowMs());
+    } else if (a[2] == "mode" && (a[3] == "normal" || a[3] == "remote")) {
+        b.remote = a[3] == "remote";
+    } else if (a[2] == "counters" && a.size() >= 5) {
+        b.counter1 = counter(a[3], "counter 1");
+        b.counter2 = counter(a[4], "counter 2");
+    } else if (a[2] != "reply" || !LightBoxSpec::replyFromName(a[3], &b.reply)) {
+        throw Usage(std::string("usage: simctl ") + form);
+    }
+    world.setLightBox(b);
+    out << "lightbox " << b.serial << "  " << (b.remote ? "remote" : "normal") << "  brightness " << b.brightness1
+        << " " << b.brightness2 << "  counters " << b.counter1 << " " << b.counter2 << "  replies "
+        << LightBoxSpec::replyName(b.reply) << "\n";
 }
 
 void show(World& world, const std::vector<std::string>& a, std::ostream& out)
@@ -265,8 +314,13 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out)
         auto s = world->sensor(a[1]);
         out << "true     " << xyz(s->trueXYZ()) << "\n";
         out << "reading  " << xyz(s->measure()) << "\n";
+    } else if (cmd == "lightbox") {
+        lightBox(*world, a, out);
+    } else if (cmd == "place" && a.size() == 4 && a[2] == "lightbox") {
+        world->placeSensorOnLightBox(a[1], a[3]);
+        out << a[1] << " placed on light box " << a[3] << "\n";
     } else if (cmd == "place") {
-        need(a, 5, "place <sensor serial> <display> <x> <y>");
+        need(a, 5, "place <sensor serial> <display> <x> <y> | place <sensor serial> lightbox <serial>");
         world->placeSensor(a[1], static_cast<int>(integer(a[2], "display")), integer(a[3], "x"), integer(a[4], "y"));
         out << a[1] << " placed\n";
     } else if (cmd == "background") {
@@ -304,8 +358,8 @@ int dispatch(const std::vector<std::string>& a, std::ostream& out)
 void SimCtl::usage(std::ostream& out)
 {
     out << "usage: simctl <command>\n"
-           "  list                                   displays, monitors and sensors\n"
-           "  plug|unplug <serial>                   a monitor or external sensor\n"
+           "  list                                   displays, monitors, sensors and light boxes\n"
+           "  plug|unplug <serial>                   a monitor, external sensor or light box\n"
            "  add-monitor <serial> <product> <display>  a new monitor of a known model\n"
            "  get <monitor> <family> [--index N] [--scope KEY]\n"
            "  set <monitor> <family> <values...|hex> [--index N] [--scope KEY]\n"
@@ -315,6 +369,9 @@ void SimCtl::usage(std::ostream& out)
            "  show <display> [x y]                   what the display shows and the sensors there read\n"
            "  measure <sensor>                       one reading now\n"
            "  place <sensor> <display> <x> <y>\n"
+           "  place <sensor> lightbox <serial>       lay a sensor on a light box\n"
+           "  lightbox <serial> brightness <b1> [<b2>] | mode normal|remote | counters <c1> <c2>\n"
+           "           | reply ok|garbage|short|silent\n"
            "  background <display> <r> <g> <b>       fill the display with one colour (0..1)\n"
            "  selfcal <monitor> start|stop|status\n"
            "  folder                                 where the world is kept\n"
@@ -374,8 +431,21 @@ takes the default shown after '='.
   <sensor serial name=Colorimeter device display=0 x=-1 y=-1 plugged=1 mismatch noiseRelative=0
           noiseAbsolute=0 darkOffset="0 0 0"/>
                                        serial (1 to 32) and device id (> 0) required; x y -1: the
-                                       display's centre; mismatch: 9 numbers, row by row
+                                       display's centre; mismatch: 9 numbers, row by row;
+                                       lightbox: the serial of a light box it lies on (display 0)
 </sensors>
+<lightboxes>
+  <lightbox serial productType=1 transport=d2xx plugged=1 mode=normal brightness1=100 brightness2=100
+            counter1=0 counter2=0 reply=ok response=linear minCd=0 maxCd=2000 lagMs=0 stuckLow=0
+            stuckHigh=100 x=0.3457 y=0.3585 fromCd=-1 changedMs=0/>
+                                       serial: 1 to 15 letters, digits, '-' or '_'; transport d2xx
+                                       or serial; mode normal or remote; brightness 0 to 100 %;
+                                       counters 0 to 99999; reply ok, garbage, short or silent (how
+                                       the box answers); response linear, lag (time constant lagMs)
+                                       or stuck (brightness held within stuckLow..stuckHigh): the
+                                       light from minCd to maxCd over brightness 1, chromaticity x y;
+                                       fromCd and changedMs: the light and clock at the last change
+</lightboxes>
 )";
 }
 

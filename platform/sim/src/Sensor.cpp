@@ -1,5 +1,6 @@
 #include "sim/Sensor.h"
 
+#include "sim/LightBox.h"
 #include "sim/SimClock.h"
 #include "sim/SimError.h"
 #include "sim/World.h"
@@ -33,6 +34,8 @@ Vec3 Sensor::trueXYZ()
     SensorSpec s = spec();
     if (!s.plugged)
         throw SimError(SimError::Kind::NotFound, "sensor " + serial_ + " is unplugged");
+    if (!s.lightBox.empty())
+        return LightBox(world_, s.lightBox).xyz();
     if (s.display == 0)
         return {0, 0, 0};
     auto cfg = world_.config();

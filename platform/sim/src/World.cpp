@@ -301,8 +301,11 @@ void World::setPlugged(const std::string& serial, bool plugged)
         if (!e)
             e = findBySerial(root, "sensors", "sensor", serial);
         if (!e)
+            e = findBySerial(root, "lightboxes", "lightbox", serial);
+        if (!e)
             throw SimError(SimError::Kind::NotFound, "no monitor or external sensor " + serial +
-                                                         " in the world (built-in sensors follow their monitor)");
+                                                         " in the world, nor a light box (built-in sensors follow "
+                                                         "their monitor)");
         e->SetAttribute("plugged", plugged ? 1 : 0);
     });
 }
@@ -382,9 +385,52 @@ void World::placeSensor(const std::string& serial, int displayId, long x, long y
         auto* e = findBySerial(root, "sensors", "sensor", serial);
         if (!e)
             throw SimError(SimError::Kind::NotFound, "no external sensor " + serial + " in the world");
+        e->DeleteAttribute("lightbox");
         e->SetAttribute("display", displayId);
         e->SetAttribute("x", static_cast<int64_t>(x));
         e->SetAttribute("y", static_cast<int64_t>(y));
+    });
+}
+
+void World::placeSensorOnLightBox(const std::string& serial, const std::string& lightBox)
+{
+    editWorld([&](tinyxml2::XMLDocument&, tinyxml2::XMLElement* root) {
+        auto* e = findBySerial(root, "sensors", "sensor", serial);
+        if (!e)
+            throw SimError(SimError::Kind::NotFound, "no external sensor " + serial + " in the world");
+        if (!findBySerial(root, "lightboxes", "lightbox", lightBox))
+            throw SimError(SimError::Kind::NotFound, "no light box " + lightBox + " in the world");
+        e->SetAttribute("display", 0);
+        e->SetAttribute("lightbox", lightBox.c_str());
+    });
+}
+
+void World::setLightBox(const LightBoxSpec& box)
+{
+    editWorld([&](tinyxml2::XMLDocument&, tinyxml2::XMLElement* root) {
+        auto* e = findBySerial(root, "lightboxes", "lightbox", box.serial);
+        if (!e)
+            throw SimError(SimError::Kind::NotFound, "no light box " + box.serial + " in the world");
+        const LightResponse& l = box.light;
+        e->SetAttribute("productType", box.productType);
+        e->SetAttribute("transport", LightBoxSpec::transportName(box.transport));
+        e->SetAttribute("plugged", box.plugged ? 1 : 0);
+        e->SetAttribute("mode", box.remote ? "remote" : "normal");
+        e->SetAttribute("brightness1", box.brightness1);
+        e->SetAttribute("brightness2", box.brightness2);
+        e->SetAttribute("counter1", static_cast<int64_t>(box.counter1));
+        e->SetAttribute("counter2", static_cast<int64_t>(box.counter2));
+        e->SetAttribute("reply", LightBoxSpec::replyName(box.reply));
+        e->SetAttribute("response", LightResponse::kindName(l.kind));
+        e->SetAttribute("minCd", l.minCd);
+        e->SetAttribute("maxCd", l.maxCd);
+        e->SetAttribute("lagMs", l.lagMs);
+        e->SetAttribute("stuckLow", l.stuckLow);
+        e->SetAttribute("stuckHigh", l.stuckHigh);
+        e->SetAttribute("x", l.x);
+        e->SetAttribute("y", l.y);
+        e->SetAttribute("fromCd", box.fromCd);
+        e->SetAttribute("changedMs", box.changedMs);
     });
 }
 

@@ -37,7 +37,83 @@ bool validSerial(const std::string& s, std::size_t max)
     });
 }
 
+template <typename E, std::size_t N>
+bool nameToEnum(const char* const (&names)[N], const std::string& name, E* out)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (name == names[i]) {
+            *out = static_cast<E>(i);
+            return true;
+        }
+    return false;
+}
+
+const char* const kResponseNames[] = {"linear", "lag", "stuck"};
+const char* const kTransportNames[] = {"d2xx", "serial"};
+const char* const kReplyNames[] = {"ok", "garbage", "short", "silent"};
+
+LightBoxSpec lightBoxFrom(const tinyxml2::XMLElement& e)
+{
+    LightBoxSpec b;
+    auto bad = [&](const std::string& why) { return SimError(SimError::Kind::Corrupt, xml::where(e) + ": " + why); };
+    b.serial = xml::text(e, "serial");
+    if (!validSerial(b.serial, 15))
+        throw bad("serial of 1 to 15 letters, digits, '-' or '_' needed");
+    b.productType = static_cast<int>(xml::number(e, "productType", 1));
+    if (!LightBoxSpec::transportFromName(xml::text(e, "transport", "d2xx"), &b.transport))
+        throw bad("transport is d2xx or serial");
+    b.plugged = xml::number(e, "plugged", 1) != 0;
+    const std::string mode = xml::text(e, "mode", "normal");
+    if (mode != "normal" && mode != "remote")
+        throw bad("mode is normal or remote");
+    b.remote = mode == "remote";
+    b.brightness1 = static_cast<int>(xml::number(e, "brightness1", 100));
+    b.brightness2 = static_cast<int>(xml::number(e, "brightness2", 100));
+    b.counter1 = static_cast<long>(xml::number(e, "counter1", 0));
+    b.counter2 = static_cast<long>(xml::number(e, "counter2", 0));
+    if (b.brightness1 < 0 || b.brightness1 > 100 || b.brightness2 < 0 || b.brightness2 > 100)
+        throw bad("brightness runs from 0 to 100");
+    if (b.counter1 < 0 || b.counter1 > 99999 || b.counter2 < 0 || b.counter2 > 99999)
+        throw bad("counters run from 0 to 99999");
+    if (!LightBoxSpec::replyFromName(xml::text(e, "reply", "ok"), &b.reply))
+        throw bad("reply is ok, garbage, short or silent");
+    LightResponse& l = b.light;
+    if (!LightResponse::kindFromName(xml::text(e, "response", "linear"), &l.kind))
+        throw bad("response is linear, lag or stuck");
+    l.minCd = xml::number(e, "minCd", l.minCd);
+    l.maxCd = xml::number(e, "maxCd", l.maxCd);
+    l.lagMs = xml::number(e, "lagMs", l.lagMs);
+    l.stuckLow = static_cast<int>(xml::number(e, "stuckLow", l.stuckLow));
+    l.stuckHigh = static_cast<int>(xml::number(e, "stuckHigh", l.stuckHigh));
+    l.x = xml::number(e, "x", l.x);
+    l.y = xml::number(e, "y", l.y);
+    if (!(l.minCd >= 0 && l.maxCd >= l.minCd && l.lagMs >= 0))
+        throw bad("0 <= minCd <= maxCd and lagMs >= 0 needed");
+    if (l.stuckLow < 0 || l.stuckHigh > 100 || l.stuckLow > l.stuckHigh)
+        throw bad("0 <= stuckLow <= stuckHigh <= 100 needed");
+    if (!(l.x > 0 && l.y > 0 && l.x + l.y < 1))
+        throw bad("chromaticity x and y above 0 with x + y below 1 needed");
+    b.fromCd = xml::number(e, "fromCd", -1);
+    b.changedMs = xml::number(e, "changedMs", 0);
+    return b;
+}
+
 } // namespace
+
+const char* LightResponse::kindName(Kind kind) { return kResponseNames[static_cast<int>(kind)]; }
+
+bool LightResponse::kindFromName(const std::string& name, Kind* kind) { return nameToEnum(kResponseNames, name, kind); }
+
+const char* LightBoxSpec::transportName(Transport t) { return kTransportNames[static_cast<int>(t)]; }
+
+bool LightBoxSpec::transportFromName(const std::string& name, Transport* t)
+{
+    return nameToEnum(kTransportNames, name, t);
+}
+
+const char* LightBoxSpec::replyName(Reply r) { return kReplyNames[static_cast<int>(r)]; }
+
+bool LightBoxSpec::replyFromName(const std::string& name, Reply* r) { return nameToEnum(kReplyNames, name, r); }
 
 const char* FaultSpec::actionName(Action action)
 {
@@ -134,6 +210,13 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                     throw SimError(SimError::Kind::Corrupt, xml::where(*m) + ": serial listed twice");
                 w->monitors.push_back(e);
             }
+        if (const auto* bs = root->FirstChildElement("lightboxes"))
+            for (auto* b = bs->FirstChildElement("lightbox"); b; b = b->NextSiblingElement("lightbox")) {
+                LightBoxSpec box = lightBoxFrom(*b);
+                if (w->lightBox(box.serial))
+                    throw SimError(SimError::Kind::Corrupt, xml::where(*b) + ": serial listed twice");
+                w->lightBoxes.push_back(box);
+            }
         if (const auto* ss = root->FirstChildElement("sensors"))
             for (auto* s = ss->FirstChildElement("sensor"); s; s = s->NextSiblingElement("sensor")) {
                 SensorSpec sp;
@@ -143,6 +226,7 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                 sp.x = static_cast<long>(xml::number(*s, "x", -1));
                 sp.y = static_cast<long>(xml::number(*s, "y", -1));
                 sp.plugged = xml::number(*s, "plugged", 1) != 0;
+                sp.lightBox = xml::text(*s, "lightbox");
                 sp.optics = opticsFrom(*s);
                 if (!validSerial(sp.serial, 32) || sp.optics.deviceId <= 0)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": serial and device id needed");
@@ -151,6 +235,9 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                                    xml::where(*s) + ": no display " + std::to_string(sp.display));
                 if (w->sensor(sp.serial))
                     throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": serial listed twice");
+                if (!sp.lightBox.empty() && (sp.display || !w->lightBox(sp.lightBox)))
+                    throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": lies on no light box '" + sp.lightBox +
+                                                                "' (or on a display too)");
                 w->sensors.push_back(sp);
             }
         // A monitor whose model has a sensor brings its own.
@@ -208,6 +295,23 @@ const SensorSpec* WorldConfig::sensor(const std::string& serial) const
         if (s.serial == serial)
             return &s;
     return nullptr;
+}
+
+const LightBoxSpec* WorldConfig::lightBox(const std::string& serial) const
+{
+    for (const auto& b : lightBoxes)
+        if (b.serial == serial)
+            return &b;
+    return nullptr;
+}
+
+std::vector<LightBoxSpec> WorldConfig::pluggedLightBoxes(LightBoxSpec::Transport transport) const
+{
+    std::vector<LightBoxSpec> out;
+    for (const auto& b : lightBoxes)
+        if (b.plugged && b.transport == transport)
+            out.push_back(b);
+    return out;
 }
 
 const MonitorModel* WorldConfig::model(const std::string& product) const

@@ -67,6 +67,11 @@ public:
     WorldBuilder& withoutSensor(const std::string& serial);
     WorldBuilder& withoutSensors();
 
+    // Adds the light box (transport "d2xx" or "serial", plugged, attributes after the given ones), or replaces the
+    // one of that serial.
+    WorldBuilder& lightBox(const std::string& serial, const std::string& transport, const Attributes& attributes = {});
+    WorldElement& lightBoxOf(const std::string& serial);
+
     std::string xml() const;
 
 private:
@@ -77,6 +82,7 @@ private:
     WorldElement displays_{"displays"};
     WorldElement monitors_{"monitors"};
     WorldElement sensors_{"sensors"};
+    WorldElement lightBoxes_{"lightboxes"};
 };
 
 // The identity mismatch and no noise: a sensor that reads the light as it is.

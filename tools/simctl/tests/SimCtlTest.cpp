@@ -184,3 +184,55 @@ TEST_F(SimCtlTest, BadCommandsSayWhyAndChangeNothing)
     ASSERT_EQ(run({"get", "10000001", "Gain"}), 0);
     EXPECT_EQ(out_.str(), "1023 1023 1023\n");
 }
+
+TEST_F(SimCtlTest, ListsAndChangesLightBoxesAndLaysASensorOnOne)
+{
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
+    b.lightBox("ABCD", "serial", {{"brightness1", "25"}, {"maxCd", "1000"}});
+    sim_.install(b);
+    ASSERT_EQ(run({"list"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("lightbox ABCD  type 1  serial  normal  brightness 25 100  counters 0 0  250.00 cd/m2  "
+                              "plugged\n"),
+              std::string::npos)
+        << out_.str();
+
+    struct Step {
+        std::vector<std::string> args;
+        const char* shows;
+    } steps[] = {
+        {{"lightbox", "ABCD", "brightness", "60"}, "normal  brightness 60 100  counters 0 0  replies ok"},
+        {{"lightbox", "ABCD", "brightness", "70", "5"}, "brightness 70 5"},
+        {{"lightbox", "ABCD", "mode", "remote"}, "remote  brightness 70 5"},
+        {{"lightbox", "ABCD", "counters", "12", "99999"}, "counters 12 99999"},
+        {{"lightbox", "ABCD", "reply", "short"}, "replies short"},
+        {{"unplug", "ABCD"}, "ABCD unplugged"},
+        {{"place", "SIM000001", "lightbox", "ABCD"}, "SIM000001 placed on light box ABCD"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(run(s.args), 0) << s.args[2] << ": " << err_.str();
+        EXPECT_NE(out_.str().find(s.shows), std::string::npos) << out_.str();
+    }
+    ASSERT_EQ(run({"measure", "SIM000001"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("Y 700.0000"), std::string::npos) << out_.str();
+    ASSERT_EQ(run({"list"}), 0);
+    EXPECT_NE(out_.str().find("remote  brightness 70 5  counters 12 99999  700.00 cd/m2  replies short  unplugged"),
+              std::string::npos)
+        << out_.str();
+
+    struct Bad {
+        std::vector<std::string> args;
+        int code;
+    } bad[] = {
+        {{"lightbox", "ABCD", "brightness", "101"}, 2}, {{"lightbox", "ABCD", "brightness", "-1"}, 2},
+        {{"lightbox", "ABCD", "mode", "odd"}, 2},       {{"lightbox", "ABCD", "counters", "1", "100000"}, 2},
+        {{"lightbox", "ABCD", "reply", "never"}, 2},    {{"lightbox", "ABCD", "counters", "1"}, 2},
+        {{"lightbox", "NONE", "mode", "remote"}, 1},    {{"place", "SIM000001", "lightbox", "NONE"}, 1},
+    };
+    const std::string before = out_.str();
+    for (const Bad& c : bad) {
+        EXPECT_EQ(run(c.args), c.code) << c.args[1] << " " << c.args[2] << " " << c.args[3];
+        EXPECT_FALSE(err_.str().empty());
+    }
+    ASSERT_EQ(run({"list"}), 0);
+    EXPECT_EQ(out_.str(), before);
+}

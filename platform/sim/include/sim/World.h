@@ -70,6 +70,7 @@ public:
     std::vector<std::uint8_t> edid(int display);
 
     // Edits of the world file, atomic and under the lock; SimError NotFound for unknown devices.
+    // Plugging names a monitor, an external sensor or a light box.
     void setPlugged(const std::string& serial, bool plugged);
     // A new monitor of a known model, with a fresh store; SimError BadArgument for a serial in use.
     void addMonitor(const MonitorEntry& monitor);
@@ -79,6 +80,10 @@ public:
     void addFault(const FaultSpec& fault);
     void clearFaults();
     void placeSensor(const std::string& serial, int display, long x, long y);
+    // Lays an external sensor on a light box (it leaves any display).
+    void placeSensorOnLightBox(const std::string& serial, const std::string& lightBox);
+    // Writes a listed light box's state (found by its serial); SimError NotFound for an unknown one.
+    void setLightBox(const LightBoxSpec& box);
 
 private:
     void ensureCreated();

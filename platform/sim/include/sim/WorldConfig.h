@@ -35,7 +35,53 @@ struct SensorSpec {
     long x = -1, y = -1; // measuring point on that display (points); -1 = centre
     bool plugged = true;
     std::string builtinOf; // monitor serial for a built-in sensor, empty for an external one
+    std::string lightBox;  // serial of the light box it lies on (then no display), empty when none
     SensorOptics optics;
+};
+
+// How a light box's luminance follows its brightness 1 (0..100 %).
+struct LightResponse {
+    // Linear: minCd..maxCd over 0..100. Lag: the same end value, approached with the time constant
+    // lagMs from the light at the last change. Stuck: the brightness is held within
+    // stuckLow..stuckHigh before the linear map, so the ends cannot be reached.
+    enum class Kind { Linear, Lag, Stuck };
+
+    Kind kind = Kind::Linear;
+    double minCd = 0;
+    double maxCd = 2000;
+    double lagMs = 0;
+    int stuckLow = 0;
+    int stuckHigh = 100;
+    double x = 0.3457, y = 0.3585; // chromaticity of the light
+
+    // "linear", "lag", "stuck"; and back (false for another word).
+    static const char* kindName(Kind kind);
+    static bool kindFromName(const std::string& name, Kind* kind);
+};
+
+// A light box on USB (FTDI) or a serial port, answering the light-box ASCII protocol.
+struct LightBoxSpec {
+    enum class Transport { D2xx, Serial };
+    // How the box answers: as it should, with bytes that make no sense, stopping half-way, or not at all.
+    enum class Reply { Ok, Garbage, Short, Silent };
+
+    std::string serial; // 1 to 15 letters, digits, '-' or '_'
+    int productType = 1;
+    Transport transport = Transport::D2xx;
+    bool plugged = true;
+    bool remote = false; // remote operation, else normal
+    int brightness1 = 100, brightness2 = 100;
+    long counter1 = 0, counter2 = 0; // 0 to 99999
+    Reply reply = Reply::Ok;
+    LightResponse light;
+    // The light when brightness 1 last changed and the world clock then (for the lag), -1 when never.
+    double fromCd = -1;
+    double changedMs = 0;
+
+    static const char* transportName(Transport t);
+    static bool transportFromName(const std::string& name, Transport* t);
+    static const char* replyName(Reply r);
+    static bool replyFromName(const std::string& name, Reply* r);
 };
 
 // "answer `code` to the `call`-th call of `function`", or make that call hang or spin.
@@ -62,8 +108,9 @@ struct WorldConfig {
     std::vector<DisplaySpec> displays;
     std::vector<MonitorEntry> monitors;
     std::vector<SensorSpec> sensors; // external ones and one per monitor with a built-in sensor
-    double timeScale = 1.0;          // 1 real time, 0 virtual time
-    double measurementMs = 0;        // time one sensor reading takes
+    std::vector<LightBoxSpec> lightBoxes;
+    double timeScale = 1.0;   // 1 real time, 0 virtual time
+    double measurementMs = 0; // time one sensor reading takes
     std::uint64_t seed = 1;
     bool journal = false;
     std::vector<FaultSpec> faults;
@@ -72,6 +119,9 @@ struct WorldConfig {
     const MonitorEntry* monitor(const std::string& serial) const;
     const MonitorEntry* monitor(const std::string& serial, const std::string& product) const;
     const SensorSpec* sensor(const std::string& serial) const;
+    const LightBoxSpec* lightBox(const std::string& serial) const;
+    // The plugged boxes of one transport, in world-file order.
+    std::vector<LightBoxSpec> pluggedLightBoxes(LightBoxSpec::Transport transport) const;
     const MonitorModel* model(const std::string& product) const;
     // The plugged monitor showing that display, or nullptr.
     const MonitorEntry* monitorOnDisplay(int display) const;

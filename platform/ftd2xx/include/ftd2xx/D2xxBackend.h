@@ -1,0 +1,34 @@
+// What the D2XX stand-in needs of the devices beneath it; the simulated world's light boxes unless a test installed
+// another.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ftd2xx/D2xxDevice.h"
+
+namespace twqz::ftd2xx {
+
+class D2xxBackend {
+public:
+    virtual ~D2xxBackend() = default;
+
+    // Test hooks: a fault injected for the exported function (its status), and the call journal.
+    virtual std::optional<std::int32_t> fault(const char* function) = 0;
+    virtual void journal(const char* function, const std::string& args, std::int32_t status) = 0;
+
+    // The devices present now, in enumeration order.
+    virtual std::vector<D2xxDevice> devices() = 0;
+    // Bytes written to the device with that serial; the bytes it sends back. Throws when the device is gone.
+    virtual std::string send(const std::string& serial, const std::string& bytes) = 0;
+
+    // The process's back end: the simulated light boxes unless a test installed another.
+    static std::shared_ptr<D2xxBackend> current();
+    // Replaces the process's back end (tests); nullptr brings the simulated light boxes back.
+    static void install(std::shared_ptr<D2xxBackend> backend);
+};
+
+} // namespace twqz::ftd2xx

@@ -1,0 +1,218 @@
+#include "ftd2xx/ftd2xx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "HandleTable.h"
+#include "clock/Clock.h"
+#include "ftd2xx/D2xxBackend.h"
+
+using twqz::ftd2xx::D2xxBackend;
+using twqz::ftd2xx::HandleTable;
+using twqz::ftd2xx::OpenDevice;
+
+namespace {
+
+std::uintptr_t key(FT_HANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+// One exported call: an injected fault answers it unrun; a failing back end is an I/O error; it is journaled.
+template <typename Body>
+FT_STATUS call(const char* function, const std::string& args, Body&& body)
+{
+    FT_STATUS status = FT_OK;
+    std::shared_ptr<D2xxBackend> backend;
+    try {
+        backend = D2xxBackend::current();
+        if (auto fault = backend->fault(function))
+            status = static_cast<FT_STATUS>(*fault);
+        else
+            status = body(*backend);
+    } catch (const std::exception&) {
+        status = FT_IO_ERROR;
+    }
+    if (backend) {
+        try {
+            backend->journal(function, args, static_cast<std::int32_t>(status));
+        } catch (const std::exception&) {
+            // The journal is a test aid; it must not change the call's answer.
+        }
+    }
+    return status;
+}
+
+// Runs f on an open handle's state; FT_INVALID_HANDLE for any other.
+template <typename F>
+FT_STATUS onHandle(FT_HANDLE handle, F f)
+{
+    return HandleTable::instance().with(key(handle), f) ? FT_OK : FT_INVALID_HANDLE;
+}
+
+void copyText(char* out, std::size_t size, const std::string& text)
+{
+    if (!out)
+        return;
+    std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    std::memset(out + n, 0, size - n);
+}
+
+} // namespace
+
+extern "C" {
+
+FT_STATUS FT_ListDevices(PVOID arg1, PVOID, DWORD flags)
+{
+    return call("FT_ListDevices", std::to_string(flags), [&](D2xxBackend& b) -> FT_STATUS {
+        if (flags != FT_LIST_NUMBER_ONLY || !arg1)
+            return FT_INVALID_PARAMETER;
+        *static_cast<DWORD*>(arg1) = static_cast<DWORD>(b.devices().size());
+        return FT_OK;
+    });
+}
+
+FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle)
+{
+    return call("FT_Open", std::to_string(deviceNumber), [&](D2xxBackend& b) -> FT_STATUS {
+        if (!handle)
+            return FT_INVALID_PARAMETER;
+        *handle = nullptr;
+        auto devices = b.devices();
+        if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= devices.size())
+            return FT_DEVICE_NOT_FOUND;
+        std::uintptr_t h = HandleTable::instance().open(devices[static_cast<std::size_t>(deviceNumber)].serial);
+        if (!h)
+            return FT_DEVICE_NOT_OPENED;
+        *handle = reinterpret_cast<FT_HANDLE>(h);
+        return FT_OK;
+    });
+}
+
+FT_STATUS FT_Close(FT_HANDLE handle)
+{
+    return call("FT_Close", "", [&](D2xxBackend&) -> FT_STATUS {
+        return HandleTable::instance().close(key(handle)) ? FT_OK : FT_INVALID_HANDLE;
+    });
+}
+
+FT_STATUS FT_SetBaudRate(FT_HANDLE handle, DWORD baudRate)
+{
+    return call("FT_SetBaudRate", std::to_string(baudRate), [&](D2xxBackend&) -> FT_STATUS {
+        if (baudRate < 300 || baudRate > 3000000)
+            return FT_INVALID_BAUD_RATE;
+        return onHandle(handle, [&](OpenDevice& d) { d.baudRate = baudRate; });
+    });
+}
+
+FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity)
+{
+    const std::string args = std::to_string(wordLength) + " " + std::to_string(stopBits) + " " + std::to_string(parity);
+    return call("FT_SetDataCharacteristics", args, [&](D2xxBackend&) -> FT_STATUS {
+        if ((wordLength != FT_BITS_7 && wordLength != FT_BITS_8) ||
+            (stopBits != FT_STOP_BITS_1 && stopBits != FT_STOP_BITS_2) || parity > FT_PARITY_SPACE)
+            return FT_INVALID_PARAMETER;
+        return onHandle(handle, [&](OpenDevice& d) {
+            d.wordLength = wordLength;
+            d.stopBits = stopBits;
+            d.parity = parity;
+        });
+    });
+}
+
+FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask)
+{
+    return call("FT_Purge", std::to_string(mask), [&](D2xxBackend&) -> FT_STATUS {
+        if (mask == 0 || (mask & ~DWORD(FT_PURGE_RX | FT_PURGE_TX)))
+            return FT_INVALID_PARAMETER;
+        return onHandle(handle, [&](OpenDevice& d) {
+            if (mask & FT_PURGE_RX)
+                d.received.clear();
+        });
+    });
+}
+
+FT_STATUS FT_SetTimeouts(FT_HANDLE handle, DWORD readTimeoutMs, DWORD writeTimeoutMs)
+{
+    const std::string args = std::to_string(readTimeoutMs) + " " + std::to_string(writeTimeoutMs);
+    return call("FT_SetTimeouts", args, [&](D2xxBackend&) -> FT_STATUS {
+        return onHandle(handle, [&](OpenDevice& d) {
+            d.readTimeoutMs = readTimeoutMs;
+            d.writeTimeoutMs = writeTimeoutMs;
+        });
+    });
+}
+
+FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, FT_DEVICE* type, LPDWORD id, PCHAR serialNumber, PCHAR description, LPVOID)
+{
+    return call("FT_GetDeviceInfo", "", [&](D2xxBackend& b) -> FT_STATUS {
+        std::string serial;
+        if (onHandle(handle, [&](OpenDevice& d) { serial = d.serial; }) != FT_OK)
+            return FT_INVALID_HANDLE;
+        for (const auto& d : b.devices())
+            if (d.serial == serial) {
+                if (type)
+                    *type = d.type;
+                if (id)
+                    *id = d.id;
+                copyText(serialNumber, 16, d.serial);
+                copyText(description, 64, d.description);
+                return FT_OK;
+            }
+        return FT_DEVICE_NOT_FOUND; // unplugged since it was opened
+    });
+}
+
+FT_STATUS FT_Write(FT_HANDLE handle, LPVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten)
+{
+    std::string bytes;
+    if (buffer)
+        bytes.assign(static_cast<const char*>(buffer), bytesToWrite);
+    if (bytesWritten)
+        *bytesWritten = 0;
+    return call("FT_Write", bytes, [&](D2xxBackend& b) -> FT_STATUS {
+        if (!buffer || !bytesWritten)
+            return FT_INVALID_PARAMETER;
+        std::string serial;
+        if (onHandle(handle, [&](OpenDevice& d) { serial = d.serial; }) != FT_OK)
+            return FT_INVALID_HANDLE;
+        std::string reply = b.send(serial, bytes); // a device that is gone throws: an I/O error
+        *bytesWritten = bytesToWrite;
+        return onHandle(handle, [&](OpenDevice& d) { d.received += reply; });
+    });
+}
+
+FT_STATUS FT_Read(FT_HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesReturned)
+{
+    if (bytesReturned)
+        *bytesReturned = 0;
+    return call("FT_Read", std::to_string(bytesToRead), [&](D2xxBackend& b) -> FT_STATUS {
+        if (!buffer || !bytesReturned)
+            return FT_INVALID_PARAMETER;
+        std::string serial;
+        std::size_t waiting = 0;
+        std::uint32_t timeoutMs = 0;
+        if (onHandle(handle, [&](OpenDevice& d) {
+                serial = d.serial;
+                waiting = d.received.size();
+                timeoutMs = d.readTimeoutMs;
+            }) != FT_OK)
+            return FT_INVALID_HANDLE;
+        bool present = false;
+        for (const auto& d : b.devices())
+            present = present || d.serial == serial;
+        if (!present)
+            return FT_IO_ERROR;
+        // The devices beneath answer as they are written to: what is not there now does not come.
+        if (waiting < bytesToRead)
+            twqz::clock::wait(timeoutMs);
+        return onHandle(handle, [&](OpenDevice& d) {
+            std::size_t n = std::min<std::size_t>(bytesToRead, d.received.size());
+            std::memcpy(buffer, d.received.data(), n);
+            d.received.erase(0, n);
+            *bytesReturned = static_cast<DWORD>(n);
+        });
+    });
+}
+
+} // extern "C"

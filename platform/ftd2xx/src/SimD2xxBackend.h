@@ -1,0 +1,20 @@
+// The D2XX back end over the simulated world's light boxes on USB (the world of $TWQZ_SIM_DIR at each call).
+#pragma once
+
+#include "ftd2xx/D2xxBackend.h"
+
+namespace twqz::ftd2xx {
+
+class SimD2xxBackend : public D2xxBackend {
+public:
+    // What a light box's converter reports.
+    static constexpr const char* kDescription = "Light Box";
+    static constexpr std::uint32_t kDeviceId = 0x0F1E6001;
+
+    std::optional<std::int32_t> fault(const char* function) override;
+    void journal(const char* function, const std::string& args, std::int32_t status) override;
+    std::vector<D2xxDevice> devices() override;
+    std::string send(const std::string& serial, const std::string& bytes) override;
+};
+
+} // namespace twqz::ftd2xx
