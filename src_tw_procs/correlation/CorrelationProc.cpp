@@ -146,17 +146,21 @@ int32_t CorrelationProc::runInHouse(std::vector<vora::OPTK2CorrelationResult>& r
 
 int32_t CorrelationProc::runMatrix(std::vector<vora::OPTK2CorrelationResult>& results)
 {
-    int32_t handle = 0;
+    // Made outside the lock, so that a Cancel never waits on the library; swapped in under it, so that
+    // a Cancel never reaches one being freed.
+    auto made =
+        std::make_unique<vora::scal::MatrixSensorCorrelator>(args_.serial, args_.product, args_.builtin, nullptr);
+    const int32_t handle = made->handle();
+    std::unique_ptr<vora::scal::MatrixSensorCorrelator> previous;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        matrixCorrelator_.reset();
-        matrixCorrelator_ =
-            std::make_unique<vora::scal::MatrixSensorCorrelator>(args_.serial, args_.product, args_.builtin, nullptr);
-        handle = matrixCorrelator_->handle();
+        previous = std::move(matrixCorrelator_);
+        matrixCorrelator_ = std::move(made);
         if (matrixCancelPending_)
             SCALCancelCorrelation(handle, 0);
         matrixCancelPending_ = false;
     }
+    previous.reset();
     const int32_t revision = DxCtrlGetPanelRevision(args_.serial.c_str(), args_.product.c_str());
     vora::OPTK2Correlator::applyReferenceCorrection(args_.reference, args_.product, static_cast<uint16_t>(revision),
                                                     args_.correctionType, args_.exCorrectionIndex);
