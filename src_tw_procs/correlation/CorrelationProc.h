@@ -67,9 +67,6 @@ public:
     void onProgress(unsigned correlator, int step, int total) override;
     bool onMeasure(colour* out) override;
 
-    // The in-house correlator's stage (0 new or reset, 1 paused after the first stage, 2 done).
-    int32_t stage() const { return correlator_.getStage(); }
-
 private:
     // Starts the worker with the stored arguments, once a worker that has reported is joined.
     bool start();
