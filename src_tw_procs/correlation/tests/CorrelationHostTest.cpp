@@ -86,6 +86,15 @@ twqz_test::WorldBuilder frontSensorWorld(int referenceDevice = 1)
     return b;
 }
 
+// The same in real time with readings that take a second, so that a run lasts long enough for a
+// command to arrive in the middle of it.
+twqz_test::WorldBuilder slowFrontSensorWorld()
+{
+    twqz_test::WorldBuilder b = frontSensorWorld();
+    b.timeScale(1).measurementMs(1000);
+    return b;
+}
+
 vora::FlexByteArray handleArgs(int32_t handle)
 {
     vora::FlexByteArray a;
@@ -511,8 +520,7 @@ TEST_F(CorrelationHost, TheOutsideCorrelatorsCodesAreMappedForTheFrontEnd)
 
 TEST_F(CorrelationHost, ACancelOnTheMatrixPathReachesTheOutsideCorrelator)
 {
-    // Real time, so that the cancel arrives while the patches settle.
-    start(frontSensorWorld().timeScale(1), kFrontSerial, kFrontProduct);
+    start(slowFrontSensorWorld(), kFrontSerial, kFrontProduct);
     const int32_t handle = setup();
     begin(handle);
     const RunReport run = collect([&](int32_t step) {
@@ -546,7 +554,7 @@ TEST_F(CorrelationHost, ACorrelatorThatCannotBeMadeEndsTheRunWithAFailureAndTheH
 
 TEST_F(CorrelationHost, ACleanupOfARunningJobCancelsAndJoinsItsWorkerFirst)
 {
-    start(frontSensorWorld().timeScale(1), kFrontSerial, kFrontProduct);
+    start(slowFrontSensorWorld(), kFrontSerial, kFrontProduct);
     const int32_t handle = setup();
     begin(handle);
     CoreMessage::until(*peer_, "FlexTWCorrelationProgress");
@@ -564,15 +572,20 @@ TEST_F(CorrelationHost, ACleanupOfARunningJobCancelsAndJoinsItsWorkerFirst)
 
 TEST_F(CorrelationHost, AConnectionThatEndsTakesItsRunningJobWithIt)
 {
-    start(frontSensorWorld().timeScale(1), kFrontSerial, kFrontProduct);
+    start(slowFrontSensorWorld(), kFrontSerial, kFrontProduct);
     const int32_t handle = setup();
     begin(handle);
     CoreMessage::until(*peer_, "FlexTWCorrelationProgress");
+    // Gone while the first patch settles, when the worker sends nothing: the frame frees a connection's
+    // socket before its plug-ins learn that it ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     peer_->close();
-    // The host frees ended connections when it takes the next one.
-    peer_ = std::make_unique<vora_test::FlexTestPeer>(port_);
-    for (int i = 0; i < 100 && journalCount("SCALReleaseCorrelator") == 0; ++i)
+    // The host frees the connections it has seen end when it takes the next one.
+    for (int i = 0; i < 100 && journalCount("SCALReleaseCorrelator") == 0; ++i) {
+        if (i % 5 == 0)
+            peer_ = std::make_unique<vora_test::FlexTestPeer>(port_);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(journalCount("SCALCancelCorrelation"), 1);
     EXPECT_EQ(journalCount("SCALReleaseCorrelator"), 1);
     EXPECT_LT(journalCount("MDMeasureXYZ"), 8); // stopped before every patch was read by both sensors
