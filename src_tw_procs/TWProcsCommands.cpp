@@ -28,6 +28,13 @@
 #include "calsession/FlexTWCleanupMain.h"
 #include "calsession/FlexTWFinishMain.h"
 #include "calsession/FlexTWSetupMain.h"
+#include "correlation/FlexTWCorrelationBegin.h"
+#include "correlation/FlexTWCorrelationCancel.h"
+#include "correlation/FlexTWCorrelationCleanup.h"
+#include "correlation/FlexTWCorrelationEnd.h"
+#include "correlation/FlexTWCorrelationResume.h"
+#include "correlation/FlexTWCorrelationSaveData.h"
+#include "correlation/FlexTWCorrelationSetup.h"
 #include "emu3d/FlexTWEmu3DApply.h"
 #include "emu3d/FlexTWEmu3DDeviceBeginCreation.h"
 #include "emu3d/FlexTWEmu3DDeviceCleanupCreation.h"
@@ -153,13 +160,13 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWCreateAndApplyProfile", TWProcs::Bytes, make<FlexTWCreateAndApplyProfile>},
         {"FlexTWRemoveProfile", TWProcs::Bytes, make<FlexTWRemoveProfile>},
         // 41-47: validation, correlation and emulation
-        {"FlexTWCorrelationSetup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWCorrelationCleanup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWCorrelationBegin", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWCorrelationEnd", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWCorrelationCancel", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWCorrelationSaveData", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWCorrelationResume", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWCorrelationSetup", TWProcs::Bytes, make<FlexTWCorrelationSetup>},
+        {"FlexTWCorrelationCleanup", TWProcs::Bytes, make<FlexTWCorrelationCleanup>},
+        {"FlexTWCorrelationBegin", TWProcs::Bytes, make<FlexTWCorrelationBegin>},
+        {"FlexTWCorrelationEnd", TWProcs::Bytes, make<FlexTWCorrelationEnd>},
+        {"FlexTWCorrelationCancel", TWProcs::Bytes, make<FlexTWCorrelationCancel>},
+        {"FlexTWCorrelationSaveData", TWProcs::Bytes, make<FlexTWCorrelationSaveData>},
+        {"FlexTWCorrelationResume", TWProcs::Bytes, make<FlexTWCorrelationResume>},
         // 48-51: monitor calibration, measurement and gamut update
         {"FlexTWDoCalibration", TWProcs::Bytes, make<FlexTWDoCalibration>},
         {"FlexTWCalibrationEnd", TWProcs::Bytes, make<FlexTWCalibrationEnd>},

@@ -65,7 +65,7 @@ int32_t OPTK2Correlator::correlate(void* builtin, void* reference, const std::st
         return revision;
     }
     panelRevision_ = static_cast<uint16_t>(revision);
-    applyReferenceCorrection();
+    applyReferenceCorrection(reference_, product_, panelRevision_, correctionType_, exCorrectionIndex_);
     buildPatches();
     return runStages();
 }
@@ -90,13 +90,20 @@ int32_t OPTK2Correlator::saveCorrelationData()
 
 int32_t OPTK2Correlator::measureXYZ(void* sensor, colour* result) { return MDMeasureXYZ(sensor, result); }
 
-void OPTK2Correlator::applyReferenceCorrection()
+void OPTK2Correlator::applyReferenceCorrection(void* reference, const std::string& product, uint16_t panelRevision,
+                                               int32_t correctionType, int32_t exCorrectionIndex)
 {
-    if (MDApplyEmissionCorrection(reference_, 0, p(), panelRevision_) < 0) {
-        MDApplyPlainCorrection(reference_);
-        if (correctionType_ == 3)
-            MDSetExCorrectionIndex(reference_, static_cast<uint32_t>(exCorrectionIndex_));
+    if (MDApplyEmissionCorrection(reference, 0, product.c_str(), panelRevision) < 0) {
+        MDApplyPlainCorrection(reference);
+        if (correctionType == 3)
+            MDSetExCorrectionIndex(reference, static_cast<uint32_t>(exCorrectionIndex));
     }
+}
+
+void OPTK2Correlator::abandonPaused()
+{
+    if (stage_ == 1)
+        abandon();
 }
 
 void OPTK2Correlator::buildPatches()

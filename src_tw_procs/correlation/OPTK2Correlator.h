@@ -61,6 +61,14 @@ public:
     int32_t saveCorrelationData();
     // The last finished run's record; null before.
     const MDOPTK2CorrelationData* getCorrelationData() const;
+    // A run paused after its first stage is given up: the monitor it left prepared is put back, the
+    // sensor's arm taken in and the stage reset. Nothing otherwise.
+    void abandonPaused();
+
+    // The reference sensor's correction for the panel: its emission correction, else the plain one
+    // with the extended correction index when the correction type asks for it.
+    static void applyReferenceCorrection(void* reference, const std::string& product, uint16_t panelRevision,
+                                         int32_t correctionType, int32_t exCorrectionIndex);
 
     // The arithmetic of a run.
     // The patch places for a panel of W x H whose sensor measures at (sx, sy).
@@ -86,7 +94,6 @@ private:
     bool pausesAfterFirstStage() const;
     void abandon();
     void buildPatches();
-    void applyReferenceCorrection();
     void computePatchRects();
 
     void initMonitorState();

@@ -32,6 +32,9 @@ inline const Screen kPausing{"31300001", "RK113", 2, "SP12345"};
 // The built-in sensor's optics: percent-sized errors that a correlation must take out.
 inline constexpr const char* kBuiltinMismatch = "1.12 0.06 -0.03  0.05 0.90 0.02  -0.02 0.08 1.15";
 
+// Both screens, each monitor with its swing sensor and its reference; journal on, virtual time.
+twqz_test::WorldBuilder twoScreens();
+
 // The correlation job's side: records every progress step and can stop or act at one.
 class RecordingDelegate : public vora::ColorSensorCorrelatorDelegateInterface {
 public:
