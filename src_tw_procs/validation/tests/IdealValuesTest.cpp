@@ -71,7 +71,7 @@ using Row = std::array<double, 6>;
 
 class IdealValues : public ValidationWorld {
 protected:
-    IdealValues() { tmp_ = sim_.setFolder("TMPDIR", "tmp"); }
+    IdealValues() : tmp_(dir_.path() + "/tmp") {}
 
     std::string profile(const std::string& name, const ProfileSpec& spec)
     {
@@ -316,7 +316,7 @@ TEST_F(IdealValues, ADescribedProfileIsReadFromAPrivateFileThatIsAlwaysRemoved)
     const auto bytes = fileBytes(source);
     // A profile of the user's under the description's name: it must stay as it is.
     const std::string users = ProfileFolders::writablePath("Users Display.icc");
-    ASSERT_FALSE(users.empty());
+    ASSERT_EQ(users, dir_.path() + "/usericc/Users Display.icc");
     const std::string fresh = ProfileFolders::writablePath("Fresh Name.icc");
     {
         std::ofstream out(users, std::ios::binary);

@@ -90,6 +90,8 @@ ValidationWorld::ValidationWorld()
 {
     install(world());
     sim_.setEnv("TWQZ_COMMON_DATA_DIR", dir_.path() + "/data");
+    // Display profiles, the user's profile folder and temporary files of this test alone.
+    sim_.setFolders({{"TWQZ_COLORSYNC_DIR", "colorsync"}, {"TWQZ_USER_ICC_DIR", "usericc"}, {"TMPDIR", "tmp"}});
     procs_test::ProcsTestConfig::write(dir_.path() + "/measure.log", false);
     FrameRecorder::clear();
     setAppliedProfile("");
