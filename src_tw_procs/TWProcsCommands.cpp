@@ -94,6 +94,8 @@
 #include "utility/FlexTWSetLoginItem.h"
 #include "utility/FlexTWTerminateExistedCore.h"
 #include "utility/FlexTWTerminateTW5Agent.h"
+#include "validation/FlexTWValidationCalcRGBPatchIdealValues.h"
+#include "validation/FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile.h"
 
 // Every "FlexTW" command, in registration order. A command still served by
 // DeclineProc gets its own handler by naming that class in its line.
@@ -173,8 +175,9 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWCancelCalibration", TWProcs::Bytes, make<FlexTWCancelCalibration>},
         {"FlexTWGetBackLightAndSelfCorrectionState", TWProcs::Bytes, make<FlexTWGetBackLightAndSelfCorrectionState>},
         // 52-63: validation, correlation and emulation
-        {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<FlexTWValidationCalcRGBPatchIdealValues>},
+        {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes,
+         make<FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile>},
         {"FlexTWValidationSetup", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWValidationInitialize", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWValidationSetupViewer", TWProcs::Bytes, make<DeclineProc>},

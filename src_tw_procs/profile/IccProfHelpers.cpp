@@ -509,7 +509,11 @@ bool isFileExist(std::string path)
     return true;
 }
 
-int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, std::string& path, bool& existed)
+namespace {
+
+// privateTarget: write there instead of the request's name in the user's folder, and apply nothing.
+int32_t writeDescribedProfile(vora::FlexByteArray& request, const std::string* privateTarget, std::string& path,
+                              bool& existed)
 {
     try {
         const bool withBytes = request.readInt() != 0;
@@ -534,11 +538,12 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
             description = request.readString();
         }
         // Written only into the user's profile folder, under a plain file name.
-        const std::string target = ProfileFolders::writablePath(request.readString());
+        const std::string named = request.readString();
+        const std::string target = privateTarget ? *privateTarget : ProfileFolders::writablePath(named);
         existed = !target.empty() && !request.shortRead() && isFileExist(target);
         const std::string serial = request.readString();
         const std::string screen = request.readString();
-        const bool apply = request.readInt() != 0;
+        const bool apply = request.readInt() != 0 && !privateTarget;
         // A truncated request writes no profile.
         if (request.shortRead())
             return static_cast<int32_t>(vora::kErrorInvalidArgument);
@@ -570,4 +575,18 @@ int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, st
     } catch (const std::exception&) {
         return static_cast<int32_t>(vora::kErrorGeneral);
     }
+}
+
+} // namespace
+
+int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, std::string& path, bool& existed)
+{
+    return writeDescribedProfile(request, nullptr, path, existed);
+}
+
+int32_t IccProf_WriteTWProfileFromFlexByteArrayTo(vora::FlexByteArray& request, const std::string& target)
+{
+    std::string path;
+    bool existed = false;
+    return writeDescribedProfile(request, &target, path, existed);
 }

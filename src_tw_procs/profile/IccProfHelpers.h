@@ -56,3 +56,6 @@ bool isFileExist(std::string path);
 // Writes (and optionally applies) the profile a request describes. path receives the written
 // file on success; existed tells whether it was there before.
 int32_t IccProf_WriteTWProfileFromFlexByteArray(vora::FlexByteArray& request, std::string& path, bool& existed);
+// Reads the same description and writes its profile to target, a path of the caller's own;
+// the description's file name and apply flag are read but not used.
+int32_t IccProf_WriteTWProfileFromFlexByteArrayTo(vora::FlexByteArray& request, const std::string& target);

@@ -50,6 +50,22 @@ int copyOut(const std::string& text, char out[256])
     return 1;
 }
 
+// The frame's size query: a null buffer asks for the size, a buffer too small fails.
+int copyProfile(const FrameScreens::Screen* s, char* buffer, unsigned* length)
+{
+    if (!s || s->profile.empty() || !length)
+        return 0;
+    const unsigned size = static_cast<unsigned>(s->profile.size() + 1);
+    if (!buffer) {
+        *length = size;
+        return 1;
+    }
+    if (*length < size)
+        return 0;
+    std::memcpy(buffer, s->profile.c_str(), size);
+    return 1;
+}
+
 } // namespace
 
 void FrameScreens::set(const std::vector<Screen>& screens)
@@ -82,6 +98,18 @@ int OVFrameScreenGetDeviceID(const char* screenId, char out[256])
     std::lock_guard<std::mutex> guard(g_lock);
     const auto* s = byId(screenId);
     return s ? copyOut(s->deviceId, out) : 0;
+}
+
+int OVFrameScreenGetProfile(const char* screenId, char* buffer, unsigned* length)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return copyProfile(byId(screenId), buffer, length);
+}
+
+int OVFrameScreenGetProfileWithSerial(const char* serial, char* buffer, unsigned* length)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return copyProfile(bySerial(serial, nullptr), buffer, length);
 }
 
 int OVFrameScreenIsMirroringSet(const char* screenId)

@@ -16,6 +16,7 @@ public:
         int nativeWidth = 0, nativeHeight = 0;
         int renderingWidth = 0, renderingHeight = 0;
         bool mirrored = false;
+        std::string profile; // the applied profile's path; none when empty
     };
 
     // Replaces the screens (none until set) and forgets the calls seen.
