@@ -1,5 +1,6 @@
 #include "PluginEntryPoints.h"
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -39,6 +40,7 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
     // before the frame frees it, whether or not this connection had a registry.
     // Its locks go back as its clean-up would give them, while its identity still names them.
     MainSessionLocks::instance().releaseHeldBy(mediator);
+    const std::uint64_t connection = ConnectionRegistry::idOf(mediator);
     ConnectionRegistry::connectionEnded(mediator);
     // The host is stopping: every job is told now, so that each has ended by the time the plug-in
     // unloads and joins it. A calibration or measurement is waited for within a bound (its worker must not outlive
@@ -47,6 +49,11 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
         g_measurementThread.stop();
         g_calibrationThread.stopAndWait(kStopWaitMs);
         g_measurementThread.stopAndWait(kStopWaitMs);
+    } else {
+        // A front end gone in the middle of a run never sends its cancel and end: they are done here,
+        // or every later connection's run would be refused until some connection ended it.
+        g_calibrationThread.abandonedBy(connection, kStopWaitMs);
+        g_measurementThread.abandonedBy(connection, kStopWaitMs);
     }
     ConnectionJobs::instance().releaseEnded();
     DeleteProcs(static_cast<TWProcs*>(procs));

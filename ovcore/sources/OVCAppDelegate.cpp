@@ -9,6 +9,7 @@
 #include "appkit/NotificationCenter.h"
 #include "appkit/SystemEvents.h"
 #include "clock/Clock.h"
+#include "tempfile/TemporaryFile.h"
 #include "vora/ColorManagement.h"
 #include "vora/DetectScreens.h"
 #include "vora/Folders.h"
@@ -65,10 +66,19 @@ void OVCAppDelegate::avoidBug()
     }
 }
 
+void OVCAppDelegate::removeStaleProfileTemporaries()
+{
+    // A profile save killed half-way leaves its temporary beside the profile; no save runs yet.
+    for (const std::string& folder : {vora::GetUserICCProfilesDirectory(), vora::GetCommonICCProfilesDirectory()})
+        if (!folder.empty())
+            twqz::TemporaryFile::removeStale(folder);
+}
+
 void OVCAppDelegate::applicationDidFinishLaunching(int argc, const char* const* argv)
 {
     parseCommandLine(argc, argv);
     loadSettingFile(vora::GetExecutableDirectory());
+    removeStaleProfileTemporaries();
     avoidBug();
     GlobalQueue::Default().reopen();
     dnhcHandle_ = DNHelperRegisterDeviceNotificationAllDefinedDevices(deviceCallback, deviceCallback, this);

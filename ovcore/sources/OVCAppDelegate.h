@@ -45,6 +45,8 @@ public:
 private:
     static void deviceCallback(DNHelperDeviceData device, void* context);
     void avoidBug();
+    // Temporaries of profile saves that a killed core left in the profile folders.
+    static void removeStaleProfileTemporaries();
     void wait(double ms);
 
     OVCFrameCalls calls_;

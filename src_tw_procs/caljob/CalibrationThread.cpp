@@ -27,6 +27,11 @@
 
 using caljob::code;
 
+namespace {
+// How long a begin waits for a run whose connection has gone to finish its cancel.
+const int kAbandonedWaitMs = 3000;
+} // namespace
+
 CalibrationThread g_calibrationThread;
 
 CalibrationThread::CalibrationThread() = default;
@@ -72,6 +77,7 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
                                  const std::string& product, const vora::CPCalibrationTarget& target,
                                  const vora::CPCalibrationThreshold& threshold, const std::string& displayId)
 {
+    waitForAbandonedRun();
     // Never waits for an end in progress: that end is joining the worker itself.
     std::unique_lock<std::mutex> ending(endLock_, std::try_to_lock);
     std::lock_guard<std::mutex> guard(lock_);
@@ -88,6 +94,20 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
     }
     active_ = true;
     return 0;
+}
+
+void CalibrationThread::waitForAbandonedRun()
+{
+    // The connection of the run has ended and its cancel is under way beside this begin: a short wait
+    // lets the next connection's run start instead of being refused.
+    for (int waited = 0; waited < kAbandonedWaitMs; waited += 10) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!active_ || stage_ == Stage::Idle || !connection_.ended())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void CalibrationThread::reclaimAbandonedLocked()
@@ -120,6 +140,11 @@ void CalibrationThread::cancel(void* caller)
 void CalibrationThread::stop()
 {
     std::lock_guard<std::mutex> guard(lock_);
+    stopLocked();
+}
+
+void CalibrationThread::stopLocked()
+{
     if (stage_ == Stage::Preparing)
         cancelPending_ = true;
     else if (stage_ == Stage::Engine)
@@ -139,6 +164,31 @@ bool CalibrationThread::stopAndWait(int boundMs)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void CalibrationThread::abandonedBy(std::uint64_t connection, int boundMs)
+{
+    if (connection == 0)
+        return;
+    // Only while the run is still that connection's: once it is joined, a begin of another connection
+    // may already have started the next run, which must not be told.
+    for (int waited = 0;; waited += 10) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!active_ || connection_.id() != connection)
+                return;
+            if (stage_ == Stage::Idle)
+                break;
+            stopLocked();
+        }
+        if (waited >= boundMs)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> serial(endLock_);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (connection_.id() == connection)
+        reclaimAbandonedLocked();
 }
 
 void CalibrationThread::end(void* caller)

@@ -53,6 +53,10 @@ public:
     // was only starting is stopped too): the worker must be done before the process exits, since the
     // libraries it calls go in the exit handlers. False when it is still running at the bound.
     bool stopAndWait(int boundMs);
+    // The connection of that identity (ConnectionRegistry::idOf) has ended: a run it began is cancelled as
+    // its cancel would, waited for up to boundMs and ended as its end would, so that the next connection's
+    // calibration is not refused. Past the bound the run is ended by the next begin once it has finished.
+    void abandonedBy(std::uint64_t connection, int boundMs);
 
     int proc() override;
 
@@ -60,6 +64,10 @@ private:
     int32_t loadLocked(void* mediator, const SensorParams& sensor, const std::string& serial,
                        const std::string& product, const vora::CPCalibrationTarget& target,
                        const vora::CPCalibrationThreshold& threshold, const std::string& displayId);
+    // stop() under lock_.
+    void stopLocked();
+    // Waits, within a bound, for a run whose connection has ended to finish; under no lock.
+    void waitForAbandonedRun();
     // Joins a finished run whose connection has ended; under lock_ and endLock_.
     void reclaimAbandonedLocked();
     // Steps 8 and 9 of a run: the engine, then its result record, native colours and correlation target.

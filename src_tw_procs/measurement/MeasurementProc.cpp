@@ -28,6 +28,9 @@ MeasurementProc g_measurementThread;
 
 namespace {
 
+// How long a start waits for a run whose connection has gone to finish its cancel.
+const int kAbandonedWaitMs = 3000;
+
 using GetValue = int32_t (*)(const char*, const char*, int32_t*);
 using SetValue = int32_t (*)(const char*, const char*, int32_t);
 
@@ -93,6 +96,16 @@ MeasurementProc::~MeasurementProc()
 
 bool MeasurementProc::start(const Request& request)
 {
+    // A run whose connection has ended is being cancelled beside this start: a short wait lets this
+    // run start instead of being refused.
+    for (int waited = 0; waited < kAbandonedWaitMs && running_; waited += 10) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!active_ || !connection_.ended())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard<std::mutex> guard(lock_);
     // A run that finished after its connection ended (or whose connection ended after it finished)
     // will never be sent its end: joined here, or every later connection would be refused. A worker
@@ -138,6 +151,30 @@ bool MeasurementProc::stopAndWait(int boundMs)
             return true;
         if (waited >= boundMs)
             return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void MeasurementProc::abandonedBy(std::uint64_t connection, int boundMs)
+{
+    if (connection == 0)
+        return;
+    // Told only while the run is still that connection's, so that a run another connection has started
+    // since is left alone. The worker never takes lock_, so it is held while the run is told.
+    for (int waited = 0;; waited += 10) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!active_ || connection_.id() != connection)
+                return;
+            if (finished_) {
+                if (connection_.ended() && thread_.end())
+                    active_ = false;
+                return;
+            }
+            measurer_.cancel();
+        }
+        if (waited >= boundMs)
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

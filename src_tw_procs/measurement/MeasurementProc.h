@@ -46,6 +46,10 @@ public:
     // The same, then waits up to boundMs for a run to end (cancelled again while it waits): the worker
     // must be done before the process exits. False when it is still running at the bound.
     bool stopAndWait(int boundMs);
+    // The connection of that identity (ConnectionRegistry::idOf) has ended: a run it started is cancelled,
+    // waited for up to boundMs and ended, so that the next connection's measurement is not refused.
+    // Past the bound the run is ended by the next start once it has finished.
+    void abandonedBy(std::uint64_t connection, int boundMs);
 
     int proc() override;
 

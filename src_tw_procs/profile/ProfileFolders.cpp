@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tempfile/TemporaryFile.h"
 #include "twbase/FileNameRules.h"
 #include "vora/Folders.h"
 
@@ -141,19 +142,20 @@ std::string ProfileFolders::writablePath(const std::string& name)
 
 bool ProfileFolders::writeAtomically(const std::string& path, const unsigned char* bytes, std::size_t length)
 {
-    std::vector<char> temp(path.begin(), path.end());
-    const std::string suffix = ".XXXXXX";
-    temp.insert(temp.end(), suffix.begin(), suffix.end());
-    temp.push_back('\0');
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string temp;
+    const int fd = twqz::TemporaryFile::create(path, &temp);
+    bool ok = fd >= 0;
     // Profiles are read by every program of the user's session.
-    ok = ok && ::chmod(temp.data(), 0644) == 0;
-    ok = ok && ::rename(temp.data(), path.c_str()) == 0;
+    ok = ok && writeAll(fd, bytes, length) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    // Renamed while still open, so its lock keeps a cleaner off it until it is in place.
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (fd >= 0 && !ok)
+        ::unlink(temp.c_str());
+    if (fd >= 0)
+        ::close(fd);
     if (!ok)
-        ::unlink(temp.data());
+        twqz::TemporaryFile::removeStale(folder);
     return ok;
 }

@@ -67,6 +67,8 @@ CoreProcess::~CoreProcess()
 
 unsigned short CoreProcess::start(const std::vector<std::string>& arguments)
 {
+    // A restart reads only what this run prints.
+    output_.clear();
     std::vector<std::string> env;
     const std::map<std::string, std::string> mine = {
         {"TWQZ_HOME", dir_.file("home")},

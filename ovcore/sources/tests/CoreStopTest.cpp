@@ -41,18 +41,6 @@ std::int32_t firstInt(const CoreMessage& m)
     return b.readInt();
 }
 
-// The reference colorimeter on the RK122, which shows its own patches.
-CalRequest calibrationOfTheRK122(const std::string& sensor)
-{
-    CalRequest r;
-    r.sensor = sensor;
-    r.serial = "10000001";
-    r.product = "RK122";
-    r.display = "1920x0";
-    r.withLightness = true; // the RK122 takes the 6-colour lightness, so its request carries it
-    return r;
-}
-
 // SIGTERM: the core is gone within the bound with `status`, without its port file, its world whole.
 void expectStopped(CoreProcess& core, int status)
 {
@@ -96,7 +84,7 @@ TEST_F(CoreStopTest, ARunningCalibrationIsCutShort)
     start();
     const std::string sensor = OpenFirstSensor(*peer_);
     ASSERT_FALSE(sensor.empty());
-    SendCommand(*peer_, "FlexTWDoCalibration", calibrationOfTheRK122(sensor).bytes());
+    SendCommand(*peer_, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
     ASSERT_EQ(firstInt(CoreMessage::until(*peer_, "FlexTWDoCalibrationResult")), 0);
     CoreMessage::until(*peer_, "FlexTWCalibrationProgress");
     expectStopped(core_, 0);
@@ -139,7 +127,7 @@ TEST_F(CoreStopTest, APatchRequestTheFrontEndNeverAnswersIsLetGo)
         FlexTestPeer peer(port);
         const std::string sensor = OpenFirstSensor(peer);
         ASSERT_FALSE(sensor.empty());
-        SendCommand(peer, "FlexTWDoCalibration", calibrationOfTheRK122(sensor).bytes());
+        SendCommand(peer, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
         EXPECT_EQ(CoreMessage::until(peer, "", true).name, "FlexTWShowColorPatch");
         if (c.endWhileHeld)
             SendCommand(peer, "FlexTWCalibrationEnd", vora::FlexByteArray());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "profilekit/ProfileKitException.h"
+#include "tempfile/TemporaryFile.h"
 
 namespace profilekit {
 
@@ -43,17 +44,20 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
         mode = target.st_mode & 07777;
     }
 
-    std::string tmp = path + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw ProfileKitException(IccProfErrWrite, "cannot create a file in " + folder + ": " + errnoText());
+    std::string name;
+    const int fd = twqz::TemporaryFile::create(path, &name);
+    if (fd < 0) {
+        const std::string reason = errnoText();
+        twqz::TemporaryFile::removeStale(folder);
+        throw ProfileKitException(IccProfErrWrite, "cannot create a file in " + folder + ": " + reason);
+    }
 
+    // The temporary is renamed into place while still open: its lock tells a cleaner that a save holds it.
     auto fail = [&](const std::string& what) {
         const std::string reason = errnoText();
+        ::unlink(name.c_str());
         ::close(fd);
-        ::unlink(name.data());
+        twqz::TemporaryFile::removeStale(folder);
         throw ProfileKitException(IccProfErrWrite, what + ": " + reason);
     };
     size_t done = 0;
@@ -70,16 +74,10 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
         fail("cannot set the mode of " + path);
     if (::fsync(fd) != 0)
         fail("cannot flush " + path);
-    if (::close(fd) != 0) {
-        const std::string reason = errnoText();
-        ::unlink(name.data());
-        throw ProfileKitException(IccProfErrWrite, "cannot close " + path + ": " + reason);
-    }
-    if (::rename(name.data(), path.c_str()) != 0) {
-        const std::string reason = errnoText();
-        ::unlink(name.data());
-        throw ProfileKitException(IccProfErrWrite, "cannot replace " + path + ": " + reason);
-    }
+    if (::rename(name.c_str(), path.c_str()) != 0)
+        fail("cannot replace " + path);
+    // Written and flushed before the rename: a late close error loses nothing.
+    ::close(fd);
 }
 
 std::vector<uint8_t> AtomicFile::read(const std::string& path, size_t maxBytes)

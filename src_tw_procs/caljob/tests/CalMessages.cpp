@@ -130,6 +130,17 @@ Completion Completion::parse(const std::vector<unsigned char>& bytes, bool light
     return c;
 }
 
+CalRequest CalibrationOfTheRK122(const std::string& sensor)
+{
+    CalRequest r;
+    r.sensor = sensor;
+    r.serial = "10000001";
+    r.product = "RK122";
+    r.display = "1920x0";
+    r.withLightness = true;
+    return r;
+}
+
 vora::FlexByteArray MeasurementRequest(const std::string& sensor, const std::string& serial, const std::string& product)
 {
     vora::FlexByteArray m;

@@ -39,6 +39,10 @@ struct CalRequest {
 
 // The "FlexTWDoMeasurement" argument of a plain measurement of that monitor: tone curves 2, policy 1,
 // nothing else asked for, screen "1".
+// The reference colorimeter (sensor handle) calibrating the default world's RK122, which shows its own
+// patches and takes the 6-colour lightness.
+CalRequest CalibrationOfTheRK122(const std::string& sensor);
+
 vora::FlexByteArray MeasurementRequest(const std::string& sensor, const std::string& serial,
                                        const std::string& product);
 

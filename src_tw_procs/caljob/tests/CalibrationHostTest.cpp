@@ -46,12 +46,7 @@ TEST(CalibrationHost, ACalibrationOverAFlexConnection)
     const std::string handle = OpenFirstSensor(*peer);
     ASSERT_FALSE(handle.empty());
 
-    CalRequest r;
-    r.sensor = handle;
-    r.serial = "10000001";
-    r.product = "RK122";
-    r.display = "1920x0";
-    r.withLightness = true;
+    CalRequest r = CalibrationOfTheRK122(handle);
     r.brightnessType = 2;
     r.brightness = 120.0;
     SendCommand(*peer, "FlexTWDoCalibration", r.bytes());
