@@ -49,6 +49,12 @@
 #include "gamutupdate/FlexTWGamutUpdateEndUpdate.h"
 #include "gamutupdate/FlexTWGamutUpdateRollback.h"
 #include "gamutupdate/FlexTWGamutUpdateSetup.h"
+#include "lightbooth/FlexTWLightBoothBeginAdjustment.h"
+#include "lightbooth/FlexTWLightBoothCancelAdjustment.h"
+#include "lightbooth/FlexTWLightBoothCleanup.h"
+#include "lightbooth/FlexTWLightBoothEndAdjustment.h"
+#include "lightbooth/FlexTWLightBoothGetDeviceList.h"
+#include "lightbooth/FlexTWLightBoothSetup.h"
 #include "measurement/FlexTWCancelMeasurement.h"
 #include "measurement/FlexTWDoMeasurement.h"
 #include "measurement/FlexTWMeasurementEnd.h"
@@ -204,12 +210,12 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWProfEmu3DCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWProfEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWProfEmu3DReset", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWLightBoothGetDeviceList", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWLightBoothSetup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWLightBoothBeginAdjustment", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWLightBoothEndAdjustment", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWLightBoothCancelAdjustment", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWLightBoothCleanup", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWLightBoothGetDeviceList", TWProcs::Bytes, make<FlexTWLightBoothGetDeviceList>},
+        {"FlexTWLightBoothSetup", TWProcs::Bytes, make<FlexTWLightBoothSetup>},
+        {"FlexTWLightBoothBeginAdjustment", TWProcs::Bytes, make<FlexTWLightBoothBeginAdjustment>},
+        {"FlexTWLightBoothEndAdjustment", TWProcs::Bytes, make<FlexTWLightBoothEndAdjustment>},
+        {"FlexTWLightBoothCancelAdjustment", TWProcs::Bytes, make<FlexTWLightBoothCancelAdjustment>},
+        {"FlexTWLightBoothCleanup", TWProcs::Bytes, make<FlexTWLightBoothCleanup>},
         {"FlexTWMediaEmulationMeasureSetup", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWMediaEmulationMeasureCleanup", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWMediaEmulationMeasureProgress", TWProcs::Bytes, make<DeclineProc>},
