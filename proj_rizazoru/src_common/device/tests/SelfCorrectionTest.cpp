@@ -597,3 +597,58 @@ TEST_F(SelfCorrectionTest, PresetModeEntryWithoutAPresetChangesNothing)
         EXPECT_EQ(world_.journal().count(f), 0) << f;
     EXPECT_EQ(settleWaits(), 0);
 }
+
+TEST_F(SelfCorrectionTest, PresetModeRunGivesTheStoredPQR)
+{
+    Poco::SharedPtr<MonitorControl> control = install(presetModel());
+    // All three correction presets take part.
+    ASSERT_EQ(DxCtrlSetSelfCalibrationTargetColorMode(kSerial, kProduct, 7), DXC_OK);
+    ASSERT_EQ(DxCtrlSetSelfCalibrationState(kSerial, kProduct, 1), DXC_OK);
+
+    tw::netagent::data::SelfCalibrationResult result;
+    ASSERT_CODE(kDeviceOk, control->getSelfCalibrationResultData(result));
+    ASSERT_EQ(result.items.value.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        selectSelf(28 + i, 0);
+        DxCtrlSelfCorrectionResult stored{};
+        ASSERT_EQ(DxCtrlGetSelfCorrectionResult(kSerial, kProduct, &stored), DXC_OK);
+        const auto& item = result.items.value[static_cast<std::size_t>(i)];
+        EXPECT_EQ(item.ResultCode, 0u);
+        ASSERT_EQ(item.MeasurementData.items.value.size(), 1u);
+        EXPECT_GT(stored.Q, 10.0);
+        EXPECT_NEAR(item.MeasurementData.items.value[0].PQR_x().Y, stored.Q, 1e-6);
+    }
+}
+
+TEST_F(SelfCorrectionTest, ALibraryFailureKeepsWhatWasDoneAndRestoresTheMode)
+{
+    const std::int32_t code = static_cast<std::int32_t>(0x80000003u);
+    {
+        SCOPED_TRACE("result read-back");
+        Poco::SharedPtr<MonitorControl> control =
+            install(colourModel(), device_test::fault("DxCtrlGetSelfCorrectionResult", code, 2));
+        device_test::LogCapture log;
+        tw::netagent::data::SelfCalibrationResult result;
+        EXPECT_CODE(code, control->getSelfCalibrationResultData(result));
+        EXPECT_EQ(result.items.value.size(), 1u);
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "<Monitor> RK116(10000001) Cannot get SelfCorrection result -2147483645."),
+                  lines.end());
+    }
+    {
+        SCOPED_TRACE("post-process");
+        Poco::SharedPtr<MonitorControl> control =
+            install(colourModel(), device_test::fault("DxCtrlSetSelfCorrectionTarget", code, 2));
+        Response r = command(configuration({entry("Standard", 0, 1), entry("Standard", 2, 1)}));
+        EXPECT_CODE(code, control->executePostProcess(&r));
+        // What was written before the failure stays, nothing after it is written, and the mode is back.
+        EXPECT_EQ(world_.journal().argsOf("DxCtrlSetModeName", 2), (std::vector<std::string>{"0", "2"}));
+        EXPECT_EQ(world_.journal().count("DxCtrlSetSelfTargetPairing"), 0);
+        EXPECT_EQ(world_.journal().count("DxCtrlSetModeSkipAll"), 0);
+        std::int32_t mode = -1;
+        ASSERT_EQ(DxCtrlGetMode(kSerial, kProduct, &mode), DXC_OK);
+        EXPECT_EQ(mode, 0);
+    }
+}
