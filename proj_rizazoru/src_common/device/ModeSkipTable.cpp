@@ -5,9 +5,9 @@
 namespace tw::rizazoru::device {
 namespace {
 
-// Far more than a monitor has; a count past it is a failure code read as a count.
-constexpr int kMaxRows = 256;
-constexpr int kMaxModes = 1024;
+// Far more than a monitor has; a larger count is a library answer not to be trusted.
+constexpr int kMaxPorts = 256;
+constexpr int kMaxModes = 256;
 
 } // namespace
 
@@ -15,28 +15,18 @@ std::vector<std::vector<signed char>> DxCtrlGetModeSkipAll(const char* serial, c
 {
     const int modes = ::DxCtrlGetPresetModeCount(serial, product);
     const int ports = ::DxCtrlGetSupportedInputPortCount(serial, product);
-    if (modes <= 0 || ports <= 0 || modes > kMaxModes || ports > kMaxRows)
+    if (modes <= 0 || ports <= 0 || modes > kMaxModes || ports > kMaxPorts)
         return {};
     std::vector<std::vector<signed char>> table(static_cast<std::size_t>(ports),
                                                 std::vector<signed char>(static_cast<std::size_t>(modes), 0));
     std::vector<signed char*> rows;
-    for (std::vector<signed char>& row : table)
+    rows.reserve(table.size());
+    for (auto& row : table)
         rows.push_back(row.data());
+    // The time-out counts as a failure here: the table would be half read.
     if (::DxCtrlGetModeSkipAll(serial, product, rows.data(), ports, modes) < 0)
         return {};
     return table;
-}
-
-std::int32_t SetModeSkipRowForAllPorts(const char* serial, const char* product, const std::vector<signed char>& row)
-{
-    const int ports = ::DxCtrlGetSupportedInputPortCount(serial, product);
-    if (ports <= 0 || ports > kMaxRows || row.empty())
-        return kDeviceNoInputPorts;
-    std::vector<std::vector<signed char>> table(static_cast<std::size_t>(ports), row);
-    std::vector<signed char*> rows;
-    for (std::vector<signed char>& copy : table)
-        rows.push_back(copy.data());
-    return ::DxCtrlSetModeSkipAll(serial, product, rows.data(), ports, static_cast<int>(row.size()));
 }
 
 } // namespace tw::rizazoru::device

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kStandardType = "Standard";
 // A profile text longer than this is no profile data record.
 constexpr unsigned long kMaxProfileTextBytes = 64ul * 1024 * 1024;
+// Far more inputs than a monitor has; a larger count is a failure code read as a count.
+constexpr int kMaxInputPorts = 256;
 
 void logError(const MonitorControl& control, const char* format, int code)
 {
@@ -39,6 +41,18 @@ void MonitorControlSelfCorrection::markTargetApplied()
     target.active = 0;
     target.targetID = kAppliedTargetID;
     TW_DX_CHECK(DxCtrlSetSelfCorrectionTarget(sn(), pn(), target));
+}
+
+void MonitorControlSelfCorrection::writeSkipRowForAllPorts(const std::vector<signed char>& row)
+{
+    const int ports = DxCtrlGetSupportedInputPortCount(sn(), pn());
+    if (ports <= 0 || ports > kMaxInputPorts || row.empty())
+        TW_DX_CHECK(kDeviceNoInputPorts);
+    std::vector<std::vector<signed char>> table(static_cast<std::size_t>(ports), row);
+    std::vector<signed char*> rows;
+    for (std::vector<signed char>& copy : table)
+        rows.push_back(copy.data());
+    TW_DX_CHECK(::DxCtrlSetModeSkipAll(sn(), pn(), rows.data(), ports, static_cast<int>(row.size())));
 }
 
 int MonitorControlSelfCorrection::getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result)
@@ -106,7 +120,7 @@ int MonitorControlSelfCorrection::executePostProcess(tw::netagent::data::RemoteC
 
         applyEntries(configuration, work);
 
-        TW_DX_CHECK(SetModeSkipRowForAllPorts(sn(), pn(), work.skipRow));
+        writeSkipRowForAllPorts(work.skipRow);
         keeper.validate(work.skipRow);
         TW_DX_CHECK(DxCtrlSetSelfCalibrationSchedule(sn(), pn(), schedule));
         work.enable[kStandardModeFlag] = configuration.StandardModeCalibration.value != 0 ? 1 : 0;

@@ -59,6 +59,8 @@ protected:
 
 private:
     std::string profileDataText(const std::string& settingsXml, unsigned index);
+    // One copy of the row for every supported input port; raises kDeviceNoInputPorts with no port or an empty row.
+    void writeSkipRowForAllPorts(const std::vector<signed char>& row);
 };
 
 } // namespace tw::rizazoru::device

@@ -20,9 +20,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
 )
-target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc)
-# The self-correction controllers: the settle wait and the profile data of standard colour modes.
-target_link_libraries(tw_rizazoru PRIVATE twqz_clock twcommon)
+target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc twcommon twqz_clock)
 
 twqz_add_test(tw_rizazoru_device_tests
   SOURCES
@@ -33,7 +31,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/AdjustmentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCorrectionTest.cpp
-  LIBS tw_rizazoru twqz_sim_world twcommon)
+  LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   # Another process reads the monitor through the simulator's control tool.

@@ -105,17 +105,16 @@ TEST_F(MonitorControlTest, FactoryChoosesTheControllerByCapabilities)
         EXPECT_EQ(control->isSelfCorrection(), kind.find("SelfCorrection") != std::string::npos);
         EXPECT_EQ(control->isModeFlat(), kind.find("Flat") != std::string::npos);
 
-        // Until their own operations land every controller answers as the base does. The self-correction
-        // controllers have their own read-back, post-process and results (SelfCorrectionTest).
-        const bool ownOperations = control->isSelfCorrection();
+        // The self-correction controllers' own operations have their tests (SelfCorrectionTest).
+        if (control->isSelfCorrection())
+            continue;
+        // Until their own operations land every controller answers as the base does.
         tw::netagent::data::SelfCalibrationResult results;
-        if (!ownOperations) {
-            EXPECT_CODE(kind == "UnsupportSelf" ? kDeviceFailure : kDeviceNotSupported,
-                        control->getSelfCalibrationResultData(results));
-        }
+        EXPECT_CODE(kind == "UnsupportSelf" ? kDeviceFailure : kDeviceNotSupported,
+                    control->getSelfCalibrationResultData(results));
         unsigned agentError = 12345;
         EXPECT_CODE(kDeviceNotSupported, control->executePreProcess(nullptr, &agentError));
-        EXPECT_CODE(ownOperations ? kDeviceFailure : kDeviceNotSupported, control->executePostProcess(nullptr));
+        EXPECT_CODE(kDeviceNotSupported, control->executePostProcess(nullptr));
         EXPECT_CODE(kDeviceNotSupported, control->executeCancelProcess(nullptr, &agentError));
         tw::netagent::ResultCode result = tw::netagent::ResultSucceeded;
         unsigned selfError = 777;
@@ -125,10 +124,8 @@ TEST_F(MonitorControlTest, FactoryChoosesTheControllerByCapabilities)
         tw::MonitorConfiguration configuration;
         tw::CorrelationInfo correlation;
         tw::CalibrationModeResult calibration;
-        if (!ownOperations) {
-            EXPECT_CODE(kDeviceNotSupported,
-                        control->getCalibrationModeResult(configuration, correlation, calibration, &agentError));
-        }
+        EXPECT_CODE(kDeviceNotSupported,
+                    control->getCalibrationModeResult(configuration, correlation, calibration, &agentError));
         EXPECT_FALSE(control->existsTargetWithIndex(60000, true));
         EXPECT_EQ(agentError, 12345u);
         EXPECT_EQ(selfError, 777u);
