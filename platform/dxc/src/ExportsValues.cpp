@@ -53,7 +53,7 @@ using namespace twqz::dxc;
     X(DxCtrlSupportedRangeExtensionSetting, "RangeExtensionSetting")                                                   \
     X(DxCtrlSupportedColorPatch, "ColorPatchShown")                                                                    \
     X(DxCtrlSupportedColorPatchFixed, "ColorPatchFixed")                                                               \
-    X(DxCtrlSupportedSelfCalibration, "SelfCalibrationState")                                                          \
+    X(DxCtrlSupportedSelfCalibration, "SelfCalibration")                                                               \
     X(DxCtrlSupportedSelfCalibrationV5, "SelfCalibrationV5")                                                           \
     X(DxCtrlSupportedSelfCorrection, "SelfCorrectionTarget")                                                           \
     X(DxCtrlSupportedSelfCalibrationSchedule, "SelfCalibrationSchedule")                                               \

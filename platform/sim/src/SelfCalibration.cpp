@@ -357,17 +357,29 @@ void SelfCalibration::finish(World& world, MonitorState& m)
     const ValueFamily& bright = m.family("BrightnessForStep");
     Mat3 toXYZ = model.rgbToXYZ();
 
+    // A self-correction stores the white the built-in sensor reads of the mode shown, in ten-thousandths.
+    auto correct = [&](const std::string& slot) {
+        if (!m.has("SelfCorrectionResult") || !sensor)
+            return;
+        Vec3 w = sensor->read(Pipeline::fromMonitor(m).evaluate({1, 1, 1}));
+        Record r(28);
+        r.put<std::uint16_t>(0, fault ? static_cast<std::uint16_t>(*fault) : 0);
+        for (int c = 0; c < 3; ++c)
+            r.put<double>(4 + 8 * c, w[c] * 10000.0);
+        m.setBytes("SelfCorrectionResult", r.bytes(), 0, slot);
+    };
+    // A monitor that only corrects itself has no calibration records to write.
+    const bool correctionOnly = !model.supports("SelfCalibration");
+
     m.edit([&] {
         for (const std::string& slot : enabledSlots(m)) {
             if (slot == "std") {
-                if (m.has("SelfCorrectionResult") && sensor) {
-                    Vec3 w = sensor->read(Pipeline::fromMonitor(m).evaluate({1, 1, 1}));
-                    Record r(28);
-                    r.put<std::uint16_t>(0, fault ? static_cast<std::uint16_t>(*fault) : 0);
-                    for (int c = 0; c < 3; ++c)
-                        r.put<double>(4 + 8 * c, w[c] * 10000.0);
-                    m.setBytes("SelfCorrectionResult", r.bytes(), 0, "std");
-                }
+                correct(slot);
+                continue;
+            }
+            if (correctionOnly) {
+                correct(slot);
+                m.setNumber("CalibrationExecutionTime", usage, 0, 0, slot);
                 continue;
             }
             Target t = readTarget(m, slot);

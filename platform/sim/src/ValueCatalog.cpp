@@ -71,9 +71,10 @@ struct F {
         f.countFactor = factor;
         return *this;
     }
-    F& feat(const char* feature)
+    F& feat(const char* feature, const char* also = "")
     {
         f.feature = feature;
+        f.alsoFeature = also;
         return *this;
     }
     F& reset(int group)
@@ -240,20 +241,20 @@ std::vector<ValueFamily> build()
         // Self-calibration, monitor-wide.
         F("SelfCalibrationSchedule", B).count(16).feat("SelfCalibrationSchedule"),
         F("SelfCalibrationScheduleV2", B).count(28).feat("SelfCalibrationScheduleV2"),
-        F("SelfCalibrationScheduleLastRun", R).feat("SelfCalibration"),
-        F("SelfCalibrationState", I).range(0, 1).feat("SelfCalibration"),
-        F("SelfCalibrationRunEnd", R).feat("SelfCalibration"),
-        F("SelfCalibrationLock", I).range(0, 255).feat("SelfCalibration"),
-        F("SelfCalibrationClockOffset", R).feat("SelfCalibration"),
+        F("SelfCalibrationScheduleLastRun", R).feat("SelfCalibration", "SelfCorrection"),
+        F("SelfCalibrationState", I).range(0, 1).feat("SelfCalibration", "SelfCorrection"),
+        F("SelfCalibrationRunEnd", R).feat("SelfCalibration", "SelfCorrection"),
+        F("SelfCalibrationLock", I).range(0, 255).feat("SelfCalibration", "SelfCorrection"),
+        F("SelfCalibrationClockOffset", R).feat("SelfCalibration", "SelfCorrection"),
         F("SelfCalibrationControlColorMode", I).def({0x8000}).feat("SelfCalibration"),
-        F("SelfCalibrationTargetColorMode", I).def({1}).feat("SelfCalibration"),
+        F("SelfCalibrationTargetColorMode", I).def({1}).feat("SelfCalibration", "SelfCorrection"),
         F("SelfCalibrationTarget", B).count(572).feat("SelfCalibrationLegacy"),
         F("SelfCalibrationResult", B).count(568).prefix({0xFF, 0xFF}).feat("SelfCalibrationLegacy"),
-        F("SelfIndex", I).count(2).def({-1, 0}).feat("SelfCalibration"),
-        F("SelfTargetIndex", I).def({-1}).feat("SelfCalibration"),
+        F("SelfIndex", I).count(2).def({-1, 0}).feat("SelfCalibration", "SelfCorrection"),
+        F("SelfTargetIndex", I).def({-1}).feat("SelfCalibration", "SelfCorrection"),
         F("SelfTargetEnable", I).range(0, 65535).def({1}).feat("SelfTargetEnable"),
-        F("EnableSelfCalibrationMode", B).count(16).feat("SelfCalibration"),
-        F("SelfTargetPairing", I).var(64).feat("SelfCalibration"),
+        F("EnableSelfCalibrationMode", B).count(16).feat("SelfCalibration", "SelfCorrection"),
+        F("SelfTargetPairing", I).var(64).feat("SelfCalibration", "SelfCorrection"),
         F("CalibrationAlertTime", I).feat("CalibrationAlertTime"),
         F("SelfCalibrationAgingTime", I).feat("SelfCalibration"),
         F("SelfCalibrationElapsedTime", I).feat("SelfCalibration"),
@@ -266,7 +267,7 @@ std::vector<ValueFamily> build()
         F("SelfCalibrationResultV4", B).slot().count(716).prefix({0xFF, 0xFF}).feat("SelfCalibration"),
         F("SelfCalibrationResultSetting", B).slot().count(152).feat("SelfCalibration"),
         F("SelfCalibrationResultTime", B).slot().count(6).fill(0xFF).feat("SelfCalibration"),
-        F("CalibrationExecutionTime", I).slot().def({4294967295.0}).feat("SelfCalibration"),
+        F("CalibrationExecutionTime", I).slot().def({4294967295.0}).feat("SelfCalibration", "SelfCorrection"),
         F("SelfCorrectionTarget", B).slot().count(28).feat("SelfCorrection"),
         F("SelfCorrectionResult", B).slot().count(28).prefix({0xFF, 0xFF}).feat("SelfCorrection"),
 

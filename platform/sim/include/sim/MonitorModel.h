@@ -46,7 +46,10 @@ public:
     // The family as this model has it (sizes, ranges and defaults resolved); nullptr when the
     // catalog has no such family. present() says whether the model has it at all.
     const ValueFamily* family(const std::string& name) const;
-    bool present(const ValueFamily& f) const { return f.feature.empty() || supports(f.feature); }
+    bool present(const ValueFamily& f) const
+    {
+        return f.feature.empty() || supports(f.feature) || (!f.alsoFeature.empty() && supports(f.alsoFeature));
+    }
     // The stored default of a family (numbers or bytes) at one index.
     std::vector<double> defaultNumbers(const ValueFamily& f) const;
     std::vector<std::uint8_t> defaultBytes(const ValueFamily& f) const;

@@ -54,6 +54,8 @@ struct ValueFamily {
     std::string indexKey;
     // Feature the model must list for the family to exist; empty = every model has it.
     std::string feature;
+    // A second feature that also brings the family (the store a self-correction monitor shares).
+    std::string alsoFeature;
     // Reset group of the monitor (1 colour settings, 3 the 3D LUT, 4/5 emulation tables); 0 none.
     int resetGroup = 0;
 
