@@ -10,28 +10,12 @@
 
 #include <lcms2.h>
 
+#include "../ScratchFolder.h"
+
 #include "profilekit/ProfileKit.h"
 #include "vemu/LibVemu.h"
 
 namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char name[] = "/tmp/profilekit-bench-XXXXXX";
-        path_ = ::mkdtemp(name) ? name : "/tmp";
-    }
-    ~ScratchFolder()
-    {
-        ::unlink(file().c_str());
-        ::rmdir(path_.c_str());
-    }
-    std::string file() const { return path_ + "/p.icc"; }
-
-private:
-    std::string path_;
-};
 
 std::vector<double> gammaTable(int n, double g)
 {
@@ -45,7 +29,7 @@ const double kChad[9] = {1.0478, 0.0229, -0.0501, 0.0295, 0.9905, -0.0170, -0.00
 
 void BM_ProfileKitMatrixTrcProfile(benchmark::State& state)
 {
-    ScratchFolder dir;
+    ScratchFolder dir("profilekit-bench");
     const std::vector<double> table = gammaTable(1024, 2.2);
     const std::string path = dir.file();
     for (auto _ : state) {
@@ -94,7 +78,7 @@ void writeMluc(cmsHPROFILE h, cmsTagSignature sig, bool twoLanguages)
 
 void BM_LittleCmsMatrixTrcProfile(benchmark::State& state)
 {
-    ScratchFolder dir;
+    ScratchFolder dir("profilekit-bench");
     const std::vector<double> table = gammaTable(1024, 2.2);
     std::vector<cmsUInt16Number> t16;
     for (double v : table)
@@ -152,7 +136,7 @@ std::vector<XYZColour> gridMeasurements()
 
 void BM_VemuGridProfile(benchmark::State& state)
 {
-    ScratchFolder dir;
+    ScratchFolder dir("profilekit-bench");
     const std::vector<XYZColour> xyz = gridMeasurements();
     const int grid[3] = {33, 33, 33};
     const std::string path = dir.file();
@@ -176,7 +160,7 @@ BENCHMARK(BM_VemuGridProfile)->Unit(benchmark::kMillisecond);
 // LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only.
 void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state)
 {
-    ScratchFolder dir;
+    ScratchFolder dir("profilekit-bench");
     const std::vector<XYZColour> xyz = gridMeasurements();
     std::vector<cmsUInt16Number> table;
     for (const XYZColour& c : xyz)

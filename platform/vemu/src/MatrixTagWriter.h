@@ -1,10 +1,9 @@
-// Builds the colorant and tone-curve tags of a device model from measurements on a patch grid.
+// Writes the colorant and tone-curve tags of a device's matrix model into a profile.
 #pragma once
 
 #include <cstdint>
 
-#include "PatchGrid.h"
-#include "huecalc/ColourRecords.h"
+#include "MatrixModel.h"
 
 namespace vemu {
 
@@ -13,7 +12,7 @@ public:
     static constexpr int kCurveEntries = 256;
 
     // Writes rXYZ, gXYZ, bXYZ and rTRC, gTRC, bTRC through the profile's handle.
-    static void appendFromGrid(int32_t profile, const PatchGrid& grid, const XYZColour* measured, int count);
+    static void append(int32_t profile, const MatrixModel& model);
 };
 
 } // namespace vemu

@@ -9,24 +9,48 @@
 
 namespace vemu {
 
-MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count) : grid_(grid)
+void MeasuredGrid::requireFinite(const XYZColour* measured, int count, size_t expected)
 {
-    if (!measured || count < 0 || size_t(count) != grid.count())
-        throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "measurement count does not match the grid");
+    if (!measured || count < 0 || size_t(count) != expected)
+        throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "measurement count does not match the patch list");
     for (int i = 0; i < count; ++i)
         if (!std::isfinite(measured[i].X) || !std::isfinite(measured[i].Y) || !std::isfinite(measured[i].Z))
             throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "measurement is not finite");
+}
+
+MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count, Scale scale) : grid_(grid)
+{
+    requireFinite(measured, count, grid.count());
+    pcs_.resize(size_t(count));
+    if (scale == Scale::Absolute) {
+        for (int i = 0; i < count; ++i)
+            pcs_[size_t(i)] = {measured[i].X, measured[i].Y, measured[i].Z};
+        return;
+    }
     const XYZColour& white = measured[count - 1];
     double m[9];
     if (!(white.Y > 0.0) ||
         IccProfGetChromaticAdaptationTransformsByBradford(white.X, white.Y, white.Z, m) != IccProfErrNone)
         throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the measured white cannot be adapted");
-    pcs_.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         const double x = measured[i].X / white.Y, y = measured[i].Y / white.Y, z = measured[i].Z / white.Y;
         pcs_[size_t(i)] = {m[0] * x + m[1] * y + m[2] * z, m[3] * x + m[4] * y + m[5] * z,
                            m[6] * x + m[7] * y + m[8] * z};
     }
+}
+
+void MeasuredGrid::shapeBy(const std::array<ToneCurve, 3>& curves)
+{
+    for (size_t a = 0; a < 3; ++a)
+        shaper_[a] = curves[a].table(kShaperEntries);
+}
+
+double MeasuredGrid::shaped(int axis, double d) const
+{
+    const std::vector<double>& t = shaper_[size_t(axis)];
+    const double p = std::clamp(d, 0.0, 1.0) * double(t.size() - 1);
+    const size_t lo = std::min(size_t(p), t.size() - 2);
+    return t[lo] + (t[lo + 1] - t[lo]) * (p - double(lo));
 }
 
 Vec3 MeasuredGrid::sample(const Vec3& rgb) const
@@ -38,6 +62,11 @@ Vec3 MeasuredGrid::sample(const Vec3& rgb) const
         const double p = std::clamp(rgb[size_t(a)], 0.0, 1.0) * (n - 1);
         lo[a] = std::min(int(p), n - 2);
         f[a] = p - lo[a];
+        if (!shaper_[size_t(a)].empty()) {
+            const double below = shaped(a, double(lo[a]) / (n - 1)), above = shaped(a, double(lo[a] + 1) / (n - 1));
+            if (above - below > 1e-9)
+                f[a] = std::clamp((shaped(a, p / (n - 1)) - below) / (above - below), 0.0, 1.0);
+        }
     }
     Vec3 out{0, 0, 0};
     for (int corner = 0; corner < 8; ++corner) {

@@ -1,10 +1,12 @@
-// XYZ measured on a patch grid, taken relative to its white and adapted to D50, with trilinear look-up.
+// XYZ measured on a patch grid, taken relative to its white and adapted to D50 (or kept as measured),
+// with trilinear look-up.
 #pragma once
 
 #include <array>
 #include <vector>
 
 #include "PatchGrid.h"
+#include "ToneCurve.h"
 #include "huecalc/ColourRecords.h"
 
 namespace vemu {
@@ -13,19 +15,33 @@ using Vec3 = std::array<double, 3>;
 
 class MeasuredGrid {
 public:
-    // Throws VemuException (bad argument) when count does not match the grid, a value
-    // is not finite or the white (the last patch) has no luminance.
-    MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count);
+    enum class Scale { Pcs, Absolute };
+
+    // Throws VemuException (bad argument) when count does not match the grid, a value is not
+    // finite or, for the PCS scale, the white (the last patch) has no luminance.
+    MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count, Scale scale = Scale::Pcs);
+
+    // Throws VemuException (bad argument) unless measured holds expected finite values and count is expected.
+    static void requireFinite(const XYZColour* measured, int count, size_t expected);
 
     const PatchGrid& grid() const { return grid_; }
-    // PCS XYZ (D50 white = 0.9642, 1, 0.8249) at a grid node.
+    // PCS XYZ (D50 white = 0.9642, 1, 0.8249), or the measurement, at a grid node.
     const Vec3& node(int r, int g, int b) const { return pcs_[grid_.index(r, g, b)]; }
-    // PCS XYZ at device RGB 0..1, trilinear between the nodes.
+    // XYZ at device RGB 0..1, trilinear between the nodes.
     Vec3 sample(const Vec3& rgb) const;
 
+    // With the channels' tone curves, the weights inside a cell follow each channel's light output
+    // rather than its drive, which is how an additive display mixes.
+    void shapeBy(const std::array<ToneCurve, 3>& curves);
+
 private:
+    static constexpr int kShaperEntries = 4097;
+    // A channel's light output at drive d, from its table.
+    double shaped(int axis, double d) const;
+
     PatchGrid grid_;
     std::vector<Vec3> pcs_;
+    std::array<std::vector<double>, 3> shaper_; // empty without tone curves
 };
 
 } // namespace vemu

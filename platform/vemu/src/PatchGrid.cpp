@@ -1,7 +1,6 @@
 #include "PatchGrid.h"
 
-#include <cmath>
-
+#include "DeviceLists.h"
 #include "VemuException.h"
 #include "vemu/LibVemu.h"
 
@@ -18,6 +17,6 @@ PatchGrid::PatchGrid(const int* sizes, int minSize, int maxSize)
     }
 }
 
-double PatchGrid::level(int axis, int i) const { return std::floor(i * 255.0 / (size(axis) - 1) + 0.5); }
+double PatchGrid::level(int axis, int i) const { return DeviceLists::level(i, size(axis)); }
 
 } // namespace vemu

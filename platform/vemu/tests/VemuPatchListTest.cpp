@@ -58,12 +58,12 @@ TEST(VemuPatchList, BadGridsTypesAndBuffersAreRefused)
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(nullptr, 0, &count), LIBVEMU_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(one, 0, &count), LIBVEMU_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(huge, 0, &count), LIBVEMU_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(good, 4, &count), LIBVEMU_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(good, 7, &count), LIBVEMU_ERR_BAD_ARGUMENT);
     EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(good, 0, nullptr), LIBVEMU_ERR_BAD_ARGUMENT);
     EXPECT_EQ(count, -5);
     std::vector<RGBColour> p(100, RGBColour{-1, -1, -1});
     EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(good, 0, p.data(), 100), LIBVEMU_ERR_TOO_SMALL);
     EXPECT_EQ(p[0].R, -1.0);
     EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(good, 0, nullptr, 4913), LIBVEMU_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(good, 5, p.data(), 100), LIBVEMU_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(good, 7, p.data(), 100), LIBVEMU_ERR_BAD_ARGUMENT);
 }

@@ -8,6 +8,7 @@
 
 #include <lcms2.h>
 
+#include "VemuTestProfiles.h"
 #include "profilekit/ProfileKit.h"
 #include "twqz_test/TempDir.h"
 #include "vemu/LibVemu.h"
@@ -39,41 +40,8 @@ std::vector<XYZColour> measureGrid(const int grid[3])
     return xyz;
 }
 
-int32_t displayProfile(double version)
-{
-    int32_t h = 0;
-    EXPECT_EQ(IccProfCreate(&h), IccProfErrNone);
-    EXPECT_EQ(IccProfSetProfClass(h, IccProfStrToSig("mntr")), IccProfErrNone);
-    EXPECT_EQ(IccProfSetColorSpace(h, IccProfStrToSig("RGB ")), IccProfErrNone);
-    EXPECT_EQ(IccProfSetPCS(h, IccProfStrToSig("XYZ ")), IccProfErrNone);
-    EXPECT_EQ(IccProfSetVersion(h, version), IccProfErrNone);
-    EXPECT_EQ(IccProfV2SetDESCtag(h, "Device"), IccProfErrNone);
-    EXPECT_EQ(IccProfSetWTPTtag(h, 0.9642, 1.0, 0.8249), IccProfErrNone);
-    return h;
-}
-
-struct Engine {
-    explicit Engine(const std::string& path) : h(cmsOpenProfileFromFile(path.c_str(), "r")), xyz(cmsCreateXYZProfile())
-    {
-    }
-    ~Engine()
-    {
-        if (h)
-            cmsCloseProfile(h);
-        cmsCloseProfile(xyz);
-    }
-    cmsHTRANSFORM toPcs() const
-    {
-        return cmsCreateTransform(h, TYPE_RGB_DBL, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                  cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-    }
-    cmsHTRANSFORM fromPcs() const
-    {
-        return cmsCreateTransform(xyz, TYPE_XYZ_DBL, h, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                  cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-    }
-    cmsHPROFILE h, xyz;
-};
+using vemutest::displayProfile;
+using Engine = vemutest::ProfileEngine;
 
 // The PCS value a measurement stands for: relative to the white, adapted to D50.
 cmsCIEXYZ expectedPcs(const XYZColour& c, const XYZColour& white)
@@ -103,9 +71,9 @@ TEST(VemuLutTag, ThirtyThreeGridEvaluatesThroughTheEngineToTheMeasuredValues)
         ASSERT_EQ(IccProfClose(h), IccProfErrNone);
 
         Engine e(path);
-        ASSERT_NE(e.h, nullptr);
-        ASSERT_TRUE(cmsIsTag(e.h, cmsSigAToB0Tag));
-        ASSERT_TRUE(cmsIsTag(e.h, cmsSigBToA0Tag));
+        ASSERT_NE(e.profile(), nullptr);
+        ASSERT_TRUE(cmsIsTag(e.profile(), cmsSigAToB0Tag));
+        ASSERT_TRUE(cmsIsTag(e.profile(), cmsSigBToA0Tag));
         cmsHTRANSFORM t = e.toPcs();
         ASSERT_NE(t, nullptr);
         std::vector<double> rgb;
@@ -187,7 +155,7 @@ TEST(VemuLutTag, SmallerTagGridIsSampledFromTheMeasuredGrid)
     ASSERT_EQ(IccProfSave(h, path.c_str()), IccProfErrNone);
     IccProfClose(h);
     Engine e(path);
-    ASSERT_NE(e.h, nullptr);
+    ASSERT_NE(e.profile(), nullptr);
     cmsHTRANSFORM t = e.toPcs();
     ASSERT_NE(t, nullptr);
     // Node i of the 17-point tag sits on node 2i of the measured grid.
