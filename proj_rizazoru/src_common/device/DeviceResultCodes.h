@@ -18,6 +18,9 @@ constexpr std::int32_t kDeviceTimeout = static_cast<std::int32_t>(0x80000006u);
 // The controller does not support the operation, or refuses it.
 constexpr std::int32_t kDeviceNotSupported = static_cast<std::int32_t>(0x80000007u);
 
+// The monitor has no input ports to write a skip row to, or the row is empty.
+constexpr std::int32_t kDeviceNoInputPorts = static_cast<std::int32_t>(0x8000001Au);
+
 // A failing library result: negative and not the time-out.
 constexpr bool IsDeviceFailure(std::int32_t code) { return code < 0 && code != kDeviceTimeout; }
 
@@ -30,6 +33,7 @@ inline const char* DeviceErrorName(std::int32_t code)
     case kDeviceOutOfRange: return "kDeviceOutOfRange";
     case kDeviceTimeout: return "kDeviceTimeout";
     case kDeviceNotSupported: return "kDeviceNotSupported";
+    case kDeviceNoInputPorts: return "kDeviceNoInputPorts";
     default: return "kDeviceUnknown";
     }
 }
@@ -43,6 +47,7 @@ inline const char* DeviceStrError(std::int32_t code)
     case kDeviceOutOfRange: return "index or value out of range";
     case kDeviceTimeout: return "timed out (taken as success)";
     case kDeviceNotSupported: return "not supported by this controller, or refused";
+    case kDeviceNoInputPorts: return "no input port or no skip flag to write";
     default: return "a code of the monitor-control library";
     }
 }

@@ -9,14 +9,18 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocalClockTime.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModeSkipTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlAdjustment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlCalData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlPending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
 )
-target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc)
+target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc twcommon twqz_clock)
 
 twqz_add_test(tw_rizazoru_device_tests
   SOURCES
@@ -26,7 +30,8 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/MonitorControlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/AdjustmentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
-  LIBS tw_rizazoru twqz_sim_world)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
+  LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   # Another process reads the monitor through the simulator's control tool.

@@ -105,6 +105,9 @@ TEST_F(MonitorControlTest, FactoryChoosesTheControllerByCapabilities)
         EXPECT_EQ(control->isSelfCorrection(), kind.find("SelfCorrection") != std::string::npos);
         EXPECT_EQ(control->isModeFlat(), kind.find("Flat") != std::string::npos);
 
+        // The V5 controller's own operations have their tests (SelfCalibrationSelfV5Test).
+        if (kind == "SelfCalibrationSelfV5")
+            continue;
         // Until their own operations land every controller answers as the base does.
         tw::netagent::data::SelfCalibrationResult results;
         EXPECT_CODE(kind == "UnsupportSelf" ? kDeviceFailure : kDeviceNotSupported,
