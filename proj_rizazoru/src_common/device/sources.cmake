@@ -43,6 +43,8 @@ endif()
 twqz_add_test(tw_rizazoru_device_host_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/CalDataHostTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/HostFrontEnd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5HostTest.cpp
     ${PROJECT_SOURCE_DIR}/ovcore/sources/tests/CoreProcess.cpp
     ${PROJECT_SOURCE_DIR}/framework/tests/FlexTestPeer.cpp
   LIBS tw_rizazoru twqz_sim_world)

@@ -18,6 +18,7 @@
 #include "sim/SimClock.h"
 #include "sim/World.h"
 #include "tests/DeviceTestSupport.h"
+#include "tests/SelfCalibrationV5Commands.h"
 #include "testworld/WorldBuilder.h"
 #include "twcommon/StandardModeProfileData.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -27,55 +28,13 @@ using tw::netagent::device::kDeviceOk;
 using tw::netagent::device::kDeviceOutOfRange;
 using tw::netagent::device::MonitorControl;
 using twqz_test::WorldBuilder;
+using namespace device_test::v5;
 
 namespace {
 
 constexpr const char* kSerial = "10000001";
 constexpr const char* kProduct = "RK122";
 constexpr std::uint32_t kNotExecuted = 0xFFFFFFFFu;
-
-tw::TargetSetting target(unsigned luminance)
-{
-    tw::TargetSetting t;
-    t.Brightness = {{"Value", luminance}, true};
-    t.WhitePoint.value.Type = "Coordinate";
-    t.WhitePoint.value.x = 3127;
-    t.WhitePoint.value.y = 3290;
-    t.WhitePoint.present = true;
-    t.Gamma.value.Red.Type = "Formula";
-    t.Gamma.value.Red.Formula = 220;
-    t.Gamma.present = true;
-    return t;
-}
-
-tw::ColorModeSettingsObject entry(const std::string& type, unsigned index, unsigned availability, bool withTarget)
-{
-    tw::ColorModeSettingsObject e;
-    e.Type = {type, true};
-    e.Index = {index, true};
-    e.Name = {"Mode " + std::to_string(index), true};
-    e.Availability = {availability, true};
-    if (withTarget)
-        e.TargetSetting = {target(120 + 10 * index), true};
-    return e;
-}
-
-// A command with these colour modes, an interval schedule far off, the standard mode on and key lock 1.
-tw::netagent::data::RemoteCommand::Response command(const std::vector<tw::ColorModeSettingsObject>& entries)
-{
-    tw::netagent::data::RemoteCommand::Response r;
-    tw::MonitorConfiguration& c = r.MonitorConfiguration.value;
-    r.MonitorConfiguration.present = true;
-    c.ColorModeSettings.value.items = {entries, true};
-    c.ColorModeSettings.present = true;
-    c.SelfCalibrationSchedule.value.Type = {31, true};
-    c.SelfCalibrationSchedule.value.Timing = {"PowerSave", true};
-    c.SelfCalibrationSchedule.value.IntervalHour = {720, true};
-    c.SelfCalibrationSchedule.present = true;
-    c.StandardModeCalibration = {1, true};
-    c.KeyLock = {1, true};
-    return r;
-}
 
 // The library functions that change the monitor; selecting a target changes nothing stored.
 bool writes(const std::string& function)
