@@ -227,8 +227,14 @@ TEST_F(SelfCalibrationSelfV5Test, FullCycleAppliesTheConfigurationAndReadsTheRun
     ASSERT_TRUE(calibrated.MeasurementData.present);
     const auto& patches = calibrated.MeasurementData.value.items.value;
     ASSERT_EQ(patches.size(), 5u);
-    const auto white = monitor()->get("SelfCalResultV5.White", 0, slot(0));
-    EXPECT_NEAR(patches[4].XYZ_x().Y, white[1], 1e-5);
+    // Black, red, green, blue and white as the run measured them.
+    const char* measured[] = {"Black", "Red", "Green", "Blue", "White"};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const auto xyz = monitor()->get(std::string("SelfCalResultV5.") + measured[k], 0, slot(0));
+        EXPECT_NEAR(patches[k].XYZ_x().X, xyz[0], 1e-5) << measured[k];
+        EXPECT_NEAR(patches[k].XYZ_x().Y, xyz[1], 1e-5) << measured[k];
+        EXPECT_NEAR(patches[k].XYZ_x().Z, xyz[2], 1e-5) << measured[k];
+    }
     EXPECT_EQ(patches[4].RGB, (std::vector<unsigned>{255, 255, 255}));
     EXPECT_EQ(calibrated.BasicData.value.ReferenceColorSensorID.value, 155u);
     EXPECT_EQ(calibrated.BasicData.value.ColorSensorSerial.value, kSerial);
