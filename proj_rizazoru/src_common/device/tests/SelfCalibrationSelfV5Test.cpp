@@ -1,6 +1,7 @@
 // The V5 self-calibration controller on the default world's RK122: prepare, run, apply, cancel, status, results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -404,4 +405,32 @@ TEST_F(SelfCalibrationSelfV5Test, CalibrationResultsOfAMonitorWithoutSensorFail)
     unsigned agentError = 0;
     EXPECT_CODE(kDeviceFailure, controller_->getCalibrationModeResult(configuration, correlation, result, &agentError));
     EXPECT_TRUE(result.items.value.empty());
+}
+
+TEST_F(SelfCalibrationSelfV5Test, ALibraryFailureEndsTheOperationWithItsCodeAndLogLine)
+{
+    struct Case {
+        const char* function;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"DxCtrlSetCurrentSelfCalTargetV5", "Failed to execute pre process"},
+        {"DxCtrlGetCalibrationExecutionTime", "Cannot get SelfCalibration result"},
+    };
+    for (const Case& k : cases) {
+        install(WorldBuilder::standard().fault(k.function, 1, kDeviceFailure));
+        baseline_ = twqz::dxc::liveSelfCalObjects();
+        device_test::LogCapture log;
+        auto c = command({entry("Calibration", 0, 1, true)});
+        unsigned agentError = 0;
+        tw::netagent::data::SelfCalibrationResult result;
+        const int code = std::string(k.function) == "DxCtrlSetCurrentSelfCalTargetV5"
+                             ? controller_->executePreProcess(&c, &agentError)
+                             : controller_->getSelfCalibrationResultData(result);
+        EXPECT_CODE(kDeviceFailure, code) << k.function;
+        EXPECT_EQ(twqz::dxc::liveSelfCalObjects(), baseline_) << k.function;
+        const std::string expected = std::string("<Monitor> RK122(10000001) ") + k.line + " -2147483648.";
+        const auto lines = log.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
 }
