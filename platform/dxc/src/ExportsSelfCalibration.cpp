@@ -25,6 +25,25 @@ std::vector<std::uint8_t> clockBytes(const DxCtrlSelfCalibrationClockTime& t)
     return b;
 }
 
+// On a preset-mode monitor a colour-mode target index names the preset slot whose enable bit it is:
+// targets 0 to 4 the self indices of preset 28, targets 5 to 9 those of preset 29.
+constexpr long kTargetsPerPreset = 5;
+
+void selectTargetOfPresetMonitor(CallContext& c, int32_t index)
+{
+    long preset = -1;
+    long sub = 0;
+    if (index != -1) {
+        if (index < 0 || index >= c.m().fact("selfTargets"))
+            throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
+        preset = index < kTargetsPerPreset ? DXC_PRESET_CAL1 : DXC_PRESET_CAL2;
+        sub = index % kTargetsPerPreset;
+    }
+    if (!isSlot(c, c.m().slotKeyForPreset(preset, sub)))
+        throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
+    c.m().set("SelfIndex", {double(preset), double(sub)});
+}
+
 DxCtrlSelfCalibrationClockTime clockOf(const std::array<std::uint8_t, 6>& r)
 {
     DxCtrlSelfCalibrationClockTime t;
@@ -367,7 +386,9 @@ DXC_API int32_t DxCtrlSetSelfTargetIndex(const char* s, const char* p, int32_t i
 {
     return ExportedCall::codeShowing("DxCtrlSetSelfTargetIndex", s, p, ExportedCall::show(index), [&](CallContext& c) {
         needMonitorHas(c, "SelfTargetIndex");
-        if (!isSlot(c, c.m().slotKeyForTarget(index)))
+        if (!c.m().colourModes())
+            selectTargetOfPresetMonitor(c, index);
+        else if (!isSlot(c, c.m().slotKeyForTarget(index)))
             throw DxcError(DXC_E_ARGUMENT, "no self-calibration slot there");
         c.m().setNumber("SelfTargetIndex", index);
     });

@@ -273,9 +273,13 @@ std::vector<std::string> SelfCalibration::enabledSlots(MonitorState& m)
         if (maskKnown ? (mask >> 15) & 1 : flags[15] != 0)
             out.push_back("std");
     } else {
+        // A fifth-generation monitor addresses the slots of presets 28 and 29 as targets 0 to 9 (bit n,
+        // target n): its enable mask alone chooses them.
+        bool targetsByMask = maskKnown && m.has("SelfCalTargetV5.Luminance");
         for (int p : model.presets()) {
             long bit = p == 28 ? 1 : (p == 29 ? 2 : (p == 30 ? 4 : 0));
-            if (!bit || !(modes & bit))
+            bool byMask = targetsByMask && (p == 28 || p == 29);
+            if (!bit || (!(modes & bit) && !byMask))
                 continue;
             for (long d = 0; d < model.fact("selfIndexCount"); ++d) {
                 long b = p == 29 ? d + 5 : d;
@@ -375,6 +379,12 @@ void SelfCalibration::finish(World& world, MonitorState& m)
         for (const std::string& slot : enabledSlots(m)) {
             if (slot == "std") {
                 correct(slot);
+                // A fifth-generation monitor reports its standard-mode target as run too.
+                if (v5) {
+                    m.setNumber("SelfCalResultV5.Error", fault ? *fault : 0, 0, 0, slot);
+                    m.setBytes("SelfCalibrationResultTime",
+                               std::vector<std::uint8_t>(timeRecord.begin(), timeRecord.end()), 0, slot);
+                }
                 continue;
             }
             if (correctionOnly) {
@@ -431,6 +441,11 @@ void SelfCalibration::finish(World& world, MonitorState& m)
                 m.setNumber("SelfCalResultSettingV5.Brightness", double(step), 0, 0, slot);
                 m.setNumber("SelfCalResultSettingV5.Contrast", double(contrast), 0, 0, slot);
                 m.set("SelfCalResultSettingV5.GainMatrix", {gains[0], 0, 0, 0, gains[1], 0, 0, 0, gains[2]}, 0, slot);
+                // The HDR curve settings the run keeps are the target's.
+                m.setNumber("SelfCalResultSettingV5.HLGSystemGamma",
+                            m.getNumber("SelfCalTargetV5.HLGSystemGamma", 0, 0, slot), 0, 0, slot);
+                m.setNumber("SelfCalResultSettingV5.HLGClipping",
+                            m.getNumber("SelfCalTargetV5.HLGClipping", 0, 0, slot), 0, 0, slot);
             } else {
                 Record res(716);
                 res.put<std::uint16_t>(0, static_cast<std::uint16_t>(error));

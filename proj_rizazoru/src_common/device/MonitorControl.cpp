@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <functional>
 
-#include <Poco/DateTime.h>
-#include <Poco/LocalDateTime.h>
-
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
+#include "device/LocalClockTime.h"
 #include "device/MonitorControlSelfCalibrationG5.h"
 #include "device/MonitorControlSelfCalibrationG5Plus.h"
 #include "device/MonitorControlSelfCalibrationG5PlusFlat.h"
@@ -33,14 +31,6 @@ std::string firmwareText(std::uint32_t number)
     char text[16];
     std::snprintf(text, sizeof text, "%05d", static_cast<int>(number));
     return text;
-}
-
-// The local date and time now as the monitor's clock record.
-DxCtrlSelfCalibrationClockTime clockTimeNow()
-{
-    const Poco::LocalDateTime now;
-    return tw::netagent::GetSelfCalClockTimeFromDateTime(
-        Poco::DateTime(now.year(), now.month(), now.day(), now.hour(), now.minute(), now.second()));
 }
 
 // A name read into a zeroed buffer of the library's size, up to its first zero byte.
@@ -279,7 +269,7 @@ int MonitorControl::setSelfCalibrationClockTimeNow()
 {
     if (!DxCtrlSupportedSelfCalibration(s(), p()))
         return kDeviceFailure;
-    return DxCtrlSetSelfCalibrationClockTime(s(), p(), clockTimeNow());
+    return DxCtrlSetSelfCalibrationClockTime(s(), p(), LocalClockTimeNow());
 }
 
 int MonitorControl::getColorModeName(std::string& name)

@@ -9,6 +9,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocalClockTime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeSkipTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlAdjustment.cpp
@@ -17,6 +18,8 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5Plus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5PlusFlat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
 )
@@ -31,6 +34,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/AdjustmentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCorrectionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
   LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
@@ -43,6 +47,8 @@ endif()
 twqz_add_test(tw_rizazoru_device_host_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/CalDataHostTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/HostFrontEnd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5HostTest.cpp
     ${PROJECT_SOURCE_DIR}/ovcore/sources/tests/CoreProcess.cpp
     ${PROJECT_SOURCE_DIR}/framework/tests/FlexTestPeer.cpp
   LIBS tw_rizazoru twqz_sim_world)

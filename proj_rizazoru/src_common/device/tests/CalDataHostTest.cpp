@@ -10,12 +10,12 @@
 #include <Poco/SharedPtr.h>
 
 #include "CoreProcess.h"
-#include "FlexTestPeer.h"
 #include "device/CalDataLocations.h"
 #include "device/CalDataRecords.h"
 #include "device/DeviceResultCodes.h"
 #include "device/MonitorControlUnsupportSelf.h"
 #include "tests/AdjustmentDataOption.h"
+#include "tests/HostFrontEnd.h"
 #include "tests/SampleMonitorInfo.h"
 #include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
@@ -24,7 +24,6 @@
 #include "utils/SHA256.h"
 #include "utils/ZlibText.h"
 #include "vora/FlexByteArray.h"
-#include "vora/FlexHandshake.h"
 
 namespace dev = tw::netagent::device;
 using Bytes = std::vector<unsigned char>;
@@ -41,30 +40,11 @@ struct Reply {
 
 class FrontEnd {
 public:
-    explicit FrontEnd(unsigned short port) : peer_(port)
-    {
-        peer_.sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
-        peer_.nextFrame();
-    }
-    ~FrontEnd() { peer_.close(); }
+    explicit FrontEnd(unsigned short port) : host_(port) {}
 
-    // Sends the command and waits for the reply of that name: the reply's bytes after the name.
     Bytes call(const std::string& command, const vora::FlexByteArray& args, const std::string& reply)
     {
-        vora::FlexByteArray message;
-        message.writeString(command);
-        message.writeBytes(args.data(), args.size());
-        peer_.sendBytes(message);
-        for (int frames = 0; frames < 50 && !::testing::Test::HasFailure(); ++frames) {
-            vora::FlexFrame f = peer_.nextFrame();
-            if (!f.isBytes())
-                continue;
-            vora::FlexByteArray b(f.payload.data(), static_cast<unsigned>(f.payload.size()));
-            if (b.readString() == reply)
-                return Bytes(f.payload.end() - static_cast<long>(b.bytesAvailable()), f.payload.end());
-        }
-        ADD_FAILURE() << "no reply " << reply;
-        return Bytes();
+        return host_.call(command, args, reply);
     }
 
     // The data of a numbered record (or of record 0 with index -1), or its digest.
@@ -120,7 +100,7 @@ public:
     }
 
 private:
-    vora_test::FlexTestPeer peer_;
+    device_test::HostFrontEnd host_;
 };
 
 Bytes digestOf(const std::string& text)
