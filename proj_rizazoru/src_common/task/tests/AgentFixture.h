@@ -1,0 +1,32 @@
+// The agent core tests' fixture and a request of any XML.
+#pragma once
+
+#include <string>
+
+#include "api/RequestBase.h"
+#include "config/tests/ConfigFixture.h"
+
+// A request whose XML the test gives.
+class FixedRequest : public tw::netagent::api::RequestBase {
+public:
+    explicit FixedRequest(std::string xml, const std::string& command = "RegisterPC")
+        : RequestBase(1, command), xml_(std::move(xml))
+    {
+    }
+    std::string createXMLString() override { return xml_; }
+
+private:
+    std::string xml_;
+};
+
+// The settings tests' folders and log, with a world for the agent's clock and no exit or abort left over.
+class AgentFixture : public ConfigFixture {
+protected:
+    // In virtual time unless realTime.
+    explicit AgentFixture(bool realTime = false);
+    ~AgentFixture() override;
+
+    bool logHas(const std::string& text) const;
+    // The options a test of the loop starts from: after init, the log here, no monitor work.
+    void setQuietOptions() const;
+};
