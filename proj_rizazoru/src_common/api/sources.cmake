@@ -1,7 +1,8 @@
-# The server protocol's request, response and command bases and the register-PC request and response.
+# The server protocol's request, response and command bases and the register-PC request, response and command.
 target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RegisterPCCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCResponse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RequestBase.cpp

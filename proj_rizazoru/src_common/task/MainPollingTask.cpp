@@ -1,5 +1,13 @@
 #include "task/MainPollingTask.h"
 
+#include <Poco/NotificationCenter.h>
+
+#include "config/Config.h"
+#include "config/Connection.h"
+#include "config/DetailConfig.h"
+#include "config/Proxy.h"
+#include "data/InitialProcessNotification.h"
+#include "task/RegisterPCTask.h"
 #include "utils/ClientSession.h"
 #include "utils/Logger.h"
 
@@ -14,18 +22,86 @@ const std::chrono::seconds kLongestTick(TaskBase::kTimeoutSeconds + 20);
 
 } // namespace
 
-MainPollingTask::MainPollingTask() : TaskBase("MainPollingTask") { setWillExit(false); }
+MainPollingTask::MainPollingTask()
+    : TaskBase("MainPollingTask"), pollingCounter_(config::DetailConfig::Inst().PollingInterval.value)
+{
+    setWillExit(false);
+}
 
 MainPollingTask::~MainPollingTask() = default;
 
+bool MainPollingTask::initialize()
+{
+    if (!needsInitialize_)
+        return true;
+    const config::DetailConfig& options = config::DetailConfig::Inst();
+    // Without a proxy file there is no proxy.
+    config::Proxy::Inst().load(options.ProxyFile.value);
+    if (!config::Connection::Inst().load(options.ConnectionFile.value)) {
+        if (options.RunWithoutConnectionFile.value)
+            GetLogStream().information() << "<Application> Run without Connection file." << std::endl;
+        return false;
+    }
+    registered_ = config::Config::Inst().load(options.ConfigFile.value);
+    pollingCounter_ = options.PollingInterval.value;
+    needsInitialize_ = false;
+    GetLogStream().information() << "----------" << std::endl;
+    return true;
+}
+
+bool MainPollingTask::checkPollingCount()
+{
+    const unsigned int next = pollingCounter_ + 1;
+    if (next < config::DetailConfig::Inst().PollingInterval.value) {
+        pollingCounter_ = next;
+        return false;
+    }
+    pollingCounter_ = 0;
+    return true;
+}
+
 bool MainPollingTask::runTask()
 {
-    TickWork work;
+    const config::DetailConfig& options = config::DetailConfig::Inst();
+    if (!initialize()) {
+        if (!options.RunWithoutConnectionFile.value)
+            return false;
+        // Not tried again in this run; this tick still counts as the first polling tick.
+        needsInitialize_ = false;
+        pollingCounter_ = options.PollingInterval.value;
+    }
+    LocalWatch watch;
+    ClientReport report;
     {
         std::lock_guard<std::mutex> lock(workMutex_);
-        work = work_;
+        watch = localWatch_;
+        report = clientReport_;
     }
-    return work ? work() : true;
+    if (watch)
+        watch();
+    if (!checkPollingCount())
+        return true;
+
+    config::Connection& connection = config::Connection::Inst();
+    if (connection.loaded) {
+        if (!registered_) {
+            RegisterPCTask registration;
+            const bool keepGoing = registration.run();
+            registered_ = !registration.isCancelled();
+            if (!keepGoing) {
+                if (!options.RunWithoutConnectionFile.value)
+                    return false;
+                connection.loaded = false;
+            }
+        }
+        if (registered_ && report && report() == 1)
+            registered_ = false;
+    }
+    if (!initialProcessPosted_) {
+        initialProcessPosted_ = true;
+        Poco::NotificationCenter::defaultCenter().postNotification(new InitialProcessNotification);
+    }
+    return true;
 }
 
 void MainPollingTask::onTimer()
@@ -77,10 +153,18 @@ bool MainPollingTask::isEnabled() const { return enabled_.load(); }
 
 bool MainPollingTask::isBusy() const { return busy_.load(); }
 
-void MainPollingTask::setTickWork(TickWork work)
+bool MainPollingTask::isRegistered() const { return registered_; }
+
+void MainPollingTask::setLocalWatch(LocalWatch watch)
 {
     std::lock_guard<std::mutex> lock(workMutex_);
-    work_ = std::move(work);
+    localWatch_ = std::move(watch);
+}
+
+void MainPollingTask::setClientReport(ClientReport report)
+{
+    std::lock_guard<std::mutex> lock(workMutex_);
+    clientReport_ = std::move(report);
 }
 
 bool MainPollingTask::startWork()

@@ -1,4 +1,4 @@
-// The task every one-second tick runs, and the tick control the host uses: pause, resume, exit.
+// The task every one-second tick runs (settings, local watch, registration and report cadence) and its tick control.
 #pragma once
 
 #include <atomic>
@@ -15,14 +15,21 @@ namespace task {
 
 class MainPollingTask : public TaskBase {
 public:
-    // What a tick does; false ends the loop.
-    using TickWork = std::function<bool()>;
+    // The local watch of every tick; its result is not used.
+    using LocalWatch = std::function<void()>;
+    // The client report of a polling tick; answers the report's status (1: register again).
+    using ClientReport = std::function<int()>;
 
     MainPollingTask();
     ~MainPollingTask() override;
 
-    // The tick's work: for now only what setTickWork() gave, true without any.
+    // Reads the settings files on the first tick, runs the local watch, and on polling ticks
+    // registers the PC or sends the client report. False ends the loop.
     bool runTask() override;
+    // True when the settings files were read, now or on an earlier tick.
+    bool initialize();
+    // Advances the counter; true on a polling tick.
+    bool checkPollingCount();
 
     // One tick: the work unless paused, then the exit when one was asked for (before or during).
     void onTimer();
@@ -35,8 +42,11 @@ public:
     bool isEnabled() const;
     bool isBusy() const;
 
-    // Replaces what each tick does (tests, and the pieces of the polling work yet to come).
-    void setTickWork(TickWork work);
+    bool isRegistered() const;
+
+    // The local watch and the client-report chain are plugged in here until they exist.
+    void setLocalWatch(LocalWatch watch);
+    void setClientReport(ClientReport report);
 
 private:
     // Sets the busy flag when enabled, under the lock pause() takes, so a pause sees either the
@@ -48,8 +58,13 @@ private:
     std::atomic<bool> busy_{false};
     std::mutex busyMutex_;
     std::condition_variable busyChanged_;
+    bool registered_ = false;
+    bool needsInitialize_ = true;
+    bool initialProcessPosted_ = false;
+    unsigned int pollingCounter_;
     std::mutex workMutex_;
-    TickWork work_;
+    LocalWatch localWatch_;
+    ClientReport clientReport_;
 };
 
 } // namespace task

@@ -40,4 +40,5 @@ void AgentFixture::setQuietOptions() const
     options.setOption("LogFile", log_);
     options.setOption("LogLevel", "debug");
     options.setOption("EnableMonitorManagement", "false");
+    options.setOption("RunWithoutConnectionFile", "true");
 }

@@ -122,7 +122,7 @@ TEST_F(ApplicationTest, TicksStartAfterATenthThenASecondAfterEachTickEnded)
 {
     Application& app = started();
     std::vector<double> starts;
-    pollingTask().setTickWork([&] {
+    pollingTask().setLocalWatch([&] {
         starts.push_back(twqz::clock::nowMs());
         twqz::clock::wait(250); // the tick's own work
         if (starts.size() == 3)
@@ -154,14 +154,17 @@ TEST_F(ApplicationTest, TicksStartAfterATenthThenASecondAfterEachTickEnded)
     EXPECT_EQ(lines.back(), "[Information]\t<Application> Exit.");
 }
 
-TEST_F(ApplicationTest, ATickThatReturnsFalseEndsTheLoopNormally)
+TEST_F(ApplicationTest, WithoutAConnectionFileTheLoopEndsNormallyAfterTheFirstTick)
 {
     Application& app = started();
-    int ticks = 0;
-    pollingTask().setTickWork([&] { return ++ticks < 2; });
+    app.setOption("RunWithoutConnectionFile", "false");
+    int watches = 0;
+    pollingTask().setLocalWatch([&] { ++watches; });
     EXPECT_EQ(app.run(false), 0);
-    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(watches, 0);
     EXPECT_TRUE(tw::netagent::sharedImpl->isStopped());
+    EXPECT_FALSE(logHas("Run without Connection file."));
+    EXPECT_EQ(logLines().back(), "[Information]\t<Application> Exit.");
 }
 
 TEST_F(ApplicationTest, ExitAndPauseOnAnAgentNeverRunReturnAtOnce)
@@ -173,7 +176,7 @@ TEST_F(ApplicationTest, ExitAndPauseOnAnAgentNeverRunReturnAtOnce)
     EXPECT_LT(msSince(start), 200);
     // The pause holds for a later run: it ticks without work until resume.
     std::atomic<int> ticks{0};
-    pollingTask().setTickWork([&] {
+    pollingTask().setLocalWatch([&] {
         ++ticks;
         return true;
     });
@@ -194,7 +197,7 @@ TEST_F(RealTimeApplicationTest, RunAsyncOnceExitWorksWhilePaused)
 {
     Application& app = started();
     std::atomic<int> ticks{0};
-    pollingTask().setTickWork([&] {
+    pollingTask().setLocalWatch([&] {
         ++ticks;
         return true;
     });
@@ -221,7 +224,7 @@ TEST_F(RealTimeApplicationTest, AThrowingTickEndsOnlyItselfAndExitStillWorks)
 {
     Application& app = started();
     std::atomic<int> ticks{0};
-    pollingTask().setTickWork([&]() -> bool {
+    pollingTask().setLocalWatch([&]() -> bool {
         if (++ticks == 1)
             throw std::runtime_error("tick broke");
         return true;
@@ -239,7 +242,7 @@ TEST_F(RealTimeApplicationTest, TwoFacadesShareOneAgentAndDeletingEitherEndsIt)
 {
     Application& first = started();
     Application second;
-    pollingTask().setTickWork([] { return true; });
+    pollingTask().setLocalWatch([] { return true; });
     EXPECT_EQ(first.run(true), 0);
     EXPECT_EQ(second.run(true), 1);
     app_.reset(); // stops and deletes the agent
@@ -251,27 +254,14 @@ TEST_F(RealTimeApplicationTest, TwoFacadesShareOneAgentAndDeletingEitherEndsIt)
     second.exit();
 }
 
-struct CountingObserver : tw::netagent::ApplicationObserver {
-    CountingObserver(int& finished, bool& deleted) : finished(finished), deleted(deleted) {}
-    ~CountingObserver() override { deleted = true; }
-    void applicationDidChangeMonitorInfoXML(const char*, const char*) override {}
-    void monitorDidChangeColorMode(const char*, const char*, unsigned int) override {}
-    void applicationDidChangeICCProfile(const char*, const char*, const char*, tw::netagent::ErrorCode) override {}
-    void applicationDidCheckICCProfileMatching(const char*, const char*, bool) override {}
-    void applicationDidCheckSignalMatching(const char*, const char*, bool, bool, bool) override {}
-    void applicationDidFinishInitialProcess() override { ++finished; }
-    int& finished;
-    bool& deleted;
-};
-
 TEST_F(ApplicationTest, ObserversReceiveTheEventsUntilRemovedOrTheAgentGoes)
 {
     Application& app = started();
     int finishedA = 0, finishedB = 0;
     bool deletedA = false, deletedB = false;
-    auto* a = new CountingObserver(finishedA, deletedA);
+    auto* a = new CountingObserver(finishedA, &deletedA);
     app.addObserver(a);
-    app.addObserver(new CountingObserver(finishedB, deletedB));
+    app.addObserver(new CountingObserver(finishedB, &deletedB));
     Poco::NotificationCenter::defaultCenter().postNotification(new tw::netagent::InitialProcessNotification);
     EXPECT_EQ(finishedA, 1);
     EXPECT_EQ(finishedB, 1);

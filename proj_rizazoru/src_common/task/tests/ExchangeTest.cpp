@@ -229,7 +229,7 @@ TEST_F(HungServerTest, PauseAndExitEndAnExchangeTheServerNeverAnswers)
     app.init();
     setQuietOptions();
     std::atomic<int> failures{0};
-    tw::netagent::sharedImpl->pollingTask().setTickWork([&] {
+    tw::netagent::sharedImpl->pollingTask().setLocalWatch([&] {
         ProbeTask task;
         FixedRequest request("<Report/>");
         try {
