@@ -2,7 +2,9 @@
 
 #include <Poco/Exception.h>
 
+#include "api/LogText.h"
 #include "data/PCInfo.h"
+#include "tw/XMLDocument.h"
 #include "utils/DateTimeText.h"
 #include "utils/Logger.h"
 
@@ -54,6 +56,24 @@ Poco::SharedPtr<Poco::Net::HTTPRequest> RequestBase::createHttpRequest(const Poc
         GetLogStream().error() << "<Request> " << e.displayText() << std::endl;
         return nullptr;
     }
+}
+
+std::string RequestBase::buildReport(const char* component, const std::function<void(tw::XMLElement& root)>& fill)
+{
+    std::string xml;
+    try {
+        tw::XMLDocument document;
+        tw::XMLElement root = document.appendChild("Report");
+        root.setAttributeUInt("Version", version.value);
+        fill(root);
+        appendUpdatedXMLNode(root);
+        xml = document.toXMLString(true, true);
+    } catch (const Poco::Exception& e) {
+        GetLogStream().error() << "<" << component << "> " << e.displayText() << std::endl;
+        xml.clear();
+    }
+    GetLogStream().debug() << "[Request XML data]\n" << MaskCodes(xml) << std::endl;
+    return xml;
 }
 
 void RequestBase::appendUpdatedXMLNode(tw::XMLElement& parent)

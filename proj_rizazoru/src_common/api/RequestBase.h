@@ -5,6 +5,7 @@
 #include <Poco/SharedPtr.h>
 #include <Poco/URI.h>
 
+#include <functional>
 #include <string>
 
 #include "tw/XMLElement.h"
@@ -32,6 +33,12 @@ public:
 
     tw::property<unsigned int> version;
     tw::property<std::string> command;
+
+protected:
+    // The "Report" document: root with "Version", what `fill` adds, then "Updated"; printed with
+    // the declaration and indented. Empty, with an error line of `component`, when building
+    // throws. Logged at debug level with the codes masked.
+    std::string buildReport(const char* component, const std::function<void(tw::XMLElement& root)>& fill);
 };
 
 } // namespace api
