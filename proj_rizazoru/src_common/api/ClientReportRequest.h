@@ -14,7 +14,8 @@ namespace api {
 
 class ClientReportRequest : public RequestBase {
 public:
-    enum RequestType {
+    // A fixed underlying type: a value outside the five is allowed and reports nothing.
+    enum RequestType : int {
         PCInfo = 0,
         SimpleMonitorInfo = 1,
         DetailMonitorInfo = 2,
