@@ -137,6 +137,20 @@ TEST_F(PollingTest, TheRegistrationOnTheWire)
     EXPECT_TRUE(std::regex_search(xml, shape)) << xml;
 }
 
+TEST_F(PollingTest, APCRegisteredUnderAnotherConnectionCodeRegistersAgainWithItsPCCode)
+{
+    TestManagementServer server;
+    writeConnection(server, "CONN-NEW");
+    write(configFile_,
+          "<Config Version=\"1\"><PCCode>PC-OLD</PCCode><ConnectionCode>CONN-OLD</ConnectionCode></Config>");
+    runTicks(1);
+    ASSERT_EQ(server.requestCount(), 1u);
+    std::string xml;
+    Poco::URI::decode(server.requests()[0].body, xml);
+    EXPECT_NE(xml.find("<ConnectionCode>CONN-NEW</ConnectionCode>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<PCCode>PC-OLD</PCCode>"), std::string::npos) << xml;
+}
+
 TEST_F(PollingTest, AcceptedRegistrationIsStoredWithTheConnectionFilesCode)
 {
     TestManagementServer server;
