@@ -109,16 +109,17 @@ void StopAgainstAHungServer(benchmark::State& state)
     app.init();
     tw::netagent::config::DetailConfig& options = tw::netagent::config::DetailConfig::Inst();
     options.setOption("EnableMonitorManagement", "false");
+    // No connection file: each tick runs only the watch, which here is the hung exchange.
+    options.setOption("RunWithoutConnectionFile", "true");
     options.setOption("LogFile", world.root() + "/agent.log");
     const std::string url = server.url("/");
-    tw::netagent::sharedImpl->pollingTask().setTickWork([url] {
+    tw::netagent::sharedImpl->pollingTask().setLocalWatch([url] {
         ProbeTask task;
         FixedRequest request("<Report/>");
         try {
             task.runClientSession(Poco::URI(url), &request);
         } catch (const Poco::Exception&) {
         }
-        return true;
     });
     const bool pause = state.range(0) == 0;
     if (pause)
