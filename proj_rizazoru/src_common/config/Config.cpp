@@ -64,10 +64,18 @@ bool Config::save(const std::string& path) const
     root.setAttributeUInt("Version", Version.value);
     root.appendChildString("PCCode", PCCode, false);
     root.appendChildString("ConnectionCode", ConnectionCode, false);
+    // Written beside the file and moved over it, so a failed save leaves the last registration whole.
+    const std::string written = path + ".new";
     std::string error;
-    if (!SettingsFile::write(path, document, 0600, error))
+    if (!SettingsFile::write(written, document, 0600, error)) {
+        std::remove(written.c_str());
         return failWith(GetLogStream().error(), error);
-    SetOwnerOnlyAttributeToFile(path);
+    }
+    SetOwnerOnlyAttributeToFile(written);
+    if (std::rename(written.c_str(), path.c_str()) != 0) {
+        std::remove(written.c_str());
+        return failWith(GetLogStream().error(), "Cannot replace " + path + ".");
+    }
     return true;
 }
 

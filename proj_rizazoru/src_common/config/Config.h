@@ -20,7 +20,8 @@ public:
     // Compares against Connection::Inst(), so the connection file is loaded first. A file of
     // another connection code is deleted; the values read stay for the next registration.
     bool load(const std::string& path);
-    // The file holds what identifies this PC, so only its owner may read it.
+    // The file holds what identifies this PC, so only its owner may read it; it is replaced whole
+    // or not at all.
     bool save(const std::string& path) const;
 
     static std::string DefaultFilePath(bool create);

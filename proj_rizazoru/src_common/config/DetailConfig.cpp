@@ -3,6 +3,7 @@
 #include <Poco/Path.h>
 #include <Poco/String.h>
 
+#include <limits>
 #include <utility>
 
 #include "config/Application.h"
@@ -52,6 +53,45 @@ std::string below(const char* name, bool create)
     if (create)
         MakeDirectory(path);
     return path;
+}
+
+using Flag = tw::property<bool> DetailConfig::*;
+using Number = tw::property<unsigned int> DetailConfig::*;
+
+const std::pair<const char*, Flag> kFlagOptions[] = {
+    {"EnableMonitorManagement", &DetailConfig::EnableMonitorManagement},
+    {"RunWithoutConnectionFile", &DetailConfig::RunWithoutConnectionFile},
+    {"HttpsVerification", &DetailConfig::HttpsVerification},
+};
+
+const std::pair<const char*, Number> kNumberOptions[] = {
+    {"PollingInterval", &DetailConfig::PollingInterval},
+    {"Application", &DetailConfig::Application},
+    {"ColorModeCheckInterval", &DetailConfig::ColorModeCheckInterval},
+    {"ProfileCheckInterval", &DetailConfig::ProfileCheckInterval},
+    {"SignalCheckInterval", &DetailConfig::SignalCheckInterval},
+};
+
+// The text options only the host sets, beside those of the file and the arguments.
+const std::pair<const char*, Text> kHostTextKeys[] = {
+    {"ApplicationVersion", &DetailConfig::ApplicationVersion},
+    {"ProfileDirectory", &DetailConfig::ProfileDirectory},
+};
+
+// The decimal digits at the text's start; false without any, or past the unsigned range.
+bool leadingUnsigned(const std::string& text, unsigned int& out)
+{
+    unsigned long long value = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        value = value * 10 + static_cast<unsigned>(text[digits] - '0');
+        if (value > std::numeric_limits<unsigned int>::max())
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    out = static_cast<unsigned int>(value);
+    return true;
 }
 
 } // namespace
@@ -180,6 +220,41 @@ bool DetailConfig::save(const std::string& path) const
     }
     SetReadWriteAttributeToFile(path);
     return true;
+}
+
+bool DetailConfig::setOption(const std::string& key, const std::string& value)
+{
+    for (const auto& option : kFlagOptions)
+        if (key == option.first) {
+            this->*option.second = {Poco::toLower(value) == "true", true};
+            return true;
+        }
+    for (const auto& option : kNumberOptions)
+        if (key == option.first) {
+            unsigned int number = 0;
+            if (!leadingUnsigned(value, number)) {
+                GetLogStream().warning() << "<DetailConfig> " << key << " needs an unsigned number; it stays "
+                                         << (this->*option.second).value << "." << std::endl;
+                return false;
+            }
+            this->*option.second = {number, true};
+            return true;
+        }
+    const auto setText = [&](const auto& keys) {
+        for (const auto& option : keys)
+            if (key == option.first) {
+                this->*option.second = {value, true};
+                return true;
+            }
+        return false;
+    };
+    if (setText(kTextKeys) || setText(kHostTextKeys))
+        return true;
+    if (key == "LogLevel" && SetLogLevel(value)) {
+        LogLevel = {value, true};
+        return true;
+    }
+    return false;
 }
 
 void DetailConfig::validate()

@@ -28,6 +28,11 @@ public:
     // Writes only what differs from the defaults, and no file when nothing does. True unless the
     // file could not be written.
     bool save(const std::string& path) const;
+    // One option by its key, as the host gives it: boolean keys are true for "true" in any case,
+    // unsigned keys take the decimal number at the value's start, texts and paths are kept as
+    // given. Unknown keys, and values that name no number or log level, change nothing. False
+    // when nothing changed.
+    bool setOption(const std::string& key, const std::string& value);
     // Fills the empty paths with their defaults (making the folders) and applies the log level.
     void validate();
     // fileName in ProfileDirectory, as an absolute native path.

@@ -16,6 +16,8 @@ using Handler = Poco::NObserver<MonitorObserver, N>;
 
 MonitorObserver::MonitorObserver(ApplicationObserver* observer) : observer_(observer) {}
 
+const ApplicationObserver* MonitorObserver::observer() const { return observer_.get(); }
+
 MonitorObserver::~MonitorObserver() {}
 
 void MonitorObserver::didChangeMonitorXML(const Poco::AutoPtr<MonitorInfoXMLChangeNotification>& notification)

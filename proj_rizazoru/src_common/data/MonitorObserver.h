@@ -39,6 +39,9 @@ public:
     void addTo(Poco::NotificationCenter& center);
     void removeFrom(Poco::NotificationCenter& center);
 
+    // The host's observer this adapter owns.
+    const ApplicationObserver* observer() const;
+
 private:
     Poco::SharedPtr<ApplicationObserver> observer_;
 };

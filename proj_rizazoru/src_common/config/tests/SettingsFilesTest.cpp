@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -176,6 +177,22 @@ TEST_F(SettingsFilesTest, RegistrationIsSavedForTheOwnerOnly)
     EXPECT_EQ(Config::Inst().PCCode.value, "PC-9");
     EXPECT_FALSE(record.save(world_.root() + "/no/such/folder/config.xml"));
     EXPECT_EQ(logLines().back().rfind("[Error]\t<Config> ", 0), 0u);
+}
+
+TEST_F(SettingsFilesTest, AFailedRegistrationSaveLeavesTheLastOneWhole)
+{
+    const std::string path = file("config.xml");
+    write(path, "<Config><PCCode>OLD</PCCode></Config>");
+    // The file written beside it cannot be made, as when the disk is full.
+    ASSERT_EQ(::mkdir((path + ".new").c_str(), 0755), 0);
+    Config record;
+    record.PCCode = {"NEW", true};
+    EXPECT_FALSE(record.save(path));
+    EXPECT_EQ(read(path), "<Config><PCCode>OLD</PCCode></Config>");
+    ::rmdir((path + ".new").c_str());
+    ASSERT_TRUE(record.save(path));
+    EXPECT_NE(read(path).find("<PCCode>NEW</PCCode>"), std::string::npos);
+    EXPECT_FALSE(exists(path + ".new"));
 }
 
 TEST_F(SettingsFilesTest, DefaultPathsLieInTheDataFolder)

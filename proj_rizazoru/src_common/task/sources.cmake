@@ -1,0 +1,20 @@
+# The agent's application core (its one implementation object, thread and loop), the task base with
+# the server exchange, the main polling task and the PC registration.
+target_sources(tw_rizazoru PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ApplicationImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ApplicationWorker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClientSessionSlot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainPollingTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RegisterPCTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TaskBase.cpp
+)
+target_link_libraries(tw_rizazoru PUBLIC Poco::Net Poco::NetSSL PRIVATE dxlock twqz_clock)
+
+twqz_add_test(tw_rizazoru_task_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AgentFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ApplicationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ExchangeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PollingTest.cpp
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/config/tests/ConfigFixture.cpp
+  LIBS tw_rizazoru twqz_test_world twqz_test_server twqz_clock)

@@ -1,0 +1,29 @@
+// Certificates for TLS tests, made afresh: a certificate authority, a server certificate it signed and a self-signed
+// one.
+#pragma once
+
+#include <string>
+
+namespace twqz_test {
+
+class TestCertificates {
+public:
+    struct Pair {
+        std::string certificatePem;
+        std::string keyPem;
+    };
+
+    // Both server certificates name 127.0.0.1 (subject and IP address).
+    TestCertificates();
+
+    const std::string& authorityPem() const { return authority_.certificatePem; }
+    const Pair& signedServer() const { return signed_; }
+    const Pair& selfSignedServer() const { return selfSigned_; }
+
+private:
+    Pair authority_;
+    Pair signed_;
+    Pair selfSigned_;
+};
+
+} // namespace twqz_test

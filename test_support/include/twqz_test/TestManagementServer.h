@@ -1,0 +1,89 @@
+// A management server for the agent's tests: HTTP or HTTPS on 127.0.0.1, scripted answers, a record of every request.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MHD_Daemon;
+
+namespace twqz_test {
+
+// One request as it arrived: the request line, the headers in order and the body.
+struct RecordedRequest {
+    std::string method;
+    std::string target;
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first header of that name (any case); empty when there is none.
+    std::string header(const std::string& name) const;
+    bool hasHeader(const std::string& name) const;
+};
+
+// One answer. With `sendOnly` below the body's size, the answer announces the whole body and the
+// connection ends after that many bytes.
+struct ScriptedReply {
+    unsigned int status = 200;
+    std::string body;
+    std::string contentType = "text/xml; charset=utf-8";
+    std::size_t sendOnly = std::string::npos;
+};
+
+class TestManagementServer {
+public:
+    struct Tls {
+        std::string certificatePem;
+        std::string keyPem;
+    };
+
+    // Plain HTTP.
+    TestManagementServer();
+    explicit TestManagementServer(const Tls& tls);
+    ~TestManagementServer();
+    TestManagementServer(const TestManagementServer&) = delete;
+    TestManagementServer& operator=(const TestManagementServer&) = delete;
+
+    unsigned short port() const { return port_; }
+    // "http://127.0.0.1:<port><path>" (https with TLS).
+    std::string url(const std::string& path = "/") const;
+
+    // Answers in the order queued; once they are used up, the default answer (200, empty body).
+    void queueReply(ScriptedReply reply);
+    void setDefaultReply(ScriptedReply reply);
+    // Takes every request in but answers none until hang(false) or the server goes.
+    void hang(bool hanging);
+
+    std::vector<RecordedRequest> requests() const;
+    std::size_t requestCount() const;
+    // Waits (real time) until that many requests arrived; false when the time ran out.
+    bool waitForRequests(std::size_t count, int timeoutMs) const;
+
+    // What the daemon calls; not for tests.
+    struct Exchange;
+    bool answer(Exchange& exchange, void* connection);
+    void record(const Exchange& exchange);
+
+private:
+    void start(const Tls* tls);
+    ScriptedReply nextReply();
+
+    MHD_Daemon* daemon_ = nullptr;
+    unsigned short port_ = 0;
+    bool tls_ = false;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::deque<ScriptedReply> replies_;
+    ScriptedReply defaultReply_;
+    std::vector<RecordedRequest> requests_;
+    bool hanging_ = false;
+    bool closing_ = false;
+};
+
+} // namespace twqz_test
