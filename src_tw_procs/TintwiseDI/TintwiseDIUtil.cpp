@@ -1,4 +1,5 @@
 #include "TintwiseDI/TintwiseDIUtil.h"
+#include "TintwiseDI/MonitorKind.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,8 +28,6 @@ constexpr int kStepSearchLimit = 1024;
 constexpr char kAdobeRGB[] = "Adobe RGB";
 constexpr char kAdobeRGBStored[] = "Adobe\001RGB";
 constexpr std::size_t kAdobeRGBLength = sizeof kAdobeRGB - 1;
-
-bool isColourModeMonitor(const char* s, const char* p) { return DxCtrlSupportedMode(s, p) != 0; }
 
 bool isGainNormalisedModel(const std::string& product) { return product == "RK111" || product == "RK114"; }
 

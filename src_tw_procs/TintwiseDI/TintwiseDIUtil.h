@@ -7,8 +7,13 @@
 
 #include "dxc/DxCtrl.h"
 
+class CalibrationModeResult;
+class ColorModeSetting;
 class CorrelationInfo;
+class MonitorConfiguration;
 class MonitorParameter;
+class ParameterSetting;
+class SelfCalibrationSchedule;
 
 // Every helper names the monitor by serial, then product, and passes both on in that order.
 // An int result is 0 or a 32-bit failure code: a library write answering 0x80000006 or
@@ -81,6 +86,54 @@ int Reset6Colors(const std::string& serial, const std::string& product);
 // ---- Predicates ----
 bool SupportFirmware(const std::string& serial, const std::string& product);
 bool GetRangeExtensionEnable(const std::string& serial, const std::string& product);
+
+// ---- One colour mode (the output is written only after a whole read) ----
+// The type strings of SetColorModeType.
+constexpr const char* kTypeCalibration = "Calibration";
+constexpr const char* kTypeStandard = "Standard";
+// The current mode. Reading a calibration mode clears its alert time and centres its six colours.
+int GetColorModeSetting(const std::string& serial, const std::string& product, ColorModeSetting* out);
+// Saves the current mode, switches to that index and reads it.
+int GetColorModeSettingWithModeIndex(const std::string& serial, const std::string& product, int index,
+                                     ColorModeSetting* out);
+// Selects the setting's mode (saving the current one) and writes its kind, name and parameters.
+int SetColorModeSetting(const std::string& serial, const std::string& product, const ColorModeSetting& setting);
+int GetParameterSetting(const std::string& serial, const std::string& product, ParameterSetting* out);
+int SetParameterSetting(const std::string& serial, const std::string& product, const ParameterSetting& setting);
+// Turns the current mode of a colour-mode monitor into a calibration or a standard mode; any
+// other monitor, type or a mode that has the type already: 0 with nothing done.
+int SetColorModeType(const std::string& serial, const std::string& product, const std::string& type);
+// Pairs each self-calibration target with the mode of its index where that mode is a calibration
+// mode; the library's answer as it came.
+int UpdateSelfTargetPairing(const std::string& serial, const std::string& product,
+                            const std::vector<ColorModeSetting>& settings);
+
+// ---- The whole configuration (both leave the monitor in the mode it was in) ----
+// Every mode, availability, schedule, standard-mode flag and key lock. A preset-mode list shorter
+// than the mode count: 0x80000000 with the monitor untouched. The output only after every step.
+int GetMonitorConfiguration(const std::string& serial, const std::string& product, MonitorConfiguration* out);
+// Writes the entries the count names and the list holds (a mode that fails is marked invalid in
+// place, or replaced by what is read for an unnamed entry), applies the results of calibration
+// modes and resets emulation as they ask, then the availability, schedule, flag and key lock.
+int SetMonitorConfiguration(const std::string& serial, const std::string& product, MonitorConfiguration& configuration,
+                            const std::vector<CalibrationModeResult>& results);
+// On the first-generation schedule interface, else the second; neither: 0 with nothing done.
+int GetSelfCalibrationSchedule(const std::string& serial, const std::string& product, SelfCalibrationSchedule* out);
+int SetSelfCalibrationSchedule(const std::string& serial, const std::string& product,
+                               const SelfCalibrationSchedule& schedule);
+// Whether the standard modes take part in self-calibration (0 or 1).
+int GetStandardModeCalibration(const std::string& serial, const std::string& product, uint32_t* flag);
+int SetStandardModeCalibration(const std::string& serial, const std::string& product, uint32_t flag);
+
+// ---- Self-calibration state (0 with nothing done on a monitor without self-calibration) ----
+// Deselects the target and marks the stored result free of error, timed now.
+int ResetStandardModeResult(const std::string& serial, const std::string& product);
+// Whether the network-set target is missing, whether it has a result, and when it runs while
+// pending (zeros otherwise). The outputs are written only when every step succeeded; a
+// preset-mode list without the three calibration positions (7 to 9) is 0x80000000 before any probe.
+int GetStatusOfNetworkSetting(const std::string& serial, const std::string& product, bool* targetMissing,
+                              bool* resultPresent, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                              uint16_t* minute);
 
 // ---- Built-in sensor correlation against a reference sensor ----
 // Reference id 0 touches nothing; otherwise the newest correlation's reference and date (second 0).

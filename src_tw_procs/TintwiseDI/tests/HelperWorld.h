@@ -38,6 +38,15 @@ protected:
     // A candela monitor.
     static constexpr const char* kCandelaS = "88000001";
     static constexpr const char* kCandelaP = "RK304";
+    // Ten colour modes, older self-calibration (V3 targets, V4 results) on the first schedule interface.
+    static constexpr const char* kTenS = "89000001";
+    static constexpr const char* kTenP = "RK305";
+    // Four colour modes, three fifth-generation targets, the second schedule interface.
+    static constexpr const char* kV5S = "90000001";
+    static constexpr const char* kV5P = "RK306";
+    // Preset modes 1 to 7, 28, 29, 30 with self-calibration on the first schedule interface.
+    static constexpr const char* kNetS = "91000001";
+    static constexpr const char* kNetP = "RK307";
 
     HelperWorld();
 
