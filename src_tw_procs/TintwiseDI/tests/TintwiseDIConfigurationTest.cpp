@@ -287,6 +287,16 @@ TEST_F(TintwiseDIConfigurationTest, WrittenConfigurationReadsBackAndResultsFollo
     startJournal();
     EXPECT_CODE(0, SetMonitorConfiguration(kTenS, kTenP, configuration, {result}));
     EXPECT_EQ(calls("DxCtrlGetMediaEmuSelection"), 1) << "only the mode with the result";
+
+    // On a preset-mode monitor a result never resets the emulation.
+    MonitorConfiguration presets;
+    presets.colorModeCount = 1;
+    presets.colorModeSettings.resize(1);
+    presets.colorModeSettings[0].name = "Proof";
+    result.index = 0;
+    startJournal();
+    EXPECT_CODE(0, SetMonitorConfiguration(kNetS, kNetP, presets, {result}));
+    EXPECT_EQ(calls("DxCtrlSupportedMediaEmu"), 0);
 }
 
 TEST_F(TintwiseDIConfigurationTest, AShortPresetListIsRefusedBeforeTheMonitorChanges)
