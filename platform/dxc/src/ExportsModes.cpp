@@ -69,7 +69,9 @@ void readName(CallContext& c, const char* family, long index, char* buffer, int 
     auto b = c.m().getBytes(family, index);
     if (size < 1 || b.size() + 1 > static_cast<std::size_t>(size))
         throw DxcError(DXC_E_TOO_SMALL, "name buffer too small");
-    std::memcpy(buffer, b.data(), b.size());
+    // An unnamed mode stores no bytes, and memcpy may not be handed their null pointer.
+    if (!b.empty())
+        std::memcpy(buffer, b.data(), b.size());
     buffer[b.size()] = '\0';
 }
 
