@@ -1,5 +1,4 @@
-// One profile-emulation computation: the proofing transform and the monitor's present pipeline, read once, and
-// every node of the monitor's grid carried through them.
+// One profile-emulation computation: every node of the monitor's grid through a proofing transform and its pipeline.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The plug-in's exported profile-emulation functions: the monitor's table size, the table computed in one call, and
-// loading a table into the monitor.
+// The plug-in's exported profile-emulation functions: table size, the table computed in one call, and loading it.
 #pragma once
 
 #include <cstdint>
