@@ -61,6 +61,11 @@
 #include "monitor/FlexTWGetSelfCalibrateColorMode.h"
 #include "monitor/FlexTWHeartbeat.h"
 #include "monitor/FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
+#include "profemu/FlexTWProfEmu3DApply.h"
+#include "profemu/FlexTWProfEmu3DBeginCreation.h"
+#include "profemu/FlexTWProfEmu3DCancelCreation.h"
+#include "profemu/FlexTWProfEmu3DCleanupCreation.h"
+#include "profemu/FlexTWProfEmu3DReset.h"
 #include "profile/FlexTWCreateAndApplyProfile.h"
 #include "profile/FlexTWGetCMMs.h"
 #include "profile/FlexTWGetICCProfileData.h"
@@ -205,11 +210,11 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWGamutUpdateCleanup", TWProcs::Bytes, make<FlexTWGamutUpdateCleanup>},
         {"FlexTWGamutUpdateRollback", TWProcs::Bytes, make<FlexTWGamutUpdateRollback>},
         // 73-101: validation, correlation and emulation
-        {"FlexTWProfEmu3DBeginCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWProfEmu3DCancelCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWProfEmu3DCleanupCreation", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWProfEmu3DApply", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWProfEmu3DReset", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWProfEmu3DBeginCreation", TWProcs::Bytes, make<FlexTWProfEmu3DBeginCreation>},
+        {"FlexTWProfEmu3DCancelCreation", TWProcs::Bytes, make<FlexTWProfEmu3DCancelCreation>},
+        {"FlexTWProfEmu3DCleanupCreation", TWProcs::Bytes, make<FlexTWProfEmu3DCleanupCreation>},
+        {"FlexTWProfEmu3DApply", TWProcs::Bytes, make<FlexTWProfEmu3DApply>},
+        {"FlexTWProfEmu3DReset", TWProcs::Bytes, make<FlexTWProfEmu3DReset>},
         {"FlexTWLightBoothGetDeviceList", TWProcs::Bytes, make<FlexTWLightBoothGetDeviceList>},
         {"FlexTWLightBoothSetup", TWProcs::Bytes, make<FlexTWLightBoothSetup>},
         {"FlexTWLightBoothBeginAdjustment", TWProcs::Bytes, make<FlexTWLightBoothBeginAdjustment>},

@@ -1,0 +1,169 @@
+// Creation time of profile-emulation tables over the simulated world, single-threaded and with rows in parallel.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "dxc/DxCtrl.h"
+#include "profemu/ProfEmu3DDataCreator.h"
+#include "sim/DefaultWorld.h"
+#include "sim/World.h"
+
+namespace {
+
+struct Monitor {
+    const char* serial;
+    const char* product;
+};
+
+// Monitors of 9, 17 and 33 grid points, each once as it comes and once with a bent 3D LUT.
+const Monitor kIdentity[] = {{"50000009", "RK109"}, {"50000017", "RK122"}, {"50000033", "RK133"}};
+const Monitor kPerturbed[] = {{"60000009", "RK109"}, {"60000017", "RK122"}, {"60000033", "RK133"}};
+
+// The default world's preset-mode model under another name and grid size.
+std::string modelWithGrid(const std::string& xml, const std::string& product, int grid)
+{
+    const std::size_t from = xml.find("<model product=\"RK122\"");
+    const std::size_t to = xml.find("</model>", from) + 8;
+    std::string model = xml.substr(from, to - from);
+    model.replace(model.find("RK122"), 5, product);
+    model.replace(model.find("grid=\"17\""), 9, "grid=\"" + std::to_string(grid) + "\"");
+    return model + "\n";
+}
+
+std::string benchWorld()
+{
+    std::string xml = twqz::sim::DefaultWorld::xml();
+    xml.replace(xml.find("<time scale=\"1\""), 15, "<time scale=\"0\"");
+    xml.insert(xml.find("</models>"), modelWithGrid(xml, "RK109", 9) + modelWithGrid(xml, "RK133", 33));
+    std::string displays, monitors;
+    int id = 3;
+    for (const auto* list : {kIdentity, kPerturbed})
+        for (int i = 0; i < 3; ++i, ++id) {
+            displays += "<display id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(id * 4000) +
+                        "\" y=\"0\" width=\"1920\" height=\"1200\" gammaSize=\"1024\"/>\n";
+            monitors += std::string("<monitor serial=\"") + list[i].serial + "\" product=\"" + list[i].product +
+                        "\" display=\"" + std::to_string(id) + "\" plugged=\"1\"/>\n";
+        }
+    xml.insert(xml.find("</displays>"), displays);
+    xml.insert(xml.find("</monitors>"), monitors);
+    return xml;
+}
+
+// Bends the monitor's 3D LUT: a power curve per channel with a little cross-talk.
+void perturb(const Monitor& m)
+{
+    const uint16_t n = DxCtrlGet3DLUTGridCount(m.serial, m.product);
+    std::vector<uint16_t> levels(n);
+    DxCtrlGet3DLUTGridLevels(m.serial, m.product, levels.data(), n);
+    std::vector<DXC_3DLUT_VALUE_DIRECT> table(static_cast<std::size_t>(n) * n * n);
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b) {
+                const double in[3] = {(levels[r] & 0xFF) / 255.0, (levels[g] & 0xFF) / 255.0,
+                                      (levels[b] & 0xFF) / 255.0};
+                uint16_t out[3];
+                for (int c = 0; c < 3; ++c) {
+                    const double v = 0.9 * std::pow(in[c], 1.25) + 0.05 * in[(c + 1) % 3] + 0.05 * in[(c + 2) % 3];
+                    out[c] = static_cast<uint16_t>(std::lround(std::fmin(v, 1.0) * 65535.0));
+                }
+                table[(static_cast<std::size_t>(r) * n + g) * n + b] = {out[0], out[1], out[2]};
+            }
+    DxCtrlSet3DLUTDirect(m.serial, m.product, table.data(), n);
+}
+
+std::string saveProfile(cmsHPROFILE h, const std::string& path)
+{
+    cmsSaveProfileToFile(h, path.c_str());
+    cmsCloseProfile(h);
+    return path;
+}
+
+// A private world folder and two profiles for the whole run, removed after.
+struct BenchWorld {
+    std::string folder = "/tmp/twqz-profemu-bench-" + std::to_string(::getpid());
+    std::string source, destination;
+    BenchWorld()
+    {
+        std::filesystem::create_directories(folder);
+        twqz::sim::World::install(folder + "/sim", benchWorld());
+        ::setenv("TWQZ_SIM_DIR", (folder + "/sim").c_str(), 1);
+        for (const Monitor& m : kPerturbed)
+            perturb(m);
+        destination = saveProfile(cmsCreate_sRGBProfile(), folder + "/srgb.icc");
+        const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE wide = {{0.70, 0.29, 1.0}, {0.17, 0.75, 1.0}, {0.14, 0.05, 1.0}};
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        source = saveProfile(cmsCreateRGBProfile(&white, &wide, curves), folder + "/wide.icc");
+        cmsFreeToneCurve(curve);
+    }
+    ~BenchWorld()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+BenchWorld& world()
+{
+    static BenchWorld w;
+    return w;
+}
+
+int32_t create(ProfEmu3DDataCreator& creator, const Monitor& m, unsigned workers)
+{
+    creator.setRowWorkers(workers);
+    return creator.beginCreation(m.serial, m.product, world().source.c_str(), world().destination.c_str(), 1, 0,
+                                 nullptr);
+}
+
+bool sameTable(const ProfEmu3DDataCreator& a, const ProfEmu3DDataCreator& b)
+{
+    if (a.getDataCount() != b.getDataCount())
+        return false;
+    for (int32_t i = 0; i < a.getDataCount(); ++i)
+        if (a.getData()[i].R != b.getData()[i].R || a.getData()[i].G != b.getData()[i].G ||
+            a.getData()[i].B != b.getData()[i].B)
+            return false;
+    return true;
+}
+
+// Arguments: grid index (9, 17, 33), perturbed (0, 1), rows in parallel (0, 1).
+void BM_Creation(benchmark::State& state)
+{
+    const Monitor& m = (state.range(1) ? kPerturbed : kIdentity)[state.range(0)];
+    const unsigned workers = state.range(2) ? std::max(2u, std::thread::hardware_concurrency()) : 1u;
+    world();
+    // The parallel table must be the plain single-threaded one, bit for bit.
+    ProfEmu3DDataCreator plain;
+    if (create(plain, m, 1) != 0) {
+        state.SkipWithError("creation failed");
+        return;
+    }
+    for (auto _ : state) {
+        ProfEmu3DDataCreator creator;
+        const int32_t result = create(creator, m, workers);
+        state.PauseTiming();
+        if (result != 0 || !sameTable(creator, plain))
+            state.SkipWithError("the table differs from the single-threaded one");
+        state.ResumeTiming();
+    }
+    state.counters["workers"] = workers;
+    state.counters["nodes"] = plain.getDataCount();
+}
+BENCHMARK(BM_Creation)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgNames({"grid", "perturbed", "parallel"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
