@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "CmykWorld.h"
+#include "ConnectionJobs.h"
 #include "JobRecord.h"
 #include "TWResultCodes.h"
+#include "caljob/ConnectionRegistry.h"
 #include "sim/Pipeline.h"
 #include "sim/Sensor.h"
 #include "tests/FrameRecorder.h"
@@ -371,4 +373,45 @@ TEST_F(MonitorValidationProcTest, SetupAndInitializeLeaveTheCommandToTheFrameAnd
     FrameRecorder::clear();
     EXPECT_FALSE(FlexTWValidationSetupViewer()(kMediator, job.data(), job.size()));
     EXPECT_TRUE(FrameRecorder::messages().empty());
+}
+
+TEST_F(MonitorValidationProcTest, AConnectionThatEndsTakesItsJobsWithItEvenMidMeasurement)
+{
+    static int gone;
+    void* const ending = &gone;
+    FlexTWValidationSetup()(ending, static_cast<const unsigned char*>(nullptr), 0ul);
+    ASSERT_EQ(FrameRecorder::messages().size(), 1u);
+    vora::FlexByteArray reply(FrameRecorder::messages()[0].bytes.data(), 4);
+    const int32_t h = reply.readInt();
+    vora::FlexByteArray args;
+    args.writeInt(h);
+    rgbRecord(5).write(args);
+    FlexTWValidationInitialize()(ending, args.data(), args.size());
+    MonitorValidationProc* job = ConnectionJobs::instance().find<MonitorValidationProc>(h, ending);
+    ASSERT_NE(job, nullptr);
+    // Another connection does not reach it.
+    EXPECT_EQ(ConnectionJobs::instance().find<MonitorValidationProc>(h, kMediator), nullptr);
+
+    MonitorValidator* validator = job->validator();
+    std::atomic<bool> held{false};
+    FrameRecorder::setAsyncObserver([&](const FrameRecorder::Message& m) {
+        if (m.name != "FlexTWProgress" || held.exchange(true))
+            return;
+        for (int i = 0; i < 1000 && !validator->isCancelled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    vora::FlexByteArray handle;
+    handle.writeInt(h);
+    FlexTWValidationBeginMeasurement()(ending, handle.data(), handle.size());
+    for (int i = 0; i < 1000 && !held; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held);
+
+    FrameRecorder::clear();
+    ConnectionRegistry::connectionEnded(ending);
+    EXPECT_EQ(ConnectionJobs::instance().releaseEnded(), 1u);
+    FrameRecorder::setAsyncObserver(nullptr);
+    // Stopped and joined; what it would still send goes nowhere, and the screen is the user's again.
+    EXPECT_TRUE(completions().empty());
+    EXPECT_FALSE(vora::IsSystemUIHidden());
 }
