@@ -107,6 +107,22 @@ protected:
         vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
         return static_cast<uint32_t>(b.readInt());
     }
+    // The worker waits at its first patch until the cancel arrives (10 s at most).
+    static void holdAtFirstPatch(MonitorValidator* validator, std::atomic<bool>& held)
+    {
+        FrameRecorder::setAsyncObserver([validator, &held](const FrameRecorder::Message& m) {
+            if (m.name != "FlexTWProgress" || held.exchange(true))
+                return;
+            for (int i = 0; i < 1000 && !validator->isCancelled(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    }
+    static bool waitFor(const std::atomic<bool>& flag)
+    {
+        for (int i = 0; i < 1000 && !flag; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return flag;
+    }
     // Runs one measurement to its end.
     static void run(MonitorValidationProc& job)
     {
@@ -310,17 +326,9 @@ TEST_F(MonitorValidationProcTest, FreeingAJobUnderARunningMeasurementCancelsAndJ
     ASSERT_TRUE(init(*job, rgbRecord(5)));
     MonitorValidator* validator = job->validator();
     std::atomic<bool> held{false};
-    // The worker waits at its first patch until the cancel arrives (10 s at most).
-    FrameRecorder::setAsyncObserver([&](const FrameRecorder::Message& m) {
-        if (m.name != "FlexTWProgress" || held.exchange(true))
-            return;
-        for (int i = 0; i < 1000 && !validator->isCancelled(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    holdAtFirstPatch(validator, held);
     ASSERT_TRUE(job->beginMeasurement());
-    for (int i = 0; i < 1000 && !held; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(waitFor(held));
     job.reset();
     FrameRecorder::setAsyncObserver(nullptr);
     ASSERT_EQ(completions().size(), 1u);
@@ -394,18 +402,11 @@ TEST_F(MonitorValidationProcTest, AConnectionThatEndsTakesItsJobsWithItEvenMidMe
 
     MonitorValidator* validator = job->validator();
     std::atomic<bool> held{false};
-    FrameRecorder::setAsyncObserver([&](const FrameRecorder::Message& m) {
-        if (m.name != "FlexTWProgress" || held.exchange(true))
-            return;
-        for (int i = 0; i < 1000 && !validator->isCancelled(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    holdAtFirstPatch(validator, held);
     vora::FlexByteArray handle;
     handle.writeInt(h);
     FlexTWValidationBeginMeasurement()(ending, handle.data(), handle.size());
-    for (int i = 0; i < 1000 && !held; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(waitFor(held));
 
     FrameRecorder::clear();
     ConnectionRegistry::connectionEnded(ending);
