@@ -416,3 +416,19 @@ TEST_F(MonitorValidationProcTest, AConnectionThatEndsTakesItsJobsWithItEvenMidMe
     EXPECT_TRUE(completions().empty());
     EXPECT_FALSE(vora::IsSystemUIHidden());
 }
+
+TEST_F(MonitorValidationProcTest, TheLimitedRangeOfAShortRequestOrAnUnknownMonitorIsTheUnsupportedCodeAlone)
+{
+    vora::FlexByteArray unknown;
+    unknown.writeString("99999999");
+    unknown.writeString("RK999");
+    vora::FlexByteArray truncated;
+    truncated.writeString(kPlainS);
+    truncated.writeInt(40);
+    for (const vora::FlexByteArray* args : {&unknown, &truncated}) {
+        FrameRecorder::clear();
+        EXPECT_FALSE(FlexTWGetLimitedRange()(kMediator, args->data(), args->size()));
+        ASSERT_EQ(FrameRecorder::messages().size(), 1u);
+        EXPECT_EQ(FrameRecorder::messages()[0].bytes, (std::vector<unsigned char>{0x07, 0x00, 0x00, 0x80}));
+    }
+}

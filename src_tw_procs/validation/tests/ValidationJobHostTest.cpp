@@ -110,6 +110,9 @@ protected:
         const std::string contents = apps + "/Adobe Photoshop CC 2018/Adobe Photoshop CC 2018.app/Contents";
         std::filesystem::create_directories(contents);
         std::ofstream(contents + "/version") << "19.0\n";
+        std::filesystem::create_directories(apps + "/Adobe Acrobat DC/Adobe Acrobat.app/Contents");
+        chart_ = core_.root() + "/chart.pdf";
+        std::ofstream(chart_) << "%PDF-1.4\n";
         twqz_test::ScopedEnv env("TWQZ_APPLICATIONS_DIR", apps);
         const unsigned short port = core_.start();
         ASSERT_NE(port, 0) << core_.output();
@@ -188,7 +191,7 @@ protected:
 
     CoreProcess core_;
     std::unique_ptr<vora_test::FlexTestPeer> peer_, other_;
-    std::string sensor_;
+    std::string sensor_, chart_;
 };
 
 } // namespace
@@ -338,6 +341,45 @@ TEST_F(ValidationJobHost, ACMYKValidationInTheEditorMeasuresAgainstD50AtTheMonit
     EXPECT_EQ(call("FlexTWValidationSetupViewer", handleArgs(h), "ReturnFlexTWValidationSetupViewer"),
               ints({h, 0, 113}));
     send("FlexTWValidationCleanup", handleArgs(h));
+    EXPECT_TRUE(namesUntilVersion(*peer_).empty());
+}
+
+TEST_F(ValidationJobHost, ACMYKValidationOfAChartShowsEachCellInTheViewer)
+{
+    start();
+    JobRecord r = record("CMYK");
+    r.patches = {{0, 0, 0, 0, 100, 0, 0}, {0, 0, 0, 0, 100, 0, 0}, {0, 0, 0, 0, 100, 0, 0}};
+    r.viewer = 206;
+    r.chart = chart_;
+    r.rows = 1;
+    r.columns = 3;
+    r.adaptation = 0;
+    const int32_t h = setup();
+    initialize(h, r);
+    EXPECT_EQ(call("FlexTWValidationSetupViewer", handleArgs(h), "ReturnFlexTWValidationSetupViewer"),
+              ints({h, 0, 206}));
+    call("FlexTWValidationPreparePatch", handleArgs(h), "ReturnFlexTWValidationPrepareMeasurement");
+    send("FlexTWValidationBeginMeasurement", handleArgs(h));
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    const Complete c = collect(&steps);
+    send("FlexTWValidationEndMeasurement", handleArgs(h));
+    ASSERT_EQ(c.code, 0u);
+    EXPECT_EQ(steps.size(), 3u);
+    ASSERT_EQ(c.patches.size(), 3u);
+    // The chart's white page, unadapted, against D50 at the monitor's white.
+    for (const auto& p : c.patches)
+        EXPECT_NEAR(p[1], c.white[1], 0.01 * c.white[1]);
+    send("FlexTWValidationCleanup", handleArgs(h));
+
+    // A chart that is no file is never opened: the viewer starts, the document does not.
+    r.chart = core_.root() + "/missing.pdf";
+    const int32_t again = setup();
+    initialize(again, r);
+    call("FlexTWValidationSetupViewer", handleArgs(again), "ReturnFlexTWValidationSetupViewer");
+    call("FlexTWValidationPreparePatch", handleArgs(again), "ReturnFlexTWValidationPrepareMeasurement");
+    send("FlexTWValidationBeginMeasurement", handleArgs(again));
+    EXPECT_EQ(collect(&steps).code, kFailed);
+    send("FlexTWValidationCleanup", handleArgs(again));
     EXPECT_TRUE(namesUntilVersion(*peer_).empty());
 }
 
