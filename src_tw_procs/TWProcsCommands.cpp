@@ -105,8 +105,18 @@
 #include "utility/FlexTWSetLoginItem.h"
 #include "utility/FlexTWTerminateExistedCore.h"
 #include "utility/FlexTWTerminateTW5Agent.h"
+#include "validation/FlexTWGetLimitedRange.h"
+#include "validation/FlexTWValidationBeginMeasurement.h"
 #include "validation/FlexTWValidationCalcRGBPatchIdealValues.h"
 #include "validation/FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile.h"
+#include "validation/FlexTWValidationCancelMeasurement.h"
+#include "validation/FlexTWValidationCleanup.h"
+#include "validation/FlexTWValidationCleanupViewer.h"
+#include "validation/FlexTWValidationEndMeasurement.h"
+#include "validation/FlexTWValidationInitialize.h"
+#include "validation/FlexTWValidationPreparePatch.h"
+#include "validation/FlexTWValidationSetup.h"
+#include "validation/FlexTWValidationSetupViewer.h"
 
 // Every "FlexTW" command, in registration order. A command still served by
 // DeclineProc gets its own handler by naming that class in its line.
@@ -189,16 +199,16 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWValidationCalcRGBPatchIdealValues", TWProcs::Bytes, make<FlexTWValidationCalcRGBPatchIdealValues>},
         {"FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile", TWProcs::Bytes,
          make<FlexTWValidationCalcRGBPatchIdealValuesWithoutAppliedProfile>},
-        {"FlexTWValidationSetup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationInitialize", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationSetupViewer", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationCleanupViewer", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationPreparePatch", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWValidationCleanup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWGetLimitedRange", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWValidationSetup", TWProcs::Bytes, make<FlexTWValidationSetup>},
+        {"FlexTWValidationInitialize", TWProcs::Bytes, make<FlexTWValidationInitialize>},
+        {"FlexTWValidationSetupViewer", TWProcs::Bytes, make<FlexTWValidationSetupViewer>},
+        {"FlexTWValidationCleanupViewer", TWProcs::Bytes, make<FlexTWValidationCleanupViewer>},
+        {"FlexTWValidationPreparePatch", TWProcs::Bytes, make<FlexTWValidationPreparePatch>},
+        {"FlexTWValidationBeginMeasurement", TWProcs::Bytes, make<FlexTWValidationBeginMeasurement>},
+        {"FlexTWValidationEndMeasurement", TWProcs::Bytes, make<FlexTWValidationEndMeasurement>},
+        {"FlexTWValidationCancelMeasurement", TWProcs::Bytes, make<FlexTWValidationCancelMeasurement>},
+        {"FlexTWValidationCleanup", TWProcs::Bytes, make<FlexTWValidationCleanup>},
+        {"FlexTWGetLimitedRange", TWProcs::Bytes, make<FlexTWGetLimitedRange>},
         // 64-72: monitor calibration, measurement and gamut update
         {"FlexTWDoMeasurement", TWProcs::Bytes, make<FlexTWDoMeasurement>},
         {"FlexTWMeasurementEnd", TWProcs::Bytes, make<FlexTWMeasurementEnd>},

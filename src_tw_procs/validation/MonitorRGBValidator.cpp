@@ -10,8 +10,7 @@
 #include "clock/Clock.h"
 #include "huecalc/huecalc.h"
 #include "meterhub/MeterHub.h"
-#include "ovframe/OVFrame.h"
-#include "vora/ColorManagement.h"
+#include "validation/PatchProfile.h"
 #include "vora/OSUtilities.h"
 
 namespace {
@@ -32,21 +31,13 @@ colour xyzOnly(const colour& c)
 // The screen prepared for patches and the system UI hidden, put back whichever way the loop ends.
 class PatchScreen {
 public:
-    explicit PatchScreen(const std::string& screenId)
-    {
-        char deviceId[256] = {0};
-        OVFrameScreenGetDeviceID(screenId.c_str(), deviceId);
-        deviceId[255] = 0;
-        vora::CMMInitProfileForColorPatch(deviceId);
-        vora::HideSystemUI();
-    }
-    ~PatchScreen()
-    {
-        vora::RestoreSystemUI();
-        vora::CMMRestoreProfile();
-    }
+    explicit PatchScreen(const std::string& screenId) : profile_(screenId) { vora::HideSystemUI(); }
+    ~PatchScreen() { vora::RestoreSystemUI(); }
     PatchScreen(const PatchScreen&) = delete;
     PatchScreen& operator=(const PatchScreen&) = delete;
+
+private:
+    PatchProfile profile_;
 };
 
 } // namespace

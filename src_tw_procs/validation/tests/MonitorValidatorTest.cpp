@@ -276,6 +276,8 @@ TEST_F(MonitorValidatorTest, PatchesSettleLongerWithoutTheHardwarePatch)
         v.showColorPatch(rgb(1, 1, 1));
 
         EXPECT_EQ(sim_.takeWaits(), std::vector<double>{hardware ? 500.0 : 750.0});
+        // A patch window left up would cover the main display for the tests after this one.
+        display_->hideColorPatch(false);
     }
     // Without a display nothing is shown and nothing waited for.
     ProbeValidator none(nullptr, setupFor(sensor(1)), white());
