@@ -179,6 +179,26 @@ TEST_F(SettingsFilesTest, RegistrationIsSavedForTheOwnerOnly)
     EXPECT_EQ(logLines().back().rfind("[Error]\t<Config> ", 0), 0u);
 }
 
+TEST_F(SettingsFilesTest, InAFolderSharedWithItsGroupTheRegistrationIsTheGroupsAndNobodyElses)
+{
+    write(file("Connection.xml"), connectionFile("https://s/x", "CODE"));
+    ASSERT_TRUE(Connection::Inst().load(file("Connection.xml")));
+    const std::string shared = file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    Config record;
+    record.Version = {1u, true};
+    record.PCCode = {"PC-9", true};
+    record.ConnectionCode = {"CODE", true};
+    ASSERT_TRUE(record.save(shared + "/config.xml"));
+    EXPECT_EQ(modeOf(shared + "/config.xml"), 0660u);
+    struct stat folder {
+    }, saved{};
+    ASSERT_EQ(::stat(shared.c_str(), &folder), 0);
+    ASSERT_EQ(::stat((shared + "/config.xml").c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_gid, folder.st_gid);
+}
+
 TEST_F(SettingsFilesTest, AFailedRegistrationSaveLeavesTheLastOneWhole)
 {
     const std::string path = file("config.xml");
