@@ -2,6 +2,7 @@
 
 #include "data/PCInfo.h"
 #include "device/CalDataRecords.h"
+#include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
 #include "device/MonitorControl.h"
 #include "device/ResultCheck.h"
@@ -13,8 +14,6 @@ namespace rizazoru {
 namespace api {
 
 namespace {
-
-const std::int32_t kNoController = static_cast<std::int32_t>(0x80000001u);
 
 bool between(int type, int low, int high) { return type >= low && type <= high; }
 
@@ -73,7 +72,7 @@ std::int32_t ClientReportRequest::getMonitorInfo()
     const std::string& product = monitor.MonitorProduct.value;
     Poco::SharedPtr<device::MonitorControl> control = device::MonitorControl::GetMonitorControl(serial, product);
     if (control.isNull())
-        return kNoController;
+        return device::kDeviceNoController;
     try {
         unsigned int hours = 0;
         TW_DX_CHECK(control->getUsageTimeHours(&hours));

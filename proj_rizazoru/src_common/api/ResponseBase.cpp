@@ -1,6 +1,7 @@
 #include "api/ResponseBase.h"
 
 #include "api/LogText.h"
+#include "data/ResultCodes.h"
 #include "tw/XMLDocument.h"
 #include "utils/DateTimeText.h"
 #include "utils/Logger.h"
@@ -9,16 +10,9 @@ namespace tw {
 namespace rizazoru {
 namespace api {
 
-namespace {
-
-// A response that carries no Result counts as refused.
-const unsigned int kNoResult = 0x80000000u;
-
-} // namespace
-
 ResponseBase::ResponseBase()
-    : version{0u, true}, command{std::string(), true}, updated{Poco::DateTime(), true}, result{kNoResult, true},
-      received{Poco::DateTime(), true}, message{std::string(), false}
+    : version{0u, true}, command{std::string(), true}, updated{Poco::DateTime(), true},
+      result{kAnswerWithoutResult, true}, received{Poco::DateTime(), true}, message{std::string(), false}
 {
 }
 

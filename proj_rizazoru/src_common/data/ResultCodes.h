@@ -24,6 +24,9 @@ enum ResultCode : unsigned int {
     ResultNoMonitorInformation = 0x40000006u,
 };
 
+// The Result of a server answer that carries none: it counts as refused.
+constexpr unsigned int kAnswerWithoutResult = 0x80000000u;
+
 // Agent error codes, reported as "TWNetError" entries.
 enum AgentErrorCode : unsigned int {
     // Pre-process while the stored self-calibration result's first value is 0.

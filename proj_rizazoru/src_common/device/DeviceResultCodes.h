@@ -13,6 +13,8 @@ constexpr std::int32_t kDeviceOk = 0;
 constexpr std::int32_t kDeviceFailure = static_cast<std::int32_t>(0x80000000u);
 // A record index, colour-mode index or record value out of range.
 constexpr std::int32_t kDeviceOutOfRange = static_cast<std::int32_t>(0x80000001u);
+// No controller for the monitor: its product is unknown or has no monitor control.
+constexpr std::int32_t kDeviceNoController = kDeviceOutOfRange;
 // The library's time-out, taken as success everywhere in monitor control.
 constexpr std::int32_t kDeviceTimeout = static_cast<std::int32_t>(0x80000006u);
 // The controller does not support the operation, or refuses it.

@@ -21,9 +21,6 @@ ApplicationImpl* sharedImpl = nullptr;
 
 namespace {
 
-// The lock library's answer that counts as success.
-const int32_t kDxlSuccessAnyway = static_cast<int32_t>(0x80000006u);
-
 // Longer than any exchange can hold a tick, plus the sleep between ticks.
 const std::chrono::seconds kLongestLoopEnd(task::TaskBase::kTimeoutSeconds + 20);
 
@@ -153,7 +150,7 @@ int ApplicationImpl::execute()
             logFailure(e.what());
         }
         const int32_t result = DXLInit();
-        if (result < 0 && result != kDxlSuccessAnyway)
+        if (result < 0 && result != DXL_ERR_TIMEOUT)
             GetLogStream().error() << "<Application> Initialization error : " << static_cast<uint32_t>(result)
                                    << std::endl;
     }

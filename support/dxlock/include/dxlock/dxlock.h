@@ -7,6 +7,8 @@
 /* Result codes of the DXL functions. */
 #define DXL_OK ((int32_t)0)
 #define DXL_ERR_FAILED ((int32_t)0x80000000u)
+/* A time-out, which callers take as success. */
+#define DXL_ERR_TIMEOUT ((int32_t)0x80000006u)
 #define DXL_ERR_BAD_NAME ((int32_t)0x80000001u)
 #define DXL_ERR_LONG_HELD ((int32_t)0x8000000Eu)
 #define DXL_ERR_SHORT_BUSY ((int32_t)0x8000000Fu)
