@@ -21,6 +21,9 @@ AgentWorld::AgentWorld(const std::string& worldXml)
         sim_.prepare(worldXml);
     world_ = sim_.world();
     world_->setTimeScale(0);
+    // Display profiles, the user's profile folder and temporary files of this test alone: tests that run
+    // beside it assign profiles too.
+    sim_.setFolders({{"TWQZ_COLORSYNC_DIR", "colorsync"}, {"TWQZ_USER_ICC_DIR", "usericc"}, {"TMPDIR", "tmp"}});
     procs_ = CreateProcs();
     FrameRecorder::clear();
     FrameRecorder::forgetScreens();
