@@ -8,6 +8,7 @@
 
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
+#include "emu3d/tests/Emu3DWorldFile.h"
 #include "sim/Hooks.h"
 #include "sim/Pipeline.h"
 #include "sim/SimClock.h"
@@ -23,15 +24,7 @@ struct Frame {
     std::vector<unsigned char> bytes; // after the name
 };
 
-// The default world with RK119, an RK122 without emulation slots, on a third display; journal on.
-std::string world()
-{
-    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
-    b.journal();
-    b.model(b.modelOf("RK122").renamed("RK119").removeFeatures("MediaEmu"));
-    b.display(3, 5760, 1920, 1200).monitor("12345678", "RK119", 3);
-    return b.xml();
-}
+std::string world() { return Emu3DWorldFile().xml(); }
 
 class Emu3DHost : public ::testing::Test {
 protected:

@@ -10,19 +10,13 @@
 #include "emu3d/FlexTWEmu3DFilmBeginCreation.h"
 #include "emu3d/FlexTWEmu3DProfileBeginCreation.h"
 #include "emu3d/FlexTWEmu3DProfileCleanupCreation.h"
+#include "emu3d/tests/Emu3DWorldFile.h"
 
 namespace {
 
 int dummyA, dummyB;
 
-twqz_test::WorldBuilder world()
-{
-    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
-    b.journal();
-    b.model(b.modelOf("RK122").renamed("RK119").removeFeatures("MediaEmu"));
-    b.display(3, 5760, 1920, 1200).monitor("12345678", "RK119", 3);
-    return b;
-}
+twqz_test::WorldBuilder world() { return Emu3DWorldFile(); }
 
 } // namespace
 

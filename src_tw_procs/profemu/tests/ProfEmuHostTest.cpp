@@ -10,6 +10,7 @@
 #include "CoreMessage.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
+#include "emu3d/tests/Emu3DWorldFile.h"
 #include "sim/MonitorState.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
@@ -20,15 +21,7 @@ namespace {
 
 const int32_t kFailed = static_cast<int32_t>(0x80000000u);
 
-// The default world with RK119, an RK122 without emulation slots, on a third display; journal on.
-std::string world()
-{
-    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::standard();
-    b.journal();
-    b.model(b.modelOf("RK122").renamed("RK119").removeFeatures("MediaEmu"));
-    b.display(3, 5760, 1920, 1200).monitor("12345678", "RK119", 3);
-    return b.xml();
-}
+std::string world() { return Emu3DWorldFile().xml(); }
 
 class ProfEmuHost : public ::testing::Test {
 protected:
