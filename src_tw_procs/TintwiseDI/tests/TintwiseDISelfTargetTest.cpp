@@ -9,6 +9,7 @@
 #include "TintwiseDI/SelfTarget.h"
 #include "TintwiseDI/TintwiseDIUtil.h"
 #include "dxc/DxCtrl.h"
+#include "monitor/TWMonitorUtils.h"
 #include "sim/SimClock.h"
 #include "vora/ErrorCode.h"
 
@@ -450,6 +451,34 @@ TEST_F(SelfTargetTest, PresetKindsTakeTheirFlagsAndValuesFromTheirOwnSources)
     DxCtrlPresetMode now{};
     ASSERT_EQ(DxCtrlGetPresetMode(kOneS, kOneP, &now), DXC_OK);
     EXPECT_EQ(now.number, 30);
+}
+
+TEST_F(SelfTargetTest, OneSelfIndexBuildsTheResultSettingFromThePresetsState)
+{
+    struct Case {
+        double gains[3];
+        double expectedGains[3];
+        int32_t expectedContrast;
+    } cases[] = {
+        {{0.5, 1.0, 0.8}, {0.5, 1.0, 0.8}, 50},
+        {{0.5, 0.5, 0.25}, {1.0, 1.0, 0.5}, 25},
+    };
+    SelfTarget target(kOneS, kOneP);
+    target.calibrationTargets.push_back(v3Target(kOneS, kOneP));
+    ASSERT_EQ(SetSelfTarget(kOneS, kOneP, target), 0);
+    for (const Case& c : cases) {
+        ASSERT_EQ(DxCtrlSetPresetMode(kOneS, kOneP, DxCtrlPresetMode{28}), DXC_OK);
+        const double matrix[9] = {c.gains[0], 0, 0, 0, c.gains[1], 0, 0, 0, c.gains[2]};
+        ASSERT_EQ(TWMonitorSetMatrix(kOneS, kOneP, matrix), 0);
+        ASSERT_EQ(DxCtrlSetContrastForStep(kOneS, kOneP, 50), DXC_OK);
+        SelfResult result;
+        ASSERT_EQ(GetSelfResult(kOneS, kOneP, &result), 0);
+        ASSERT_EQ(result.results.size(), 1u);
+        const DxCtrlSelfCalibrationResultSetting& setting = result.results[0].resultSetting;
+        EXPECT_EQ(setting.contrast, c.expectedContrast);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(setting.gainMatrix[4 * k], c.expectedGains[k], 1e-6) << k;
+    }
 }
 
 TEST_F(SelfTargetTest, APresetListOfNineVisitsSevenAndEightThenFails)
