@@ -14,6 +14,8 @@ class MonitorConfiguration;
 class MonitorParameter;
 class ParameterSetting;
 class SelfCalibrationSchedule;
+class SelfResult;
+class SelfTarget;
 
 // Every helper names the monitor by serial, then product, and passes both on in that order.
 // An int result is 0 or a 32-bit failure code: a library write answering 0x80000006 or
@@ -134,6 +136,20 @@ int ResetStandardModeResult(const std::string& serial, const std::string& produc
 int GetStatusOfNetworkSetting(const std::string& serial, const std::string& product, bool* targetMissing,
                               bool* resultPresent, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
                               uint16_t* minute);
+
+// ---- Self-calibration targets and results ----
+// Writes the target's list (calibration or correction, as the monitor family asks) into the
+// monitor's slots and then which of them take part. A list the preset-mode list or the 16-bit
+// enable mask cannot place is refused with 0x80000001 before anything is written; nothing is
+// rolled back after a later failure.
+int SetSelfTarget(const std::string& serial, const std::string& product, const SelfTarget& target);
+// Collects the results of the enabled slots marked as applied. The output is replaced only when
+// every step succeeded; on kind 1 the monitor is left in the preset mode of the last result. A
+// preset-mode list without a visited position fails with 0x80000000.
+int GetSelfResult(const std::string& serial, const std::string& product, SelfResult* out);
+// What a single-index preset monitor reports as its result setting: the gains scaled to a largest
+// gain of 1 and the contrast step the other way; with no gain above 0 both stay as read.
+DxCtrlSelfCalibrationResultSetting SelfResultSettingFromParameter(const MonitorParameter& parameter);
 
 // ---- Built-in sensor correlation against a reference sensor ----
 // Reference id 0 touches nothing; otherwise the newest correlation's reference and date (second 0).

@@ -15,6 +15,7 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDIConfiguration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDICorrelation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDISelfCalibration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TintwiseDISelfTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDIUtil.cpp
 )
 target_link_libraries(tw_procs_core PUBLIC dxc meterfix meterhub huecalc twqz_clock)

@@ -265,7 +265,7 @@ std::vector<ValueFamily> build()
         // Self-calibration, per slot: the index's record layouts.
         F("SelfCalibrationTargetV3", B).slot().count(588).feat("SelfCalibration"),
         F("SelfCalibrationResultV4", B).slot().count(716).prefix({0xFF, 0xFF}).feat("SelfCalibration"),
-        F("SelfCalibrationResultSetting", B).slot().count(152).feat("SelfCalibration"),
+        F("SelfCalibrationResultSetting", B).slot().count(152).feat("SelfCalibration", "SelfCorrection"),
         F("SelfCalibrationResultTime", B).slot().count(6).fill(0xFF).feat("SelfCalibration"),
         F("CalibrationExecutionTime", I).slot().def({4294967295.0}).feat("SelfCalibration", "SelfCorrection"),
         F("SelfCorrectionTarget", B).slot().count(28).feat("SelfCorrection"),
