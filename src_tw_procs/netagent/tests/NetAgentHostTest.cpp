@@ -1,6 +1,5 @@
 // The network agent bridge through the real core host and its procs plug-in, as a front end sees it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreMessage.h"
@@ -94,6 +94,17 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    template <typename Condition>
+    static bool eventually(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
     static int occurrences(const std::string& text, const std::string& part)
     {
         int n = 0;
@@ -113,9 +124,9 @@ TEST_F(NetAgentHost, WithoutAnAgentExitPauseAndResumeFailTheLocksAnswerZeroAndTh
 {
     const std::string flag = data() + "/flag";
     EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
-    struct stat info;
-    ASSERT_EQ(::stat(flag.c_str(), &info), 0);
-    EXPECT_EQ(info.st_size, 0);
+    // The file follows the reply.
+    ASSERT_TRUE(eventually([&] { return fs::exists(flag); }));
+    EXPECT_EQ(fs::file_size(flag), 0u);
     EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), kFailed);
     EXPECT_EQ(ask("FlexTWDIResumeRizAzoru"), kFailed);
     EXPECT_EQ(ask("FlexTWDILockMonotintPro"), 0);
