@@ -231,6 +231,24 @@ TEST_F(NetAgentHost, RunWithoutAConnectionFileStartsOneAgentThatExitStops)
     EXPECT_EQ(occurrences(log(), "<Application> Run."), 1) << log();
 }
 
+TEST_F(NetAgentHost, TwoRunsAtOnceFromTwoConnectionsStartOneAgent)
+{
+    std::unique_ptr<vora_test::FlexTestPeer> other = connect(port_);
+    const vora::FlexByteArray args = texts(runArgs(data() + "/Connection.xml"));
+    SendCommand(*peer_, "FlexTWDIRunRizAzoru", args);
+    SendCommand(*other, "FlexTWDIRunRizAzoru", args);
+    for (vora_test::FlexTestPeer* peer : {peer_.get(), other.get()}) {
+        const CoreMessage reply = CoreMessage::until(*peer, "ReturnFlexTWDIRunRizAzoru");
+        ASSERT_EQ(reply.bytes.size(), 4u);
+        EXPECT_EQ(vora::FlexByteArray(reply.bytes.data(), 4).readInt(), 0);
+    }
+    // Exit from the connection that may not have started it; a second exit finds none.
+    EXPECT_EQ(ask(*other, "FlexTWDIExitRizAzoru", texts({data()}), "ReturnFlexTWDIExitRizAzoru"), 0);
+    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
+    other->close();
+    EXPECT_EQ(occurrences(log(), "<Application> Run."), 1) << log();
+}
+
 TEST_F(NetAgentHost, RunRefusesPathsOutsideTheAgentsFolders)
 {
     const std::string outside = core_.root() + "/elsewhere";
