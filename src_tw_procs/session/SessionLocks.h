@@ -26,8 +26,8 @@ public:
     // Gives back every long lock the connection still holds.
     void releaseHeldBy(void* mediator);
 
-    // Gives back what is still held and releases the library; the next
-    // ensureInitialised starts it again. Run at plug-in unload.
+    // Gives back what is still held and the connections' reference (the library goes once the agent
+    // holds none either); the next ensureInitialised takes it again. Run at plug-in unload.
     void shutdown();
     ~SessionLocks();
 
