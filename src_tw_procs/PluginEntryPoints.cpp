@@ -11,6 +11,7 @@
 #include "calsession/MainSessionLocks.h"
 #include "clock/Clock.h"
 #include "measurement/MeasurementProc.h"
+#include "netagent/RizAzoruBridge.h"
 
 static_assert(std::is_same<decltype(&OVFramePluginCreateProcs), OVFramePluginCreateProcsFunc>::value, "");
 static_assert(std::is_same<decltype(&OVFramePluginDeleteProcs), OVFramePluginDeleteProcsFunc>::value, "");
@@ -46,6 +47,8 @@ void OVFramePluginDeleteProcs(void* mediator, void* procs)
     // unloads and joins it. A calibration or measurement is waited for within a bound (its worker must not outlive
     // the libraries it calls); past it, the host's stop deadline ends the process.
     if (twqz::clock::stopping()) {
+        // The agent's thread must not run on into the plug-in's unload.
+        ExitRizAzoru();
         g_measurementThread.stop();
         g_calibrationThread.stopAndWait(kStopWaitMs);
         g_measurementThread.stopAndWait(kStopWaitMs);

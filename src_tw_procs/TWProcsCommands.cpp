@@ -61,6 +61,13 @@
 #include "monitor/FlexTWGetSelfCalibrateColorMode.h"
 #include "monitor/FlexTWHeartbeat.h"
 #include "monitor/FlexTWSetSelfCalibrationColorModeByCurrentInput.h"
+#include "netagent/FlexTWDIExitRizAzoru.h"
+#include "netagent/FlexTWDILockMonotintPro.h"
+#include "netagent/FlexTWDIPauseRizAzoru.h"
+#include "netagent/FlexTWDIResumeRizAzoru.h"
+#include "netagent/FlexTWDIRunRizAzoru.h"
+#include "netagent/FlexTWDIUnlockMonotintPro.h"
+#include "netagent/FlexTWSaveNetworkSettingFiles.h"
 #include "profemu/FlexTWProfEmu3DApply.h"
 #include "profemu/FlexTWProfEmu3DBeginCreation.h"
 #include "profemu/FlexTWProfEmu3DCancelCreation.h"
@@ -308,13 +315,13 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWDIInitializeWizard", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWDICompleteWizard", TWProcs::Bytes, make<DeclineProc>},
         // 156-162: network agent bridge
-        {"FlexTWDIRunRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIPauseRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIResumeRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIExitRizAzoru", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWSaveNetworkSettingFiles", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDILockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIUnlockMonotintPro", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIRunRizAzoru", TWProcs::Bytes, make<FlexTWDIRunRizAzoru>},
+        {"FlexTWDIPauseRizAzoru", TWProcs::Bytes, make<FlexTWDIPauseRizAzoru>},
+        {"FlexTWDIResumeRizAzoru", TWProcs::Bytes, make<FlexTWDIResumeRizAzoru>},
+        {"FlexTWDIExitRizAzoru", TWProcs::Bytes, make<FlexTWDIExitRizAzoru>},
+        {"FlexTWSaveNetworkSettingFiles", TWProcs::Bytes, make<FlexTWSaveNetworkSettingFiles>},
+        {"FlexTWDILockMonotintPro", TWProcs::Bytes, make<FlexTWDILockMonotintPro>},
+        {"FlexTWDIUnlockMonotintPro", TWProcs::Bytes, make<FlexTWDIUnlockMonotintPro>},
         // 163-165: monitor settings
         {"FlexTWDIGetWhitePointIndexList", TWProcs::Bytes, make<DeclineProc>},
         {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<DeclineProc>},

@@ -19,7 +19,35 @@ void SessionLocks::ensureInitialised()
 {
     std::lock_guard<std::mutex> guard(mutex_);
     if (!initialised_)
-        initialised_ = DXLInit() == DXL_OK;
+        initialised_ = acquireLocked();
+}
+
+bool SessionLocks::acquire()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return acquireLocked();
+}
+
+void SessionLocks::release()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    releaseLocked();
+}
+
+bool SessionLocks::acquireLocked()
+{
+    if (references_ == 0 && DXLInit() != DXL_OK)
+        return false;
+    ++references_;
+    return true;
+}
+
+void SessionLocks::releaseLocked()
+{
+    if (references_ == 0)
+        return;
+    if (--references_ == 0)
+        DXLRelease();
 }
 
 int32_t SessionLocks::longLock(void* mediator, const std::string& serial, const std::string& product)
@@ -68,7 +96,7 @@ void SessionLocks::shutdown()
         DXLLongProcUnlock(kApp, std::get<1>(h).c_str(), std::get<2>(h).c_str());
     held_.clear();
     if (initialised_)
-        DXLRelease();
+        releaseLocked();
     initialised_ = false;
 }
 

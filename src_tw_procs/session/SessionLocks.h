@@ -14,6 +14,10 @@ public:
 
     // DXLInit on the first call of the process; later calls keep that controller.
     void ensureInitialised();
+    // A reference of its own for the agent: the library stays up until every holder has given
+    // its reference back, whatever a connection's clean-up does. True when the library is up.
+    bool acquire();
+    void release();
 
     // A monitor's long lock taken and given back for a connection, so that
     // the connection's clean-up can give back what it still holds.
@@ -22,8 +26,8 @@ public:
     // Gives back every long lock the connection still holds.
     void releaseHeldBy(void* mediator);
 
-    // Gives back what is still held and releases the library; the next
-    // ensureInitialised starts it again. Run at plug-in unload.
+    // Gives back what is still held and the connections' reference (the library goes once the agent
+    // holds none either); the next ensureInitialised takes it again. Run at plug-in unload.
     void shutdown();
     ~SessionLocks();
 
@@ -36,6 +40,12 @@ private:
     // Owned by the connection's identity, not its mediator address, which a later connection can get.
     using Held = std::tuple<std::uint64_t, std::string, std::string>;
     std::mutex mutex_;
+    bool acquireLocked();
+    void releaseLocked();
+
+    // The connections' one reference, taken by ensureInitialised and given back by shutdown.
     bool initialised_ = false;
+    // Every reference, the connections' among them: DXLInit on the first, DXLRelease after the last.
+    int references_ = 0;
     std::multiset<Held> held_;
 };

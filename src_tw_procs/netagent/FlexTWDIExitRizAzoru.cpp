@@ -1,0 +1,26 @@
+#include "netagent/FlexTWDIExitRizAzoru.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "netagent/BridgeArgs.h"
+#include "netagent/RizAzoruBridge.h"
+#include "netagent/RizAzoruPaths.h"
+#include "vora/ErrorCode.h"
+
+bool FlexTWDIExitRizAzoru::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    vora::FlexByteArray args(data, static_cast<unsigned>(len));
+    const std::string folder = ReadBridgeText(args);
+    if (args.shortRead() || !RizAzoruPaths::folderAllowed(folder)) {
+        SendBridgeResult(mediator, "ReturnFlexTWDIExitRizAzoru", static_cast<int>(vora::kErrorGeneral));
+        return false;
+    }
+    SendBridgeResult(mediator, "ReturnFlexTWDIExitRizAzoru", ExitRizAzoru());
+    // The front end waits for this file; one already there keeps what it holds, and a link
+    // put in its place is not followed. A failure here is not reported.
+    const int fd = ::open((folder + "/flag").c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    return false;
+}
