@@ -27,6 +27,13 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define TWQZ_FUZZ_LEAK_CHECK 1
+#endif
+#endif
+
 #include "CustomFlexMediatorParamsFactory.h"
 #include "DeviceCalls.h"
 #include "PluginHost.h"
@@ -127,7 +134,15 @@ public:
             names_.push_back(name);
     }
 
-    ~Harness() { ReleasePlugins(); }
+    ~Harness()
+    {
+#ifdef TWQZ_FUZZ_LEAK_CHECK
+        // The leak check runs here, while the plug-in is still mapped: once it is unloaded, what its
+        // globals held looks lost and a report could not name the plug-in's frames.
+        __lsan_do_leak_check();
+#endif
+        ReleasePlugins();
+    }
 
     static CustomFlexMediatorParamsFactory* factory() { return CustomFlexMediatorParamsFactory::DefaultFactory(); }
 
