@@ -44,6 +44,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestWorlds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5PreProcessTest.cpp
   LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
