@@ -14,10 +14,17 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlAdjustment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlCalData.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlPending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5Plus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5PlusFlat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Family.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Pending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Plus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlatPreProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusPreProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PreProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
@@ -35,6 +42,9 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCorrectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestWorlds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5PreProcessTest.cpp
   LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
