@@ -1,16 +1,20 @@
 // The controller of a G5 self-calibration monitor with several self indices and no numbered colour modes.
 #pragma once
 
-#include "device/MonitorControlPending.h"
+#include "device/MonitorControl.h"
 #include "utils/NetAgentNamespace.h"
 
 namespace tw::rizazoru::device {
 
-class MonitorControlSelfCalibrationG5Plus : public MonitorControlPending {
+class MonitorControlSelfCalibrationG5Plus : public MonitorControl {
 public:
-    using MonitorControlPending::MonitorControlPending;
+    using MonitorControl::MonitorControl;
 
     std::string monitorType() const override { return "SelfCalibrationG5Plus"; }
+
+    int getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result) override;
+    int getCalibrationModeResult(tw::MonitorConfiguration& configuration, tw::CorrelationInfo& correlation,
+                                 tw::CalibrationModeResult& result, unsigned* agentError) override;
 };
 
 } // namespace tw::rizazoru::device

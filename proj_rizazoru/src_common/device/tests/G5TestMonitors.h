@@ -1,0 +1,71 @@
+// G5-family monitors for the result and post-process tests: models, targets written straight into the slots, runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dxc/DxCtrl.h"
+#include "testworld/ModelSpec.h"
+#include "tw/ColorModeSettingsObject.h"
+#include "tw/MonitorConfiguration.h"
+
+namespace device_test::g5 {
+
+constexpr const char* kSerial = "10000001";
+constexpr const char* kFlatProduct = "RK130";
+constexpr const char* kPlusProduct = "RK131";
+constexpr const char* kG5Product = "RK132";
+// The length of a self-calibration run in world time.
+constexpr double kRunMs = 60000;
+
+// Colour modes and self-target slots of the colour-mode monitor.
+twqz_test::ModelSpec flatModel(int modes = 3, int slots = 5);
+// Preset modes 7, 10, 28, 29, 30 by default; five self indices (G5Plus) or one (G5).
+twqz_test::ModelSpec presetModel(bool g5, const std::string& presets = "7 10 28 29 30");
+
+// A target as a remote self-calibration leaves it.
+struct Target {
+    std::uint16_t id = 60000;
+    std::uint8_t active = 1;
+    double luminance = 120;
+    double x = 0.3127, y = 0.3290;
+    std::int32_t temperature = 0;
+    std::int32_t gamma = 9;
+};
+DxCtrlSelfCalibrationTargetV3 targetRecord(const Target& target);
+
+// The product's monitor: targets written into slots (self-target index, or preset mode and sub-index), the
+// modes the next run calibrates, a run in world time, and the slot records read back.
+class G5Monitor {
+public:
+    explicit G5Monitor(std::string product) : product_(std::move(product)) {}
+
+    const char* s() const { return kSerial; }
+    const char* p() const { return product_.c_str(); }
+
+    void writeFlatTarget(int slot, const Target& target);
+    void writePresetTarget(int preset, int sub, const Target& target);
+    // Pairs slot i with colour mode i and enables the listed slots (and the standard mode).
+    void enableFlatSlots(const std::vector<int>& slots, bool standard = false);
+    // Enables the listed calibration presets' sub-index 0.
+    void enablePresets(const std::vector<int>& presets);
+    // Starts a run and lets world time pass until it has finished.
+    void calibrate();
+
+    DxCtrlSelfCalibrationResultV4 flatResult(int slot);
+    DxCtrlSelfCalibrationResultV4 presetResult(int preset, int sub);
+    DxCtrlSelfCalibrationTargetV3 flatTarget(int slot);
+    DxCtrlSelfCalibrationTargetV3 presetTarget(int preset, int sub);
+    std::vector<signed char> enableFlags();
+    unsigned currentMode();
+
+private:
+    std::string product_;
+};
+
+tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability);
+tw::MonitorConfiguration modeConfiguration(const std::vector<tw::ColorModeSettingsObject>& entries,
+                                           unsigned standardMode = 0, unsigned keyLock = 0);
+
+} // namespace device_test::g5
