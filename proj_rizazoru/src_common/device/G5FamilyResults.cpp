@@ -16,7 +16,6 @@
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
 #include "device/ModeResultParts.h"
-#include "device/MonitorControlSelfCalibrationG5.h"
 #include "device/ResultCheck.h"
 #include "tw/ProfileData.h"
 #include "utils/DateTimeText.h"
@@ -138,7 +137,7 @@ int ReadPresetModeResultData(MonitorControl& control, tw::netagent::data::SelfCa
             TW_DX_CHECK(DxCtrlGetSelfCalibrationResultTime(sn(control), pn(control), &time));
             int xyzCode = kDeviceOk;
             if (g5)
-                xyzCode = MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(record);
+                xyzCode = ComputeG5ResultXYZ(record);
             else
                 TW_DX_CHECK(DxCtrlGetCalibrationExecutionTime(sn(control), pn(control), &executionTime));
 
@@ -199,7 +198,7 @@ int FillG5CalibrationEntry(MonitorControl& control, tw::CalibrationModeResultObj
     DxCtrlSelfCalibrationResultV4 record{};
     TW_DX_CHECK(DxCtrlGetSelfCalibrationResultV4(sn(control), pn(control), &record));
     if (how.g5)
-        TW_DX_CHECK(MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(record));
+        TW_DX_CHECK(ComputeG5ResultXYZ(record));
     unsigned usage = 0;
     if (how.g5)
         TW_DX_CHECK(DxCtrlGetCalibrationExecutionTimeForG5(sn(control), pn(control), how.preset, &usage));

@@ -42,6 +42,10 @@ void LogG5Error(const MonitorControl& control, const char* format, int code);
 // or the G5Plus controller; the code of the first failure, which is logged.
 int ReadPresetModeResultData(MonitorControl& control, tw::netagent::data::SelfCalibrationResult& result, bool g5);
 
+// The luminances of a G5 result's primaries that add up to its white, and the XYZ of the four colours, in
+// place. kDeviceOutOfRange, every XYZ 0, when a chromaticity y is not above 0 or the primaries are collinear.
+int ComputeG5ResultXYZ(DxCtrlSelfCalibrationResultV4& result);
+
 // How a generation reads one calibration mode's result.
 struct G5ModeReading {
     // G5: XYZ computed from the chromaticities, execution time per preset mode, no mode switch here.

@@ -17,7 +17,7 @@ void clearXYZ(colour& c) { c.X = c.Y = c.Z = 0; }
 
 } // namespace
 
-int MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(DxCtrlSelfCalibrationResultV4& result)
+int ComputeG5ResultXYZ(DxCtrlSelfCalibrationResultV4& result)
 {
     colour white = result.white, red = result.red, green = result.green, blue = result.blue;
     white.Y = result.whiteLuminance;
@@ -64,6 +64,11 @@ int MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(DxCtrlSelf
     result.green = green;
     result.blue = blue;
     return usable ? kDeviceOk : kDeviceOutOfRange;
+}
+
+int MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(DxCtrlSelfCalibrationResultV4& result)
+{
+    return ComputeG5ResultXYZ(result);
 }
 
 int MonitorControlSelfCalibrationG5::getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result)

@@ -283,7 +283,7 @@ TEST_F(SelfCalibrationG5ResultTest, AFailureOnTheSecondSlotKeepsTheFirstAndIsLog
 TEST(SelfCalibrationG5XYZTest, Rec709PrimariesShareTheWhiteAsRp177Says)
 {
     DxCtrlSelfCalibrationResultV4 r = chromaticityResult(kRec709, 100);
-    ASSERT_CODE(kDeviceOk, MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(r));
+    ASSERT_CODE(kDeviceOk, MonitorControlSelfCalibrationG5(kSerial, kG5Product).calclateSelfCalibrationResultXYZ(r));
     const std::vector<double> expected = rp177Luminances(kRec709, 100);
     EXPECT_NEAR(r.red.Y, 21.26, 0.01);
     EXPECT_NEAR(r.green.Y, 71.52, 0.01);
@@ -323,7 +323,7 @@ TEST(SelfCalibrationG5XYZTest, ChromaticitiesThatGiveNoXYZFailWithoutNaN)
         xy[c.colour][1] = c.y;
         DxCtrlSelfCalibrationResultV4 r = chromaticityResult(xy, 100);
         r.red.X = 7;
-        EXPECT_CODE(kDeviceOutOfRange, MonitorControlSelfCalibrationG5::calclateSelfCalibrationResultXYZ(r));
+        EXPECT_CODE(kDeviceOutOfRange, MonitorControlSelfCalibrationG5(kSerial, kG5Product).calclateSelfCalibrationResultXYZ(r));
         for (const colour& v : {r.white, r.red, r.green, r.blue}) {
             EXPECT_EQ(v.X, 0);
             EXPECT_EQ(v.Y, 0);
