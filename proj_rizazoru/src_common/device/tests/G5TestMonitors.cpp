@@ -3,42 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "clock/Clock.h"
-#include "testworld/WorldBuilder.h"
 
 namespace device_test::g5 {
-namespace {
-
-// The self-calibrating features of the standard world's preset monitor, without its fifth-generation
-// interface and its self-correction.
-twqz_test::ModelSpec g5Base(const std::string& product)
-{
-    twqz_test::ModelSpec model = twqz_test::WorldBuilder::standard().modelOf("RK122").renamed(product);
-    model.removeFeatures("SelfCalibrationV5 SelfTargetEnable SelfCorrection StandardModeSelfCorrectionTargetFactory "
-                         "TargetSelection");
-    model.set("selfCalDurationMs", std::to_string(static_cast<long>(kRunMs)));
-    // A quiet built-in sensor that reads the panel as it is, so a result is what the panel showed.
-    model.sensorSet(R"(mismatch="1 0 0 0 1 0 0 0 1" noiseRelative="0" noiseAbsolute="0")");
-    return model;
-}
-
-} // namespace
-
-twqz_test::ModelSpec flatModel(int modes, int slots)
-{
-    twqz_test::ModelSpec model = g5Base(kFlatProduct);
-    model.set("modes", "colour").set("modeCount", std::to_string(modes)).set("selfTargets", std::to_string(slots));
-    model.erase("presets");
-    model.addFeatures("Mode");
-    return model;
-}
-
-twqz_test::ModelSpec presetModel(bool g5, const std::string& presets)
-{
-    twqz_test::ModelSpec model = g5Base(g5 ? kG5Product : kPlusProduct);
-    model.set("presets", presets).set("selfIndexCount", g5 ? "1" : "5");
-    return model;
-}
-
 DxCtrlSelfCalibrationTargetV3 targetRecord(const Target& t)
 {
     DxCtrlSelfCalibrationTargetV3 r{};

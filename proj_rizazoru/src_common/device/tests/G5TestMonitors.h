@@ -1,4 +1,4 @@
-// G5-family monitors for the result and post-process tests: models, targets written straight into the slots, runs.
+// The G5 test worlds' monitors prepared for read-back tests: targets written straight into the slots, runs.
 #pragma once
 
 #include <cstdint>
@@ -6,23 +6,14 @@
 #include <vector>
 
 #include "dxc/DxCtrl.h"
-#include "testworld/ModelSpec.h"
+#include "tests/G5TestWorlds.h"
 #include "tw/ColorModeSettingsObject.h"
 #include "tw/MonitorConfiguration.h"
 
 namespace device_test::g5 {
 
-constexpr const char* kSerial = "10000001";
-constexpr const char* kFlatProduct = "RK130";
-constexpr const char* kPlusProduct = "RK131";
-constexpr const char* kG5Product = "RK132";
 // The length of a self-calibration run in world time.
 constexpr double kRunMs = 60000;
-
-// Colour modes and self-target slots of the colour-mode monitor.
-twqz_test::ModelSpec flatModel(int modes = 3, int slots = 5);
-// Preset modes 7, 10, 28, 29, 30 by default; five self indices (G5Plus) or one (G5).
-twqz_test::ModelSpec presetModel(bool g5, const std::string& presets = "7 10 28 29 30");
 
 // A target as a remote self-calibration leaves it.
 struct Target {
@@ -39,10 +30,11 @@ DxCtrlSelfCalibrationTargetV3 targetRecord(const Target& target);
 // modes the next run calibrates, a run in world time, and the slot records read back.
 class G5Monitor {
 public:
-    explicit G5Monitor(std::string product) : product_(std::move(product)) {}
+    explicit G5Monitor(Monitor monitor) : monitor_(std::move(monitor)) {}
 
-    const char* s() const { return kSerial; }
-    const char* p() const { return product_.c_str(); }
+    const char* s() const { return monitor_.serial.c_str(); }
+    const char* p() const { return monitor_.product.c_str(); }
+    const Monitor& monitor() const { return monitor_; }
 
     void writeFlatTarget(int slot, const Target& target);
     void writePresetTarget(int preset, int sub, const Target& target);
@@ -61,7 +53,7 @@ public:
     unsigned currentMode();
 
 private:
-    std::string product_;
+    Monitor monitor_;
 };
 
 tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability);

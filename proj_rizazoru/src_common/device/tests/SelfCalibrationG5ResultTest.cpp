@@ -92,12 +92,16 @@ class SelfCalibrationG5ResultTest : public ::testing::Test {
 protected:
     Poco::SharedPtr<MonitorControl> install(const twqz_test::ModelSpec& model, const std::string& hooks = "")
     {
-        twqz_test::WorldBuilder world = device_test::oneMonitor(model, kSerial);
+        twqz_test::WorldBuilder world = worldWith(model);
         if (!hooks.empty())
             world.hooks(hooks);
         world_.install(world);
-        monitor_ = std::make_unique<G5Monitor>(model.product());
-        Poco::SharedPtr<MonitorControl> control = MonitorControl::GetMonitorControl(kSerial, model.product());
+        for (const Monitor& m : monitors())
+            if (m.product == model.product())
+                monitor_ = std::make_unique<G5Monitor>(m);
+        EXPECT_TRUE(monitor_);
+        Poco::SharedPtr<MonitorControl> control =
+            MonitorControl::GetMonitorControl(monitor_->monitor().serial, model.product());
         EXPECT_FALSE(control.isNull());
         return control;
     }
@@ -105,7 +109,7 @@ protected:
     // Slots 0 and 1 of the colour-mode monitor prepared and calibrated; slot 2 never ran.
     Poco::SharedPtr<MonitorControl> calibratedFlat(const std::string& hooks = "")
     {
-        auto control = install(flatModel(), hooks);
+        auto control = install(g5PlusFlatModel(), hooks);
         monitor_->writeFlatTarget(0, Target{});
         monitor_->writeFlatTarget(1, Target{60000, 1, 100});
         monitor_->enableFlatSlots({0, 1});
@@ -117,7 +121,7 @@ protected:
     // Presets 28 and 29 of a preset-mode monitor prepared and calibrated; 30 never ran.
     Poco::SharedPtr<MonitorControl> calibratedPreset(bool g5, const std::string& hooks = "")
     {
-        auto control = install(presetModel(g5), hooks);
+        auto control = install(g5 ? g5Model() : g5PlusModel(), hooks);
         monitor_->writePresetTarget(28, 0, Target{});
         monitor_->writePresetTarget(29, 0, Target{60000, 1, 100});
         monitor_->enablePresets({28, 29});
@@ -170,7 +174,7 @@ TEST_F(SelfCalibrationG5ResultTest, ColourModeMonitorReportsEachModeSlotThenTheS
 
 TEST_F(SelfCalibrationG5ResultTest, ColourModeMonitorWithoutModesReportsTheStandardModeOnly)
 {
-    auto control = install(flatModel(), device_test::fault("DxCtrlGetModeCount", 0));
+    auto control = install(g5PlusFlatModel(), device_test::fault("DxCtrlGetModeCount", 0));
     SelfCalibrationResult result;
     ASSERT_CODE(kDeviceOk, control->getSelfCalibrationResultData(result));
     ASSERT_EQ(result.items.value.size(), 1u);
@@ -203,7 +207,7 @@ TEST_F(SelfCalibrationG5ResultTest, ResultTimesAsDates)
     for (const bool flat : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (flat ? " colour modes" : " presets"));
-            auto control = install(flat ? flatModel() : presetModel(false));
+            auto control = install(flat ? g5PlusFlatModel() : g5PlusModel());
             if (flat)
                 ASSERT_EQ(DxCtrlSetSelfTargetIndex(monitor_->s(), monitor_->p(), 0), 0);
             else
@@ -222,7 +226,7 @@ TEST_F(SelfCalibrationG5ResultTest, UnsetExecutionTimeByGeneration)
 {
     for (const bool flat : {true, false}) {
         SCOPED_TRACE(flat ? "colour modes" : "presets");
-        auto control = install(flat ? flatModel() : presetModel(false));
+        auto control = install(flat ? g5PlusFlatModel() : g5PlusModel());
         SelfCalibrationResult result;
         ASSERT_CODE(kDeviceOk, control->getSelfCalibrationResultData(result));
         EXPECT_EQ(result.items.value.at(0).UsageTime, flat ? 0u : 4294967295u);
@@ -270,11 +274,11 @@ TEST_F(SelfCalibrationG5ResultTest, PresetMonitorsReportPresets28To30ThenTheStan
 TEST_F(SelfCalibrationG5ResultTest, AFailureOnTheSecondSlotKeepsTheFirstAndIsLogged)
 {
     device_test::LogCapture log;
-    auto control = install(presetModel(false), device_test::fault("DxCtrlSetSelfIndex", kLibraryFailure, 2));
+    auto control = install(g5PlusModel(), device_test::fault("DxCtrlSetSelfIndex", kLibraryFailure, 2));
     SelfCalibrationResult result;
     EXPECT_CODE(kLibraryFailure, control->getSelfCalibrationResultData(result));
     EXPECT_EQ(result.items.value.size(), 1u);
-    const std::string expected = std::string("<Monitor> ") + kPlusProduct + "(" + kSerial +
+    const std::string expected = std::string("<Monitor> ") + kG5Plus.product + "(" + kG5Plus.serial +
                                  ") Cannot get SelfCalibration result " + std::to_string(kLibraryFailure) + ".";
     const auto lines = log.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
@@ -283,7 +287,8 @@ TEST_F(SelfCalibrationG5ResultTest, AFailureOnTheSecondSlotKeepsTheFirstAndIsLog
 TEST(SelfCalibrationG5XYZTest, Rec709PrimariesShareTheWhiteAsRp177Says)
 {
     DxCtrlSelfCalibrationResultV4 r = chromaticityResult(kRec709, 100);
-    ASSERT_CODE(kDeviceOk, MonitorControlSelfCalibrationG5(kSerial, kG5Product).calclateSelfCalibrationResultXYZ(r));
+    ASSERT_CODE(kDeviceOk,
+                MonitorControlSelfCalibrationG5(kG5.serial, kG5.product).calclateSelfCalibrationResultXYZ(r));
     const std::vector<double> expected = rp177Luminances(kRec709, 100);
     EXPECT_NEAR(r.red.Y, 21.26, 0.01);
     EXPECT_NEAR(r.green.Y, 71.52, 0.01);
@@ -323,7 +328,8 @@ TEST(SelfCalibrationG5XYZTest, ChromaticitiesThatGiveNoXYZFailWithoutNaN)
         xy[c.colour][1] = c.y;
         DxCtrlSelfCalibrationResultV4 r = chromaticityResult(xy, 100);
         r.red.X = 7;
-        EXPECT_CODE(kDeviceOutOfRange, MonitorControlSelfCalibrationG5(kSerial, kG5Product).calclateSelfCalibrationResultXYZ(r));
+        EXPECT_CODE(kDeviceOutOfRange,
+                    MonitorControlSelfCalibrationG5(kG5.serial, kG5.product).calclateSelfCalibrationResultXYZ(r));
         for (const colour& v : {r.white, r.red, r.green, r.blue}) {
             EXPECT_EQ(v.X, 0);
             EXPECT_EQ(v.Y, 0);
