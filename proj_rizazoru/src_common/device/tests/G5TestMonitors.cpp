@@ -21,14 +21,12 @@ DxCtrlSelfCalibrationTargetV3 targetRecord(const Target& t)
 
 void G5Monitor::writeFlatTarget(int slot, const Target& target)
 {
-    ASSERT_EQ(DxCtrlSetSelfTargetIndex(s(), p(), slot), 0);
-    ASSERT_EQ(DxCtrlSetSelfCalibrationTargetV3(s(), p(), targetRecord(target)), 0);
+    setTargetAt(monitor_, Slot{-1, slot}, targetRecord(target));
 }
 
 void G5Monitor::writePresetTarget(int preset, int sub, const Target& target)
 {
-    ASSERT_EQ(DxCtrlSetSelfIndex(s(), p(), DxCtrlPresetMode{preset}, sub), 0);
-    ASSERT_EQ(DxCtrlSetSelfCalibrationTargetV3(s(), p(), targetRecord(target)), 0);
+    setTargetAt(monitor_, Slot{preset, sub}, targetRecord(target));
 }
 
 void G5Monitor::enableFlatSlots(const std::vector<int>& slots, bool standard)
@@ -63,55 +61,49 @@ void G5Monitor::calibrate()
     ASSERT_EQ(state, 0) << "the run has not finished in world time";
 }
 
-DxCtrlSelfCalibrationResultV4 G5Monitor::flatResult(int slot)
-{
-    DxCtrlSelfCalibrationResultV4 r{};
-    EXPECT_EQ(DxCtrlSetSelfTargetIndex(s(), p(), slot), 0);
-    EXPECT_EQ(DxCtrlGetSelfCalibrationResultV4(s(), p(), &r), 0);
-    return r;
-}
+DxCtrlSelfCalibrationResultV4 G5Monitor::flatResult(int slot) { return resultAt(monitor_, Slot{-1, slot}); }
 
 DxCtrlSelfCalibrationResultV4 G5Monitor::presetResult(int preset, int sub)
 {
-    DxCtrlSelfCalibrationResultV4 r{};
-    EXPECT_EQ(DxCtrlSetSelfIndex(s(), p(), DxCtrlPresetMode{preset}, sub), 0);
-    EXPECT_EQ(DxCtrlGetSelfCalibrationResultV4(s(), p(), &r), 0);
-    return r;
+    return resultAt(monitor_, Slot{preset, sub});
 }
 
-DxCtrlSelfCalibrationTargetV3 G5Monitor::flatTarget(int slot)
-{
-    DxCtrlSelfCalibrationTargetV3 t{};
-    EXPECT_EQ(DxCtrlSetSelfTargetIndex(s(), p(), slot), 0);
-    EXPECT_EQ(DxCtrlGetSelfCalibrationTargetV3(s(), p(), &t), 0);
-    return t;
-}
+DxCtrlSelfCalibrationTargetV3 G5Monitor::flatTarget(int slot) { return targetAt(monitor_, Slot{-1, slot}); }
 
 DxCtrlSelfCalibrationTargetV3 G5Monitor::presetTarget(int preset, int sub)
 {
-    DxCtrlSelfCalibrationTargetV3 t{};
-    EXPECT_EQ(DxCtrlSetSelfIndex(s(), p(), DxCtrlPresetMode{preset}, sub), 0);
-    EXPECT_EQ(DxCtrlGetSelfCalibrationTargetV3(s(), p(), &t), 0);
-    return t;
+    return targetAt(monitor_, Slot{preset, sub});
 }
 
-std::vector<signed char> G5Monitor::enableFlags()
+std::vector<signed char> G5Monitor::enableFlags() { return device_test::g5::enableFlags(monitor_); }
+
+unsigned G5Monitor::currentMode() { return static_cast<unsigned>(device_test::g5::currentMode(monitor_)); }
+
+Poco::SharedPtr<tw::netagent::device::MonitorControl> installG5(device_test::DeviceWorld& world,
+                                                                const twqz_test::ModelSpec& model,
+                                                                const std::string& hooks,
+                                                                std::unique_ptr<G5Monitor>& monitor)
 {
-    std::vector<signed char> flags(16, 0);
-    EXPECT_EQ(DxCtrlGetEnableSelfCalibrationMode(s(), p(), flags.data(), 16), 0);
-    return flags;
+    twqz_test::WorldBuilder builder = worldWith(model);
+    if (!hooks.empty())
+        builder.hooks(hooks);
+    world.install(builder);
+    monitor.reset();
+    for (const Monitor& m : monitors())
+        if (m.product == model.product())
+            monitor = std::make_unique<G5Monitor>(m);
+    EXPECT_TRUE(monitor) << "no monitor of " << model.product();
+    if (!monitor)
+        return nullptr;
+    auto control = tw::netagent::device::MonitorControl::GetMonitorControl(monitor->monitor().serial, model.product());
+    EXPECT_FALSE(control.isNull());
+    return control;
 }
 
-unsigned G5Monitor::currentMode()
+std::vector<int> millionths(const colour& c)
 {
-    if (DxCtrlSupportedMode(s(), p())) {
-        std::int32_t mode = -1;
-        EXPECT_EQ(DxCtrlGetMode(s(), p(), &mode), 0);
-        return static_cast<unsigned>(mode);
-    }
-    DxCtrlPresetMode preset{-1};
-    EXPECT_EQ(DxCtrlGetPresetMode(s(), p(), &preset), 0);
-    return static_cast<unsigned>(preset.number);
+    auto scale = [](double v) { return static_cast<int>(v * 1e6 + (v < 0 ? -0.5 : 0.5)); };
+    return {scale(c.X), scale(c.Y), scale(c.Z)};
 }
 
 tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability)

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <Poco/SharedPtr.h>
+
+#include "device/MonitorControl.h"
 #include "dxc/DxCtrl.h"
+#include "tests/DeviceTestSupport.h"
 #include "tests/G5TestWorlds.h"
 #include "tw/ColorModeSettingsObject.h"
 #include "tw/MonitorConfiguration.h"
@@ -55,6 +60,15 @@ public:
 private:
     Monitor monitor_;
 };
+
+// Installs the test worlds with that model (and world-file hooks), finds the model's monitor and its controller.
+Poco::SharedPtr<tw::netagent::device::MonitorControl> installG5(device_test::DeviceWorld& world,
+                                                                const twqz_test::ModelSpec& model,
+                                                                const std::string& hooks,
+                                                                std::unique_ptr<G5Monitor>& monitor);
+
+// X, Y, Z in the records' millionths, rounded half away from zero.
+std::vector<int> millionths(const colour& c);
 
 tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability);
 tw::MonitorConfiguration modeConfiguration(const std::vector<tw::ColorModeSettingsObject>& entries,

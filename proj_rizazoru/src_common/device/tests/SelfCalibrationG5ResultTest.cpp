@@ -36,13 +36,6 @@ namespace {
 
 constexpr std::int32_t kLibraryFailure = static_cast<std::int32_t>(0x80000003u);
 
-// The XYZ of a measurement in the record's millionths.
-std::vector<int> millionths(const colour& c)
-{
-    auto scale = [](double v) { return static_cast<int>(v * 1e6 + (v < 0 ? -0.5 : 0.5)); };
-    return {scale(c.X), scale(c.Y), scale(c.Z)};
-}
-
 // The normalised primary matrix of SMPTE RP 177 scaled to the white's luminance, by Cramer's rule on the
 // primaries' XYZ per unit y: the luminances of red, green and blue.
 std::vector<double> rp177Luminances(const double (&xy)[4][2], double whiteY)
@@ -92,18 +85,7 @@ class SelfCalibrationG5ResultTest : public ::testing::Test {
 protected:
     Poco::SharedPtr<MonitorControl> install(const twqz_test::ModelSpec& model, const std::string& hooks = "")
     {
-        twqz_test::WorldBuilder world = worldWith(model);
-        if (!hooks.empty())
-            world.hooks(hooks);
-        world_.install(world);
-        for (const Monitor& m : monitors())
-            if (m.product == model.product())
-                monitor_ = std::make_unique<G5Monitor>(m);
-        EXPECT_TRUE(monitor_);
-        Poco::SharedPtr<MonitorControl> control =
-            MonitorControl::GetMonitorControl(monitor_->monitor().serial, model.product());
-        EXPECT_FALSE(control.isNull());
-        return control;
+        return installG5(world_, model, hooks, monitor_);
     }
 
     // Slots 0 and 1 of the colour-mode monitor prepared and calibrated; slot 2 never ran.
