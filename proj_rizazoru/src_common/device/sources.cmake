@@ -49,6 +49,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestWorlds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5PreProcessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestMonitors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5ResultTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5ModeResultTest.cpp

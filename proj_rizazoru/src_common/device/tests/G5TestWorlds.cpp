@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/World.h"
+#include "sim/WorldConfig.h"
 #include "tests/SelfCalibrationV5Commands.h"
 #include "twqz_test/ResultCodeAssert.h"
 
@@ -280,5 +282,32 @@ tw::netagent::data::RemoteCommand::Response command(const std::vector<tw::ColorM
     r.MonitorConfiguration.value.SelfCalibrationSchedule.value.Type = {3, true};
     return r;
 }
+
+void G5Fixture::install(const twqz_test::WorldBuilder& b)
+{
+    world_.install(b);
+    world_.sim().takeWaits();
+}
+
+Poco::SharedPtr<tw::netagent::device::MonitorControl> G5Fixture::controllerOf(const Monitor& m)
+{
+    Poco::SharedPtr<tw::netagent::device::MonitorControl> c =
+        tw::netagent::device::MonitorControl::GetMonitorControl(m.serial, m.product);
+    EXPECT_FALSE(c.isNull()) << m.kind;
+    return c;
+}
+
+void G5Fixture::addFault(const std::string& function, long call, std::int32_t code)
+{
+    twqz::sim::FaultSpec f;
+    f.function = function;
+    f.call = call;
+    f.code = code;
+    world_.sim().world()->addFault(f);
+}
+
+void G5Fixture::clearFaults() { world_.sim().world()->clearFaults(); }
+
+std::vector<double> G5Fixture::waits() { return world_.sim().takeWaits(); }
 
 } // namespace device_test::g5

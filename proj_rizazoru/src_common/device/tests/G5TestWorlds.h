@@ -1,12 +1,18 @@
 // Test worlds of the three G5-generation self-calibration monitors, with direct library access to their slots.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include <Poco/SharedPtr.h>
+
 #include "data/RemoteCommand.h"
+#include "device/MonitorControl.h"
 #include "dxc/DxCtrl.h"
+#include "tests/DeviceTestSupport.h"
 #include "testworld/ModelSpec.h"
 #include "testworld/WorldBuilder.h"
 #include "tw/ColorModeSettingsObject.h"
@@ -80,5 +86,22 @@ void setCurrentMode(const Monitor& monitor, std::int32_t mode);
 // A server command with these colour-mode entries (device_test::v5::entry makes them), an interval schedule of
 // 720 hours on power save, the standard mode on and key lock 1.
 tw::netagent::data::RemoteCommand::Response command(const std::vector<tw::ColorModeSettingsObject>& entries);
+
+// A test of these monitors: world() installed, waits forgotten.
+class G5Fixture : public ::testing::Test {
+protected:
+    void SetUp() override { install(world()); }
+
+    void install(const twqz_test::WorldBuilder& b);
+    // The factory's controller of the monitor (a null one fails the test).
+    Poco::SharedPtr<tw::netagent::device::MonitorControl> controllerOf(const Monitor& m);
+    // From now on, the call-th call of function answers code.
+    void addFault(const std::string& function, long call, std::int32_t code);
+    void clearFaults();
+    // The settle waits since the last call, in ms.
+    std::vector<double> waits();
+
+    device_test::DeviceWorld world_;
+};
 
 } // namespace device_test::g5

@@ -16,7 +16,6 @@
 #include "dxc/DxCtrl.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
-#include "sim/WorldConfig.h"
 #include "tests/DeviceTestSupport.h"
 #include "tests/G5TestWorlds.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -53,32 +52,8 @@ Slot noSlot(const Monitor& m) { return m.colourModes() ? Slot{-1, -1} : Slot{-1,
 
 } // namespace
 
-class SelfCalibrationG5Test : public ::testing::Test {
+class SelfCalibrationG5Test : public G5Fixture {
 protected:
-    void SetUp() override { install(world()); }
-
-    void install(const twqz_test::WorldBuilder& b)
-    {
-        world_.install(b);
-        world_.sim().takeWaits();
-    }
-
-    Poco::SharedPtr<MonitorControl> controllerOf(const Monitor& m)
-    {
-        Poco::SharedPtr<MonitorControl> c = MonitorControl::GetMonitorControl(m.serial, m.product);
-        EXPECT_FALSE(c.isNull()) << m.kind;
-        return c;
-    }
-
-    void addFault(const std::string& function, long call, std::int32_t code)
-    {
-        twqz::sim::FaultSpec f;
-        f.function = function;
-        f.call = call;
-        f.code = code;
-        world_.sim().world()->addFault(f);
-    }
-
     // Every slot marked prepared and switched on, the standard result not run yet, the flags on, a schedule due.
     void arrangePrepared(const Monitor& m)
     {
@@ -89,8 +64,6 @@ protected:
         setIdleSchedule(m, 1);
         select(m, noSlot(m));
     }
-
-    device_test::DeviceWorld world_;
 };
 
 TEST_F(SelfCalibrationG5Test, FactoryGivesEachGenerationItsKind)
@@ -224,7 +197,7 @@ TEST_F(SelfCalibrationG5Test, TargetSearchAnswersFalseOnALibraryFailure)
         Poco::SharedPtr<MonitorControl> c = controllerOf(m);
         addFault("DxCtrlGetSelfCalibrationTargetV3", 1, DXC_E_FAILURE);
         EXPECT_FALSE(c->existsTargetWithIndex(kApplied, false));
-        world_.sim().world()->clearFaults();
+        clearFaults();
         addFault(m.colourModes() ? "DxCtrlSetSelfTargetIndex" : "DxCtrlSetSelfIndex", 2, DXC_E_ARGUMENT);
         EXPECT_FALSE(c->existsTargetWithIndex(kApplied, true));
     }
@@ -297,7 +270,7 @@ TEST_F(SelfCalibrationG5Test, CancelPutsEveryTargetAndTheStandardModeBackToIdleI
         order.push_back(m.colourModes() ? "DxCtrlSetSelfCalibrationScheduleV2" : "DxCtrlSetSelfCalibrationSchedule");
         EXPECT_TRUE(j.inOrder(order));
         EXPECT_EQ(j.count("DxCtrlSetPresetMode") + j.count("DxCtrlSetMode"), 0);
-        EXPECT_TRUE(world_.sim().takeWaits().empty());
+        EXPECT_TRUE(waits().empty());
         EXPECT_EQ(selected(m), noSlot(m));
         EXPECT_EQ(currentMode(m), mode);
 
@@ -370,7 +343,7 @@ TEST_F(SelfCalibrationG5Test, CancelStopsAtAFailingWriteAndLeavesTheRest)
         unsigned agentError = 99;
         EXPECT_CODE(DXC_E_FAILURE, c->executeCancelProcess(nullptr, &agentError));
         EXPECT_EQ(agentError, 0u);
-        world_.sim().world()->clearFaults();
+        clearFaults();
         const twqz_test::SimJournal j = world_.journal();
         for (const char* f : {"DxCtrlSetSelfCalibrationResultV4", "DxCtrlSetSelfCalibrationResultTime",
                               "DxCtrlSetSelfTargetPairing", "DxCtrlSetEnableSelfCalibrationMode",
