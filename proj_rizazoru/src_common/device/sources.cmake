@@ -9,6 +9,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
   ${CMAKE_CURRENT_LIST_DIR}/G5FamilyResults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/G5PostProcessSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocalClockTime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeResultParts.cpp
@@ -24,12 +25,14 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5PlusFlat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Family.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Pending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Plus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlatPreProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusPreProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PreProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PostProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusPostProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlatPostProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
