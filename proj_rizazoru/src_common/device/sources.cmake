@@ -57,7 +57,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5ResultTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5ModeResultTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5PostProcessTest.cpp
-  LIBS tw_rizazoru twqz_sim_world huecalc twcommon twqz_clock)
+  LIBS tw_rizazoru twqz_sim_world huecalc twcommon twqz_clock meterhub)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   # Another process reads the monitor through the simulator's control tool.

@@ -14,6 +14,7 @@
 #include "device/DeviceResultCodes.h"
 #include "device/MonitorControl.h"
 #include "dxc/DxCtrl.h"
+#include "meterhub/MeterHub.h"
 #include "tests/DeviceTestSupport.h"
 #include "tests/G5TestMonitors.h"
 #include "tests/SelfCalibrationV5Commands.h"
@@ -194,6 +195,36 @@ TEST_F(SelfCalibrationG5PostProcessTest, ColourModeMonitorAppliesTargetsNamesFla
     ASSERT_EQ(DxCtrlGetBrightnessForStep(s(), p(), &step), 0);
     EXPECT_EQ(step, setting.brightness);
     EXPECT_EQ(result.targetGammaIndex, 9u);
+}
+
+TEST_F(SelfCalibrationG5PostProcessTest, AReferenceColorimeterFindsTheWhiteTheResultClaims)
+{
+    const Monitor& m = kG5PlusFlat;
+    Response c = command({cal(0), standard(1), cal(2)});
+    twqz_test::WorldBuilder world = worldWith(g5PlusFlatModel().addFeatures("ColorPatch"));
+    world.referenceSensor(m.display, "Reference Colorimeter",
+                          {{"mismatch", "1 0 0 0 1 0 0 0 1"}, {"noiseRelative", "0.001"}, {"noiseAbsolute", "0.01"}});
+    world_.install(world);
+    monitor_ = std::make_unique<G5Monitor>(m);
+    auto control = MonitorControl::GetMonitorControl(m.serial, m.product);
+    unsigned agentError = 0;
+    ASSERT_CODE(kDeviceOk, control->executePreProcess(&c, &agentError));
+    monitor_->calibrate();
+    ASSERT_CODE(kDeviceOk, control->executePostProcess(&c));
+    const DxCtrlSelfCalibrationResultV4 claimed = monitor_->flatResult(0);
+    ASSERT_EQ(claimed.error, 0);
+
+    ASSERT_CODE(kDeviceOk, control->setColorModeIndex(0));
+    ASSERT_EQ(DxCtrlShowColorPatch(s(), p(), 1, 1, 1, 1, 0, 0, 0, 1920, 1200), 0);
+    void* meter = nullptr;
+    ASSERT_EQ(MDOpen(1, &meter), 0);
+    colour measured{};
+    ASSERT_EQ(MDMeasureXYZ(meter, &measured), 0);
+    MDClose(&meter);
+    ASSERT_EQ(DxCtrlHideColorPatch(s(), p()), 0);
+    EXPECT_NEAR(measured.Y, claimed.white.Y, 0.01 * claimed.white.Y);
+    EXPECT_NEAR(measured.x, claimed.white.x, 0.003);
+    EXPECT_NEAR(measured.y, claimed.white.y, 0.003);
 }
 
 TEST_F(SelfCalibrationG5PostProcessTest, ColourModeMonitorWaitsPerModeSwitchAndFlavourChange)
