@@ -195,6 +195,12 @@ TEST_F(SelfCalibrationG5PostProcessTest, ColourModeMonitorAppliesTargetsNamesFla
     ASSERT_EQ(DxCtrlGetBrightnessForStep(s(), p(), &step), 0);
     EXPECT_EQ(step, setting.brightness);
     EXPECT_EQ(result.targetGammaIndex, 9u);
+    // The standard mode holds the server's parameters: 40 percent of the brightness range.
+    ASSERT_CODE(kDeviceOk, control->setColorModeIndex(1));
+    long max = 0, other = 0;
+    ASSERT_EQ(DxCtrlGetRangeBrightnessForStep(s(), p(), &max, &other), 0);
+    ASSERT_EQ(DxCtrlGetBrightnessForStep(s(), p(), &step), 0);
+    EXPECT_EQ(step, max * 40 / 100);
 }
 
 TEST_F(SelfCalibrationG5PostProcessTest, AReferenceColorimeterFindsTheWhiteTheResultClaims)
