@@ -126,6 +126,53 @@ TEST(SelfCalibrationRecords, ColourModeMonitorFillsTheV4Records)
     EXPECT_EQ(when[0] | (when[1] << 8), 2026);
 }
 
+// Older monitors without an enable mask: their per-mode flags and their targets' own switches choose the run.
+TEST(SelfCalibrationRecords, OlderMonitorsRunWhatTheirFlagsAndTargetSwitchesChoose)
+{
+    struct Case {
+        const char* what;
+        const char* attributes;
+        std::vector<std::uint8_t> flags; // entries 0 to 15
+        std::vector<std::string> slots;
+    };
+    auto flags = [](std::initializer_list<int> on) {
+        std::vector<std::uint8_t> f(16, 0);
+        for (int i : on)
+            f[static_cast<std::size_t>(i)] = 1;
+        return f;
+    };
+    const std::vector<Case> cases = {
+        // Preset 28 always (the target colour-mode bit of a new monitor), 29 by its flag, the standard mode by 15.
+        {"one self index",
+         R"(modes="preset" presets="7 28 29 30" selfIndexCount="1")",
+         flags({1, 15}),
+         {"s28.0", "s29.0", "std"}},
+        {"five self indices",
+         R"(modes="preset" presets="7 28 29 30" selfIndexCount="5")",
+         flags({2}),
+         {"s28.0", "s28.1", "s28.2", "s28.3", "s28.4", "s30.0", "s30.1", "s30.2", "s30.3", "s30.4"}},
+        {"colour modes, only the standard flag",
+         R"(modes="colour" modeCount="3" selfTargets="4")",
+         flags({15}),
+         {"t0", "t1", "t2", "t3", "std"}},
+        {"colour modes, a mode flag", R"(modes="colour" modeCount="3" selfTargets="4")", flags({1}), {"t1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        twqz_test::TempDir dir;
+        std::string folder = dir.path() + "/sim";
+        twqz_test::ScopedEnv env("TWQZ_SIM_DIR", folder);
+        World::install(folder, std::string(R"(<world><time scale="0"/><models><model product="RK141" )") +
+                                   c.attributes +
+                                   R"(><features>SelfCalibration</features></model></models>
+  <displays><display id="1" width="1920" height="1200"/></displays>
+  <monitors><monitor serial="50000001" product="RK141" display="1"/></monitors></world>)");
+        auto m = World::current()->monitor("50000001");
+        m->setBytes("EnableSelfCalibrationMode", c.flags);
+        EXPECT_EQ(SelfCalibration::enabledSlots(*m), c.slots);
+    }
+}
+
 TEST_F(SimFixture, AddedMonitorGetsAStoreAndBadWorldsAreNotInstalled)
 {
     world_->addMonitor({"30000002", "RK111", 1, false});

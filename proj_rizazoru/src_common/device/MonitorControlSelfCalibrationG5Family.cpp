@@ -109,7 +109,7 @@ int MonitorControlSelfCalibrationG5Family::getStandardModeSelfCalibrationStatus(
     *status = tw::netagent::ResultSucceeded;
     *selfCalibrationError = 0;
     *agentError = 0;
-    try {
+    return runSteps([&] {
         leaveNoSlotSelected();
         const std::uint16_t code = readResult().error;
         tw::netagent::ResultCode found = tw::netagent::ResultSucceeded;
@@ -126,13 +126,11 @@ int MonitorControlSelfCalibrationG5Family::getStandardModeSelfCalibrationStatus(
         // The search leaves its last slot selected; a status query leaves none.
         if (code == 0)
             TW_DX_CHECK(selectNoSlot());
+        // The outputs stay 0 until every call has succeeded.
         *status = found;
         *selfCalibrationError = error;
         *agentError = agent;
-    } catch (const tw::netagent::DxErrorException& e) {
-        return e.code();
-    }
-    return kDeviceOk;
+    });
 }
 
 bool MonitorControlSelfCalibrationG5Family::existsTargetWithIndex(unsigned id, bool all)

@@ -1,4 +1,4 @@
-// What the three G5-generation self-calibration controllers share: slots, status, target search and cancel steps.
+// What the G5-generation controllers share: slots, status, target search, cancel and pre-process steps.
 #pragma once
 
 #include <array>
