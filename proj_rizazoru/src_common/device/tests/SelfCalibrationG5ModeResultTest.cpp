@@ -396,3 +396,18 @@ TEST_F(SelfCalibrationG5ModeResultTest, ATimeReadAnsweringTheTimeOutGivesTheZero
     ASSERT_EQ(result.items.value.size(), 1u);
     EXPECT_EQ(result.items.value[0].CalibratedTime.value, "0000-00-00 00:00:00");
 }
+
+TEST_F(SelfCalibrationG5ModeResultTest, G5ResultWithoutXYZFailsRatherThanStoreNaN)
+{
+    auto control = calibratedPreset(g5Model());
+    DxCtrlSelfCalibrationResultV4 r = monitor_->presetResult(28, 0);
+    r.blue.y = 0;
+    ASSERT_EQ(DxCtrlSetSelfCalibrationResultV4(monitor_->s(), monitor_->p(), r), 0);
+    tw::MonitorConfiguration configuration = modeConfiguration({modeEntry("Calibration", 2, 1)});
+    tw::CorrelationInfo correlation;
+    tw::CalibrationModeResult result;
+    unsigned agentError = 0;
+    EXPECT_CODE(tw::netagent::device::kDeviceOutOfRange,
+                control->getCalibrationModeResult(configuration, correlation, result, &agentError));
+    EXPECT_TRUE(result.items.value.empty());
+}
