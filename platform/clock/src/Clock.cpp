@@ -21,6 +21,8 @@ void wait(double ms)
 
 double nowMs() { return ClockBackend::current()->nowMs(); }
 
+double monotonicMs() { return ClockBackend::current()->monotonicMs(); }
+
 void beginStop()
 {
     ++g_stops;

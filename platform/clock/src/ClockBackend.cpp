@@ -1,5 +1,7 @@
 #include "clock/ClockBackend.h"
 
+#include <chrono>
+
 #include "backend/BackendSlot.h"
 #include "clock/SimClockBackend.h"
 
@@ -8,6 +10,12 @@ namespace twqz::clock {
 namespace {
 using Slot = backend::BackendSlot<ClockBackend, SimClockBackend>;
 } // namespace
+
+double ClockBackend::monotonicMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::shared_ptr<ClockBackend> ClockBackend::current() { return Slot::current(); }
 

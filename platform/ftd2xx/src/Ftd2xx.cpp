@@ -5,60 +5,18 @@
 #include <exception>
 #include <string>
 
+#include "D2xxCall.h"
 #include "HandleTable.h"
 #include "clock/Clock.h"
 #include "ftd2xx/D2xxBackend.h"
 
+using twqz::ftd2xx::call;
+using twqz::ftd2xx::copyText;
 using twqz::ftd2xx::D2xxBackend;
 using twqz::ftd2xx::HandleTable;
+using twqz::ftd2xx::key;
+using twqz::ftd2xx::onHandle;
 using twqz::ftd2xx::OpenDevice;
-
-namespace {
-
-std::uintptr_t key(FT_HANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
-
-// One exported call: an injected fault answers it unrun; a failing back end is an I/O error; it is journaled.
-template <typename Body>
-FT_STATUS call(const char* function, const std::string& args, Body&& body)
-{
-    FT_STATUS status = FT_OK;
-    std::shared_ptr<D2xxBackend> backend;
-    try {
-        backend = D2xxBackend::current();
-        if (auto fault = backend->fault(function))
-            status = static_cast<FT_STATUS>(*fault);
-        else
-            status = body(*backend);
-    } catch (const std::exception&) {
-        status = FT_IO_ERROR;
-    }
-    if (backend) {
-        try {
-            backend->journal(function, args, static_cast<std::int32_t>(status));
-        } catch (const std::exception&) {
-            // The journal is a test aid; it must not change the call's answer.
-        }
-    }
-    return status;
-}
-
-// Runs f on an open handle's state; FT_INVALID_HANDLE for any other.
-template <typename F>
-FT_STATUS onHandle(FT_HANDLE handle, F f)
-{
-    return HandleTable::instance().with(key(handle), f) ? FT_OK : FT_INVALID_HANDLE;
-}
-
-void copyText(char* out, std::size_t size, const std::string& text)
-{
-    if (!out)
-        return;
-    std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    std::memset(out + n, 0, size - n);
-}
-
-} // namespace
 
 extern "C" {
 
@@ -81,9 +39,14 @@ FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle)
         auto devices = b.devices();
         if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= devices.size())
             return FT_DEVICE_NOT_FOUND;
-        std::uintptr_t h = HandleTable::instance().open(devices[static_cast<std::size_t>(deviceNumber)].serial);
-        if (!h)
+        const auto& device = devices[static_cast<std::size_t>(deviceNumber)];
+        if (device.openElsewhere || HandleTable::instance().find(device.serial) || !b.open(device.serial))
             return FT_DEVICE_NOT_OPENED;
+        std::uintptr_t h = HandleTable::instance().open(device.serial);
+        if (!h) {
+            b.close(device.serial);
+            return FT_DEVICE_NOT_OPENED;
+        }
         *handle = reinterpret_cast<FT_HANDLE>(h);
         return FT_OK;
     });
@@ -91,9 +54,7 @@ FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle)
 
 FT_STATUS FT_Close(FT_HANDLE handle)
 {
-    return call("FT_Close", "", [&](D2xxBackend&) -> FT_STATUS {
-        return HandleTable::instance().close(key(handle)) ? FT_OK : FT_INVALID_HANDLE;
-    });
+    return call("FT_Close", "", [&](D2xxBackend& b) -> FT_STATUS { return twqz::ftd2xx::closeHandle(b, handle); });
 }
 
 FT_STATUS FT_SetBaudRate(FT_HANDLE handle, DWORD baudRate)
@@ -176,8 +137,9 @@ FT_STATUS FT_Write(FT_HANDLE handle, LPVOID buffer, DWORD bytesToWrite, LPDWORD 
         std::string serial;
         if (onHandle(handle, [&](OpenDevice& d) { serial = d.serial; }) != FT_OK)
             return FT_INVALID_HANDLE;
-        std::string reply = b.send(serial, bytes); // a device that is gone throws: an I/O error
-        *bytesWritten = bytesToWrite;
+        std::string reply;
+        *bytesWritten = static_cast<DWORD>(b.write(serial, bytes, &reply)); // a device that is gone throws
+
         return onHandle(handle, [&](OpenDevice& d) { d.received += reply; });
     });
 }
@@ -194,18 +156,20 @@ FT_STATUS FT_Read(FT_HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD by
         std::uint32_t timeoutMs = 0;
         if (onHandle(handle, [&](OpenDevice& d) {
                 serial = d.serial;
-                waiting = d.received.size();
                 timeoutMs = d.readTimeoutMs;
             }) != FT_OK)
             return FT_INVALID_HANDLE;
+        waiting = twqz::ftd2xx::collect(b, handle, serial);
         bool present = false;
         for (const auto& d : b.devices())
             present = present || d.serial == serial;
         if (!present)
             return FT_IO_ERROR;
         // The devices beneath answer as they are written to: what is not there now does not come.
-        if (waiting < bytesToRead)
+        if (waiting < bytesToRead) {
             twqz::clock::wait(timeoutMs);
+            twqz::ftd2xx::collect(b, handle, serial);
+        }
         return onHandle(handle, [&](OpenDevice& d) {
             std::size_t n = std::min<std::size_t>(bytesToRead, d.received.size());
             std::memcpy(buffer, d.received.data(), n);

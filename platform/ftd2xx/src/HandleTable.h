@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ftd2xx/ftd2xx.h"
+
 namespace twqz::ftd2xx {
 
 struct OpenDevice {
@@ -16,6 +18,12 @@ struct OpenDevice {
     std::uint32_t readTimeoutMs = 1000; // the converter's default until set
     std::uint32_t writeTimeoutMs = 1000;
     std::string received; // sent by the device, not read yet
+    FTDCB dcb = defaultDcb();
+    FTTIMEOUTS timeouts{0, 0, 0, 0, 0};
+    int latencyMs = 16;
+
+    // A converter's settings when it is opened: 9600 baud, 8N1, binary, DTR and RTS off.
+    static FTDCB defaultDcb();
 };
 
 class HandleTable {
@@ -25,6 +33,8 @@ public:
     // A new handle for the device; 0 when that device is open already.
     std::uintptr_t open(const std::string& serial);
     bool close(std::uintptr_t handle);
+    // The handle open on that device, 0 when none.
+    std::uintptr_t find(const std::string& serial);
     // Runs f on the handle's state under the table's lock; false for a handle that is not open.
     template <typename F>
     bool with(std::uintptr_t handle, F f)

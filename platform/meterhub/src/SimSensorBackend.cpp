@@ -43,7 +43,8 @@ std::vector<SensorInfo> SimSensorBackend::sensors()
 {
     std::vector<SensorInfo> out;
     for (const auto& s : sim::World::current()->config()->sensors)
-        out.push_back(infoOf(s));
+        if (!s.usb.present) // the USB colorimeter is reached through the D2XX calls only
+            out.push_back(infoOf(s));
     return out;
 }
 
@@ -51,7 +52,7 @@ std::optional<SensorInfo> SimSensorBackend::sensor(const std::string& serial)
 {
     auto cfg = sim::World::current()->config();
     const sim::SensorSpec* s = cfg->sensor(serial);
-    if (!s)
+    if (!s || s->usb.present)
         return std::nullopt;
     return infoOf(*s);
 }

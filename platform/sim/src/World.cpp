@@ -192,6 +192,19 @@ std::shared_ptr<Sensor> World::sensor(const std::string& serial)
     return slot;
 }
 
+std::shared_ptr<UsbColorimeter> World::colorimeter(const std::string& serial)
+{
+    auto cfg = config();
+    const SensorSpec* s = cfg->sensor(serial);
+    if (!s || !s->usb.present)
+        throw SimError(SimError::Kind::NotFound, "no USB colorimeter " + serial + " in the world");
+    std::lock_guard<std::mutex> g(mutex_);
+    auto& slot = colorimeters_[serial];
+    if (!slot)
+        slot = std::make_shared<UsbColorimeter>(*this, serial);
+    return slot;
+}
+
 std::shared_ptr<const Pipeline> World::pipeline(const std::string& serial) { return pipelineOf(*monitor(serial)); }
 
 std::shared_ptr<const Pipeline> World::pipelineOf(MonitorState& m)

@@ -48,6 +48,48 @@ bool nameToEnum(const char* const (&names)[N], const std::string& name, E* out)
     return false;
 }
 
+const char* const kFaultNames[] = {"none",         "junk",       "checksum",   "refuse",    "echo",
+                                   "length",       "shortwrite", "writefail",  "silent",    "headerstall",
+                                   "payloadstall", "slow",       "neverready", "notstarted"};
+
+UsbColorimeterSpec usbColorimeterFrom(const tinyxml2::XMLElement& e)
+{
+    UsbColorimeterSpec u;
+    auto bad = [&](const std::string& why) { return SimError(SimError::Kind::Corrupt, xml::where(e) + ": " + why); };
+    const std::string link = xml::text(e, "link");
+    if (link.empty())
+        return u;
+    if (link != "ftdi")
+        throw bad("link is ftdi or absent");
+    u.present = true;
+    u.description = xml::text(e, "description", u.description);
+    if (u.description.empty() || u.description.size() > 63)
+        throw bad("description of 1 to 63 characters needed");
+    u.deviceId = static_cast<std::uint32_t>(xml::number(e, "deviceId", u.deviceId));
+    u.versionWord = static_cast<std::uint32_t>(xml::number(e, "versionWord", u.versionWord));
+    u.claimed = xml::number(e, "claimed", 0) != 0;
+    u.readyPolls = static_cast<int>(xml::number(e, "readyPolls", u.readyPolls));
+    u.countsPerCd = xml::number(e, "countsPerCd", u.countsPerCd);
+    u.sensitivityFactor = xml::number(e, "sensitivityFactor", u.sensitivityFactor);
+    u.fullScale = xml::number(e, "fullScale", u.fullScale);
+    u.laserAvailable = xml::number(e, "laserAvailable", 1) != 0;
+    u.replyDelayMs = xml::number(e, "replyDelayMs", u.replyDelayMs);
+    if (!UsbColorimeterSpec::faultFromName(xml::text(e, "fault", "none"), &u.fault))
+        throw bad("unknown fault '" + xml::text(e, "fault") + "'");
+    u.faultReply = static_cast<long>(xml::number(e, "faultReply", 0));
+    u.faultAfter = static_cast<long>(xml::number(e, "faultAfter", 0));
+    const double code = xml::number(e, "faultCode", u.faultCode);
+    u.slowByteMs = xml::number(e, "slowByteMs", u.slowByteMs);
+    if (u.readyPolls < 0 || !(u.countsPerCd > 0) || !(u.sensitivityFactor > 0) || !(u.fullScale > 0) ||
+        !(u.replyDelayMs >= 0) || u.faultReply < 0 || u.faultAfter < 0 || code < 0 || code > 255 ||
+        !(u.slowByteMs >= 0))
+        throw bad("readyPolls, faultReply, faultAfter, replyDelayMs, slowByteMs >= 0, countsPerCd and fullScale > 0, "
+                  "faultCode a "
+                  "byte needed");
+    u.faultCode = static_cast<std::uint8_t>(code);
+    return u;
+}
+
 const char* const kResponseNames[] = {"linear", "lag", "stuck"};
 const char* const kTransportNames[] = {"d2xx", "serial"};
 const char* const kReplyNames[] = {"ok", "garbage", "short", "silent"};
@@ -99,6 +141,13 @@ LightBoxSpec lightBoxFrom(const tinyxml2::XMLElement& e)
 }
 
 } // namespace
+
+const char* UsbColorimeterSpec::faultName(Fault fault) { return kFaultNames[static_cast<int>(fault)]; }
+
+bool UsbColorimeterSpec::faultFromName(const std::string& name, Fault* fault)
+{
+    return nameToEnum(kFaultNames, name, fault);
+}
 
 const char* LightResponse::kindName(Kind kind) { return kResponseNames[static_cast<int>(kind)]; }
 
@@ -228,6 +277,7 @@ std::shared_ptr<WorldConfig> WorldConfig::parse(const std::string& text, const s
                 sp.plugged = xml::number(*s, "plugged", 1) != 0;
                 sp.lightBox = xml::text(*s, "lightbox");
                 sp.optics = opticsFrom(*s);
+                sp.usb = usbColorimeterFrom(*s);
                 if (!validSerial(sp.serial, 32) || sp.optics.deviceId <= 0)
                     throw SimError(SimError::Kind::Corrupt, xml::where(*s) + ": serial and device id needed");
                 if (sp.display && !w->display(sp.display))

@@ -8,6 +8,9 @@ namespace twqz::clock {
 void wait(double ms);
 // Milliseconds since 1970 on the current clock back end.
 double nowMs();
+// Milliseconds of a steady clock for deadlines: setting the time never moves it, and in virtual time the
+// waits of this process do.
+double monotonicMs();
 
 // The process is stopping: waits under way end now, later ones return at once, and long work
 // that asks stopping() gives up, until the matching endStop(). Calls nest.

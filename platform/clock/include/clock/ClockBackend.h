@@ -13,6 +13,9 @@ public:
     virtual void wait(double ms) = 0;
     // Milliseconds since 1970.
     virtual double nowMs() = 0;
+    // A steady count of milliseconds for deadlines; the process's steady clock unless the back end keeps time
+    // of its own.
+    virtual double monotonicMs();
     // The process begins (true) or ends (false) a stop: a back end whose waits sleep ends the
     // sleeping ones. Calls nest like beginStop() and endStop().
     virtual void interrupt(bool /*stopping*/) {}

@@ -9,6 +9,8 @@ class SimClockBackend : public ClockBackend {
 public:
     void wait(double ms) override;
     double nowMs() override;
+    // The steady clock plus the time the world's virtual waits skipped.
+    double monotonicMs() override;
     void interrupt(bool stopping) override;
 };
 

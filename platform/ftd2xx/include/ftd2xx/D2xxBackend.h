@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ftd2xx/D2xxDevice.h"
+#include "ftd2xx/D2xxLine.h"
 
 namespace twqz::ftd2xx {
 
@@ -24,6 +25,19 @@ public:
     virtual std::vector<D2xxDevice> devices() = 0;
     // Bytes written to the device with that serial; the bytes it sends back. Throws when the device is gone.
     virtual std::string send(const std::string& serial, const std::string& bytes) = 0;
+
+    // A handle on the device is being opened (false: it cannot be) or was closed.
+    virtual bool open(const std::string& /*serial*/) { return true; }
+    virtual void close(const std::string& /*serial*/) {}
+    // Bytes written through a handle; how many the converter took, and into reply what came back at once (by default
+    // everything send() answers). Throws when the write fails.
+    virtual std::size_t write(const std::string& serial, const std::string& bytes, std::string* reply);
+    // Bytes the device sent since the last call, for devices whose answers take time (none by default).
+    virtual std::string receive(const std::string& /*serial*/) { return {}; }
+    // Drops what the device is still sending.
+    virtual void purge(const std::string& /*serial*/) {}
+    // The handle's line settings changed.
+    virtual void setLine(const std::string& /*serial*/, const D2xxLine& /*line*/) {}
 
     // The process's back end: the simulated light boxes unless a test installed another.
     static std::shared_ptr<D2xxBackend> current();

@@ -1,4 +1,4 @@
-// One device a D2XX back end lists: what FT_GetDeviceInfo reports of it.
+// One device a D2XX back end lists: what FT_GetDeviceInfo and FT_GetDeviceInfoDetail report of it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ struct D2xxDevice {
     std::string description; // at most 63 characters are reported
     std::uint32_t type = 0;
     std::uint32_t id = 0; // vendor and product word
+    std::uint32_t locId = 0;
+    bool openElsewhere = false; // claimed by another process
 };
 
 } // namespace twqz::ftd2xx

@@ -9,6 +9,7 @@
 #include "sim/DisplayState.h"
 #include "sim/MonitorState.h"
 #include "sim/Pipeline.h"
+#include "sim/UsbColorimeter.h"
 #include "sim/WorldConfig.h"
 
 namespace twqz::sim {
@@ -53,6 +54,8 @@ public:
     std::shared_ptr<DisplayState> display(int id);
     // A sensor by serial (external or "B" + monitor serial for a built-in one).
     std::shared_ptr<Sensor> sensor(const std::string& serial);
+    // The device model of a sensor with an FTDI link, kept for the process; SimError NotFound for another serial.
+    std::shared_ptr<UsbColorimeter> colorimeter(const std::string& serial);
     SimClock& clock() { return *clock_; }
     Hooks& hooks() { return *hooks_; }
 
@@ -107,6 +110,7 @@ private:
     std::map<std::string, std::shared_ptr<MonitorState>> monitors_;
     std::map<int, std::shared_ptr<DisplayState>> displays_;
     std::map<std::string, std::shared_ptr<Sensor>> sensors_;
+    std::map<std::string, std::shared_ptr<UsbColorimeter>> colorimeters_;
     struct CachedPipeline {
         std::uint64_t generation = 0;
         std::shared_ptr<const Pipeline> pipeline;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/MonitorModel.h"
+#include "sim/UsbColorimeterSpec.h"
 
 namespace twqz::sim {
 
@@ -37,6 +38,7 @@ struct SensorSpec {
     std::string builtinOf; // monitor serial for a built-in sensor, empty for an external one
     std::string lightBox;  // serial of the light box it lies on (then no display), empty when none
     SensorOptics optics;
+    UsbColorimeterSpec usb; // a colorimeter on an FTDI link, reached through the D2XX calls only
 };
 
 // How a light box's luminance follows its brightness 1 (0..100 %).
