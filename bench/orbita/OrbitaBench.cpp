@@ -1,5 +1,7 @@
 // The colorimeter link in real time: a results round trip and a measurement through the device class, the same
-// round trip written straight on the D2XX calls, and the CPU a 3 s silent receive costs.
+// round trip written straight on the D2XX calls, both again over libftdi1 on the umockdev testbed beside the round
+// trip written straight on libftdi1 (run those under platform/ftd2xx/tests/run-under-umockdev.sh), and the CPU a 3 s
+// silent receive costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,10 @@
 
 #include "CColorMouse.h"
 #include "PR84ResultCodes.h"
+#include <ftdi.h>
+
+#include "UsbTestbed.h"
+#include "ftd2xx/D2xxBackend.h"
 #include "ftd2xx/ftd2xx.h"
 #include "sim/World.h"
 
@@ -24,7 +30,9 @@ struct BenchWorld {
 
     explicit BenchWorld(const std::string& device = "")
     {
-        folder = "/tmp/twqz-orbita-bench-" + std::to_string(::getpid());
+        // A folder of its own each time: the process keeps the device model of a folder it has seen.
+        static int worlds = 0;
+        folder = "/tmp/twqz-orbita-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++worlds);
         std::filesystem::remove_all(folder);
         const std::string xml = R"(<world version="1"><time scale="1"/>
   <displays><display id="1" width="1920" height="1200" main="1"/></displays>
@@ -38,6 +46,21 @@ struct BenchWorld {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+};
+
+// libftdi1 over the testbed beneath the D2XX calls for as long as it lives.
+struct OverUsb {
+    std::unique_ptr<twqz_test::UsbTestbed> bed;
+    explicit OverUsb(benchmark::State& state)
+    {
+        if (!twqz_test::UsbTestbed::active()) {
+            state.SkipWithError("runs under the umockdev preload");
+            return;
+        }
+        bed = std::make_unique<twqz_test::UsbTestbed>();
+        twqz::ftd2xx::D2xxBackend::install(twqz_test::UsbTestbed::backend());
+    }
+    ~OverUsb() { twqz::ftd2xx::D2xxBackend::install(nullptr); }
 };
 
 bool opened(benchmark::State& state, CColorMouse& m)
@@ -89,6 +112,53 @@ void BM_ResultsOnTheBareCalls(benchmark::State& state)
     FT_W32_CloseHandle(h);
 }
 BENCHMARK(BM_ResultsOnTheBareCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResultsThroughTheClassOverUsb(benchmark::State& state)
+{
+    BenchWorld w;
+    OverUsb usb(state);
+    if (!usb.bed)
+        return;
+    BM_ResultsThroughTheClass(state);
+}
+BENCHMARK(BM_ResultsThroughTheClassOverUsb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 0x07 exchange written straight on libftdi1 against the same testbed.
+void BM_ResultsOnLibftdi(benchmark::State& state)
+{
+    BenchWorld w;
+    OverUsb usb(state);
+    if (!usb.bed)
+        return;
+    ftdi_context* c = ftdi_new();
+    if (ftdi_usb_open_desc(c, 0x0403, 0x6001, nullptr, "ORB00001") < 0 || ftdi_set_baudrate(c, 117647) < 0 ||
+        ftdi_set_line_property(c, BITS_8, STOP_BIT_1, NONE) < 0 || ftdi_setdtr_rts(c, 1, 1) < 0 ||
+        ftdi_set_latency_timer(c, 5) < 0) {
+        state.SkipWithError(ftdi_get_error_string(c));
+        ftdi_free(c);
+        return;
+    }
+    c->usb_read_timeout = 20;
+    unsigned char frame[6] = {0x02, 0x00, 0xFE, 0x07, 0xF9, 0x00};
+    unsigned char reply[CColorMouse::kFrameBufferSize];
+    for (auto _ : state) {
+        ftdi_write_data(c, frame, 6);
+        int got = 0;
+        while (got < 99) {
+            int n = ftdi_read_data(c, reply + got, 99 - got);
+            if (n < 0)
+                break;
+            if (n == 0)
+                ::usleep(1000);
+            got += n;
+        }
+        if (got != 99)
+            state.SkipWithError("short reply");
+    }
+    ftdi_usb_close(c);
+    ftdi_free(c);
+}
+BENCHMARK(BM_ResultsOnLibftdi)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MeasureThroughTheClass(benchmark::State& state)
 {

@@ -433,6 +433,14 @@ takes the default shown after '='.
                                        serial (1 to 32) and device id (> 0) required; x y -1: the
                                        display's centre; mismatch: 9 numbers, row by row;
                                        lightbox: the serial of a light box it lies on (display 0)
+          link=ftdi description=ORBITA deviceId=0x500545 versionWord=0x00010006 claimed=0
+          readyPolls=3 countsPerCd=8 sensitivityFactor=8 fullScale=1000000 laserAvailable=1
+          replyDelayMs=1 fault=none faultReply=0 faultAfter=0 faultCode=0xF6 slowByteMs=20
+                                       link=ftdi: a PR84 colorimeter on an FTDI converter, reached
+                                       through the D2XX calls only; fault: none junk checksum refuse
+                                       echo length shortwrite writefail silent headerstall
+                                       payloadstall slow neverready notstarted, on reply (or write)
+                                       faultReply (0 every one) after the first faultAfter
 </sensors>
 <lightboxes>
   <lightbox serial productType=1 transport=d2xx plugged=1 mode=normal brightness1=100 brightness2=100

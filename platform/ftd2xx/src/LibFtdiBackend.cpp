@@ -86,11 +86,20 @@ std::vector<D2xxDevice> LibFtdiBackend::devices()
 
 bool LibFtdiBackend::open(const std::string& serial)
 {
+    // By serial among the converters listed, whatever their product id.
     ftdi_context* c = ftdi_new();
     if (!c)
         return false;
-    int r = ftdi_usb_open_desc(c, vendor_ ? vendor_ : 0x0403, product_ ? product_ : 0x6001, nullptr, serial.c_str());
-    if (r < 0) {
+    ftdi_device_list* list = nullptr;
+    bool opened = false;
+    if (ftdi_usb_find_all(c, &list, vendor_, product_) >= 0)
+        for (ftdi_device_list* d = list; d && !opened; d = d->next) {
+            char found[16] = {};
+            if (ftdi_usb_get_strings(c, d->dev, nullptr, 0, nullptr, 0, found, sizeof found) >= 0 && serial == found)
+                opened = ftdi_usb_open_dev(c, d->dev) >= 0;
+        }
+    ftdi_list_free(&list);
+    if (!opened) {
         ftdi_free(c);
         return false;
     }

@@ -7,8 +7,8 @@
 #include <umockdev.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -65,6 +65,25 @@ public:
         twqz::sim::World::current()->hooks().record(function, args, status);
     }
 };
+
+// GLib's worker thread, on which the ioctl handlers run, lives as long as the process once started: start it before
+// any test counts its threads.
+const bool g_workerStarted = [] {
+    if (!UsbTestbed::active())
+        return false;
+    UMockdevTestbed* tb = umockdev_testbed_new();
+    GError* err = nullptr;
+    bool ok = umockdev_testbed_add_from_string(
+        tb, "P: /devices/warmup\nN: bus/usb/009/009\nE: SUBSYSTEM=usb\nE: DEVNAME=/dev/bus/usb/009/009\n", &err);
+    UMockdevIoctlBase* h = umockdev_ioctl_base_new();
+    ok = ok && umockdev_testbed_attach_ioctl(tb, "/dev/bus/usb/009/009", h, &err);
+    if (ok)
+        umockdev_testbed_detach_ioctl(tb, "/dev/bus/usb/009/009", nullptr);
+    g_clear_error(&err);
+    g_object_unref(h);
+    g_object_unref(tb);
+    return ok;
+}();
 
 } // namespace
 
@@ -163,7 +182,7 @@ struct UsbTestbed::Handler {
                 usb_ctrlrequest setup;
                 std::memcpy(&setup, buf->data, sizeof setup);
                 int n = control(d, setup, buf->data + sizeof setup);
-                urb->actual_length = n + static_cast<int>(sizeof setup);
+                urb->actual_length = n;
             } else if (urb->endpoint & USB_DIR_IN) {
                 ++d.bed->bulkIn_;
                 // Packets of the converter's size, each led by the two status bytes.
