@@ -21,6 +21,9 @@
 #include "sim/World.h"
 #include "testworld/SimJournal.h"
 #include "testworld/TestWorld.h"
+#ifdef ORBITA_OVER_USB
+#include "UsbTestbed.h"
+#endif
 
 namespace {
 
@@ -54,13 +57,23 @@ std::vector<std::string> payloadsOf(const twqz_test::SimJournal& journal, const 
 
 class OrbitaApiTest : public ::testing::Test {
 protected:
-    void SetUp() override { intORBITAresetstate(); }
+    void SetUp() override
+    {
+#ifdef ORBITA_OVER_USB
+        if (!twqz_test::UsbTestbed::active())
+            GTEST_SKIP() << "runs under the umockdev preload";
+#endif
+        intORBITAresetstate();
+    }
     void TearDown() override
     {
         if (handle_ != 0)
             ORBITAclose(handle_);
         intORBITAresetstate();
         twqz::ftd2xx::D2xxBackend::install(nullptr);
+#ifdef ORBITA_OVER_USB
+        bed_.reset();
+#endif
     }
 
     // Display 1 of a lit monitor with the colorimeter on it; attributes change its device model.
@@ -84,6 +97,13 @@ protected:
     {
         world_ = tw_.install(b);
         serial_ = serial;
+#ifdef ORBITA_OVER_USB
+        // The converters of the new world appear on the testbed's bus.
+        twqz::ftd2xx::D2xxBackend::install(nullptr);
+        bed_.reset();
+        bed_ = std::make_unique<twqz_test::UsbTestbed>();
+        twqz::ftd2xx::D2xxBackend::install(twqz_test::UsbTestbed::backend());
+#endif
     }
     // The display's light as the world has it, brightest component first.
     double brightest()
@@ -115,6 +135,9 @@ protected:
     std::shared_ptr<twqz::sim::World> world_;
     std::string serial_;
     ORBITAdevhdl handle_ = 0;
+#ifdef ORBITA_OVER_USB
+    std::unique_ptr<twqz_test::UsbTestbed> bed_;
+#endif
 };
 
 TEST_F(OrbitaApiTest, ACClientOpensReadsTheIdentityAndCloses)
