@@ -11,6 +11,7 @@
 #include "sim/DisplayState.h"
 #include "sim/UsbColorimeter.h"
 #include "sim/World.h"
+#include "testworld/WorldBuilder.h"
 
 namespace {
 
@@ -26,12 +27,11 @@ struct BenchWorld {
     {
         folder = "/tmp/twqz-orbita-api-bench-" + std::to_string(::getpid());
         std::filesystem::remove_all(folder);
-        const std::string xml = R"(<world version="1"><time scale="1" measurementMs=")" +
-                                std::to_string(integrationMs) + R"("/>
-  <displays><display id="1" width="1920" height="1200" main="1"/></displays>
-  <sensors><sensor serial=")" + kSerial +
-                                R"(" name="ORBITA" device="40" display="1" link="ftdi"/></sensors></world>)";
-        twqz::sim::World::install(folder, xml);
+        auto b = twqz_test::WorldBuilder::calibrationPanels();
+        b.timeScale(1).measurementMs(double(integrationMs)).withoutSensors();
+        b.monitor("10000001", "RK101", 1);
+        b.sensor(kSerial, "ORBITA", 40, 1, {{"link", "ftdi"}});
+        twqz::sim::World::install(folder, b.xml());
         ::setenv("TWQZ_SIM_DIR", folder.c_str(), 1);
         world = twqz::sim::World::current();
         world->display(1)->setBackground({0.5, 0.5, 0.5});
