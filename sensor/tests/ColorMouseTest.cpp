@@ -227,7 +227,8 @@ TEST_F(ColorMouseTest, TimeOutsAndWritesInVirtualTime)
         int writes;   // of the device identifier request
         double minMs; // world time the command took at least
         double maxMs;
-        bool purges; // before it returns
+        bool purges;                         // before it returns
+        std::vector<std::string> order = {}; // of the D2XX calls, when it matters
     };
     const Case cases[] = {
         {"silent device", {{"fault", "silent"}}, kPR84NoStartByte, 2, 6000, 6100, true},
@@ -240,7 +241,14 @@ TEST_F(ColorMouseTest, TimeOutsAndWritesInVirtualTime)
          6000,
          6100,
          true},
-        {"short write once", {{"fault", "shortwrite"}, {"faultReply", "4"}}, kPR84Ok, 2, 0, 50, false},
+        {"short write once",
+         {{"fault", "shortwrite"}, {"faultReply", "4"}},
+         kPR84Ok,
+         2,
+         0,
+         50,
+         false,
+         {"FT_W32_PurgeComm", "FT_W32_WriteFile", "FT_W32_PurgeComm", "FT_W32_WriteFile", "FT_W32_ReadFile"}},
         {"short write twice", {{"fault", "shortwrite"}}, kPR84ShortWrite, 2, 0, 50, true},
         {"failing write", {{"fault", "writefail"}}, kPR84WriteFailed, 1, 0, 50, false},
     };
@@ -260,6 +268,8 @@ TEST_F(ColorMouseTest, TimeOutsAndWritesInVirtualTime)
         EXPECT_GE(took, c.minMs);
         EXPECT_LE(took, c.maxMs);
         EXPECT_EQ(j.count("FT_W32_WriteFile"), c.writes);
+        if (!c.order.empty())
+            EXPECT_TRUE(j.inOrder(c.order));
         auto calls = j.functions("FT_W32_");
         if (c.purges) {
             ASSERT_FALSE(calls.empty());
