@@ -129,3 +129,18 @@ TEST_F(SimFixture, AHoldReadsWhatAnotherProcessWroteBeforeIt)
     EXPECT_EQ(m->getNumber("ContrastForStep"), 44) << "held: the store's own copy";
     world_->holdStores(false);
 }
+
+TEST_F(SimFixture, AReloadedWorldKeepsWhatAHeldStoreChanged)
+{
+    world_->holdStores(true);
+    auto before = world_->monitor(kPlain);
+    before->set("ContrastForStep", {36});
+    world_->setJournal(true); // a new world file brings new models, so new store objects
+    auto after = world_->monitor(kPlain);
+    ASSERT_NE(after.get(), before.get());
+    EXPECT_TRUE(after->held());
+    EXPECT_EQ(after->getNumber("ContrastForStep"), 36);
+    after->set("ContrastForStep", {37});
+    world_->holdStores(false);
+    EXPECT_EQ(World(folder()).monitor(kPlain)->getNumber("ContrastForStep"), 37);
+}
