@@ -1,6 +1,8 @@
 // The monitor's file store and settings survive a new process; records are read and written in part.
 #include "DxcFixture.h"
 
+#include "sim/AtomicFile.h"
+
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -64,6 +66,34 @@ TEST_F(StoreTest, SettingsArePerModeAndSurviveARestart)
     EXPECT_EQ(DxCtrlReset(kFullS, kFullP, 2), DXC_E_ARGUMENT);
     EXPECT_EQ(DxCtrlSave(kFullS, kFullP, 5), DXC_E_ARGUMENT);
     EXPECT_EQ(DxCtrlSave(kColourS, kColourP, DXC_SAVE_3DLUT), DXC_E_FAILURE);
+}
+
+TEST_F(StoreTest, HeldStoresAnswerAsTheFileWouldAndAreWrittenOnce)
+{
+    const std::string store = world_->monitorPath(kFullS);
+    const unsigned long long before = twqz::sim::AtomicFile::version(store);
+    world_->holdStores(true);
+    ASSERT_EQ(DxCtrlSetPresetMode(kFullS, kFullP, DxCtrlPresetMode{28}), DXC_OK);
+    ASSERT_EQ(DxCtrlSetBrightnessForStep(kFullS, kFullP, 33), DXC_OK);
+    EXPECT_EQ(DxCtrlSetBrightnessForStep(kFullS, kFullP, 101), DXC_E_ARGUMENT);
+    ASSERT_EQ(DxCtrlSetPresetMode(kFullS, kFullP, DxCtrlPresetMode{7}), DXC_OK);
+    long step = 0;
+    ASSERT_EQ(DxCtrlGetBrightnessForStep(kFullS, kFullP, &step), DXC_OK);
+    EXPECT_EQ(step, 100);
+    ASSERT_EQ(DxCtrlSetPresetMode(kFullS, kFullP, DxCtrlPresetMode{28}), DXC_OK);
+    ASSERT_EQ(DxCtrlGetBrightnessForStep(kFullS, kFullP, &step), DXC_OK);
+    EXPECT_EQ(step, 33);
+    ASSERT_EQ(DxCtrlSave(kFullS, kFullP, DXC_SAVE_CALIBRATION), DXC_OK);
+    EXPECT_EQ(twqz::sim::AtomicFile::version(store), before) << "nothing written while held";
+
+    world_->holdStores(false);
+    EXPECT_NE(twqz::sim::AtomicFile::version(store), before);
+    reloadWorld();
+    DxCtrlPresetMode mode{};
+    ASSERT_EQ(DxCtrlGetPresetMode(kFullS, kFullP, &mode), DXC_OK);
+    EXPECT_EQ(mode.number, 28);
+    ASSERT_EQ(DxCtrlGetBrightnessForStep(kFullS, kFullP, &step), DXC_OK);
+    EXPECT_EQ(step, 33);
 }
 
 TEST_F(StoreTest, BadValuesAreRefusedAndChangeNothing)

@@ -109,12 +109,22 @@ std::string storeXml(const std::string& serial, const std::string& product,
 } // namespace
 
 MonitorState::MonitorState(std::string path, std::string lockPath, std::string serial,
-                           std::shared_ptr<const MonitorModel> model)
-    : path_(std::move(path)), lockPath_(std::move(lockPath)), serial_(std::move(serial)), model_(std::move(model))
+                           std::shared_ptr<const MonitorModel> model, bool held)
+    : path_(std::move(path)), lockPath_(std::move(lockPath)), serial_(std::move(serial)), model_(std::move(model)),
+      held_(held)
 {
 }
 
-MonitorState::~MonitorState() = default;
+MonitorState::~MonitorState()
+{
+    if (!pending_)
+        return;
+    try {
+        flush();
+    } catch (const std::exception&) {
+        // Nothing to tell at teardown; the file keeps what it had before the hold.
+    }
+}
 
 void MonitorState::create(const std::string& path, const std::string& serial, const std::string& product)
 {
@@ -141,6 +151,8 @@ const ValueFamily& MonitorState::family(const std::string& name) const
 
 void MonitorState::refreshLocked()
 {
+    if (held_ && fileVersion_ != 0)
+        return;
     unsigned long long v = AtomicFile::version(path_);
     if (v != 0 && v == fileVersion_)
         return;
@@ -182,6 +194,7 @@ void MonitorState::writeLocked()
     AtomicFile::replace(path_, storeXml(serial_, product(), out));
     fileVersion_ = AtomicFile::version(path_);
     dirty_ = false;
+    pending_ = false;
 }
 
 void MonitorState::edit(const std::function<void()>& body)
@@ -196,21 +209,64 @@ void MonitorState::edit(const std::function<void()>& body)
         body();
     } catch (...) {
         if (--editDepth_ == 0) {
-            // All or nothing: forget the body's changes and read the file again next time.
+            // All or nothing: forget the body's changes and read the file again next time, or, held,
+            // put back what the body changed.
+            if (dirty_ && held_) {
+                for (auto u = undo_.rbegin(); u != undo_.rend(); ++u) {
+                    if (u->existed)
+                        values_[u->key] = std::move(u->before);
+                    else
+                        values_.erase(u->key);
+                }
+                generation_ = nextGeneration();
+            } else if (!held_) {
+                fileVersion_ = 0;
+            }
+            undo_.clear();
             dirty_ = false;
-            fileVersion_ = 0;
         }
         throw;
     }
-    if (--editDepth_ == 0 && dirty_) {
-        try {
-            writeLocked();
-        } catch (...) {
-            dirty_ = false;
-            fileVersion_ = 0;
-            throw;
-        }
+    if (editDepth_ > 1) {
+        --editDepth_;
+        return;
     }
+    editDepth_ = 0;
+    undo_.clear();
+    if (!dirty_)
+        return;
+    if (held_) {
+        pending_ = true;
+        dirty_ = false;
+        return;
+    }
+    try {
+        writeLocked();
+    } catch (...) {
+        dirty_ = false;
+        fileVersion_ = 0;
+        throw;
+    }
+}
+
+void MonitorState::hold(bool held)
+{
+    // The lock as in every edit, so no edit is halfway when the mode changes.
+    FileLock lock(lockPath_);
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    if (!held && pending_)
+        writeLocked();
+    if (held && !held_)
+        fileVersion_ = 0; // what another process wrote before the hold is read once more
+    held_ = held;
+}
+
+void MonitorState::flush()
+{
+    FileLock lock(lockPath_);
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    if (pending_)
+        writeLocked();
 }
 
 std::uint64_t MonitorState::generation()
@@ -309,11 +365,32 @@ std::vector<double> MonitorState::numbersLocked(const ValueFamily& f, long index
     return model_->defaultNumbers(f);
 }
 
+void MonitorState::rememberLocked(const std::string& key)
+{
+    if (!held_)
+        return;
+    auto it = values_.find(key);
+    if (it == values_.end())
+        undo_.push_back(Undo{key, false, {}});
+    else
+        undo_.push_back(Undo{key, true, it->second});
+}
+
 void MonitorState::storeLocked(const std::string& key, Entry e)
 {
+    rememberLocked(key);
     values_[key] = std::move(e);
     dirty_ = true;
     generation_ = nextGeneration();
+}
+
+std::map<std::string, MonitorState::Entry>::iterator
+MonitorState::eraseLocked(std::map<std::string, Entry>::iterator it)
+{
+    rememberLocked(it->first);
+    dirty_ = true;
+    generation_ = nextGeneration();
+    return values_.erase(it);
 }
 
 std::vector<double> MonitorState::get(const std::string& name, long index, const std::string& scope)
@@ -441,10 +518,9 @@ void MonitorState::reset(const std::string& name, long index, const std::string&
     const ValueFamily& f = family(name);
     checkIndex(f, index);
     edit([&] {
-        if (values_.erase(keyLocked(f, index, scope))) {
-            dirty_ = true;
-            generation_ = nextGeneration();
-        }
+        auto it = values_.find(keyLocked(f, index, scope));
+        if (it != values_.end())
+            eraseLocked(it);
     });
 }
 
@@ -465,9 +541,7 @@ void MonitorState::resetGroup(int group)
                     f->scope != ValueScope::Mode ||
                     (k.size() > mk.size() && k.compare(k.size() - mk.size() - 1, mk.size() + 1, "@" + mk) == 0);
                 if (mine && inMode) {
-                    it = values_.erase(it);
-                    dirty_ = true;
-                    generation_ = nextGeneration();
+                    it = eraseLocked(it);
                 } else {
                     ++it;
                 }

@@ -18,6 +18,7 @@
 #include <pwd.h>
 #include <tinyxml2.h>
 #include <unistd.h>
+#include <vector>
 
 namespace twqz::sim {
 
@@ -143,18 +144,39 @@ std::shared_ptr<MonitorState> World::monitorIn(const WorldConfig& cfg, const std
     if (!e)
         throw SimError(SimError::Kind::NotFound, "no monitor " + serial + " " + product + " in the world");
     std::shared_ptr<MonitorState> state;
-    {
-        std::lock_guard<std::mutex> g(mutex_);
-        auto model = cfg.models.at(product);
-        auto& slot = monitors_[serial];
-        // A reloaded world brings new models: a new store object, so holders of the old one keep
-        // a consistent model.
-        if (!slot || &slot->model() != model.get())
-            slot = std::make_shared<MonitorState>(monitorPath(serial), lockPath(), serial, model);
-        state = slot;
+    while (!state) {
+        std::shared_ptr<MonitorState> unwritten;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            auto model = cfg.models.at(product);
+            auto& slot = monitors_[serial];
+            // A reloaded world brings new models: a new store object, so holders of the old one keep
+            // a consistent model. A held one writes its changes first, for the new one to read.
+            if (slot && &slot->model() != model.get() && slot->held())
+                unwritten = slot;
+            else if (!slot || &slot->model() != model.get())
+                slot = std::make_shared<MonitorState>(monitorPath(serial), lockPath(), serial, model, storesHeld_);
+            if (!unwritten)
+                state = slot;
+        }
+        if (unwritten)
+            unwritten->hold(false); // outside the world's mutex: the file lock is taken first everywhere
     }
     SelfCalibration::advance(*this, *state);
     return state;
+}
+
+void World::holdStores(bool held)
+{
+    std::vector<std::shared_ptr<MonitorState>> stores;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        storesHeld_ = held;
+        for (const auto& [serial, store] : monitors_)
+            stores.push_back(store);
+    }
+    for (const auto& store : stores)
+        store->hold(held);
 }
 
 std::shared_ptr<MonitorState> World::monitor(const std::string& serial)

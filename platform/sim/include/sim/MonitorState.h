@@ -17,10 +17,13 @@ namespace twqz::sim {
 // Every access checks the file first, so a change by another process (the control tool, the core
 // host) is seen by the next call. Every change is written at once, atomically, under the world's
 // lock; edit() groups several changes into one write. A missing or corrupt file makes every access
-// throw SimError(NotFound / Corrupt) and is never overwritten.
+// throw SimError(NotFound / Corrupt) and is never overwritten. A held store (hold()) is the exception:
+// see there.
 class MonitorState {
 public:
-    MonitorState(std::string path, std::string lockPath, std::string serial, std::shared_ptr<const MonitorModel> model);
+    // `held` starts the store held (see hold()).
+    MonitorState(std::string path, std::string lockPath, std::string serial, std::shared_ptr<const MonitorModel> model,
+                 bool held = false);
     ~MonitorState();
     MonitorState(const MonitorState&) = delete;
     MonitorState& operator=(const MonitorState&) = delete;
@@ -55,6 +58,15 @@ public:
     // Runs `body` holding the lock; all its changes are written once at the end.
     void edit(const std::function<void()>& body);
 
+    // Held, the store lives in this process: the file is read once, changes stay in memory and
+    // another process's changes go unseen, until flush() or the end of the hold writes the file
+    // once. Only for a process that owns the world alone (benchmarks, tests); the store is
+    // written out when destroyed held.
+    void hold(bool held);
+    bool held() const { return held_; }
+    // Writes the changes a held store kept (nothing when there are none).
+    void flush();
+
     // Changes whenever a value changed, here or in another process (checked on each call); unique
     // across all stores of the process, so a cache keyed by it never mixes two monitors.
     std::uint64_t generation();
@@ -78,6 +90,12 @@ private:
         std::vector<double> numbers;
         std::vector<std::uint8_t> bytes;
     };
+    // A held store's edit undoes itself from these when its body fails (there is no file to re-read).
+    struct Undo {
+        std::string key;
+        bool existed;
+        Entry before;
+    };
 
     void refreshLocked();
     void writeLocked();
@@ -86,6 +104,8 @@ private:
     void checkNumbers(const ValueFamily& f, const std::vector<double>& v) const;
     std::vector<double> numbersLocked(const ValueFamily& f, long index, const std::string& scope);
     void storeLocked(const std::string& key, Entry e);
+    std::map<std::string, Entry>::iterator eraseLocked(std::map<std::string, Entry>::iterator it);
+    void rememberLocked(const std::string& key);
     // The 8-bit LUT (kinds 1-3), the 10-bit LUT and the front LUT are one table per channel seen at
     // three resolutions: a write through one view rewrites the others.
     void syncLutViewsLocked(const ValueFamily& written, long index, const std::vector<double>& values,
@@ -101,6 +121,9 @@ private:
     std::uint64_t generation_ = 0;
     int editDepth_ = 0;
     bool dirty_ = false;
+    std::atomic<bool> held_{false};
+    bool pending_ = false;
+    std::vector<Undo> undo_;
     std::atomic<std::uint64_t> idleGeneration_{~0ULL};
 };
 

@@ -51,6 +51,10 @@ public:
     // A listed monitor's store (plugged or not); SimError NotFound for an unknown serial/product.
     std::shared_ptr<MonitorState> monitor(const std::string& serial, const std::string& product);
     std::shared_ptr<MonitorState> monitor(const std::string& serial);
+    // Holds every monitor store of the world in this process (MonitorState::hold), those opened
+    // later too; ending the hold writes each changed store once. For a benchmark or test that owns
+    // the world alone: other processes see none of the changes until then.
+    void holdStores(bool held);
     std::shared_ptr<DisplayState> display(int id);
     // A sensor by serial (external or "B" + monitor serial for a built-in one).
     std::shared_ptr<Sensor> sensor(const std::string& serial);
@@ -108,6 +112,7 @@ private:
     std::shared_ptr<const WorldConfig> config_;
     unsigned long long configVersion_ = 0;
     std::map<std::string, std::shared_ptr<MonitorState>> monitors_;
+    bool storesHeld_ = false;
     std::map<int, std::shared_ptr<DisplayState>> displays_;
     std::map<std::string, std::shared_ptr<Sensor>> sensors_;
     std::map<std::string, std::shared_ptr<UsbColorimeter>> colorimeters_;
