@@ -52,7 +52,7 @@ struct Reading {
     double X = 0, Y = 0, Z = 0;
 };
 
-struct Run {
+struct MeasuredRun {
     std::vector<Reading> progress;
     bool ahead = false;
     int32_t aheadType = -1;
@@ -98,8 +98,8 @@ std::string localAddress()
     return vora::Socket::GetLocalAddress(address, &length) ? address : "";
 }
 
-// RK101 on display 1 with a sensor of the given kind in its middle; waits take a hundredth of their time.
-WorldBuilder panelWorld(int device = 1, const Attributes& sensor = {}, double scale = 0.01)
+// RK101 on display 1 with a sensor of the given kind in its middle; waits take a twentieth of their time.
+WorldBuilder panelWorld(int device = 1, const Attributes& sensor = {}, double scale = 0.05)
 {
     WorldBuilder b = WorldBuilder::calibrationPanels();
     b.timeScale(scale).journal();
@@ -107,7 +107,8 @@ WorldBuilder panelWorld(int device = 1, const Attributes& sensor = {}, double sc
     // The noisy reference colorimeter unless the test asks for another.
     if (device != 1 || !sensor.empty()) {
         b.withoutSensors();
-        b.sensor(device == 1 ? kReference : "SIM000155", "Sensor", device, 1, sensor);
+        b.sensor(device == 1 ? kReference : "SIM000155", device == 1 ? "Reference" : "Spectroradiometer", device, 1,
+                 sensor);
     }
     return b;
 }
@@ -181,8 +182,29 @@ protected:
         ASSERT_NE(port, 0) << core_.output();
         port_ = port;
         peer_ = std::make_unique<vora_test::FlexTestPeer>(port);
-        sensor_ = OpenFirstSensor(*peer_);
-        ASSERT_FALSE(sensor_.empty());
+        sensor_ = openSensor();
+        ASSERT_FALSE(sensor_.empty()) << core_.output();
+    }
+
+    // Authorises the connection and opens the world's one sensor: its handle text, empty when none opens.
+    std::string openSensor()
+    {
+        peer_->sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
+        if (!peer_->nextFrame().isBytes())
+            return std::string();
+        peer_->sendStrings({"FlexRegisterDeviceNotification"});
+        std::string handle;
+        for (CoreMessage m = CoreMessage::next(*peer_); m.name != "FlexRegisterDeviceNotificationComplete";
+             m = CoreMessage::next(*peer_)) {
+            // The name, the device identifier, the sensor's name, its handle.
+            if (m.name == "AddedColorSensor" && m.strings.size() == 4)
+                handle = m.strings[3];
+            if (::testing::Test::HasFailure())
+                return std::string();
+        }
+        peer_->sendStrings({"FlexMDOpenWithIndividualID", handle});
+        const CoreMessage opened = CoreMessage::until(*peer_, "ReturnFlexMDOpen");
+        return opened.strings.size() >= 3 && opened.strings[2] != "Error" ? handle : std::string();
     }
 
     std::string logPath() const { return core_.root() + "/measure.log"; }
@@ -248,6 +270,14 @@ protected:
         const auto v = world_->sensor(sensorSerial_)->trueXYZ();
         return {v[0], v[1], v[2]};
     }
+    // What the sensor reads of that colour, but for its noise.
+    std::array<double, 3> sensorXYZ(const Rgb& c)
+    {
+        paint(*world_, c);
+        const auto sensor = world_->sensor(sensorSerial_);
+        const auto v = sensor->read(sensor->trueXYZ());
+        return {v[0], v[1], v[2]};
+    }
 
     void begin(int32_t handle, int32_t mode, const std::vector<Rgb>& patches = {},
                vora_test::FlexTestPeer* peer = nullptr)
@@ -268,9 +298,9 @@ protected:
     }
 
     // Every message of one run up to its completion; onProgress may act after each reading.
-    Run collect(const std::function<void(const Run&)>& onProgress = {})
+    MeasuredRun collect(const std::function<void(const MeasuredRun&)>& onProgress = {})
     {
-        Run run;
+        MeasuredRun run;
         for (;;) {
             const CoreMessage m = CoreMessage::next(*peer_);
             if (::testing::Test::HasFailure())
@@ -341,7 +371,7 @@ protected:
     std::unique_ptr<vora_test::FlexTestPeer> peer_;
     std::unique_ptr<PagePoller> poller_;
     std::string sensor_;
-    std::string sensorSerial_ = kReference;
+    const std::string sensorSerial_ = kReference;
     unsigned short port_ = 0;
 };
 
@@ -382,7 +412,7 @@ TEST_F(MeasurementHost, FullRunReportsEveryPatchWithReadingsOfTheSensorAndLogsTh
     ASSERT_EQ(s.code, 0u) << "needs a network interface besides loopback";
     openPage(s);
     begin(s.handle, 0, grid);
-    const Run run = collect();
+    const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
     poller_->stop();
 
@@ -399,10 +429,10 @@ TEST_F(MeasurementHost, FullRunReportsEveryPatchWithReadingsOfTheSensorAndLogsTh
         EXPECT_EQ(p.rgb, grid[i]);
         EXPECT_EQ(run.complete[i].rgb, grid[i]);
         EXPECT_DOUBLE_EQ(run.complete[i].Y, p.Y);
-        const auto truth = trueXYZ(grid[i]);
+        const auto expected = sensorXYZ(grid[i]);
         const double reading[3] = {p.X, p.Y, p.Z};
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(reading[k], truth[k], 0.02 * truth[k] + 0.1);
+            EXPECT_NEAR(reading[k], expected[k], 0.005 * expected[k] + 0.01);
         std::istringstream line(log[i]);
         std::string label;
         int index = -1;
@@ -457,7 +487,7 @@ TEST_F(MeasurementHost, PositionCheckNeedsWhiteTenBrighterThanBlack)
             PagePoller::Script{});
         poller_->start();
         begin(s.handle, 0, {{128, 128, 128}});
-        const Run run = collect();
+        const MeasuredRun run = collect();
         handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
         poller_.reset();
         EXPECT_EQ(run.code, c.code);
@@ -469,7 +499,6 @@ TEST_F(MeasurementHost, PositionCheckNeedsWhiteTenBrighterThanBlack)
 TEST_F(MeasurementHost, SpectroradiometerHasItsSynchronisationResetOncePerRunBeforeTheWhiteReading)
 {
     start(panelWorld(155, twqz_test::kExactSensor));
-    sensorSerial_ = "SIM000155";
     const Setup s = setup(0);
     ASSERT_EQ(s.code, 0u);
     openPage(s);
@@ -478,7 +507,7 @@ TEST_F(MeasurementHost, SpectroradiometerHasItsSynchronisationResetOncePerRunBef
         SCOPED_TRACE(runIndex);
         const std::size_t from = journal.calls().size();
         begin(s.handle, 0, {{255, 0, 0}, {0, 255, 0}});
-        const Run run = collect();
+        const MeasuredRun run = collect();
         handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
         EXPECT_EQ(run.code, 0u);
         EXPECT_EQ(run.progress.size(), 2u);
@@ -506,7 +535,7 @@ TEST_F(MeasurementHost, APageNeverOpenedTimesOutAfterThreeHundredPollsOfTwoHundr
     start(panelWorld(1, {}, 0.0));
     const Setup s = setup(0);
     begin(s.handle, 0, {{10, 20, 30}});
-    const Run run = collect();
+    const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
     EXPECT_EQ(run.code, kSensorFailure);
     EXPECT_TRUE(run.progress.empty());
@@ -531,7 +560,7 @@ TEST_F(MeasurementHost, AMainListPatchThePageDoesNotFetchIsSkippedAndTheRunGoesO
     script.junk = true;
     openPage(s, script);
     begin(s.handle, 0, list);
-    const Run run = collect();
+    const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
     EXPECT_EQ(run.code, 0u);
     ASSERT_EQ(run.progress.size(), 2u);
@@ -555,7 +584,7 @@ TEST_F(MeasurementHost, CancelEndsTheRunWithTheReadingsSoFar)
     ASSERT_EQ(s.code, 0u);
     openPage(s);
     begin(s.handle, 0, list);
-    const Run run = collect([&](const Run& r) {
+    const MeasuredRun run = collect([&](const MeasuredRun& r) {
         if (r.progress.size() == 2)
             handleCommand("FlexTWMediaEmulationMeasureCancelMeasurement", s.handle);
     });
@@ -585,7 +614,7 @@ TEST_F(MeasurementHost, AheadRunMeasuresTheAheadListThenTheMainAndToneListsFromI
     ASSERT_EQ(s.code, 0u);
     openPage(s);
     begin(s.handle, 1);
-    const Run run = collect([&](const Run& r) {
+    const MeasuredRun run = collect([&](const MeasuredRun& r) {
         if (r.progress.size() == ahead.size() + 3)
             handleCommand("FlexTWMediaEmulationMeasureCancelMeasurement", s.handle);
     });
@@ -620,7 +649,7 @@ TEST_F(MeasurementHost, AnAheadPatchThePageDoesNotFetchFailsTheRun)
     script.ignored = {{255, 0, 0}};
     openPage(s, script);
     begin(s.handle, 1);
-    const Run run = collect();
+    const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
     EXPECT_EQ(run.code, kSensorFailure);
     EXPECT_FALSE(run.ahead);
@@ -637,7 +666,7 @@ TEST_F(MeasurementHost, ASecondBeginAndAnotherConnectionsHandleAreRefusedDuringA
     const std::unique_ptr<vora_test::FlexTestPeer> other = authorised(port_);
     openPage(s);
     begin(s.handle, 0, list);
-    const Run run = collect([&](const Run& r) {
+    const MeasuredRun run = collect([&](const MeasuredRun& r) {
         if (r.progress.size() != 1)
             return;
         begin(s.handle, 0, {{1, 2, 3}});
@@ -665,11 +694,13 @@ TEST_F(MeasurementHost, AConnectionsJobsEndWithIt)
     begin(s.handle, 0, {{255, 0, 0}, {0, 255, 0}}, first.get());
     first->close();
     first.reset();
-    // The ended connection's job lets go of its port once it has been freed.
+    // The host frees an ended connection when it accepts the next one after noticing the end; the
+    // job goes with its connection and lets go of its port.
     Setup again;
     for (int attempt = 0; attempt < 50 && again.code != 0u; ++attempt) {
         if (attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        authorised(port_)->close();
         again = setup(port);
         if (again.code != 0u)
             handleCommand("FlexTWMediaEmulationMeasureCleanup", again.handle);
@@ -956,7 +987,7 @@ TEST_F(ProfileHost, AMeasuredDeviceProfileMatchesFreshReadingsOfTestColours)
     ASSERT_EQ(s.code, 0u);
     openPage(s);
     begin(s.handle, 0, list);
-    const Run run = collect();
+    const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
     poller_->stop();
     ASSERT_EQ(run.code, 0u);
@@ -981,11 +1012,13 @@ TEST_F(ProfileHost, AMeasuredDeviceProfileMatchesFreshReadingsOfTestColours)
         cmsDoTransform(toXYZ, in, &predicted, 1);
         const auto fresh = trueXYZ(c);
         const cmsCIEXYZ seen = {fresh[0] / white[1], fresh[1] / white[1], fresh[2] / white[1]};
-        // Both relative to their own white: the profile's is D50.
+        // The profile adapts the device's white to D50 by Bradford; so does the fresh reading here.
+        cmsCIEXYZ adapted;
+        ASSERT_TRUE(cmsAdaptToIlluminant(&adapted, &whiteXYZ, cmsD50_XYZ(), &seen));
         cmsCIELab a, b;
         cmsXYZ2Lab(cmsD50_XYZ(), &a, &predicted);
-        cmsXYZ2Lab(&whiteXYZ, &b, &seen);
-        EXPECT_LT(cmsDeltaE(&a, &b), 3.0)
+        cmsXYZ2Lab(cmsD50_XYZ(), &b, &adapted);
+        EXPECT_LT(cmsDeltaE(&a, &b), 2.0)
             << a.L << " " << a.a << " " << a.b << " / " << b.L << " " << b.a << " " << b.b;
     }
     cmsDeleteTransform(toXYZ);
