@@ -182,29 +182,8 @@ protected:
         ASSERT_NE(port, 0) << core_.output();
         port_ = port;
         peer_ = std::make_unique<vora_test::FlexTestPeer>(port);
-        sensor_ = openSensor();
+        sensor_ = OpenFirstSensor(*peer_);
         ASSERT_FALSE(sensor_.empty()) << core_.output();
-    }
-
-    // Authorises the connection and opens the world's one sensor: its handle text, empty when none opens.
-    std::string openSensor()
-    {
-        peer_->sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
-        if (!peer_->nextFrame().isBytes())
-            return std::string();
-        peer_->sendStrings({"FlexRegisterDeviceNotification"});
-        std::string handle;
-        for (CoreMessage m = CoreMessage::next(*peer_); m.name != "FlexRegisterDeviceNotificationComplete";
-             m = CoreMessage::next(*peer_)) {
-            // The name, the device identifier, the sensor's name, its handle.
-            if (m.name == "AddedColorSensor" && m.strings.size() == 4)
-                handle = m.strings[3];
-            if (::testing::Test::HasFailure())
-                return std::string();
-        }
-        peer_->sendStrings({"FlexMDOpenWithIndividualID", handle});
-        const CoreMessage opened = CoreMessage::until(*peer_, "ReturnFlexMDOpen");
-        return opened.strings.size() >= 3 && opened.strings[2] != "Error" ? handle : std::string();
     }
 
     std::string logPath() const { return core_.root() + "/measure.log"; }
