@@ -1,5 +1,5 @@
 // A whole device measurement in process: the job measures a 9 x 9 x 9 grid shown by a scripted page that fetches
-// once a second, in scaled time (the job's waits and the page's clock both run a hundred times fast). Each patch
+// once a second, in scaled time (the job's waits and the page's clock both run twenty times fast). Each patch
 // takes about two fetches (the first learns the colour, the second confirms it) plus the 300 ms delay, measured
 // from the reading before: per_patch_ms (world time) should lie within one poll interval (1000 ms) of bound_ms.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,18 +23,17 @@
 #include "MediaEmulation/MediaEmulationMeasurementProc.h"
 #include "caljob/ConnectionRegistry.h"
 #include "meterhub/MeterHub.h"
+#include "sim/DefaultWorld.h"
 #include "sim/DisplayState.h"
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
-#include "testworld/TestWorld.h"
-#include "testworld/WorldBuilder.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-constexpr double kScale = 0.01;
+constexpr double kScale = 0.05;
 constexpr int kRefreshMs = 1000, kDelayMs = 300, kWindowMs = 700;
 int g_mediatorTag;
 void* const kMediator = &g_mediatorTag;
@@ -74,10 +74,19 @@ std::string fetch(unsigned short port, const std::string& path)
 
 void BM_GridAtOneHertz(benchmark::State& state)
 {
-    twqz_test::TestWorld tw;
-    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::calibrationPanels();
-    b.timeScale(kScale).monitor("BENCH001", "RK101", 1);
-    auto world = tw.install(b);
+    // The world a new user gets (a monitor with the reference colorimeter on display 1), in scaled time.
+    char folderName[] = "/tmp/device-measurement-bench-XXXXXX";
+    if (!::mkdtemp(folderName)) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    const std::string folder = folderName;
+    std::string xml = twqz::sim::DefaultWorld::xml();
+    const std::string realTime = "<time scale=\"1\"";
+    xml.replace(xml.find(realTime), realTime.size(), "<time scale=\"" + std::to_string(kScale) + "\"");
+    twqz::sim::World::install(folder, xml);
+    ::setenv("TWQZ_SIM_DIR", folder.c_str(), 1);
+    auto world = twqz::sim::World::current();
     MDDeviceID id{};
     void* device = nullptr;
     void* sensor = nullptr;
@@ -159,8 +168,11 @@ void BM_GridAtOneHertz(benchmark::State& state)
     FrameRecorder::setColorSensorHandle("1", nullptr);
     ConnectionRegistry::connectionEnded(kMediator);
     MDClose(&sensor);
+    ::unsetenv("TWQZ_SIM_DIR");
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 } // namespace
 
 BENCHMARK(BM_GridAtOneHertz)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
