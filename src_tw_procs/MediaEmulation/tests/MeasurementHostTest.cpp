@@ -28,6 +28,7 @@
 #include "sim/World.h"
 #include "testworld/SimJournal.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ScopedEnv.h"
 #include "vemu/LibVemu.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
@@ -583,6 +584,31 @@ TEST_F(MeasurementHost, CancelEndsTheRunWithTheReadingsSoFar)
     handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
 }
 
+TEST_F(MeasurementHost, CleanupDuringARunEndsItJoinsItAndFreesThePort)
+{
+    start(panelWorld());
+    const unsigned short port = FreePort();
+    const Setup s = setup(port);
+    ASSERT_EQ(s.code, 0u);
+    openPage(s);
+    begin(s.handle, 0, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
+    const MeasuredRun run = collect([&](const MeasuredRun& r) {
+        if (r.progress.size() == 1)
+            handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
+    });
+    EXPECT_EQ(run.code, kCancelled);
+    EXPECT_LE(run.progress.size(), 2u);
+    ASSERT_EQ(run.complete.size(), 4u);
+    EXPECT_EQ(run.complete[3].Y, 0.0);
+    poller_.reset();
+    // The job is gone: its handle names nothing, and its port is free again.
+    handleCommand("FlexTWMediaEmulationMeasureCancelMeasurement", s.handle);
+    const Setup again = setup(port);
+    EXPECT_EQ(again.code, 0u);
+    EXPECT_NE(again.handle, s.handle);
+    handleCommand("FlexTWMediaEmulationMeasureCleanup", again.handle);
+}
+
 TEST_F(MeasurementHost, AheadRunMeasuresTheAheadListThenTheMainAndToneListsFromIndexZero)
 {
     start(panelWorld());
@@ -730,6 +756,10 @@ TEST_F(MeasurementHost, TheFrontEndsProgressAndCompleteGetNoReplyAndTheEstimateP
     start(panelWorld());
     send("FlexTWMediaEmulationMeasureProgress", vora::FlexByteArray());
     send("FlexTWMediaEmulationMeasureComplete", vora::FlexByteArray());
+    vora::FlexByteArray kind5;
+    kind5.writeInt(5);
+    send("FlexTWMediaEmulationGetColorPatches", kind5);
+    EXPECT_EQ(CoreMessage::next(*peer_).name, "ReturnFlexTWMediaEmulationGetColorPatches") << "nothing before it";
     const std::vector<Rgb> grid = patches(0, {2, 0});
     auto estimate = [&](int32_t n, int32_t type, const std::vector<std::array<double, 3>>& measured) {
         vora::FlexByteArray a;
@@ -873,6 +903,10 @@ TEST_F(ProfileHost, ToneDataIsClassifiedTwice)
 
 TEST_F(ProfileHost, OnlyPathsInsideTheProfileFoldersAreWritten)
 {
+    // The core inherits the system profile folder from here.
+    const std::string system = core_.root() + "/system-icc";
+    ASSERT_EQ(std::system(("mkdir -p '" + system + "'").c_str()), 0);
+    const twqz_test::ScopedEnv systemFolder("TWQZ_COMMON_ICC_DIR", system);
     start(panelWorld());
     const std::vector<Rgb> list = patches(1, {0, 0, 0});
     const Tone power = [](double d) { return std::pow(d, 2.2); };
@@ -889,6 +923,8 @@ TEST_F(ProfileHost, OnlyPathsInsideTheProfileFoldersAreWritten)
         {"Plain.icc", icc + "/Plain.icc"},
         {icc + "/Whole.icc", icc + "/Whole.icc"},
         {icc + "/sub/Deeper.icc", icc + "/sub/Deeper.icc"},
+        {system + "/System.icc", system + "/System.icc"},
+        {system + "/../icc/Around.icc", ""},
         {icc + "/sub/../Up.icc", ""},
         {"../Escape.icc", ""},
         {"sub/Relative.icc", ""},
@@ -906,7 +942,8 @@ TEST_F(ProfileHost, OnlyPathsInsideTheProfileFoldersAreWritten)
         if (!c.written.empty())
             EXPECT_TRUE(exists(c.written));
     }
-    for (const char* name : {"Up.icc", "Escape.icc", "Relative.icc", "Outside.icc", "Linked.icc", "target.icc"})
+    for (const char* name :
+         {"Up.icc", "Escape.icc", "Relative.icc", "Outside.icc", "Linked.icc", "target.icc", "Around.icc"})
         EXPECT_FALSE(exists(outside + "/" + name) || exists(icc + "/" + name) || exists(core_.root() + "/" + name))
             << name;
     // Nothing half-written stays behind.
