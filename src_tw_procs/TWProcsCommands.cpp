@@ -1,6 +1,16 @@
 #include "TWProcs.h"
 
 #include "DeclineProc.h"
+#include "MediaEmulation/FlexTWMediaEmulationBeginMeasurement.h"
+#include "MediaEmulation/FlexTWMediaEmulationCreateProfile.h"
+#include "MediaEmulation/FlexTWMediaEmulationEndMeasurement.h"
+#include "MediaEmulation/FlexTWMediaEmulationEstimate3DLUT.h"
+#include "MediaEmulation/FlexTWMediaEmulationGetColorPatches.h"
+#include "MediaEmulation/FlexTWMediaEmulationMeasureCancelMeasurement.h"
+#include "MediaEmulation/FlexTWMediaEmulationMeasureCleanup.h"
+#include "MediaEmulation/FlexTWMediaEmulationMeasureComplete.h"
+#include "MediaEmulation/FlexTWMediaEmulationMeasureProgress.h"
+#include "MediaEmulation/FlexTWMediaEmulationMeasureSetup.h"
 #include "agentstatus/FlexTWAgentCheckElapsedTime.h"
 #include "agentstatus/FlexTWAgentCheckICCProfile.h"
 #include "agentstatus/FlexTWAgentCheckSignalMatching.h"
@@ -238,16 +248,17 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWLightBoothEndAdjustment", TWProcs::Bytes, make<FlexTWLightBoothEndAdjustment>},
         {"FlexTWLightBoothCancelAdjustment", TWProcs::Bytes, make<FlexTWLightBoothCancelAdjustment>},
         {"FlexTWLightBoothCleanup", TWProcs::Bytes, make<FlexTWLightBoothCleanup>},
-        {"FlexTWMediaEmulationMeasureSetup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationMeasureCleanup", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationMeasureProgress", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationMeasureComplete", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationMeasureCancelMeasurement", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationBeginMeasurement", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationEndMeasurement", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationGetColorPatches", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationCreateProfile", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWMediaEmulationEstimate3DLUT", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWMediaEmulationMeasureSetup", TWProcs::Bytes, make<FlexTWMediaEmulationMeasureSetup>},
+        {"FlexTWMediaEmulationMeasureCleanup", TWProcs::Bytes, make<FlexTWMediaEmulationMeasureCleanup>},
+        {"FlexTWMediaEmulationMeasureProgress", TWProcs::Bytes, make<FlexTWMediaEmulationMeasureProgress>},
+        {"FlexTWMediaEmulationMeasureComplete", TWProcs::Bytes, make<FlexTWMediaEmulationMeasureComplete>},
+        {"FlexTWMediaEmulationMeasureCancelMeasurement", TWProcs::Bytes,
+         make<FlexTWMediaEmulationMeasureCancelMeasurement>},
+        {"FlexTWMediaEmulationBeginMeasurement", TWProcs::Bytes, make<FlexTWMediaEmulationBeginMeasurement>},
+        {"FlexTWMediaEmulationEndMeasurement", TWProcs::Bytes, make<FlexTWMediaEmulationEndMeasurement>},
+        {"FlexTWMediaEmulationGetColorPatches", TWProcs::Bytes, make<FlexTWMediaEmulationGetColorPatches>},
+        {"FlexTWMediaEmulationCreateProfile", TWProcs::Bytes, make<FlexTWMediaEmulationCreateProfile>},
+        {"FlexTWMediaEmulationEstimate3DLUT", TWProcs::Bytes, make<FlexTWMediaEmulationEstimate3DLUT>},
         {"FlexTWEmu3DProfileBeginCreation", TWProcs::Bytes, make<FlexTWEmu3DProfileBeginCreation>},
         {"FlexTWEmu3DProfileCleanupCreation", TWProcs::Bytes, make<FlexTWEmu3DProfileCleanupCreation>},
         {"FlexTWEmu3DDeviceBeginCreation", TWProcs::Bytes, make<FlexTWEmu3DDeviceBeginCreation>},

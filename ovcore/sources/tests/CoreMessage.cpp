@@ -47,8 +47,9 @@ std::string OpenFirstSensor(vora_test::FlexTestPeer& peer)
     std::string handle;
     for (CoreMessage m = CoreMessage::next(peer); m.name != "FlexRegisterDeviceNotificationComplete";
          m = CoreMessage::next(peer)) {
-        if (m.name == "AddedColorSensor" && m.strings.size() > 1 && handle.empty())
-            handle = m.strings[1];
+        // The name, the device identifier, the sensor's name, its handle.
+        if (m.name == "AddedColorSensor" && m.strings.size() == 4 && handle.empty())
+            handle = m.strings[3];
         if (::testing::Test::HasFailure())
             return std::string();
     }
