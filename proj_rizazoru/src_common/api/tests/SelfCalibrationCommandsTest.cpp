@@ -335,12 +335,7 @@ public:
     void SetUp() override
     {
         SelfCalibrationCommandsTest::SetUp();
-        profiles_ = world_.sim().setFolder("TWQZ_USER_ICC_DIR", "icc");
-        world_.sim().setFolders({{"TWQZ_HOME", "home"},
-                                 {"HOME", "home"},
-                                 {"TWQZ_COLORSYNC_DIR", "colorsync"},
-                                 {"XDG_CONFIG_HOME", "config"},
-                                 {"XDG_DATA_HOME", "data"}});
+        profiles_ = device_test::privateProfileFolders(world_.sim());
         rc::config::DetailConfig::Inst().ProfileDirectory = {profiles_, true};
         storeCal(sampleCal());
         script_ = scripted();

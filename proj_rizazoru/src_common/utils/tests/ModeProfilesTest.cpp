@@ -107,12 +107,7 @@ public:
         twqz_test::WorldBuilder world = twqz_test::WorldBuilder::standard();
         world.modelOf(kProduct).addFeatures("SelfCorrection SelfCalibrationSchedule");
         world_.install(world);
-        folder_ = world_.sim().setFolder("TWQZ_USER_ICC_DIR", "icc");
-        world_.sim().setFolders({{"TWQZ_HOME", "home"},
-                                 {"HOME", "home"},
-                                 {"TWQZ_COLORSYNC_DIR", "colorsync"},
-                                 {"XDG_CONFIG_HOME", "config"},
-                                 {"XDG_DATA_HOME", "data"}});
+        folder_ = device_test::privateProfileFolders(world_.sim());
         rc::config::DetailConfig::Inst().ProfileDirectory = {folder_, true};
         controller_ = MonitorControl::GetMonitorControl(kSerial, kProduct);
         ASSERT_FALSE(controller_.isNull());
