@@ -483,3 +483,20 @@ TEST_F(SelfCalibrationCommandsTest, ARemoteSelfCalibrationOfTheV5MonitorRunsThro
     EXPECT_NE(profile.h, nullptr) << "the calibrated mode's profile";
     EXPECT_EQ(lockValue(), 0);
 }
+
+TEST_F(PostProcessTest, UnreadableCalDataFailsBeforeTheMonitorChanges)
+{
+    // The same set-up in a world whose next CAL-data read, the post-process's, fails.
+    const int setUpReads = world_.journal().count("DxCtrlFSGetCalDataSize");
+    const std::int32_t unreadable = static_cast<std::int32_t>(0x80000002u);
+    install(twqz_test::WorldBuilder::standard().fault("DxCtrlFSGetCalDataSize", setUpReads + 1, unreadable));
+    storeCal(sampleCal());
+    const auto r = run<PostProcessCommand>(command_);
+    EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
+    EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000002u)});
+    EXPECT_TRUE(script_->calls.empty());
+    tw::MonitorInfo now;
+    ASSERT_TRUE(now.parseXMLString(calText()));
+    EXPECT_EQ(now.UUID.value, "uuid-1");
+    EXPECT_TRUE(now.CalibrationModeResult.value.items.value.empty());
+}
