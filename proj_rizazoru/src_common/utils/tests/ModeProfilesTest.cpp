@@ -304,13 +304,20 @@ TEST_F(ModeProfilesTest, ModeNamesFromTheServerStayInsideTheProfileFolder)
 
 TEST_F(ModeProfilesTest, AMissingProfileFolderIsAResultNotAnException)
 {
-    rc::config::DetailConfig::Inst().ProfileDirectory = {folder_ + "/missing", true};
-    EXPECT_EQ(
-        rc::CreateProfilesWithMonitorInfo(kSerial, kProduct, settingsOf({mode(0, "Mode 0")}), resultsOf({result(0)})),
-        rc::ProfileFolderUnusable);
-    EXPECT_EQ(rc::RemoveExisitingProfiles(kSerial, kProduct, {}), rc::ProfileFolderUnusable);
-    EXPECT_EQ(rc::ApplyCurrentColorModeProfile(kSerial, kProduct), rc::ErrorCodeProfileFileMissing);
+    touch(path("a file"));
+    // Never set, the option would name the working folder: that is no profile folder either.
+    for (const std::string& folder : {folder_ + "/missing", path("a file"), std::string()}) {
+        SCOPED_TRACE(folder);
+        rc::config::DetailConfig::Inst().ProfileDirectory = {folder, !folder.empty()};
+        currentMode("Mode 0");
+        EXPECT_EQ(rc::CreateProfilesWithMonitorInfo(kSerial, kProduct, settingsOf({mode(0, "Mode 0")}),
+                                                    resultsOf({result(0)})),
+                  rc::ProfileFolderUnusable);
+        EXPECT_EQ(rc::RemoveExisitingProfiles(kSerial, kProduct, {}), rc::ProfileFolderUnusable);
+        EXPECT_EQ(rc::ApplyCurrentColorModeProfile(kSerial, kProduct), rc::ErrorCodeProfileFileMissing);
+    }
     EXPECT_FALSE(exists(folder_ + "/missing"));
+    EXPECT_EQ(names(), (std::set<std::string>{"a file"}));
 }
 
 TEST_F(ModeProfilesTest, TheProfileInUseStaysWhenTheCurrentModeHasNone)
