@@ -32,9 +32,12 @@ twqz_test::WorldBuilder SettingsHost::worldBuilder()
                       "HLGSystemGammaClipping SystemChromaticity")
             .value("InputPorts", R"(default="1 2 3")")
             .value("KeyLockState", R"(default="2")"));
-    b.model(ModelSpec(kPresetP, R"(modes="preset" presets="4 7 10 28 29 30 34" lut8="256")")
-                .features("Brightness Clipping GamutIndex ColorTemperatureIndex GammaIndex XYZFormat 6ColorsHue "
-                          "6ColorsSaturation"));
+    b.model(
+        ModelSpec(kPresetP, R"(modes="preset" presets="4 7 10 28 29 30 34" lut8="256")")
+            .features(
+                "Brightness Contrast LUT ColorMatrix Clipping GamutIndex ColorTemperatureIndex GammaIndex XYZFormat "
+                "6ColorsHue 6ColorsSaturation")
+            .value("InputPorts", R"(default="1 2")"));
     b.model(ModelSpec(kFirmware112P, R"(modes="preset")")
                 .features("FirmwareVersion")
                 .value("FirmwareVersion", R"(default="10004 10002 0")"));
@@ -43,6 +46,12 @@ twqz_test::WorldBuilder SettingsHost::worldBuilder()
                 .value("FirmwareVersion", R"(default="10001 10002 0")"));
     b.model(ModelSpec(kPlainP, R"(modes="preset")").features("Brightness"));
     b.model(ModelSpec(kCandelaP, R"(modes="preset")").luminance("0 255", "30 400").features("Brightness Candela"));
+    b.model(ModelSpec(kTenP, R"(modes="colour" modeCount="10" lut8="256" selfTargets="10")")
+                .sensor(R"(device="305")")
+                .features("Flavor Brightness Contrast LUT ColorMatrix 6ColorsHue 6ColorsSaturation PresetMode "
+                          "ColorTemperatureIndex GammaIndex GamutIndex MediaEmu 3DLUT CalibrationAlertTime "
+                          "SelfCalibration SelfCalibrationSchedule SystemChromaticity")
+                .value("InputPorts", R"(default="1 2")"));
     b.model(ModelSpec(kSelfP, R"(modes="colour" modeCount="4" lut8="256" selfTargets="3")")
                 .features("Flavor Brightness Contrast LUT ColorMatrix 6ColorsHue 6ColorsSaturation PresetMode "
                           "ColorTemperatureIndex GammaIndex GamutIndex MediaEmu 3DLUT CalibrationAlertTime "
@@ -50,7 +59,7 @@ twqz_test::WorldBuilder SettingsHost::worldBuilder()
                 .value("InputPorts", R"(default="1 2")"));
     b.model(ModelSpec(kPrefP, R"(modes="preset")").features("Brightness FlatfieldPriority KeyLockSetting"));
     b.model(ModelSpec(kNetP, R"(modes="preset" presets="1 2 3 4 5 6 7 28 29 30" selfIndexCount="5")")
-                .features("SelfCalibration SelfCalibrationSchedule")
+                .features("SelfCalibration SelfCalibrationSchedule SystemChromaticity")
                 .value("InputPorts", R"(default="1 2")"));
     b.display(1, 0, 1920, 1080, true);
     b.display(2, 1920, 1920, 1080);
@@ -60,6 +69,7 @@ twqz_test::WorldBuilder SettingsHost::worldBuilder()
                                           {kFirmware115S, kFirmware115P},
                                           {kPlainS, kPlainP},
                                           {kSelfS, kSelfP},
+                                          {kTenS, kTenP},
                                           {kPrefS, kPrefP},
                                           {kNetS, kNetP}})
         b.monitor(serial, product, 1);

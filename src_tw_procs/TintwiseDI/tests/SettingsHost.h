@@ -19,6 +19,11 @@
 #include "vora/FlexByteArray.h"
 
 class SettingsHost : public ::testing::Test {
+public:
+    // The monitor's serial and product as a request's first arguments.
+    static vora::FlexByteArray monitor(const std::string& serial, const std::string& product);
+    static vora::FlexByteArray body(const CoreMessage& m);
+
 protected:
     // Colour modes with HLG, media emulation and a 3D LUT; its key lock stands at 2.
     static constexpr const char* kColourS = "81000001";
@@ -38,6 +43,9 @@ protected:
     // Colour modes with fifth-generation self-calibration on the second schedule interface.
     static constexpr const char* kSelfS = "90000001";
     static constexpr const char* kSelfP = "RK306";
+    // Ten colour modes with older self-calibration (third-generation targets) on the first schedule interface.
+    static constexpr const char* kTenS = "89000001";
+    static constexpr const char* kTenP = "RK305";
     // Preset modes with both preferences (Flatfield priority, key lock).
     static constexpr const char* kPrefS = "92000001";
     static constexpr const char* kPrefP = "RK308";
@@ -52,13 +60,10 @@ protected:
     // Installs the world and starts the core; the journal starts empty.
     void start(const twqz_test::WorldBuilder& world = worldBuilder());
 
-    // The monitor's serial and product as a request's first arguments.
-    static vora::FlexByteArray monitor(const std::string& serial, const std::string& product);
     // Sends a bytes-form command and returns the next message.
     CoreMessage ask(const char* command, const vora::FlexByteArray& args);
     CoreMessage ask(const char* command, const std::string& serial, const std::string& product);
     void send(const char* command, const vora::FlexByteArray& args);
-    static vora::FlexByteArray body(const CoreMessage& m);
     // The reply's code alone, after checking its name.
     int32_t codeOf(const CoreMessage& m, const std::string& name);
 
