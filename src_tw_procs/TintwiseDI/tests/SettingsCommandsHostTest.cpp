@@ -320,3 +320,43 @@ TEST_F(SettingsCommandsHost, TheMonitorParameterGoesBackAsItCameAndATableLongerT
                                        std::string("ReturnFlexTWDISetMonitorParameter") + kSelfS + kSelfP));
     EXPECT_TRUE(journal().functions("DxCtrlSet").empty());
 }
+
+TEST_F(SettingsCommandsHost, SingleCallsReplyTheirHelpersCodeAndTheirChangesReadBack)
+{
+    start();
+    const std::string tail = std::string(kColourS) + kColourP;
+    // Emulation slot 1 selected, stored and read back; its data reset.
+    EXPECT_CODE(0, codeOf(ask("FlexTWDISetEmulationIndex", withInt(monitor(kColourS, kColourP), 1)),
+                          "ReturnFlexTWDISetEmulationIndex" + tail));
+    EXPECT_CODE(0, codeOf(ask("FlexTWDISaveEmulationData", withInt(monitor(kColourS, kColourP), 1)),
+                          "ReturnFlexTWDISaveEmulationData" + tail));
+    EXPECT_EQ(ask("FlexTWDIGetEmulationIndex", kColourS, kColourP).bytes, join({le32(0), le32(1)}));
+    EXPECT_CODE(
+        0, codeOf(ask("FlexTWDIResetEmulationData", kColourS, kColourP), "ReturnFlexTWDIResetEmulationData" + tail));
+
+    vora::FlexByteArray clipping = monitor(kColourS, kColourP);
+    clipping.writeBool(true);
+    EXPECT_CODE(0, codeOf(ask("FlexTWDISetGamutClipping", clipping), "ReturnFlexTWDISetGamutClipping" + tail));
+
+    // Reference sensor 0: the correlation is left alone and the record replied as made.
+    vora::FlexByteArray correlation = withInt(monitor(kPlainS, kPlainP), 0);
+    correlation.writeString("");
+    correlation.writeBool(false);
+    const CoreMessage info = ask("FlexTWDIGetCorrelationInfo", correlation);
+    EXPECT_EQ(info.name, std::string("ReturnFlexTWDIGetCorrelationInfo") + kPlainS + kPlainP);
+    EXPECT_EQ(info.bytes, join({le32(0), le32(0), le32(0), {0xD0, 0x07, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}}));
+
+    // A configuration with no modes: the index it was in, and the configuration as written.
+    vora::FlexByteArray configuration = monitor(kColourS, kColourP);
+    configuration.writeInt(0);      // no modes
+    configuration.writeBool(false); // no schedule
+    configuration.writeInt(0);      // standard-mode value
+    configuration.writeInt(0);      // key lock
+    const CoreMessage set = ask("FlexTWDISetMonitorConfiguration", configuration);
+    EXPECT_EQ(set.name, "ReturnFlexTWDISetMonitorConfiguration" + tail);
+    vora::FlexByteArray b = body(set);
+    b.readInt();
+    EXPECT_EQ(b.readInt(), 0) << "the colour mode it was in";
+    EXPECT_EQ(b.readString(), kColourP);
+    EXPECT_EQ(b.readString(), kColourS);
+}
