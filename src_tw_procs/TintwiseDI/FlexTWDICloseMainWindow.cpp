@@ -1,6 +1,7 @@
 #include "TintwiseDI/FlexTWDICloseMainWindow.h"
 
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 #include "RequestArgs.h"
@@ -88,6 +89,8 @@ bool FlexTWDICloseMainWindow::operator()(void* mediator, const unsigned char* da
         } catch (const dxerror_exception& e) {
             // The value after a target that did not read is not read; the target goes nowhere.
             targetFailure = static_cast<int32_t>(e.code);
+        } catch (const std::logic_error&) {
+            targetFailure = static_cast<int32_t>(vora::kErrorInvalidArgument);
         }
     }
     if (whole && DxCtrlSupportedSelfCalibration(s, p)) {
