@@ -11,6 +11,42 @@
 #include "MediaEmulation/FlexTWMediaEmulationMeasureComplete.h"
 #include "MediaEmulation/FlexTWMediaEmulationMeasureProgress.h"
 #include "MediaEmulation/FlexTWMediaEmulationMeasureSetup.h"
+#include "TintwiseDI/FlexTWDIApplyEmulationData.h"
+#include "TintwiseDI/FlexTWDICloseMainWindow.h"
+#include "TintwiseDI/FlexTWDICompleteWizard.h"
+#include "TintwiseDI/FlexTWDIGetCalModeForCurrentSignal.h"
+#include "TintwiseDI/FlexTWDIGetColorModeIndex.h"
+#include "TintwiseDI/FlexTWDIGetCorrelationInfo.h"
+#include "TintwiseDI/FlexTWDIGetEmulationIndex.h"
+#include "TintwiseDI/FlexTWDIGetGammaIndexList.h"
+#include "TintwiseDI/FlexTWDIGetGamutIndexList.h"
+#include "TintwiseDI/FlexTWDIGetKeyLockState.h"
+#include "TintwiseDI/FlexTWDIGetMonitorParameter.h"
+#include "TintwiseDI/FlexTWDIGetRangeExtensionEnable.h"
+#include "TintwiseDI/FlexTWDIGetStatusOfNetworkSetting.h"
+#include "TintwiseDI/FlexTWDIGetSystemChromaticity.h"
+#include "TintwiseDI/FlexTWDIGetWhitePointIndexList.h"
+#include "TintwiseDI/FlexTWDIInitializeWizard.h"
+#include "TintwiseDI/FlexTWDIOpenMainWindow.h"
+#include "TintwiseDI/FlexTWDIResetEmulationData.h"
+#include "TintwiseDI/FlexTWDIResetStandardModeResult.h"
+#include "TintwiseDI/FlexTWDISaveEmulationData.h"
+#include "TintwiseDI/FlexTWDISetBrightnessValue.h"
+#include "TintwiseDI/FlexTWDISetColorModeIndex.h"
+#include "TintwiseDI/FlexTWDISetColorModeName.h"
+#include "TintwiseDI/FlexTWDISetColorModeType.h"
+#include "TintwiseDI/FlexTWDISetEmulationIndex.h"
+#include "TintwiseDI/FlexTWDISetGammaValue.h"
+#include "TintwiseDI/FlexTWDISetGamutClipping.h"
+#include "TintwiseDI/FlexTWDISetGamutValue.h"
+#include "TintwiseDI/FlexTWDISetHLGSystemGammaClippingValue.h"
+#include "TintwiseDI/FlexTWDISetHLGSystemGammaValue.h"
+#include "TintwiseDI/FlexTWDISetMonitorConfiguration.h"
+#include "TintwiseDI/FlexTWDISetMonitorParameter.h"
+#include "TintwiseDI/FlexTWDISetWhitePointValue.h"
+#include "TintwiseDI/FlexTWDISupportFirmware.h"
+#include "TintwiseDI/FlexTWGetMonitorPreferences.h"
+#include "TintwiseDI/FlexTWSetMonitorPreferences.h"
 #include "agentstatus/FlexTWAgentCheckElapsedTime.h"
 #include "agentstatus/FlexTWAgentCheckICCProfile.h"
 #include "agentstatus/FlexTWAgentCheckSignalMatching.h"
@@ -268,8 +304,8 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWEmu3DFilmCleanupCreation", TWProcs::Bytes, make<FlexTWEmu3DFilmCleanupCreation>},
         {"FlexTWEmu3DApply", TWProcs::Bytes, make<FlexTWEmu3DApply>},
         // 102-103: monitor settings
-        {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWGetMonitorPreferences", TWProcs::Bytes, make<FlexTWGetMonitorPreferences>},
+        {"FlexTWSetMonitorPreferences", TWProcs::Bytes, make<FlexTWSetMonitorPreferences>},
         // 104-124: utilities
         {"FlexTWGetScreenInfo", TWProcs::Bytes, make<FlexTWGetScreenInfo>},
         {"FlexTWScreenSetLinerVideoCardGamma", TWProcs::Bytes, make<FlexTWScreenSetLinerVideoCardGamma>},
@@ -294,37 +330,37 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWTerminateExistedCore", TWProcs::Bytes, make<FlexTWTerminateExistedCore>},
         {"FlexTWColorReset", TWProcs::Bytes, make<FlexTWColorReset>},
         // 125-155: monitor settings
-        {"FlexTWDIOpenMainWindow", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDICloseMainWindow", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIResetStandardModeResult", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetMonitorParameter", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetCalModeForCurrentSignal", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetColorModeIndex", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetColorModeName", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetColorModeType", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetMonitorConfiguration", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetBrightnessValue", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetWhitePointValue", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetGammaValue", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetHLGSystemGammaValue", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetHLGSystemGammaClippingValue", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetGamutValue", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetGamutClipping", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetStatusOfNetworkSetting", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISupportFirmware", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIApplyEmulationData", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISaveEmulationData", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIResetEmulationData", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDISetEmulationIndex", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetCorrelationInfo", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetRangeExtensionEnable", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetKeyLockState", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetSystemChromaticity", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIInitializeWizard", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDICompleteWizard", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIOpenMainWindow", TWProcs::Bytes, make<FlexTWDIOpenMainWindow>},
+        {"FlexTWDICloseMainWindow", TWProcs::Bytes, make<FlexTWDICloseMainWindow>},
+        {"FlexTWDIResetStandardModeResult", TWProcs::Bytes, make<FlexTWDIResetStandardModeResult>},
+        {"FlexTWDIGetMonitorParameter", TWProcs::Bytes, make<FlexTWDIGetMonitorParameter>},
+        {"FlexTWDISetMonitorParameter", TWProcs::Bytes, make<FlexTWDISetMonitorParameter>},
+        {"FlexTWDIGetCalModeForCurrentSignal", TWProcs::Bytes, make<FlexTWDIGetCalModeForCurrentSignal>},
+        {"FlexTWDIGetColorModeIndex", TWProcs::Bytes, make<FlexTWDIGetColorModeIndex>},
+        {"FlexTWDISetColorModeIndex", TWProcs::Bytes, make<FlexTWDISetColorModeIndex>},
+        {"FlexTWDISetColorModeName", TWProcs::Bytes, make<FlexTWDISetColorModeName>},
+        {"FlexTWDISetColorModeType", TWProcs::Bytes, make<FlexTWDISetColorModeType>},
+        {"FlexTWDISetMonitorConfiguration", TWProcs::Bytes, make<FlexTWDISetMonitorConfiguration>},
+        {"FlexTWDISetBrightnessValue", TWProcs::Bytes, make<FlexTWDISetBrightnessValue>},
+        {"FlexTWDISetWhitePointValue", TWProcs::Bytes, make<FlexTWDISetWhitePointValue>},
+        {"FlexTWDISetGammaValue", TWProcs::Bytes, make<FlexTWDISetGammaValue>},
+        {"FlexTWDISetHLGSystemGammaValue", TWProcs::Bytes, make<FlexTWDISetHLGSystemGammaValue>},
+        {"FlexTWDISetHLGSystemGammaClippingValue", TWProcs::Bytes, make<FlexTWDISetHLGSystemGammaClippingValue>},
+        {"FlexTWDISetGamutValue", TWProcs::Bytes, make<FlexTWDISetGamutValue>},
+        {"FlexTWDISetGamutClipping", TWProcs::Bytes, make<FlexTWDISetGamutClipping>},
+        {"FlexTWDIGetStatusOfNetworkSetting", TWProcs::Bytes, make<FlexTWDIGetStatusOfNetworkSetting>},
+        {"FlexTWDISupportFirmware", TWProcs::Bytes, make<FlexTWDISupportFirmware>},
+        {"FlexTWDIApplyEmulationData", TWProcs::Bytes, make<FlexTWDIApplyEmulationData>},
+        {"FlexTWDISaveEmulationData", TWProcs::Bytes, make<FlexTWDISaveEmulationData>},
+        {"FlexTWDIResetEmulationData", TWProcs::Bytes, make<FlexTWDIResetEmulationData>},
+        {"FlexTWDIGetEmulationIndex", TWProcs::Bytes, make<FlexTWDIGetEmulationIndex>},
+        {"FlexTWDISetEmulationIndex", TWProcs::Bytes, make<FlexTWDISetEmulationIndex>},
+        {"FlexTWDIGetCorrelationInfo", TWProcs::Bytes, make<FlexTWDIGetCorrelationInfo>},
+        {"FlexTWDIGetRangeExtensionEnable", TWProcs::Bytes, make<FlexTWDIGetRangeExtensionEnable>},
+        {"FlexTWDIGetKeyLockState", TWProcs::Bytes, make<FlexTWDIGetKeyLockState>},
+        {"FlexTWDIGetSystemChromaticity", TWProcs::Bytes, make<FlexTWDIGetSystemChromaticity>},
+        {"FlexTWDIInitializeWizard", TWProcs::Bytes, make<FlexTWDIInitializeWizard>},
+        {"FlexTWDICompleteWizard", TWProcs::Bytes, make<FlexTWDICompleteWizard>},
         // 156-162: network agent bridge
         {"FlexTWDIRunRizAzoru", TWProcs::Bytes, make<FlexTWDIRunRizAzoru>},
         {"FlexTWDIPauseRizAzoru", TWProcs::Bytes, make<FlexTWDIPauseRizAzoru>},
@@ -334,9 +370,9 @@ const std::vector<TWProcs::Command>& TWProcs::commands()
         {"FlexTWDILockMonotintPro", TWProcs::Bytes, make<FlexTWDILockMonotintPro>},
         {"FlexTWDIUnlockMonotintPro", TWProcs::Bytes, make<FlexTWDIUnlockMonotintPro>},
         // 163-165: monitor settings
-        {"FlexTWDIGetWhitePointIndexList", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<DeclineProc>},
-        {"FlexTWDIGetGamutIndexList", TWProcs::Bytes, make<DeclineProc>},
+        {"FlexTWDIGetWhitePointIndexList", TWProcs::Bytes, make<FlexTWDIGetWhitePointIndexList>},
+        {"FlexTWDIGetGammaIndexList", TWProcs::Bytes, make<FlexTWDIGetGammaIndexList>},
+        {"FlexTWDIGetGamutIndexList", TWProcs::Bytes, make<FlexTWDIGetGamutIndexList>},
         // 166-169: utilities
         {"FlexTWHideSystemUI", TWProcs::Bytes, make<FlexTWHideSystemUI>},
         {"FlexTWDIGetDeviceNotificationSupport", TWProcs::Bytes, make<FlexTWDIGetDeviceNotificationSupport>},

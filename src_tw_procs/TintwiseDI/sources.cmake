@@ -1,4 +1,5 @@
-# Monitor-settings and self-calibration byte records of the second front end, and its helpers over monitor control.
+# The monitor-settings commands of the second front end, their byte records and self-calibration records, and
+# their helpers over monitor control.
 target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CalibrationModeResult.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorModeSetting.cpp
@@ -17,5 +18,43 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDISelfCalibration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDISelfTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TintwiseDIUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DIRequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemChromaticity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIApplyEmulationData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDICloseMainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDICompleteWizard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetCalModeForCurrentSignal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetColorModeIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetCorrelationInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetEmulationIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetGammaIndexList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetGamutIndexList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetKeyLockState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetMonitorParameter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetRangeExtensionEnable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetStatusOfNetworkSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetSystemChromaticity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIGetWhitePointIndexList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIInitializeWizard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIOpenMainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIResetEmulationData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDIResetStandardModeResult.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISaveEmulationData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetBrightnessValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetColorModeIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetColorModeName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetColorModeType.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetEmulationIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetGammaValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetGamutClipping.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetGamutValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetHLGSystemGammaClippingValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetHLGSystemGammaValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetMonitorConfiguration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetMonitorParameter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISetWhitePointValue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWDISupportFirmware.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWGetMonitorPreferences.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlexTWSetMonitorPreferences.cpp
 )
-target_link_libraries(tw_procs_core PUBLIC dxc meterfix meterhub huecalc twqz_clock)
+target_link_libraries(tw_procs_core PUBLIC dxc meterfix meterhub huecalc vemu dxlock twqz_clock)

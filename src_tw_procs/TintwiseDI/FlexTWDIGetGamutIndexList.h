@@ -1,0 +1,10 @@
+// "FlexTWDIGetGamutIndexList": the gamuts the monitor offers.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWDIGetGamutIndexList : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};

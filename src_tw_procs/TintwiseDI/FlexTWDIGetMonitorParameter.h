@@ -1,0 +1,10 @@
+// "FlexTWDIGetMonitorParameter": the monitor's adjustable state.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWDIGetMonitorParameter : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};

@@ -1,0 +1,10 @@
+// "FlexTWDIGetWhitePointIndexList": the white points the monitor offers.
+#pragma once
+
+#include "BytesProcInterface.h"
+
+class FlexTWDIGetWhitePointIndexList : public BytesProcInterface {
+public:
+    using BytesProcInterface::operator();
+    bool operator()(void* mediator, const unsigned char* data, unsigned long len) override;
+};

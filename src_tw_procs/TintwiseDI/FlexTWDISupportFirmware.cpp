@@ -1,0 +1,15 @@
+#include "TintwiseDI/FlexTWDISupportFirmware.h"
+
+#include "TintwiseDI/DIRequest.h"
+#include "TintwiseDI/TintwiseDIUtil.h"
+
+bool FlexTWDISupportFirmware::operator()(void* mediator, const unsigned char* data, unsigned long len)
+{
+    DIRequest request("FlexTWDISupportFirmware", data, len);
+    // The answer is the bool alone: a request that came up short has no failure to answer with.
+    if (request.shortRead())
+        return false;
+    request.reply().writeBool(TintwiseDIUtil::SupportFirmware(request.serial(), request.product()));
+    request.send(mediator);
+    return false;
+}
