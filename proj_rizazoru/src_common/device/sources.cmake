@@ -22,6 +22,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SignalMatchingRules.cpp
 )
 target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc twcommon twqz_clock)
 
@@ -35,6 +36,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCorrectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SignalMatchingRulesTest.cpp
   LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
