@@ -4,6 +4,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ClientReportResponse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PCInfoCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCResponse.cpp

@@ -8,6 +8,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DataRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DxShortProcLocker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocalClockTime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeSkipTable.cpp

@@ -1,11 +1,20 @@
 # The agent's application core (its one implementation object, thread and loop), the task base with
-# the server exchange, the main polling task and the PC registration.
+# the server exchange, the main polling task, the PC registration, the client-report chain with its command sets,
+# and the local watch.
 target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ApplicationImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ApplicationWorker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClientReportTask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientSessionSlot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandSetATask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandSetBTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandSetTask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainPollingTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorInfoTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PCInfoTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RefusedCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SubPollingTask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaskBase.cpp
 )
 target_link_libraries(tw_rizazoru PUBLIC Poco::Net Poco::NetSSL PRIVATE dxlock twqz_clock)
