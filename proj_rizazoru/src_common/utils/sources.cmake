@@ -1,5 +1,5 @@
 # The agent's logger, date-time texts, running-exchange flag and folders, and the utilities of the
-# CAL-data records: digest, cipher, zlib streams, the installation's key.
+# CAL-data records: digest, cipher, zlib streams, the installation's key; the per-colour-mode display profiles.
 find_package(OpenSSL REQUIRED)
 target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ClientSession.cpp
@@ -9,12 +9,13 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InstallationKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogChannelSlot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Logger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModeProfiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordCipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SHA256.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZlibText.cpp
 )
 # The monitor's clock record comes from the monitor-control library; the folders from the framework.
-target_link_libraries(tw_rizazoru PUBLIC dxc PRIVATE ovstd OpenSSL::Crypto)
+target_link_libraries(tw_rizazoru PUBLIC dxc PRIVATE ovstd twcommon OpenSSL::Crypto)
 
 twqz_add_test(tw_rizazoru_utils_tests
   SOURCES
