@@ -24,10 +24,7 @@ constexpr int kExpectedFailure = 1;
 // After this many failing cycles in a row one simple cycle comes between the detail ones.
 constexpr unsigned int kDetailCyclesWhileFailing = 3;
 
-std::string monitorText(const std::string& serial, const std::string& product)
-{
-    return product + "(" + serial + ")";
-}
+std::string monitorText(const std::string& serial, const std::string& product) { return product + "(" + serial + ")"; }
 
 } // namespace
 

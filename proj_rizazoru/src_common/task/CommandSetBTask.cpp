@@ -52,8 +52,8 @@ void CommandSetBTask::checkUploads(api::ClientReportRequest& request, std::int32
 {
     const std::string serial = request.monitor.MonitorSerial.value;
     const std::string product = request.monitor.MonitorProduct.value;
-    for (data::RemoteCommand::Request* record : request.monitor.remoteCommand.requestWithType(
-             data::RemoteCommand::UploadMonitorInfo)) {
+    for (data::RemoteCommand::Request* record :
+         request.monitor.remoteCommand.requestWithType(data::RemoteCommand::UploadMonitorInfo)) {
         if (request.monitor.MonitorStore.value.empty()) {
             record->CommandResult = {ResultNoMonitorInformation, true};
             record->addInformation(information_type::TWNetError, static_cast<unsigned int>(AgentErrorNoCalData));
@@ -72,8 +72,8 @@ void CommandSetBTask::checkUploads(api::ClientReportRequest& request, std::int32
             GetLogStream().error() << "<UploadMonitorInfo> " << product << "(" << serial << ") Command failed."
                                    << std::endl;
         } else {
-            GetLogStream().information() << "<UploadMonitorInfo> " << product << "(" << serial
-                                         << ") Command succeed." << std::endl;
+            GetLogStream().information() << "<UploadMonitorInfo> " << product << "(" << serial << ") Command succeed."
+                                         << std::endl;
         }
     }
 }

@@ -9,8 +9,8 @@ namespace tw {
 namespace rizazoru {
 namespace task {
 
-CommandSetTask::CommandSetTask(const std::string& name, api::ClientReportResponse* response,
-                               const std::string& serial, const std::string& product)
+CommandSetTask::CommandSetTask(const std::string& name, api::ClientReportResponse* response, const std::string& serial,
+                               const std::string& product)
     : TaskBase(name), response(response), serial_(serial), product_(product)
 {
 }

@@ -36,7 +36,10 @@ using ChangeObserver = Poco::NObserver<SubPollingTask, MonitorInfoXMLChangeNotif
 // What GetCurrentICCProfileByMonitorSerialProduct may write, its zero included.
 constexpr unsigned long kProfilePathCapacity = 1024;
 
-void post(Poco::Notification* notification) { Poco::NotificationCenter::defaultCenter().postNotification(notification); }
+void post(Poco::Notification* notification)
+{
+    Poco::NotificationCenter::defaultCenter().postNotification(notification);
+}
 
 // "product(serial)_TW_<mode>.icc" in the profile folder; empty when the name cannot be built.
 std::string modeProfilePath(const std::string& serial, const std::string& product, const std::string& modeName)
@@ -63,8 +66,8 @@ void forMonitor(const device::monitor_t& monitor, const std::function<void()>& w
         GetLogStream().warning() << "<SubPollingTask> " << monitor.product << "(" << monitor.serial << ") "
                                  << TaskBase::MessageOf(e) << std::endl;
     } catch (const std::exception& e) {
-        GetLogStream().warning() << "<SubPollingTask> " << monitor.product << "(" << monitor.serial << ") "
-                                 << e.what() << std::endl;
+        GetLogStream().warning() << "<SubPollingTask> " << monitor.product << "(" << monitor.serial << ") " << e.what()
+                                 << std::endl;
     }
 }
 
@@ -81,8 +84,7 @@ SubPollingTask::SubPollingTask() : TaskBase("SubPollingTask")
     colorModeCounter_ = options.ColorModeCheckInterval.value;
     profileCounter_ = options.ProfileCheckInterval.value;
     signalCounter_ = options.SignalCheckInterval.value;
-    Poco::NotificationCenter::defaultCenter().addObserver(
-        ChangeObserver(*this, &SubPollingTask::onMonitorInfoChanged));
+    Poco::NotificationCenter::defaultCenter().addObserver(ChangeObserver(*this, &SubPollingTask::onMonitorInfoChanged));
 }
 
 SubPollingTask::~SubPollingTask()
@@ -135,8 +137,7 @@ bool SubPollingTask::isInitialMonitor(const std::string& serial, const std::stri
                         [&](const device::monitor_t& m) { return sameMonitor(m, serial, product); });
 }
 
-bool SubPollingTask::getMonitorInfoXML(const std::string& serial, const std::string& product,
-                                       std::string& xml) const
+bool SubPollingTask::getMonitorInfoXML(const std::string& serial, const std::string& product, std::string& xml) const
 {
     for (const device::monitorInfo_t& info : monitorInfo_) {
         if (info.serial == serial && info.product == product) {
@@ -268,9 +269,8 @@ void SubPollingTask::checkProfileChange()
                 return;
             std::string assigned(kProfilePathCapacity, '\0');
             unsigned long capacity = kProfilePathCapacity - 1;
-            if (!tw::profile::GetCurrentICCProfileByMonitorSerialProduct(monitor.serial.c_str(),
-                                                                         monitor.product.c_str(), &assigned[0],
-                                                                         &capacity))
+            if (!tw::profile::GetCurrentICCProfileByMonitorSerialProduct(
+                    monitor.serial.c_str(), monitor.product.c_str(), &assigned[0], &capacity))
                 assigned.clear();
             assigned.resize(assigned.find('\0') == std::string::npos ? assigned.size() : assigned.find('\0'));
             const std::string expected = modeProfilePath(monitor.serial, monitor.product, modeName);

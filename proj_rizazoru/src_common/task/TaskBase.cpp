@@ -223,7 +223,10 @@ void TaskBase::CheckCommandType(const std::string& text, const std::string& comm
         throw Poco::Exception("Invalid command type received. <" + api::CutForLog(type, 64) + ">");
 }
 
-std::string TaskBase::MessageOf(const Poco::Exception& e) { return e.message().empty() ? e.displayText() : e.message(); }
+std::string TaskBase::MessageOf(const Poco::Exception& e)
+{
+    return e.message().empty() ? e.displayText() : e.message();
+}
 
 } // namespace task
 } // namespace rizazoru

@@ -27,3 +27,18 @@ twqz_add_test(tw_rizazoru_task_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PollingTest.cpp
     ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/config/tests/ConfigFixture.cpp
   LIBS tw_rizazoru twqz_test_world twqz_test_server twqz_clock)
+
+# The report cycle and the local watch on the simulated world, with the test server and a second lock holder.
+twqz_add_test(tw_rizazoru_watch_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AgentFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/LocalWatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ReportCycleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/WatchFixture.cpp
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/config/tests/ConfigFixture.cpp
+  LIBS tw_rizazoru twqz_sim_world twqz_test_server twqz_clock twqzsim dxlock)
+if(TARGET tw_rizazoru_watch_tests)
+  target_compile_definitions(tw_rizazoru_watch_tests PRIVATE DXLOCK_PEER_PATH="$<TARGET_FILE:dxlock_peer>")
+  # Display profiles are assigned and read through the helper tool beside the tests.
+  add_dependencies(tw_rizazoru_watch_tests dxlock_peer twsubprocess)
+endif()
