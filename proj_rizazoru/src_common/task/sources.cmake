@@ -36,7 +36,7 @@ twqz_add_test(tw_rizazoru_watch_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/ReportCycleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/WatchFixture.cpp
     ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/config/tests/ConfigFixture.cpp
-  LIBS tw_rizazoru twqz_sim_world twqz_test_server twqz_clock twqzsim dxlock)
+  LIBS tw_rizazoru twqz_sim_world twqz_test_server twqz_clock twqzsim dxlock twcommon PkgConfig::TW_RIZAZORU_LCMS2)
 if(TARGET tw_rizazoru_watch_tests)
   target_compile_definitions(tw_rizazoru_watch_tests PRIVATE DXLOCK_PEER_PATH="$<TARGET_FILE:dxlock_peer>")
   # Display profiles are assigned and read through the helper tool beside the tests.

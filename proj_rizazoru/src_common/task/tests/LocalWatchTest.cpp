@@ -3,6 +3,7 @@
 
 #include <Poco/NotificationCenter.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "data/MonitorInfoXMLChangeNotification.h"
 #include "task/SubPollingTask.h"
 #include "task/tests/WatchFixture.h"
+#include "twcommon/DisplayProfiles.h"
+
+#include <lcms2.h>
 
 namespace {
 
@@ -88,6 +92,40 @@ TEST_F(LocalWatchTest, AModeSwitchLogsItThenPostsTheProfileEventBeforeTheModeEve
     events_.clear();
     watch.runTask();
     EXPECT_TRUE(events_.events("mode").empty());
+}
+
+TEST_F(LocalWatchTest, TheAssignedProfileMatchesTheModesFileIgnoringLetterCaseOnly)
+{
+    // The expected file is ".../profiles/RK120(12345678)_TW_Movie.icc".
+    const std::string other = world_.root() + "/elsewhere";
+    std::filesystem::create_directories(other);
+    struct Case {
+        const char* what;
+        std::string assigned; // empty: nothing assigned
+        const char* event;
+    };
+    // The assignment outlives a case, so nothing assigned comes first.
+    const Case cases[] = {
+        {"nothing assigned", "", "match 12345678 0"},
+        {"the same path in other letter case", profiles_ + "/rk120(12345678)_tw_MOVIE.ICC", "match 12345678 1"},
+        {"the same file name in another folder", other + "/RK120(12345678)_TW_Movie.icc", "match 12345678 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(watchWorld());
+        monitor().setNumber("Mode", 0);
+        setModeName(0, "Movie");
+        if (!c.assigned.empty()) {
+            cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+            ASSERT_TRUE(cmsSaveProfileToFile(srgb, c.assigned.c_str()));
+            cmsCloseProfile(srgb);
+            ASSERT_TRUE(tw::profile::ApplyICCProfileByMonitorSerialProduct(kSerial, kProduct, c.assigned.c_str()));
+        }
+        events_.clear();
+        SubPollingTask watch;
+        watch.runTask();
+        EXPECT_EQ(events_.events("match"), std::vector<std::string>{c.event});
+    }
 }
 
 TEST_F(LocalWatchTest, SignalFlagsFollowTheCurrentModeAndTheSignal)
