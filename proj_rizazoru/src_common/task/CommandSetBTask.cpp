@@ -44,7 +44,8 @@ void CommandSetBTask::selfCalibrationCancel(data::RemoteCommand& commands)
 {
     for (const auto& command : commands.responses) {
         command->Command = {data::RemoteCommand::Cancel, true};
-        createCommand(response, command.get())->execute();
+        // A command for another monitor was never run, so there is nothing to cancel there.
+        buildExecutor(command.get())->execute();
     }
 }
 

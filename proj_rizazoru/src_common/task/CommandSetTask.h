@@ -48,10 +48,10 @@ protected:
     static void finishSteps(std::vector<Step>& steps);
     // The error line "<name> message" and the cancelled flag.
     void fail(const std::string& message);
-
-private:
+    // createCommand, or a refusal for a command that names another monitor than the set's.
     Executor buildExecutor(data::RemoteCommand::Response* command);
 
+private:
     std::string serial_;
     std::string product_;
 };

@@ -326,4 +326,18 @@ TEST_F(ReportCycleTest, ACommandNamingAnotherMonitorIsRefusedAndNeverRun)
     EXPECT_TRUE(logHas("RK120(99999999) Command refused"));
 }
 
+TEST_F(ReportCycleTest, ACommandForAnotherMonitorIsNotCancelledWhenTheReportFails)
+{
+    twqz_test::SimJournal journal = sim_.journal();
+    answer(report("PCInfo"));
+    answer(report("CommandSetB", commands(record(5), "99999999", kProduct)));
+    answer("<?xml version=\"1.0\"?><Report><Command>RegisterPC</Command><Result>0</Result></Report>");
+    journal.start();
+    ClientReportTask cycle;
+    cycle.run();
+    EXPECT_TRUE(logHas("[Error]\t<CommandSetBTask> Invalid command type received. <RegisterPC>"));
+    EXPECT_TRUE(logWith("<Cancel>").empty());
+    EXPECT_EQ(journal.count("DxCtrlLockSelfCalibration"), 0);
+}
+
 } // namespace
