@@ -408,6 +408,7 @@ takes the default shown after '='.
     calRecordSize=4096 calRecords=1    CAL record size in bytes and count
     selfTargets=10 selfIndexCount=1    self-calibration targets and indices
     selfCalLUT=1024 selfCalDurationMs=60000  self-calibration LUT size and run time
+    sensorKind=1                       kind byte of the built-in sensor (0x20: third generation)
   >
     <primaries red green blue white/>  native x y of each, required together ("0.68 0.315")
     <tone red=2.2 green=2.2 blue=2.2/> panel exponent per channel (0.5 to 5)

@@ -126,8 +126,9 @@ DXC_API int DxCtrlHasSensor(const char* s, const char* p, uint8_t* kind)
     return static_cast<int>(ExportedCall::value("DxCtrlHasSensor", s, p, {0, true}, [&](CallContext& c) {
         if (!c.m().hasSensor())
             return 0;
+        // The model's sensor kind byte: 1 the built-in front sensor, bit 0x20 its third-generation form.
         if (kind)
-            *kind = 1; // the built-in front sensor
+            *kind = static_cast<uint8_t>(c.m().fact("sensorKind"));
         return 1;
     }));
 }

@@ -44,8 +44,8 @@ std::shared_ptr<MonitorModel> MonitorModel::fromXml(const tinyxml2::XMLElement& 
     static const char* factKeys[] = {"lut8",           "lut10",         "frontLUT",   "matrices",
                                      "grid",           "calRecordSize", "calRecords", "selfTargets",
                                      "selfIndexCount", "selfCalLUT",    "modeCount",  "selfCalDurationMs",
-                                     "width",          "height"};
-    static const long factDefaults[] = {256, 1024, 1024, 1, 17, 4096, 1, 10, 1, 1024, 1, 60000, 1920, 1200};
+                                     "width",          "height",        "sensorKind"};
+    static const long factDefaults[] = {256, 1024, 1024, 1, 17, 4096, 1, 10, 1, 1024, 1, 60000, 1920, 1200, 1};
     for (std::size_t i = 0; i < sizeof factKeys / sizeof factKeys[0]; ++i)
         m->facts_[factKeys[i]] = static_cast<long>(xml::number(e, factKeys[i], static_cast<double>(factDefaults[i])));
     long grid = m->facts_["grid"];

@@ -264,9 +264,16 @@ std::vector<std::string> SelfCalibration::enabledSlots(MonitorState& m)
     bool anyFlag = std::any_of(flags.begin(), flags.end(), [](std::uint8_t b) { return b != 0; });
     long modes = static_cast<long>(m.getNumber("SelfCalibrationTargetColorMode"));
     const MonitorModel& model = m.model();
+    // An older self-calibrating monitor (third-generation targets, no enable mask) also runs what its per-mode
+    // flags and its targets' own switches say.
+    const bool older = !maskKnown && !m.has("SelfCalTargetV5.Luminance") && model.supports("SelfCalibration");
     if (model.colourModes()) {
+        // With only the standard mode's flag on, the targets' own switches choose (finish() skips those off).
+        bool anyModeFlag = std::any_of(flags.begin(), flags.begin() + 15, [](std::uint8_t b) { return b != 0; });
         for (long i = 0; i < model.fact("selfTargets") && i < 15; ++i) {
             bool on = maskKnown ? (mask >> i) & 1 : (anyFlag ? flags[static_cast<std::size_t>(i)] != 0 : i == 0);
+            if (older && !anyModeFlag)
+                on = true;
             if (on)
                 out.push_back(MonitorState::slotKeyForTarget(i));
         }
@@ -279,15 +286,18 @@ std::vector<std::string> SelfCalibration::enabledSlots(MonitorState& m)
         for (int p : model.presets()) {
             long bit = p == 28 ? 1 : (p == 29 ? 2 : (p == 30 ? 4 : 0));
             bool byMask = targetsByMask && (p == 28 || p == 29);
-            if (!bit || (!(modes & bit) && !byMask))
+            // Enable flags 0 to 2 stand for the presets 28 to 30.
+            bool byFlag = older && bit && flags[static_cast<std::size_t>(p - 28)] != 0;
+            if (!bit || (!(modes & bit) && !byMask && !byFlag))
                 continue;
             for (long d = 0; d < model.fact("selfIndexCount"); ++d) {
                 long b = p == 29 ? d + 5 : d;
-                if (maskKnown ? (mask >> b) & 1 : d == 0)
+                // Several self indices: each target's own switch chooses (finish() skips those off).
+                if (maskKnown ? (mask >> b) & 1 : (d == 0 || older))
                     out.push_back(MonitorState::slotKeyForPreset(p, d));
             }
         }
-        if ((modes & 0x8000) || (maskKnown && ((mask >> 15) & 1)))
+        if ((modes & 0x8000) || (maskKnown && ((mask >> 15) & 1)) || (older && flags[15] != 0))
             out.push_back("std");
     }
     return out;
@@ -384,6 +394,18 @@ void SelfCalibration::finish(World& world, MonitorState& m)
                     m.setNumber("SelfCalResultV5.Error", fault ? *fault : 0, 0, 0, slot);
                     m.setBytes("SelfCalibrationResultTime",
                                std::vector<std::uint8_t>(timeRecord.begin(), timeRecord.end()), 0, slot);
+                } else if (!correctionOnly && m.has("SelfCalibrationResultV4")) {
+                    // An older monitor keeps the standard mode's run as a result too: the white it shows now.
+                    Vec3 w{0, 0, 0};
+                    if (sensor)
+                        w = sensor->read(Pipeline::fromMonitor(m).evaluate({1, 1, 1}));
+                    Record res(716);
+                    res.put<std::uint16_t>(0, static_cast<std::uint16_t>(fault ? *fault : (sensor ? 0 : 0x10)));
+                    res.put<double>(4, w[1]);
+                    putColour(res, 12, w);
+                    m.setBytes("SelfCalibrationResultV4", res.bytes(), 0, slot);
+                    m.setBytes("SelfCalibrationResultTime",
+                               std::vector<std::uint8_t>(timeRecord.begin(), timeRecord.end()), 0, slot);
                 }
                 continue;
             }
@@ -393,7 +415,9 @@ void SelfCalibration::finish(World& world, MonitorState& m)
                 continue;
             }
             Target t = readTarget(m, slot);
-            if (!t.active)
+            // A monitor with one self index per preset has no switch of its own in the target: its flag decides.
+            const bool flagOnly = !v5 && !model.colourModes() && model.fact("selfIndexCount") == 1;
+            if (!t.active && !flagOnly)
                 continue;
             // Gains that put the white on the target chromaticity at the highest luminance.
             Vec3 lin = toXYZ.inverse() * xyYToXYZ(t.x, t.y, 1.0);

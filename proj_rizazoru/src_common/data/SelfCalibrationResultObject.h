@@ -12,6 +12,11 @@ namespace data {
 
 class SelfCalibrationResultObject {
 public:
+    SelfCalibrationResultObject() = default;
+    SelfCalibrationResultObject(const SelfCalibrationResultObject& other) = default;
+    // Copies every field; the measurements with their version numbers, flags and list.
+    SelfCalibrationResultObject& operator=(const SelfCalibrationResultObject& other);
+
     // True: the standard mode's result, which has no Index, TargetID or measurements.
     bool StandardMode = false;
     unsigned int Index = 0;

@@ -6,6 +6,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlatformValues.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelfCalibrationResult.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SelfCalibrationResultObject.cpp
 )
 # The machine's interface addresses for the PC information.
 target_link_libraries(tw_rizazoru PRIVATE Poco::Net)

@@ -1,6 +1,5 @@
 // The V5 controller's post-process and calibration-mode results: applying prepared targets and reading them back.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,11 @@
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
 #include "device/LibraryRecords.h"
+#include "device/ModeResultParts.h"
 #include "device/ModeSkipTable.h"
 #include "device/MonitorControlSelfCalibrationSelfV5.h"
 #include "device/ResultCheck.h"
 #include "device/V5Handle.h"
-#include "twcommon/ProfileNames.h"
-#include "twcommon/StandardModeProfileData.h"
 #include "utils/DateTimeText.h"
 
 namespace tw::rizazoru::device {
@@ -42,48 +40,6 @@ constexpr int kCurveHLG = 11;
 void wait() { twqz::clock::wait(MonitorControlSelfCalibrationSelfV5::kSwitchWaitMs); }
 
 bool isCalibration(const tw::ColorModeSettingsObject& entry) { return entry.Type.value == "Calibration"; }
-
-// The leading unsigned decimal number of the text; 0 when it starts with none.
-unsigned leadingNumber(const tw::property<std::string>& text)
-{
-    if (!text.present || text.value.empty() || text.value[0] < '0' || text.value[0] > '9')
-        return 0;
-    return static_cast<unsigned>(std::strtoul(text.value.c_str(), nullptr, 10));
-}
-
-// The profile file name of the mode without its extension; empty when none can be made.
-std::string profileDescription(const std::string& product, const std::string& serial, const std::string& name)
-{
-    unsigned long length = 0;
-    if (!tw::profile::GetProfileNameString(product.c_str(), serial.c_str(), name.c_str(), nullptr, &length) ||
-        length == 0)
-        return {};
-    std::vector<char> buffer(length, '\0');
-    if (!tw::profile::GetProfileNameString(product.c_str(), serial.c_str(), name.c_str(), buffer.data(), &length))
-        return {};
-    std::string text(buffer.data());
-    const std::size_t dot = text.rfind('.');
-    return dot == std::string::npos ? text : text.substr(0, dot);
-}
-
-// The profile data the profile library makes for a preset mode; absent when it makes none.
-tw::property<tw::ProfileData> presetProfileData(const std::string& serial, const std::string& product,
-                                                const std::string& settings, unsigned index, bool tenBit)
-{
-    tw::property<tw::ProfileData> data;
-    unsigned long length = 0;
-    if (tw::profile::CreateProfileDataForStandardMode(serial.c_str(), product.c_str(), settings.c_str(), index, nullptr,
-                                                      &length, tenBit) != 0 ||
-        length == 0)
-        return data;
-    std::vector<char> buffer(length, '\0');
-    if (tw::profile::CreateProfileDataForStandardMode(serial.c_str(), product.c_str(), settings.c_str(), index,
-                                                      buffer.data(), &length, tenBit) != 0)
-        return data;
-    const std::string text(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    data.present = !text.empty() && data.value.parseXMLString(text);
-    return data;
-}
 
 } // namespace
 
@@ -239,9 +195,9 @@ int MonitorControlSelfCalibrationSelfV5::getCalibrationModeResult(tw::MonitorCon
             object.Name = {name, true};
 
             if (!isCalibration(entry)) {
-                object.ProfileData = presetProfileData(serial(), product(),
-                                                       configuration.ColorModeSettings.value.toXMLString(true, true),
-                                                       static_cast<unsigned>(i), tenBit);
+                object.ProfileData = StandardModeProfileData(
+                    serial(), product(), configuration.ColorModeSettings.value.toXMLString(true, true),
+                    static_cast<unsigned>(i), tenBit);
                 result.items.value.push_back(std::move(object));
                 result.items.present = true;
                 continue;
@@ -314,7 +270,7 @@ int MonitorControlSelfCalibrationSelfV5::getCalibrationModeResult(tw::MonitorCon
 
             tw::BasicData basic = BasicDataWithColour(executionTime, targetWhite, white);
             basic.ColorSensorSerial = {serial(), true};
-            basic.ReferenceColorSensorID = {leadingNumber(correlation.ReferenceSensorID), true};
+            basic.ReferenceColorSensorID = {LeadingNumber(correlation.ReferenceSensorID), true};
             basic.ReferenceColorSensorSerial = {
                 correlation.ReferenceSensorSerial.present ? correlation.ReferenceSensorSerial.value : "", true};
             object.BasicData = {basic, true};
@@ -337,7 +293,7 @@ int MonitorControlSelfCalibrationSelfV5::getCalibrationModeResult(tw::MonitorCon
             object.MonitorParameter = {parameter, true};
 
             tw::ProfileData profile;
-            profile.Description = {profileDescription(product(), serial(), name), true};
+            profile.Description = {ProfileDescription(product(), serial(), name), true};
             std::vector<double> curve(kResultLUTEntries, 0.0);
             if (gammaIndex >= kGammaPQFirst && gammaIndex <= kGammaPQLast) {
                 TW_DX_CHECK(Colour_getStandardLut(curve.data(), lutSize, kCurvePQ));

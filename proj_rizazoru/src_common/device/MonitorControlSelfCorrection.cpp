@@ -9,6 +9,7 @@
 #include "device/DeviceLog.h"
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
+#include "device/G5PostProcessSteps.h"
 #include "device/LibraryRecords.h"
 #include "device/ModeSkipTable.h"
 #include "device/ResultCheck.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr const char* kStandardType = "Standard";
 // A profile text longer than this is no profile data record.
 constexpr unsigned long kMaxProfileTextBytes = 64ul * 1024 * 1024;
-// Far more inputs than a monitor has; a larger count is a failure code read as a count.
-constexpr int kMaxInputPorts = 256;
 
 void logError(const MonitorControl& control, const char* format, int code)
 {
@@ -45,14 +44,7 @@ void MonitorControlSelfCorrection::markTargetApplied()
 
 void MonitorControlSelfCorrection::writeSkipRowForAllPorts(const std::vector<signed char>& row)
 {
-    const int ports = DxCtrlGetSupportedInputPortCount(sn(), pn());
-    if (ports <= 0 || ports > kMaxInputPorts || row.empty())
-        TW_DX_CHECK(kDeviceNoInputPorts);
-    std::vector<std::vector<signed char>> table(static_cast<std::size_t>(ports), row);
-    std::vector<signed char*> rows;
-    for (std::vector<signed char>& copy : table)
-        rows.push_back(copy.data());
-    TW_DX_CHECK(::DxCtrlSetModeSkipAll(sn(), pn(), rows.data(), ports, static_cast<int>(row.size())));
+    WriteSkipFlagsForAllPorts(sn(), pn(), row);
 }
 
 int MonitorControlSelfCorrection::getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result)

@@ -9,16 +9,31 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxShortProcLocker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/G5FamilyResults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/G5PostProcessSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocalClockTime.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModeResultParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeSkipTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlAdjustment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlCalData.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlPending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Result.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusResult.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlatResult.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5Plus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCorrectionG5PlusFlat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Family.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5Plus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlatPreProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusPreProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PreProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PostProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusPostProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationG5PlusFlatPostProcess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
@@ -38,7 +53,13 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCorrectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SignalMatchingRulesTest.cpp
-  LIBS tw_rizazoru twqz_sim_world huecalc twcommon)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestWorlds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5PreProcessTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestMonitors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5ResultTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5ModeResultTest.cpp
+  LIBS tw_rizazoru twqz_sim_world huecalc twcommon twqz_clock)
 if(TARGET tw_rizazoru_device_tests)
   target_include_directories(tw_rizazoru_device_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   # Another process reads the monitor through the simulator's control tool.

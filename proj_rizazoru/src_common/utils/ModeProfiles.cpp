@@ -38,6 +38,9 @@ Poco::Path profileFolder()
 
 bool folderUsable()
 {
+    // An option never set would name the working folder.
+    if (config::DetailConfig::Inst().ProfileDirectory.value.empty())
+        return false;
     try {
         Poco::File folder(profileFolder());
         return folder.exists() && folder.isDirectory();
@@ -75,7 +78,8 @@ std::string currentFileName(const std::string& serial, const std::string& produc
 // The file's path in the profile folder; empty unless it names a file right inside that folder.
 std::string insideFolder(const std::string& fileName)
 {
-    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos)
+    if (config::DetailConfig::Inst().ProfileDirectory.value.empty() || fileName.empty() || fileName == "." ||
+        fileName == ".." || fileName.find('/') != std::string::npos)
         return {};
     const std::string path = config::DetailConfig::Inst().profilePath(fileName);
     const Poco::Path resolved(path);

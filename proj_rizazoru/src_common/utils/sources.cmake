@@ -24,3 +24,19 @@ twqz_add_test(tw_rizazoru_utils_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/LoggerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RecordCryptoTest.cpp
   LIBS tw_rizazoru twqz_test_world)
+
+# The per-colour-mode profiles of a simulated monitor, read back with LittleCMS.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TW_RIZAZORU_PROFILE_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+twqz_add_test(tw_rizazoru_profile_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ModeProfilesTest.cpp
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device/tests/DeviceTestSupport.cpp
+    ${PROJECT_SOURCE_DIR}/src_twcommon/tests/ProfileFiles.cpp
+  LIBS tw_rizazoru twqz_sim_world twcommon twdata PkgConfig::TW_RIZAZORU_PROFILE_LCMS2)
+if(TARGET tw_rizazoru_profile_tests)
+  target_include_directories(tw_rizazoru_profile_tests PRIVATE
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device ${PROJECT_SOURCE_DIR}/src_twcommon/tests)
+  # Display profiles are assigned through the built helper tool beside the tests.
+  add_dependencies(tw_rizazoru_profile_tests twsubprocess)
+endif()

@@ -331,7 +331,7 @@ DXC_API int32_t DxCtrlGetPanelRevision(const char* s, const char* p); /* negativ
 DXC_API int DxCtrlSupportedFirmwareVersion(const char* s, const char* p);
 DXC_API int32_t DxCtrlGetFirmwareVersion(const char* s, const char* p, DxCtrlFirmwareVersion* version);
 DXC_API int32_t DxCtrlGetNativeResolution(const char* s, const char* p, unsigned* width, unsigned* height);
-/* 1 with a built-in sensor (kind 1 written to *kind when kind is not null), else 0. */
+/* 1 with a built-in sensor (the model's sensor kind, 1 unless set, written to *kind when kind is not null), else 0. */
 DXC_API int DxCtrlHasSensor(const char* s, const char* p, uint8_t* kind);
 /* The handle is the built-in sensor's serial, a NUL-terminated text the library keeps. */
 DXC_API int32_t DxCtrlGetHIDHandle(const char* s, const char* p, void** handle);

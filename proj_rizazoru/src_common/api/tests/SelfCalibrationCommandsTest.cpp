@@ -18,6 +18,7 @@
 #include "data/ResultCodes.h"
 #include "device/DeviceResultCodes.h"
 #include "sim/MonitorState.h"
+#include "sim/SimClock.h"
 #include "sim/World.h"
 #include "tests/ExecutorFixture.h"
 #include "tests/SelfCalibrationV5Commands.h"
@@ -335,12 +336,7 @@ public:
     void SetUp() override
     {
         SelfCalibrationCommandsTest::SetUp();
-        profiles_ = world_.sim().setFolder("TWQZ_USER_ICC_DIR", "icc");
-        world_.sim().setFolders({{"TWQZ_HOME", "home"},
-                                 {"HOME", "home"},
-                                 {"TWQZ_COLORSYNC_DIR", "colorsync"},
-                                 {"XDG_CONFIG_HOME", "config"},
-                                 {"XDG_DATA_HOME", "data"}});
+        profiles_ = device_test::privateProfileFolders(world_.sim());
         rc::config::DetailConfig::Inst().ProfileDirectory = {profiles_, true};
         storeCal(sampleCal());
         script_ = scripted();
@@ -445,4 +441,62 @@ TEST_F(PostProcessTest, AMissingProfileFolderIsAFailureOfTheCommand)
     EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
     EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000000u)});
     EXPECT_FALSE(Poco::File(profiles_ + "/missing").exists());
+}
+
+TEST_F(SelfCalibrationCommandsTest, ARemoteSelfCalibrationOfTheV5MonitorRunsThroughItsCommands)
+{
+    const std::string profiles = device_test::privateProfileFolders(world_.sim());
+    rc::config::DetailConfig::Inst().ProfileDirectory = {profiles, true};
+    storeCal(sampleCal());
+    auto entries = std::vector<tw::ColorModeSettingsObject>{device_test::v5::entry("Calibration", 0, 1, true),
+                                                            device_test::v5::entry("Standard", 1, 1, false)};
+    entries[0].ProfilePolicy = {twcommon_test::policy(), true};
+    auto c = device_test::v5::command(entries);
+    c.serial = {kSerial, true};
+    c.product = {kProduct, true};
+
+    c.Command = {unsigned(Type::PreProcess), true};
+    EXPECT_EQ(run<PreProcessCommand>(c).CommandResult.value, rc::ResultSucceeded);
+    // The V5 monitor starts at the time its target names; here it starts now.
+    ASSERT_FALSE(rc::device::IsDeviceFailure(control()->executeSelfCalibrationImmediately()));
+    world_.sim().world()->clock().advance(61000);
+    // The run's result setting carries the tone curve the profile is made for.
+    world_.sim().world()->monitor(kSerial)->setNumber("SelfCalResultSettingV5.GammaValue", 2.2, 0, 0, "s28.0");
+
+    c.Command = {unsigned(Type::SelfCalibrationStatus), true};
+    const auto status = run<SelfCalibrationStatusCommand>(c);
+    EXPECT_EQ(status.CommandResult.value, rc::ResultSucceeded);
+    EXPECT_TRUE(information(status).empty());
+
+    c.Command = {unsigned(Type::PostProcess), true};
+    NotificationCount posted;
+    const auto post = run<PostProcessCommand>(c);
+    EXPECT_EQ(post.CommandResult.value, rc::ResultSucceeded);
+    EXPECT_TRUE(information(post).empty());
+    EXPECT_EQ(posted.count(), 1);
+    tw::MonitorInfo now;
+    ASSERT_TRUE(now.parseXMLString(calText()));
+    EXPECT_EQ(now.UUID.value, "uuid-1");
+    ASSERT_FALSE(now.CalibrationModeResult.value.items.value.empty());
+    EXPECT_TRUE(now.CalibrationModeResult.value.items.value[0].ProfileData.present);
+    twcommon_test::OpenedProfile profile(profiles + "/RK122(10000001)_TW_Mode 0.icc");
+    EXPECT_NE(profile.h, nullptr) << "the calibrated mode's profile";
+    EXPECT_EQ(lockValue(), 0);
+}
+
+TEST_F(PostProcessTest, UnreadableCalDataFailsBeforeTheMonitorChanges)
+{
+    // The same set-up in a world whose next CAL-data read, the post-process's, fails.
+    const int setUpReads = world_.journal().count("DxCtrlFSGetCalDataSize");
+    const std::int32_t unreadable = static_cast<std::int32_t>(0x80000002u);
+    install(twqz_test::WorldBuilder::standard().fault("DxCtrlFSGetCalDataSize", setUpReads + 1, unreadable));
+    storeCal(sampleCal());
+    const auto r = run<PostProcessCommand>(command_);
+    EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
+    EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000002u)});
+    EXPECT_TRUE(script_->calls.empty());
+    tw::MonitorInfo now;
+    ASSERT_TRUE(now.parseXMLString(calText()));
+    EXPECT_EQ(now.UUID.value, "uuid-1");
+    EXPECT_TRUE(now.CalibrationModeResult.value.items.value.empty());
 }

@@ -65,6 +65,17 @@ void DeviceWorld::prepare(twqz_test::WorldBuilder world)
     sim_->journal().start();
 }
 
+std::string privateProfileFolders(twqz_test::SimWorld& world)
+{
+    const std::string icc = world.setFolder("TWQZ_USER_ICC_DIR", "icc");
+    world.setFolders({{"TWQZ_HOME", "home"},
+                      {"HOME", "home"},
+                      {"TWQZ_COLORSYNC_DIR", "colorsync"},
+                      {"XDG_CONFIG_HOME", "config"},
+                      {"XDG_DATA_HOME", "data"}});
+    return icc;
+}
+
 std::string fault(const std::string& function, std::int32_t code, int call)
 {
     return R"(<fault function=")" + function + R"(" call=")" + std::to_string(call) + R"(" code=")" +

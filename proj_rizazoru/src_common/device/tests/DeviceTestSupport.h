@@ -52,6 +52,10 @@ private:
     std::unique_ptr<twqz_test::SimWorld> sim_;
 };
 
+// Points the user's profile folder and the per-user display assignments at folders below the
+// world's root, never the real home; answers the profile folder.
+std::string privateProfileFolders(twqz_test::SimWorld& world);
+
 // A world-file fault: the call-th call of function answers code.
 std::string fault(const std::string& function, std::int32_t code, int call = 1);
 

@@ -105,9 +105,9 @@ TEST_F(MonitorControlTest, FactoryChoosesTheControllerByCapabilities)
         EXPECT_EQ(control->isSelfCorrection(), kind.find("SelfCorrection") != std::string::npos);
         EXPECT_EQ(control->isModeFlat(), kind.find("Flat") != std::string::npos);
 
-        // The V5 and self-correction controllers' own operations have their tests (SelfCalibrationSelfV5Test,
-        // SelfCorrectionTest).
-        if (kind == "SelfCalibrationSelfV5" || control->isSelfCorrection())
+        // The V5, G5-generation and self-correction controllers' own operations have their tests
+        // (SelfCalibrationSelfV5Test, SelfCalibrationG5Test, SelfCorrectionTest).
+        if (kind == "SelfCalibrationSelfV5" || kind.rfind("SelfCalibrationG5", 0) == 0 || control->isSelfCorrection())
             continue;
         // Until their own operations land every controller answers as the base does.
         tw::netagent::data::SelfCalibrationResult results;
