@@ -33,11 +33,18 @@ twqz_add_test(tw_rizazoru_watch_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/AgentFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LocalWatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RemoteSelfCalibrationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ReportCycleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/WatchFixture.cpp
     ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/config/tests/ConfigFixture.cpp
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device/tests/DeviceTestSupport.cpp
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device/tests/G5TestWorlds.cpp
+    ${PROJECT_SOURCE_DIR}/src_twcommon/tests/ProfileFiles.cpp
   LIBS tw_rizazoru twqz_sim_world twqz_test_server twqz_clock twqzsim dxlock twcommon PkgConfig::TW_RIZAZORU_LCMS2)
 if(TARGET tw_rizazoru_watch_tests)
+  # The self-calibration monitors of the monitor-control tests and the profile library's sample policy.
+  target_include_directories(tw_rizazoru_watch_tests PRIVATE ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device
+    ${PROJECT_SOURCE_DIR}/src_twcommon/tests)
   target_compile_definitions(tw_rizazoru_watch_tests PRIVATE DXLOCK_PEER_PATH="$<TARGET_FILE:dxlock_peer>")
   # Display profiles are assigned and read through the helper tool beside the tests.
   add_dependencies(tw_rizazoru_watch_tests dxlock_peer twsubprocess)
