@@ -146,11 +146,16 @@ TEST_F(ReportCycleTest, TheCycleReportsThePCThenTheMonitorThenItsCommandSets)
     EXPECT_EQ(types(), (std::vector<std::string>{"PCInfo", "DetailMonitorInfo", "CommandSetA", "CommandSetB"}));
     // Set B reports its results in priority order; the status command (4) reports nothing there.
     static const std::regex command("<Record>\\s*<Command>([0-9]+)</Command>");
-    std::vector<std::string> reported;
-    const std::string setB = body(3);
-    for (auto it = std::sregex_iterator(setB.begin(), setB.end(), command); it != std::sregex_iterator(); ++it)
-        reported.push_back((*it)[1].str());
-    EXPECT_EQ(reported, (std::vector<std::string>{"2", "3", "5", "1", "6"}));
+    const auto reported = [this](std::size_t index) {
+        std::vector<std::string> numbers;
+        const std::string text = body(index);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), command); it != std::sregex_iterator(); ++it)
+            numbers.push_back((*it)[1].str());
+        return numbers;
+    };
+    // Each set's results travel in its own report: set A's only the status command runs.
+    EXPECT_EQ(reported(2), std::vector<std::string>{"4"});
+    EXPECT_EQ(reported(3), (std::vector<std::string>{"2", "3", "5", "1", "6"}));
     EXPECT_TRUE(logHas("<MonitorInfo> RK120(12345678) Session succeed."));
 }
 
