@@ -37,8 +37,10 @@ twqz_add_test(tw_rizazoru_command_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/ExecutorFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ExecutorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/G5CommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationCommandsTest.cpp
     ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device/tests/DeviceTestSupport.cpp
+    ${PROJECT_SOURCE_DIR}/proj_rizazoru/src_common/device/tests/G5TestWorlds.cpp
     ${PROJECT_SOURCE_DIR}/src_twcommon/tests/ProfileFiles.cpp
   LIBS tw_rizazoru twqz_sim_world twqzsim twdata PkgConfig::TW_RIZAZORU_LCMS2)
 if(TARGET tw_rizazoru_command_tests)

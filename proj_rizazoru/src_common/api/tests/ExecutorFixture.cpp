@@ -3,6 +3,8 @@
 #include <Poco/NObserver.h>
 #include <Poco/NotificationCenter.h>
 
+#include <algorithm>
+
 #include "data/MonitorInfoXMLChangeNotification.h"
 #include "device/DeviceResultCodes.h"
 #include "sim/MonitorState.h"
@@ -68,11 +70,14 @@ int ScriptedControl::getCalibrationModeResult(tw::MonitorConfiguration&, tw::Cor
 
 class NotificationCount::Observer {
 public:
-    explicit Observer(int& count) : count_(count) {}
+    Observer(int& count, std::string serial, std::string product)
+        : count_(count), serial_(std::move(serial)), product_(std::move(product))
+    {
+    }
     void handle(const Poco::AutoPtr<tw::netagent::MonitorInfoXMLChangeNotification>& n)
     {
-        EXPECT_EQ(n->serial.value, kSerial);
-        EXPECT_EQ(n->product.value, kProduct);
+        EXPECT_EQ(n->serial.value, serial_);
+        EXPECT_EQ(n->product.value, product_);
         ++count_;
     }
     Poco::NObserver<Observer, tw::netagent::MonitorInfoXMLChangeNotification> observer()
@@ -82,9 +87,12 @@ public:
 
 private:
     int& count_;
+    const std::string serial_;
+    const std::string product_;
 };
 
-NotificationCount::NotificationCount() : observer_(std::make_unique<Observer>(count_))
+NotificationCount::NotificationCount(const std::string& serial, const std::string& product)
+    : observer_(std::make_unique<Observer>(count_, serial, product))
 {
     Poco::NotificationCenter::defaultCenter().addObserver(observer_->observer());
 }
@@ -92,6 +100,12 @@ NotificationCount::NotificationCount() : observer_(std::make_unique<Observer>(co
 NotificationCount::~NotificationCount()
 {
     Poco::NotificationCenter::defaultCenter().removeObserver(observer_->observer());
+}
+
+int selfCalibrationStarts(const twqz_test::SimJournal& journal)
+{
+    const auto args = journal.argsOf("DxCtrlSetSelfCalibrationState", 2);
+    return static_cast<int>(std::count(args.begin(), args.end(), "1"));
 }
 
 std::vector<std::string> information(const tw::netagent::data::RemoteCommand::Request& record)

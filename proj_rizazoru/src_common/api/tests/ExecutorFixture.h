@@ -68,10 +68,10 @@ private:
     std::shared_ptr<Script> script_;
 };
 
-// Counts the CAL-data change notifications of the default centre while it lives.
+// Counts the CAL-data change notifications of the default centre while it lives; each must name the monitor.
 class NotificationCount {
 public:
-    NotificationCount();
+    explicit NotificationCount(const std::string& serial = kSerial, const std::string& product = kProduct);
     ~NotificationCount();
     int count() const { return count_; }
 
@@ -80,6 +80,21 @@ private:
     std::unique_ptr<Observer> observer_;
     int count_ = 0;
 };
+
+// Runs the executor on the answer and command; its record, an empty one when it made none.
+template <typename Executor>
+tw::netagent::data::RemoteCommand::Request runExecutor(tw::netagent::api::ClientReportResponse& response,
+                                                       tw::netagent::data::RemoteCommand::Response& command)
+{
+    Executor executor(&response, &command);
+    EXPECT_TRUE(executor.execute());
+    if (!executor.request())
+        return {};
+    return *executor.request();
+}
+
+// How often the journal saw a self-calibration started on the monitor.
+int selfCalibrationStarts(const twqz_test::SimJournal& journal);
 
 // One information entry as "Type=value".
 std::vector<std::string> information(const tw::netagent::data::RemoteCommand::Request& record);

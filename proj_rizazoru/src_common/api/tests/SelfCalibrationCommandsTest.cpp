@@ -53,23 +53,7 @@ public:
         ExecutorTest::TearDown();
     }
 
-    // Runs the executor of that command number; its record.
-    template <typename Executor>
-    rc::data::RemoteCommand::Request run(rc::data::RemoteCommand::Response& c)
-    {
-        Executor executor(&response_, &c);
-        EXPECT_TRUE(executor.execute());
-        if (!executor.request())
-            return {};
-        return *executor.request();
-    }
-
     double lockValue() { return world_.sim().world()->monitor(kSerial)->getNumber("SelfCalibrationLock"); }
-    int starts()
-    {
-        const auto args = world_.journal().argsOf("DxCtrlSetSelfCalibrationState", 2);
-        return static_cast<int>(std::count(args.begin(), args.end(), "1"));
-    }
 };
 
 TEST_F(SelfCalibrationCommandsTest, PreProcessStartsTheSelfCalibrationAfterTheReportOnlyWhereAsked)
@@ -99,11 +83,11 @@ TEST_F(SelfCalibrationCommandsTest, PreProcessStartsTheSelfCalibrationAfterTheRe
         command(Type::PreProcess).ReflectTiming = {c.reflectTiming, true};
         PreProcessCommand executor(&response_, &command_);
         ASSERT_TRUE(executor.execute());
-        EXPECT_EQ(starts(), 0) << "nothing starts before the report";
+        EXPECT_EQ(selfCalibrationStarts(world_.journal()), 0) << "nothing starts before the report";
         // The task hands the record to its report before it runs the after step.
         const auto record = executor.takeRequest();
         EXPECT_TRUE(executor.executeAfter());
-        EXPECT_EQ(starts(), c.starts);
+        EXPECT_EQ(selfCalibrationStarts(world_.journal()), c.starts);
     }
 }
 
@@ -118,7 +102,7 @@ TEST_F(SelfCalibrationCommandsTest, PreProcessOnTheV5ControllerPreparesAndLeaves
     ASSERT_TRUE(executor.execute());
     EXPECT_EQ(executor.request()->CommandResult.value, rc::ResultSucceeded);
     EXPECT_TRUE(executor.executeAfter());
-    EXPECT_EQ(starts(), 0);
+    EXPECT_EQ(selfCalibrationStarts(world_.journal()), 0);
     EXPECT_TRUE(world_.journal().inOrder(
         {"DxCtrlSetSelfCalibrationClockTime", "DxCtrlLockSelfCalibration", "DxCtrlUnlockSelfCalibration"}));
     EXPECT_EQ(lockValue(), 0) << "released";
@@ -140,7 +124,7 @@ TEST_F(SelfCalibrationCommandsTest, PreProcessReportsTheAgentCodeAfterTheFailure
         auto script = scripted();
         script->preProcess = c.preProcess;
         script->preProcessAgentError = c.agentError;
-        const auto r = run<PreProcessCommand>(command(Type::PreProcess));
+        const auto r = runExecutor<PreProcessCommand>(response_, command(Type::PreProcess));
         EXPECT_EQ(r.CommandResult.value, c.result);
         EXPECT_EQ(information(r), c.information);
     }
@@ -155,12 +139,12 @@ TEST_F(SelfCalibrationCommandsTest, ARefusedLockIsReportedAndNeverReleased)
         const char* operation;
     };
     const Case cases[] = {
-        {"pre-process", Type::PreProcess, [](auto& t) { return t.template run<PreProcessCommand>(t.command_); },
-         "executePreProcess"},
-        {"cancel", Type::Cancel, [](auto& t) { return t.template run<CancelCommand>(t.command_); },
+        {"pre-process", Type::PreProcess,
+         [](auto& t) { return runExecutor<PreProcessCommand>(t.response_, t.command_); }, "executePreProcess"},
+        {"cancel", Type::Cancel, [](auto& t) { return runExecutor<CancelCommand>(t.response_, t.command_); },
          "executeCancelProcess"},
-        {"post-process", Type::PostProcess, [](auto& t) { return t.template run<PostProcessCommand>(t.command_); },
-         "executePostProcess"},
+        {"post-process", Type::PostProcess,
+         [](auto& t) { return runExecutor<PostProcessCommand>(t.response_, t.command_); }, "executePostProcess"},
     };
     const std::int32_t refused = static_cast<std::int32_t>(0x80000009u);
     for (const Case& c : cases) {
@@ -199,7 +183,7 @@ TEST_F(SelfCalibrationCommandsTest, CancelMapsTheAgentCodes)
         auto script = scripted();
         script->cancel = c.cancel;
         script->cancelAgentError = c.agentError;
-        const auto r = run<CancelCommand>(command(Type::Cancel));
+        const auto r = runExecutor<CancelCommand>(response_, command(Type::Cancel));
         EXPECT_EQ(r.CommandResult.value, c.result);
         EXPECT_EQ(information(r), c.information);
         EXPECT_EQ(world_.journal().count("DxCtrlUnlockSelfCalibration"), 1);
@@ -212,7 +196,7 @@ TEST_F(SelfCalibrationCommandsTest, CancelTurnsTheStoredScheduleOffAndKeepsTheRe
     storeCal(sampleCal());
     scripted();
     NotificationCount posted;
-    const auto r = run<CancelCommand>(command(Type::Cancel));
+    const auto r = runExecutor<CancelCommand>(response_, command(Type::Cancel));
     EXPECT_EQ(r.CommandResult.value, rc::ResultSucceeded);
     EXPECT_EQ(posted.count(), 1);
     tw::MonitorInfo now;
@@ -238,7 +222,7 @@ TEST_F(SelfCalibrationCommandsTest, CancelWithoutOrWithBrokenCalDataWritesNothin
         auto script = scripted();
         NotificationCount posted;
         world_.journal().start();
-        const auto r = run<CancelCommand>(command(Type::Cancel));
+        const auto r = runExecutor<CancelCommand>(response_, command(Type::Cancel));
         EXPECT_EQ(r.CommandResult.value, c.result);
         EXPECT_TRUE(called(*script, "executeCancelProcess")) << "the monitor is cancelled all the same";
         EXPECT_EQ(world_.journal().count("DxCtrlFSSetCalDataData"), 0);
@@ -322,7 +306,7 @@ TEST_F(SelfCalibrationCommandsTest, StatusLinesFollowTheStatusAndAFailedQueryIsA
         auto script = scripted();
         script->statusResult = c.status;
         script->status = c.query;
-        const auto r = run<SelfCalibrationStatusCommand>(command(Type::SelfCalibrationStatus));
+        const auto r = runExecutor<SelfCalibrationStatusCommand>(response_, command(Type::SelfCalibrationStatus));
         EXPECT_EQ(r.CommandResult.value, c.result);
         EXPECT_EQ(information(r), c.information);
         EXPECT_EQ(logLines("<SelfCalibrationStatus> "),
@@ -366,7 +350,7 @@ public:
 TEST_F(PostProcessTest, SuccessWaitsThenStoresTheResultsAndMakesTheProfiles)
 {
     NotificationCount posted;
-    const auto r = run<PostProcessCommand>(command_);
+    const auto r = runExecutor<PostProcessCommand>(response_, command_);
     EXPECT_EQ(r.CommandResult.value, rc::ResultSucceeded);
     EXPECT_TRUE(information(r).empty());
     const std::vector<double> waits = world_.sim().takeWaits();
@@ -417,7 +401,7 @@ TEST_F(PostProcessTest, AFailureBeforeTheCalDataIsWrittenLeavesEverythingAsItWas
         c.arrange(*this);
         const std::string before = calText();
         NotificationCount posted;
-        const auto r = run<PostProcessCommand>(command_);
+        const auto r = runExecutor<PostProcessCommand>(response_, command_);
         EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
         EXPECT_EQ(information(r), c.information);
         EXPECT_EQ(calText(), before);
@@ -430,14 +414,14 @@ TEST_F(PostProcessTest, AFailureBeforeTheCalDataIsWrittenLeavesEverythingAsItWas
 TEST_F(PostProcessTest, BrokenCalDataStopsBeforeTheMonitorChanges)
 {
     ASSERT_FALSE(rc::device::IsDeviceFailure(control()->setCALDataString("no record")));
-    run<PostProcessCommand>(command_);
+    runExecutor<PostProcessCommand>(response_, command_);
     EXPECT_TRUE(script_->calls.empty());
 }
 
 TEST_F(PostProcessTest, AMissingProfileFolderIsAFailureOfTheCommand)
 {
     rc::config::DetailConfig::Inst().ProfileDirectory = {profiles_ + "/missing", true};
-    const auto r = run<PostProcessCommand>(command_);
+    const auto r = runExecutor<PostProcessCommand>(response_, command_);
     EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
     EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000000u)});
     EXPECT_FALSE(Poco::File(profiles_ + "/missing").exists());
@@ -456,7 +440,7 @@ TEST_F(SelfCalibrationCommandsTest, ARemoteSelfCalibrationOfTheV5MonitorRunsThro
     c.product = {kProduct, true};
 
     c.Command = {unsigned(Type::PreProcess), true};
-    EXPECT_EQ(run<PreProcessCommand>(c).CommandResult.value, rc::ResultSucceeded);
+    EXPECT_EQ(runExecutor<PreProcessCommand>(response_, c).CommandResult.value, rc::ResultSucceeded);
     // The V5 monitor starts at the time its target names; here it starts now.
     ASSERT_FALSE(rc::device::IsDeviceFailure(control()->executeSelfCalibrationImmediately()));
     world_.sim().world()->clock().advance(61000);
@@ -464,13 +448,13 @@ TEST_F(SelfCalibrationCommandsTest, ARemoteSelfCalibrationOfTheV5MonitorRunsThro
     world_.sim().world()->monitor(kSerial)->setNumber("SelfCalResultSettingV5.GammaValue", 2.2, 0, 0, "s28.0");
 
     c.Command = {unsigned(Type::SelfCalibrationStatus), true};
-    const auto status = run<SelfCalibrationStatusCommand>(c);
+    const auto status = runExecutor<SelfCalibrationStatusCommand>(response_, c);
     EXPECT_EQ(status.CommandResult.value, rc::ResultSucceeded);
     EXPECT_TRUE(information(status).empty());
 
     c.Command = {unsigned(Type::PostProcess), true};
     NotificationCount posted;
-    const auto post = run<PostProcessCommand>(c);
+    const auto post = runExecutor<PostProcessCommand>(response_, c);
     EXPECT_EQ(post.CommandResult.value, rc::ResultSucceeded);
     EXPECT_TRUE(information(post).empty());
     EXPECT_EQ(posted.count(), 1);
@@ -491,7 +475,7 @@ TEST_F(PostProcessTest, UnreadableCalDataFailsBeforeTheMonitorChanges)
     const std::int32_t unreadable = static_cast<std::int32_t>(0x80000002u);
     install(twqz_test::WorldBuilder::standard().fault("DxCtrlFSGetCalDataSize", setUpReads + 1, unreadable));
     storeCal(sampleCal());
-    const auto r = run<PostProcessCommand>(command_);
+    const auto r = runExecutor<PostProcessCommand>(response_, command_);
     EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
     EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000002u)});
     EXPECT_TRUE(script_->calls.empty());
