@@ -190,6 +190,8 @@ WatchFixture::WatchFixture() : profiles_(world_.root() + "/profiles"), sim_(worl
     options.ProfileDirectory = {profiles_, true};
     // The CAL records' file copies stay in the test's folder.
     options.AdjustmentDataPath = {records, true};
+    // Lock files of this test alone: tests of the same monitor run side by side.
+    world_.setFolder(DXL_SHARED_DIR_ENV, "shared");
     EXPECT_EQ(DXLInit(), DXL_OK);
 }
 
