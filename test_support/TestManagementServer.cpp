@@ -206,6 +206,11 @@ bool TestManagementServer::answer(Exchange&, void* connection)
             return false;
     }
     ScriptedReply reply = nextReply();
+    if (reply.delayMs > 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (changed_.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return closing_; }))
+            return false;
+    }
     MHD_Response* response = nullptr;
     if (reply.sendOnly < reply.body.size()) {
         const uint64_t size = reply.body.size();

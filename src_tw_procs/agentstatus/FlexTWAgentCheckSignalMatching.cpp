@@ -3,7 +3,7 @@
 #include <string>
 
 #include "agentstatus/AgentStatusHelpers.h"
-#include "agentstatus/SignalMatchingRules.h"
+#include "device/SignalMatchingRules.h"
 #include "vora/FlexByteArray.h"
 
 namespace {

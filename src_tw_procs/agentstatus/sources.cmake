@@ -1,6 +1,5 @@
-# The agent front end's status checks, and the signal-matching rules every signal watch shares.
+# The agent front end's status checks (the signal rules come from the agent library).
 target_sources(tw_procs_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/SignalMatchingRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AgentStatusHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AgentCorrelationSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWAgentCheckVideoCardGammaIsLiner.cpp

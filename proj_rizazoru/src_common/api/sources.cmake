@@ -1,5 +1,5 @@
 # The server protocol's request, response and command bases, the register-PC request, response and command,
-# the client-report request and response, and the remote-command executors.
+# the client-report request and response, the remote-command executors and the PC-information command.
 target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AssetInfoCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CancelCommand.cpp
@@ -9,6 +9,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NullCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PCInfoCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PostProcessCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreProcessCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegisterPCCommand.cpp

@@ -31,6 +31,7 @@ const std::pair<const char*, Text> kTextKeys[] = {
     {"LogFile", &DetailConfig::LogFile},
     {"CertificateFile", &DetailConfig::CertificateFile},
     {"AdjustmentDataPath", &DetailConfig::AdjustmentDataPath},
+    {"SpecialConnectionCode", &DetailConfig::SpecialConnectionCode},
 };
 
 // The path options with their default, in the order they are filled and written.
@@ -124,6 +125,7 @@ void DetailConfig::reset()
     HttpsVerification = {true, true};
     CertificateFile = {};
     AdjustmentDataPath = {};
+    SpecialConnectionCode = {};
 }
 
 bool DetailConfig::load(const std::string& path)

@@ -60,6 +60,8 @@ public:
     tw::property<bool> HttpsVerification;
     tw::property<std::string> CertificateFile;
     tw::property<std::string> AdjustmentDataPath;
+    // The connection code under which a refused PC report deletes the registration; none by default.
+    tw::property<std::string> SpecialConnectionCode;
 };
 
 } // namespace config

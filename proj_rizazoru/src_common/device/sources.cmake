@@ -8,6 +8,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DataRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxErrorException.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DxShortProcLocker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/G5FamilyResults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/G5PostProcessSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryRecords.cpp
@@ -37,6 +38,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlSelfCalibrationSelfV5Apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorControlUnsupportSelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SignalMatchingRules.cpp
 )
 target_link_libraries(tw_rizazoru PUBLIC dxc twbase ovstd PRIVATE huecalc twcommon twqz_clock)
 
@@ -50,6 +52,7 @@ twqz_add_test(tw_rizazoru_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/ColorModeKeeperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCorrectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationSelfV5Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SignalMatchingRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestWorlds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SelfCalibrationG5PreProcessTest.cpp

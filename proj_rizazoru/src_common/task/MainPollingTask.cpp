@@ -7,7 +7,9 @@
 #include "config/DetailConfig.h"
 #include "config/Proxy.h"
 #include "data/InitialProcessNotification.h"
+#include "task/ClientReportTask.h"
 #include "task/RegisterPCTask.h"
+#include "task/SubPollingTask.h"
 #include "utils/ClientSession.h"
 #include "utils/Logger.h"
 
@@ -23,7 +25,8 @@ const std::chrono::seconds kLongestTick(TaskBase::kTimeoutSeconds + 20);
 } // namespace
 
 MainPollingTask::MainPollingTask()
-    : TaskBase("MainPollingTask"), pollingCounter_(config::DetailConfig::Inst().PollingInterval.value)
+    : TaskBase("MainPollingTask"), pollingCounter_(config::DetailConfig::Inst().PollingInterval.value),
+      subPollingTask_(std::make_unique<SubPollingTask>()), clientReportTask_(std::make_unique<ClientReportTask>())
 {
     setWillExit(false);
 }
@@ -79,6 +82,8 @@ bool MainPollingTask::runTask()
     }
     if (watch)
         watch();
+    else
+        subPollingTask_->run();
     if (!checkPollingCount())
         return true;
 
@@ -94,7 +99,7 @@ bool MainPollingTask::runTask()
                 connection.loaded = false;
             }
         }
-        if (registered_ && report && report() == 1)
+        if (registered_ && clientReportStatus(report) == 1)
             registered_ = false;
     }
     if (!initialProcessPosted_) {
@@ -102,6 +107,14 @@ bool MainPollingTask::runTask()
         Poco::NotificationCenter::defaultCenter().postNotification(new InitialProcessNotification);
     }
     return true;
+}
+
+int MainPollingTask::clientReportStatus(const ClientReport& report)
+{
+    if (report)
+        return report();
+    clientReportTask_->run();
+    return clientReportTask_->status.value;
 }
 
 void MainPollingTask::onTimer()

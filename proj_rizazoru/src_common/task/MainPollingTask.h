@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "task/TaskBase.h"
@@ -12,6 +13,9 @@
 namespace tw {
 namespace rizazoru {
 namespace task {
+
+class ClientReportTask;
+class SubPollingTask;
 
 class MainPollingTask : public TaskBase {
 public:
@@ -44,7 +48,7 @@ public:
 
     bool isRegistered() const;
 
-    // The local watch and the client-report chain are plugged in here until they exist.
+    // Tests put their own local watch or client report in place; an empty one brings back the real task.
     void setLocalWatch(LocalWatch watch);
     void setClientReport(ClientReport report);
 
@@ -53,6 +57,8 @@ private:
     // tick's work or no work at all.
     bool startWork();
     void setBusy(bool busy);
+    // The test's report when one is in place, else one cycle of the real one.
+    int clientReportStatus(const ClientReport& report);
 
     std::atomic<bool> enabled_{true};
     std::atomic<bool> busy_{false};
@@ -65,6 +71,10 @@ private:
     std::mutex workMutex_;
     LocalWatch localWatch_;
     ClientReport clientReport_;
+    // Made with the task, so the watch's counters start from the options at that moment.
+    std::unique_ptr<SubPollingTask> subPollingTask_;
+    // Keeps its detail flag and failure count from cycle to cycle.
+    std::unique_ptr<ClientReportTask> clientReportTask_;
 };
 
 } // namespace task

@@ -7,7 +7,9 @@
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
+#include <Poco/URI.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <exception>
@@ -18,6 +20,8 @@
 
 #include "api/LogText.h"
 #include "api/RequestBase.h"
+#include "api/ResponseBase.h"
+#include "config/Connection.h"
 #include "config/DetailConfig.h"
 #include "config/Proxy.h"
 #include "task/ClientSessionSlot.h"
@@ -197,6 +201,31 @@ std::string TaskBase::DecodeResponseBody(const std::string& body)
                                     " of the answer.");
     }
     return decoded;
+}
+
+std::string TaskBase::runServerExchange(api::RequestBase* request)
+{
+    const Poco::URI uri(config::Connection::Inst().URL.value);
+    return runClientSession(uri, request);
+}
+
+void TaskBase::LogReceived(const std::string& text)
+{
+    std::string shown = text;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    GetLogStream().debug() << "[Received XML data]\n" << api::CutForLog(api::MaskCodes(shown)) << std::endl;
+}
+
+void TaskBase::CheckCommandType(const std::string& text, const std::string& command)
+{
+    const std::string type = api::ResponseBase::PreparseCommandType(text);
+    if (type != command)
+        throw Poco::Exception("Invalid command type received. <" + api::CutForLog(type, 64) + ">");
+}
+
+std::string TaskBase::MessageOf(const Poco::Exception& e)
+{
+    return e.message().empty() ? e.displayText() : e.message();
 }
 
 } // namespace task

@@ -1,6 +1,7 @@
 // Base of every agent task: its name, cancelled flag and status, and the one exchange with the server.
 #pragma once
 
+#include <Poco/Exception.h>
 #include <Poco/URI.h>
 
 #include <cstddef>
@@ -40,6 +41,14 @@ public:
     // Posts the request to the server and answers the percent-decoded body, whatever the status;
     // empty without sending anything once the agent is to exit. Throws Poco::Exception on failure.
     std::string runClientSession(const Poco::URI& uri, api::RequestBase* request);
+    // runClientSession to the connection file's URL.
+    std::string runServerExchange(api::RequestBase* request);
+    // The debug line "[Received XML data]" with the answer below it, codes masked.
+    static void LogReceived(const std::string& text);
+    // Throws Poco::Exception "Invalid command type received. <type>" unless the answer is for `command`.
+    static void CheckCommandType(const std::string& text, const std::string& command);
+    // The exception's message, or its display text when the message is empty.
+    static std::string MessageOf(const Poco::Exception& e);
     // Ends the exchange under way from any thread; with none under way, the next one of this tick.
     static void abortClientSession();
     // Forgets an abort that found no exchange (the agent resumes or starts).

@@ -34,6 +34,8 @@ struct ScriptedReply {
     std::string body;
     std::string contentType = "text/xml; charset=utf-8";
     std::size_t sendOnly = std::string::npos;
+    // Real time the server takes before it answers (a slow server); the server's end cuts it short.
+    int delayMs = 0;
 };
 
 class TestManagementServer {

@@ -1,4 +1,4 @@
-#include "agentstatus/SignalMatchingRules.h"
+#include "device/SignalMatchingRules.h"
 
 namespace {
 

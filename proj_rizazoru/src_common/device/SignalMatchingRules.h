@@ -1,11 +1,10 @@
-// The rules that say whether a monitor's input signal suits its colour mode (shared with the network agent).
+// The rules that say whether a monitor's input signal suits its colour mode (the watch and the plug-in link these).
 #pragma once
 
 #include <string>
 
-// Each rule answers whether its pair of values matches. This header and its source depend
-// on the standard library only, so every component that watches the input signal compiles
-// the same source.
+// Each rule answers whether its pair of values matches. They live in the agent library, which the
+// plug-in links, so both signal checks use the one definition.
 
 // Range extension 1 wants an input range other than 1, 2 one other than 0; others always match.
 bool checkRangeExtensionMatching(int rangeExtension, int inputRange);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "agentstatus/SignalMatchingRules.h"
+#include "device/SignalMatchingRules.h"
 
 namespace {
 
