@@ -48,9 +48,16 @@ FlexMediator::~FlexMediator()
     // Out of both sets first: a fan-out that finds us there may still be about to pin us.
     DeviceNotificationManager::Inst().unregisterMediator(this);
     SystemNotificationManager::Inst().unregisterMediator(this);
-    // Ends the receive thread: no dispatch runs after this.
-    delete connection_;
-    connection_ = nullptr;
+    // A worker of another thread may be sending right now: it finishes on the connection, later ones
+    // find none. Then the receive thread ends: no dispatch runs after this.
+    FlexConnection* connection = nullptr;
+    {
+        std::unique_lock<std::mutex> hold(sendLock_);
+        connection = connection_;
+        connection_ = nullptr;
+        sendsDone_.wait(hold, [this] { return asyncSends_ == 0; });
+    }
+    delete connection;
     {
         // A fan-out that holds our proc lock lets go before we are freed.
         std::unique_lock<std::mutex> hold(pinLock_);
@@ -205,15 +212,33 @@ void FlexMediator::delegateDidProc(const char* name, const unsigned char* data, 
         delegate_->didProc(name, this, data, length);
 }
 
+FlexConnection* FlexMediator::beginAsyncSend()
+{
+    std::lock_guard<std::mutex> hold(sendLock_);
+    if (!connection_)
+        return nullptr;
+    ++asyncSends_;
+    return connection_;
+}
+
+void FlexMediator::endAsyncSend()
+{
+    std::lock_guard<std::mutex> hold(sendLock_);
+    if (--asyncSends_ == 0)
+        sendsDone_.notify_all();
+}
+
 void FlexMediator::sendAsync(const std::string& name, const std::vector<std::string>& arguments)
 {
-    if (!connection_)
+    FlexConnection* connection = beginAsyncSend();
+    if (!connection)
         return;
+    const SendEnd end{this};
     std::vector<std::string> message;
     message.reserve(arguments.size() + 1);
     message.push_back(name);
     message.insert(message.end(), arguments.begin(), arguments.end());
-    connection_->sendAsync(message);
+    connection->sendAsync(message);
 }
 
 namespace {
@@ -230,27 +255,31 @@ FlexByteArray namedMessage(const std::string& name, const FlexByteArray& argumen
 
 void FlexMediator::sendAsync(const std::string& name, const FlexByteArray& arguments)
 {
-    if (!connection_)
+    FlexConnection* connection = beginAsyncSend();
+    if (!connection)
         return;
-    connection_->sendAsync(namedMessage(name, arguments));
+    const SendEnd end{this};
+    connection->sendAsync(namedMessage(name, arguments));
 }
 
 std::string FlexMediator::send(const std::string& name, const std::vector<std::string>& arguments)
 {
-    if (!connection_)
+    FlexConnection* connection = connection_;
+    if (!connection)
         throw invalid_connection("the mediator has no connection");
     std::vector<std::string> message;
     message.reserve(arguments.size() + 1);
     message.push_back(name);
     message.insert(message.end(), arguments.begin(), arguments.end());
-    return connection_->send(message);
+    return connection->send(message);
 }
 
 int FlexMediator::send(const std::string& name, const FlexByteArray& arguments)
 {
-    if (!connection_)
+    FlexConnection* connection = connection_;
+    if (!connection)
         return static_cast<int>(kErrorInvalidConnection);
-    return connection_->send(namedMessage(name, arguments));
+    return connection->send(namedMessage(name, arguments));
 }
 
 } // namespace vora

@@ -79,7 +79,20 @@ private:
     void ensureConnection();
     void build(FlexMediatorParamsFactory* factory);
 
+    // The connection of an asynchronous send, counted until endAsyncSend(); null once the destructor
+    // has taken the connection away.
+    FlexConnection* beginAsyncSend();
+    void endAsyncSend();
+    struct SendEnd {
+        FlexMediator* mediator;
+        ~SendEnd() { mediator->endAsyncSend(); }
+    };
+
     FlexConnection* connection_ = nullptr;
+    // Guards connection_ against the destructor for senders on other threads (a job's worker).
+    std::mutex sendLock_;
+    std::condition_variable sendsDone_;
+    int asyncSends_ = 0;
     std::map<std::string, FlexMediatorProcInterface*> procs_;
     CriticalSection procLock_;
     FlexMediatorDelegateInterface* delegate_ = nullptr;

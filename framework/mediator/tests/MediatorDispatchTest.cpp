@@ -265,4 +265,61 @@ TEST(MediatorTest, MediatorWithoutConnectionRefusesToAcceptOrBegin)
     EXPECT_THROW(mediator.send("Request", std::vector<std::string>()), vora::invalid_connection);
 }
 
+// A delegate with a worker that keeps sending on its own thread until the delegate goes, as a
+// plug-in's job does until its connection's clean-up stops it.
+class SendingDelegate : public RecordingDelegate {
+public:
+    SendingDelegate(Journal* journal, vora::FlexMediator* mediator)
+        : RecordingDelegate(journal), worker_([this, mediator] {
+              vora::FlexByteArray progress;
+              progress.writeInt(1);
+              while (!stop_)
+                  mediator->sendAsync("Progress", progress);
+          })
+    {
+    }
+    ~SendingDelegate() override
+    {
+        stop_ = true;
+        worker_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+class SendingFactory : public RecordingFactory {
+public:
+    using RecordingFactory::RecordingFactory;
+    vora::FlexMediatorDelegateInterface* createDelegator(vora::FlexMediator* mediator) override
+    {
+        return new SendingDelegate(&journal_, mediator);
+    }
+
+private:
+    Journal journal_;
+};
+
+TEST(MediatorTest, AWorkerStillSendingWhileItsConnectionIsFreedNeverTouchesItAfterwards)
+{
+    for (int round = 0; round < 20; ++round) {
+        vora::FlexMediator listener;
+        const unsigned short port = listener.bind(0, "127.0.0.1");
+        ASSERT_NE(port, 0);
+        std::unique_ptr<TestClient> client(new TestClient(port));
+        ASSERT_TRUE(client->connected());
+        Journal journal;
+        SendingFactory factory(&journal);
+        std::unique_ptr<vora::FlexMediator> mediator(listener.accept(&factory));
+        ASSERT_TRUE(mediator);
+        mediator->setAuthorized();
+        ASSERT_TRUE(mediator->begin());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client->close();
+        // The connection goes first and the delegate (which stops the worker) last.
+        mediator.reset();
+    }
+}
+
 } // namespace
