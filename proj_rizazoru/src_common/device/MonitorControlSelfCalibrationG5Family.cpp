@@ -292,6 +292,18 @@ int MonitorControlSelfCalibrationG5Family::runPresetPreProcess(
         "Failed to execute pre process %?i.", true);
 }
 
+int MonitorControlSelfCalibrationG5Family::runPostProcess(
+    tw::netagent::data::RemoteCommand::Response* command,
+    const std::function<void(const tw::MonitorConfiguration&)>& steps)
+{
+    if (existsTargetWithIndex(kAppliedTargetID, true))
+        return kDeviceOk;
+    if (command == nullptr)
+        return kDeviceFailure;
+    const tw::MonitorConfiguration& configuration = command->MonitorConfiguration.value;
+    return runSteps([&] { steps(configuration); }, "Failed to execute post process %?i.", true);
+}
+
 int MonitorControlSelfCalibrationG5Family::runSteps(const std::function<void()>& steps, const char* failureText,
                                                     bool catchAll)
 {

@@ -103,6 +103,10 @@ protected:
     int runPresetPreProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError,
                             const std::function<bool(const tw::ColorModeSettingsObject&)>& enabled,
                             const PresetPreparation& prepare, const std::function<void()>& earlier = {});
+    // A post-process: done at once when every slot is applied already, kDeviceFailure without a command, else
+    // the steps on the command's configuration, a failure logged.
+    int runPostProcess(tw::netagent::data::RemoteCommand::Response* command,
+                       const std::function<void(const tw::MonitorConfiguration&)>& steps);
     // Runs an operation's steps: a DxErrorException's code is the answer, logged with failureText (one %?i)
     // when given; with catchAll any other exception answers kDeviceFailure, else it passes.
     int runSteps(const std::function<void()>& steps, const char* failureText = nullptr, bool catchAll = false);
