@@ -2,19 +2,13 @@
 // an injected clock instead of slept: the time is what the post-process costs beyond its mandated waits.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include <Poco/SharedPtr.h>
 
-#include "clock/ClockBackend.h"
+#include "SelfCalibrationBenchWorld.h"
 #include "device/MonitorControl.h"
-#include "sim/World.h"
 #include "tests/SelfCalibrationV5Commands.h"
 
 namespace {
@@ -46,74 +40,16 @@ const char* kWorld = R"(<world version="1">
 </world>
 )";
 
-// Counts the waits; time stands still.
-class CountingClock : public twqz::clock::ClockBackend {
-public:
-    void wait(double) override { ++waits; }
-    double nowMs() override { return 1.8e12; }
-
-    long waits = 0;
-};
-
-struct BenchWorld {
-    std::string folder = "/tmp/twqz-g5-bench-" + std::to_string(::getpid());
-    std::shared_ptr<CountingClock> clock = std::make_shared<CountingClock>();
-
-    BenchWorld()
-    {
-        ::setenv("TWQZ_SIM_DIR", (folder + "/sim").c_str(), 1);
-        twqz::sim::World::install(folder + "/sim", kWorld);
-        // The bench owns the world: the monitors' stores stay in memory, so a monitor call costs no file
-        // write, and are written once at the end.
-        twqz::sim::World::current()->holdStores(true);
-        dev::MonitorControl::GetMonitors(true);
-        twqz::clock::ClockBackend::install(clock);
-    }
-    ~BenchWorld()
-    {
-        twqz::clock::ClockBackend::install(nullptr);
-        dev::MonitorControl::ReleaseMonitors();
-        twqz::sim::World::current()->holdStores(false);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
 void BM_PostProcessFifteenModes(benchmark::State& state)
 {
-    BenchWorld world;
+    SelfCalibrationBenchWorld world("twqz-g5-bench", kWorld);
     Poco::SharedPtr<dev::MonitorControl> controller = dev::MonitorControl::GetMonitorControl(kSerial, kProduct);
     std::vector<tw::ColorModeSettingsObject> entries;
     for (unsigned i = 0; i < kModes; ++i)
         entries.push_back(device_test::v5::entry(i % 3 ? "Calibration" : "Standard", i, 1, i % 3 != 0));
     auto command = device_test::v5::command(entries);
-    long waits = 0;
-    double postProcessMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        unsigned agentError = 0;
-        // Prepared and calibrated (the run ends at once) outside the timing.
-        int prepared = controller->executePreProcess(&command, &agentError);
-        if (prepared == 0)
-            prepared = controller->executeSelfCalibrationImmediately();
-        bool running = true;
-        controller->getSelfCalibrationStatus(&running);
-        world.clock->waits = 0;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const int applied = prepared == 0 ? controller->executePostProcess(&command) : prepared;
-        postProcessMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (applied != 0) {
-            state.SkipWithError(("pre- or post-process failed: " + std::to_string(applied)).c_str());
-            break;
-        }
-        waits = world.clock->waits;
-    }
-    state.counters["waits"] = static_cast<double>(waits);
-    state.counters["mandated_wait_s"] = static_cast<double>(waits) * 0.5;
-    // The time beside the waits, as a counter too so that it stands next to their count.
-    if (state.iterations() > 0)
-        state.counters["ms_excluding_waits"] = postProcessMs / static_cast<double>(state.iterations());
+    // The run ends at once: no time passes.
+    world.timePostProcess(state, *controller, command, 0);
 }
 BENCHMARK(BM_PostProcessFifteenModes)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CColorMouse.h"
+#include "OrbitaFixture.h"
 #include "PR84ResultCodes.h"
 #include "clock/Clock.h"
 #include "clock/ClockBackend.h"
@@ -16,8 +17,6 @@
 #include "sim/SimClock.h"
 #include "sim/UsbColorimeter.h"
 #include "sim/World.h"
-#include "testworld/SimJournal.h"
-#include "testworld/TestWorld.h"
 #ifdef ORBITA_OVER_USB
 #include "UsbTestbed.h"
 #endif
@@ -34,7 +33,7 @@ constexpr bool kOverUsb = true;
 constexpr bool kOverUsb = false;
 #endif
 
-class ColorMouseTest : public ::testing::Test {
+class ColorMouseTest : public OrbitaFixture {
 protected:
     void SetUp() override
     {
@@ -43,50 +42,15 @@ protected:
             GTEST_SKIP() << "runs under the umockdev preload";
 #endif
     }
-    void TearDown() override
-    {
-        twqz::ftd2xx::D2xxBackend::install(nullptr);
-#ifdef ORBITA_OVER_USB
-        bed_.reset();
-#endif
-    }
 
     // A world with one colorimeter on display 1 of a lit monitor; attributes change its device model.
     std::shared_ptr<twqz::sim::World> install(const Attributes& device = {}, const std::string& serial = "ORB00001")
     {
-        auto b = twqz_test::WorldBuilder::calibrationPanels();
-        b.journal(true);
-        b.monitor("10000001", "RK101", 1);
-        Attributes a = twqz_test::kExactSensor;
-        a.push_back({"link", "ftdi"});
-        a.insert(a.end(), device.begin(), device.end());
-        b.sensor(serial, "ORBITA", 40, 1, a);
+        auto b = colorimeterWorld(device, serial, true);
         extra(b);
         return use(b, serial);
     }
-    std::shared_ptr<twqz::sim::World> use(const twqz_test::WorldBuilder& b, const std::string& serial = "ORB00001")
-    {
-        world_ = tw_.install(b);
-        serial_ = serial;
-#ifdef ORBITA_OVER_USB
-        twqz::ftd2xx::D2xxBackend::install(nullptr);
-        bed_.reset();
-        bed_ = std::make_unique<twqz_test::UsbTestbed>();
-        twqz::ftd2xx::D2xxBackend::install(twqz_test::UsbTestbed::backend());
-#endif
-        return world_;
-    }
     virtual void extra(twqz_test::WorldBuilder&) {}
-
-    std::shared_ptr<twqz::sim::UsbColorimeter> device() { return world_->colorimeter(serial_); }
-    twqz_test::SimJournal journal() { return twqz_test::SimJournal(world_); }
-
-    twqz_test::TestWorld tw_;
-    std::shared_ptr<twqz::sim::World> world_;
-    std::string serial_;
-#ifdef ORBITA_OVER_USB
-    std::unique_ptr<twqz_test::UsbTestbed> bed_;
-#endif
 };
 
 // Faults that spare the three replies (and writes) of the open.

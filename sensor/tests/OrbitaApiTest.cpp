@@ -13,14 +13,13 @@
 #include "CColorMouse.h"
 #include "ORBITA/ORBITA.h"
 #include "OrbitaClient.h"
+#include "OrbitaFixture.h"
 #include "OrbitaInternal.h"
 #include "ftd2xx/D2xxBackend.h"
 #include "sim/DisplayState.h"
 #include "sim/Sensor.h"
 #include "sim/UsbColorimeter.h"
 #include "sim/World.h"
-#include "testworld/SimJournal.h"
-#include "testworld/TestWorld.h"
 #ifdef ORBITA_OVER_USB
 #include "UsbTestbed.h"
 #endif
@@ -55,7 +54,7 @@ std::vector<std::string> payloadsOf(const twqz_test::SimJournal& journal, const 
     return out;
 }
 
-class OrbitaApiTest : public ::testing::Test {
+class OrbitaApiTest : public OrbitaFixture {
 protected:
     void SetUp() override
     {
@@ -70,40 +69,17 @@ protected:
         if (handle_ != 0)
             ORBITAclose(handle_);
         intORBITAresetstate();
-        twqz::ftd2xx::D2xxBackend::install(nullptr);
-#ifdef ORBITA_OVER_USB
-        bed_.reset();
-#endif
+        OrbitaFixture::TearDown();
     }
 
     // Display 1 of a lit monitor with the colorimeter on it; attributes change its device model.
     twqz_test::WorldBuilder builder(const Attributes& device = {}, const std::string& serial = kSerial)
     {
-        auto b = twqz_test::WorldBuilder::calibrationPanels();
-        b.journal(true);
-        b.withoutSensors();
-        b.monitor("10000001", "RK101", 1);
-        Attributes a = twqz_test::kExactSensor;
-        a.push_back({"link", "ftdi"});
-        a.insert(a.end(), device.begin(), device.end());
-        b.sensor(serial, "ORBITA", 40, 1, a);
-        return b;
+        return colorimeterWorld(device, serial, false);
     }
     void install(const Attributes& device = {}, const std::string& serial = kSerial)
     {
         use(builder(device, serial), serial);
-    }
-    void use(const twqz_test::WorldBuilder& b, const std::string& serial = kSerial)
-    {
-        world_ = tw_.install(b);
-        serial_ = serial;
-#ifdef ORBITA_OVER_USB
-        // The converters of the new world appear on the testbed's bus.
-        twqz::ftd2xx::D2xxBackend::install(nullptr);
-        bed_.reset();
-        bed_ = std::make_unique<twqz_test::UsbTestbed>();
-        twqz::ftd2xx::D2xxBackend::install(twqz_test::UsbTestbed::backend());
-#endif
     }
     // The display's light as the world has it, brightest component first.
     double brightest()
@@ -121,8 +97,6 @@ protected:
         ORBITAclose(handle_);
         handle_ = 0;
     }
-    std::shared_ptr<twqz::sim::UsbColorimeter> device() { return world_->colorimeter(serial_); }
-    twqz_test::SimJournal journal() { return twqz_test::SimJournal(world_); }
     // The journal from now on.
     twqz_test::SimJournal fresh()
     {
@@ -131,13 +105,7 @@ protected:
         return j;
     }
 
-    twqz_test::TestWorld tw_;
-    std::shared_ptr<twqz::sim::World> world_;
-    std::string serial_;
     ORBITAdevhdl handle_ = 0;
-#ifdef ORBITA_OVER_USB
-    std::unique_ptr<twqz_test::UsbTestbed> bed_;
-#endif
 };
 
 TEST_F(OrbitaApiTest, ACClientOpensReadsTheIdentityAndCloses)

@@ -106,6 +106,16 @@ void RunPresetModePostProcess(MonitorControl& control, const tw::MonitorConfigur
         TW_DX_CHECK(kDeviceOutOfRange);
 }
 
+void SwitchOffSecondMediaEmulation(const char* serial, const char* product)
+{
+    if (!DxCtrlSupportedMediaEmu(serial, product))
+        return;
+    bool first = false, second = false;
+    TW_DX_CHECK(DxCtrlGetMediaEmuEnable(serial, product, &first, &second));
+    if (second)
+        TW_DX_CHECK(DxCtrlSetMediaEmuEnable(serial, product, false, false));
+}
+
 void ResetSixColours(const char* serial, const char* product, bool lightness)
 {
     const DxCtrlSixColors zero{};

@@ -46,6 +46,9 @@ using G5CalibrationEntryStep =
 void RunPresetModePostProcess(MonitorControl& control, const tw::MonitorConfiguration& configuration,
                               const G5CalibrationEntryStep& calibrationEntry);
 
+// Media emulation's second stage switched off where the monitor emulates and has it on.
+void SwitchOffSecondMediaEmulation(const char* serial, const char* product);
+
 // The six colour adjustments' hue and saturation (and, with lightness, their lightness) back to 0.
 void ResetSixColours(const char* serial, const char* product, bool lightness);
 

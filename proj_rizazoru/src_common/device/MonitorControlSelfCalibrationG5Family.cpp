@@ -9,6 +9,7 @@
 #include <Poco/Timezone.h>
 
 #include "clock/Clock.h"
+#include "device/ColorModeKeeper.h"
 #include "device/DeviceLog.h"
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
@@ -256,6 +257,51 @@ void MonitorControlSelfCalibrationG5Family::finishPresetPreProcess(std::vector<s
     DxCtrlSelfCalibrationSchedule record{};
     TW_DX_CHECK(ScheduleWithSelfCalibrationSchedule(schedule, record));
     TW_DX_CHECK(DxCtrlSetSelfCalibrationSchedule(sn(), pn(), record));
+}
+
+int MonitorControlSelfCalibrationG5Family::runPresetPreProcess(
+    tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError,
+    const std::function<bool(const tw::ColorModeSettingsObject&)>& enabled, const PresetPreparation& prepare,
+    const std::function<void()>& earlier)
+{
+    if (agentError)
+        *agentError = 0;
+    // Outlives the failure handling: the monitor ends in its mode also after a failure.
+    ColorModeKeeper keeper(this);
+    return runSteps(
+        [&] {
+            if (!command)
+                TW_DX_CHECK(kDeviceFailure);
+            const tw::MonitorConfiguration& configuration = command->MonitorConfiguration.value;
+            const DxCtrlSelfCalibrationClockTime when =
+                tw::netagent::GetSelfCalClockTimeFromDateTime(command->ForceExecutionDate.value);
+            if (earlier)
+                earlier();
+            TW_DX_CHECK(DxCtrlSetCalibrationAlertTime(sn(), pn(), 0));
+            std::vector<signed char> flags = readEnableFlags();
+            for (const tw::ColorModeSettingsObject& entry : configuration.ColorModeSettings.value.items.value) {
+                const std::int32_t preset = calibrationPresetOf(entry);
+                if (preset == -1)
+                    continue;
+                const bool on = enabled(entry);
+                flags[static_cast<std::size_t>(preset - kCalibrationPresets.front())] = on ? 1 : 0;
+                prepare(entry, preset, on, when);
+            }
+            finishPresetPreProcess(flags, when, configuration.SelfCalibrationSchedule.value);
+        },
+        "Failed to execute pre process %?i.", true);
+}
+
+int MonitorControlSelfCalibrationG5Family::runPostProcess(
+    tw::netagent::data::RemoteCommand::Response* command,
+    const std::function<void(const tw::MonitorConfiguration&)>& steps)
+{
+    if (existsTargetWithIndex(kAppliedTargetID, true))
+        return kDeviceOk;
+    if (command == nullptr)
+        return kDeviceFailure;
+    const tw::MonitorConfiguration& configuration = command->MonitorConfiguration.value;
+    return runSteps([&] { steps(configuration); }, "Failed to execute post process %?i.", true);
 }
 
 int MonitorControlSelfCalibrationG5Family::runSteps(const std::function<void()>& steps, const char* failureText,

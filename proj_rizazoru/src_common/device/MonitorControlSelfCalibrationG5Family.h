@@ -94,6 +94,19 @@ protected:
     // schedule (first form) written.
     void finishPresetPreProcess(std::vector<signed char> flags, const DxCtrlSelfCalibrationClockTime& when,
                                 const tw::SelfCalibrationSchedule& schedule);
+    // One "Calibration" entry of a preset-mode pre-process: its preset, whether its flag goes on, the time to stamp.
+    using PresetPreparation = std::function<void(const tw::ColorModeSettingsObject& entry, std::int32_t preset,
+                                                 bool enabled, const DxCtrlSelfCalibrationClockTime& when)>;
+    // The pre-process of a preset-mode monitor: agentError 0, earlier (when given) first, the alert time off,
+    // each "Calibration" entry's enable flag from enabled and its preset prepared by prepare, then
+    // finishPresetPreProcess. The monitor ends in its mode, also after a failure.
+    int runPresetPreProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError,
+                            const std::function<bool(const tw::ColorModeSettingsObject&)>& enabled,
+                            const PresetPreparation& prepare, const std::function<void()>& earlier = {});
+    // A post-process: done at once when every slot is applied already, kDeviceFailure without a command, else
+    // the steps on the command's configuration, a failure logged.
+    int runPostProcess(tw::netagent::data::RemoteCommand::Response* command,
+                       const std::function<void(const tw::MonitorConfiguration&)>& steps);
     // Runs an operation's steps: a DxErrorException's code is the answer, logged with failureText (one %?i)
     // when given; with catchAll any other exception answers kDeviceFailure, else it passes.
     int runSteps(const std::function<void()>& steps, const char* failureText = nullptr, bool catchAll = false);

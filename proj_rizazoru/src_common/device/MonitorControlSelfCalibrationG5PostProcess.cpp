@@ -8,28 +8,20 @@ namespace tw::rizazoru::device {
 
 int MonitorControlSelfCalibrationG5::executePostProcess(tw::netagent::data::RemoteCommand::Response* command)
 {
-    if (existsTargetWithIndex(kAppliedTargetID, true))
-        return kDeviceOk;
-    if (command == nullptr)
-        return kDeviceFailure;
-    const tw::MonitorConfiguration& configuration = command->MonitorConfiguration.value;
-    return runSteps(
-        [&] {
-            RunPresetModePostProcess(
-                *this, configuration,
-                [&](const tw::ColorModeSettingsObject&, DxCtrlPresetMode preset, G5PostProcessLists&) {
-                    TW_DX_CHECK(DxCtrlSetSelfIndex(sn(), pn(), preset, 0));
-                    DxCtrlSelfCalibrationTargetV3 target = readTarget();
-                    if (target.targetID != kPreparedTargetID)
-                        return;
-                    TW_DX_CHECK(DxCtrlSetPresetMode(sn(), pn(), preset));
-                    pauseAfterSwitch();
-                    target.targetID = kAppliedTargetID;
-                    writeTarget(target);
-                    ResetSixColours(sn(), pn(), false);
-                });
-        },
-        "Failed to execute post process %?i.", true);
+    return runPostProcess(command, [&](const tw::MonitorConfiguration& configuration) {
+        RunPresetModePostProcess(*this, configuration,
+                                 [&](const tw::ColorModeSettingsObject&, DxCtrlPresetMode preset, G5PostProcessLists&) {
+                                     TW_DX_CHECK(DxCtrlSetSelfIndex(sn(), pn(), preset, 0));
+                                     DxCtrlSelfCalibrationTargetV3 target = readTarget();
+                                     if (target.targetID != kPreparedTargetID)
+                                         return;
+                                     TW_DX_CHECK(DxCtrlSetPresetMode(sn(), pn(), preset));
+                                     pauseAfterSwitch();
+                                     target.targetID = kAppliedTargetID;
+                                     writeTarget(target);
+                                     ResetSixColours(sn(), pn(), false);
+                                 });
+    });
 }
 
 } // namespace tw::rizazoru::device

@@ -71,6 +71,18 @@ void forMonitor(const device::monitor_t& monitor, const std::function<void()>& w
     }
 }
 
+// The work on the monitor's controller, where it has one, with forMonitor's handling.
+void withController(const device::monitor_t& monitor,
+                    const std::function<void(Poco::SharedPtr<device::MonitorControl>&)>& work)
+{
+    forMonitor(monitor, [&] {
+        Poco::SharedPtr<device::MonitorControl> controller =
+            device::MonitorControl::GetMonitorControl(monitor.serial, monitor.product);
+        if (!controller.isNull())
+            work(controller);
+    });
+}
+
 bool sameMonitor(const device::monitor_t& a, const std::string& serial, const std::string& product)
 {
     return a.serial == serial && a.product == product;
@@ -173,11 +185,7 @@ void SubPollingTask::refreshChangedMonitorInfo()
         changed.swap(changed_);
     }
     for (const device::monitor_t& monitor : changed) {
-        forMonitor(monitor, [&] {
-            Poco::SharedPtr<device::MonitorControl> controller =
-                device::MonitorControl::GetMonitorControl(monitor.serial, monitor.product);
-            if (controller.isNull())
-                return;
+        withController(monitor, [&](Poco::SharedPtr<device::MonitorControl>& controller) {
             std::string xml;
             if (!device::IsDeviceFailure(controller->getCALDataString(xml)) && !xml.empty())
                 storeMonitorInfo(monitor.serial, monitor.product, xml);
@@ -220,11 +228,7 @@ void SubPollingTask::createAllProfilesIfNeeded()
 void SubPollingTask::checkColorModeChange()
 {
     for (const device::monitor_t& monitor : device::MonitorControl::GetMonitors(false)) {
-        forMonitor(monitor, [&] {
-            Poco::SharedPtr<device::MonitorControl> controller =
-                device::MonitorControl::GetMonitorControl(monitor.serial, monitor.product);
-            if (controller.isNull())
-                return;
+        withController(monitor, [&](Poco::SharedPtr<device::MonitorControl>& controller) {
             unsigned int index = 0;
             if (device::IsDeviceFailure(controller->getColorModeIndex(&index)))
                 return;
@@ -259,11 +263,7 @@ void SubPollingTask::colorModeDidChange(const char* serial, const char* product,
 void SubPollingTask::checkProfileChange()
 {
     for (const device::monitor_t& monitor : device::MonitorControl::GetMonitors(false)) {
-        forMonitor(monitor, [&] {
-            Poco::SharedPtr<device::MonitorControl> controller =
-                device::MonitorControl::GetMonitorControl(monitor.serial, monitor.product);
-            if (controller.isNull())
-                return;
+        withController(monitor, [&](Poco::SharedPtr<device::MonitorControl>& controller) {
             std::string modeName;
             if (device::IsDeviceFailure(controller->getColorModeName(modeName)) || modeName.empty())
                 return;

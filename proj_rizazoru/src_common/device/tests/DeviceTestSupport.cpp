@@ -91,4 +91,27 @@ twqz_test::WorldBuilder oneMonitor(const twqz_test::ModelSpec& model, const std:
     return b;
 }
 
+tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability)
+{
+    tw::ColorModeSettingsObject e;
+    e.Type = {type, true};
+    e.Index = {index, true};
+    e.Name = {"Mode " + std::to_string(index), true};
+    e.Availability = {availability, true};
+    return e;
+}
+
+tw::MonitorConfiguration modeConfiguration(const std::vector<tw::ColorModeSettingsObject>& entries,
+                                           unsigned standardMode, unsigned keyLock)
+{
+    tw::MonitorConfiguration c;
+    c.ColorModeSettings.value.items = {entries, true};
+    c.ColorModeSettings.present = true;
+    c.SelfCalibrationSchedule.value.Type = {3, true};
+    c.SelfCalibrationSchedule.value.IntervalHour = {100, true};
+    c.StandardModeCalibration = {standardMode, true};
+    c.KeyLock = {keyLock, true};
+    return c;
+}
+
 } // namespace device_test

@@ -13,6 +13,8 @@
 
 #include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
+#include "tw/ColorModeSettingsObject.h"
+#include "tw/MonitorConfiguration.h"
 #include "twqz_test/TempDir.h"
 
 namespace device_test {
@@ -61,5 +63,11 @@ std::string fault(const std::string& function, std::int32_t code, int call = 1);
 
 // A one-monitor world: the model (product of `spec`) on display 1, serial "10000001".
 twqz_test::WorldBuilder oneMonitor(const twqz_test::ModelSpec& model, const std::string& serial = "10000001");
+
+// A colour-mode entry named "Mode <index>".
+tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability);
+// A configuration of those entries with a schedule of every 100 hours.
+tw::MonitorConfiguration modeConfiguration(const std::vector<tw::ColorModeSettingsObject>& entries,
+                                           unsigned standardMode = 0, unsigned keyLock = 0);
 
 } // namespace device_test

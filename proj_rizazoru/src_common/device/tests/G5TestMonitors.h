@@ -70,8 +70,7 @@ Poco::SharedPtr<tw::netagent::device::MonitorControl> installG5(device_test::Dev
 // X, Y, Z in the records' millionths, rounded half away from zero.
 std::vector<int> millionths(const colour& c);
 
-tw::ColorModeSettingsObject modeEntry(const std::string& type, unsigned index, unsigned availability);
-tw::MonitorConfiguration modeConfiguration(const std::vector<tw::ColorModeSettingsObject>& entries,
-                                           unsigned standardMode = 0, unsigned keyLock = 0);
+using device_test::modeConfiguration;
+using device_test::modeEntry;
 
 } // namespace device_test::g5

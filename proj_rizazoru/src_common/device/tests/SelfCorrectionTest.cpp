@@ -26,6 +26,8 @@
 #include "twcommon/StandardModeProfileData.h"
 #include "twqz_test/ResultCodeAssert.h"
 
+using device_test::modeConfiguration;
+using device_test::modeEntry;
 using tw::netagent::device::kDeviceFailure;
 using tw::netagent::device::kDeviceOk;
 using tw::netagent::device::kDeviceOutOfRange;
@@ -66,35 +68,12 @@ ModelSpec presetModel(const std::string& presets = "3 4 7 28 29 30")
     return correctionModel(R"(modes="preset" selfIndexCount="5" presets=")" + presets + R"(")");
 }
 
-tw::ColorModeSettingsObject entry(const std::string& type, unsigned index, unsigned availability)
-{
-    tw::ColorModeSettingsObject e;
-    e.Type = {type, true};
-    e.Index = {index, true};
-    e.Name = {"Mode " + std::to_string(index), true};
-    e.Availability = {availability, true};
-    return e;
-}
-
 tw::ColorModeSettingsObject withBrightness(tw::ColorModeSettingsObject e, unsigned percent)
 {
     e.ParameterSetting.value.Brightness.value = {"Percent", percent};
     e.ParameterSetting.value.Brightness.present = true;
     e.ParameterSetting.present = true;
     return e;
-}
-
-tw::MonitorConfiguration configuration(const std::vector<tw::ColorModeSettingsObject>& entries,
-                                       unsigned standardMode = 0, unsigned keyLock = 0)
-{
-    tw::MonitorConfiguration c;
-    c.ColorModeSettings.value.items = {entries, true};
-    c.ColorModeSettings.present = true;
-    c.SelfCalibrationSchedule.value.Type = {3, true};
-    c.SelfCalibrationSchedule.value.IntervalHour = {100, true};
-    c.StandardModeCalibration = {standardMode, true};
-    c.KeyLock = {keyLock, true};
-    return c;
 }
 
 Response command(const tw::MonitorConfiguration& c)
@@ -356,8 +335,9 @@ TEST_F(SelfCorrectionTest, PostProcessAppliesTheColourModes)
     selectTarget(0);
     world_.journal().start();
 
-    const tw::MonitorConfiguration c = configuration(
-        {entry("Calibration", 0, 1), withBrightness(entry("Standard", 1, 0), 50), entry("Standard", 2, 1)}, 0, 1);
+    const tw::MonitorConfiguration c = modeConfiguration(
+        {modeEntry("Calibration", 0, 1), withBrightness(modeEntry("Standard", 1, 0), 50), modeEntry("Standard", 2, 1)},
+        0, 1);
     Response r = command(c);
     ASSERT_CODE(kDeviceOk, control->executePostProcess(&r));
 
@@ -416,7 +396,7 @@ TEST_F(SelfCorrectionTest, StandardModeCalibrationSetsTheLastEnableFlag)
         for (const ModelSpec& model : {colourModel(), presetModel()}) {
             Poco::SharedPtr<MonitorControl> control = install(model);
             setEnableFlags({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<signed char>(1 - c.flag)});
-            Response r = command(configuration({}, c.value));
+            Response r = command(modeConfiguration({}, c.value));
             ASSERT_CODE(kDeviceOk, control->executePostProcess(&r));
             EXPECT_EQ(enableFlags()[15], c.flag);
         }
@@ -430,7 +410,7 @@ TEST_F(SelfCorrectionTest, AnEmptySkipTableFailsBeforeAnyWrite)
         Poco::SharedPtr<MonitorControl> control =
             install(model, device_test::fault("DxCtrlGetModeSkipAll", static_cast<std::int32_t>(0x80000000u)));
         device_test::LogCapture log;
-        Response r = command(configuration({entry("Standard", 0, 1)}, 1, 1));
+        Response r = command(modeConfiguration({modeEntry("Standard", 0, 1)}, 1, 1));
         EXPECT_CODE(kDeviceFailure, control->executePostProcess(&r));
         EXPECT_TRUE(writes().empty());
         const std::vector<std::string> lines = log.lines();
@@ -457,7 +437,7 @@ TEST_F(SelfCorrectionTest, IndicesOutsideTheListsRefuseTheCommandBeforeAnyWrite)
         SCOPED_TRACE(c.what);
         Poco::SharedPtr<MonitorControl> control = install(c.model);
         device_test::LogCapture log;
-        Response r = command(configuration({entry("Standard", 0, 1), entry("Standard", c.index, 1)}, 1));
+        Response r = command(modeConfiguration({modeEntry("Standard", 0, 1), modeEntry("Standard", c.index, 1)}, 1));
         EXPECT_CODE(kDeviceOutOfRange, control->executePostProcess(&r));
         EXPECT_TRUE(writes().empty());
         const std::vector<std::string> lines = log.lines();
@@ -478,30 +458,30 @@ TEST_F(SelfCorrectionTest, CalibrationModeResultsReportTheAvailableStandardModes
     const std::vector<Case> cases = {
         {"colour modes: calibration and unavailable modes give nothing",
          colourModel(),
-         {entry("Calibration", 0, 1), entry("Standard", 1, 1), entry("Standard", 2, 0)},
+         {modeEntry("Calibration", 0, 1), modeEntry("Standard", 1, 1), modeEntry("Standard", 2, 0)},
          {1}},
         {"colour modes: the last entry of an index counts",
          colourModel(),
-         {entry("Standard", 1, 1), entry("Standard", 1, 0)},
+         {modeEntry("Standard", 1, 1), modeEntry("Standard", 1, 0)},
          {}},
         {"preset modes: the first entry of an index counts",
          presetModel(),
-         {entry("Standard", 1, 1), entry("Standard", 1, 0)},
+         {modeEntry("Standard", 1, 1), modeEntry("Standard", 1, 0)},
          {1}},
         {"preset modes: only the positions before the correction presets, whatever the type",
          presetModel(),
-         {entry("Standard", 0, 1), entry("Calibration", 1, 1), entry("Standard", 2, 1), entry("Standard", 3, 1),
-          entry("Standard", 4, 1), entry("Standard", 5, 1)},
+         {modeEntry("Standard", 0, 1), modeEntry("Calibration", 1, 1), modeEntry("Standard", 2, 1),
+          modeEntry("Standard", 3, 1), modeEntry("Standard", 4, 1), modeEntry("Standard", 5, 1)},
          {0, 1, 2}},
         {"preset modes: none with only the correction presets",
          presetModel("28 29 30"),
-         {entry("Standard", 0, 1), entry("Standard", 1, 1), entry("Standard", 2, 1)},
+         {modeEntry("Standard", 0, 1), modeEntry("Standard", 1, 1), modeEntry("Standard", 2, 1)},
          {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Poco::SharedPtr<MonitorControl> control = install(c.model);
-        tw::MonitorConfiguration config = configuration(c.entries);
+        tw::MonitorConfiguration config = modeConfiguration(c.entries);
         tw::CorrelationInfo correlation;
         tw::CalibrationModeResult result;
         unsigned agentError = 12345;
@@ -554,7 +534,7 @@ TEST_F(SelfCorrectionTest, PresetModeCalibrationEntryRewritesItsPresetsTargets)
         }
     world_.journal().start();
 
-    Response r = command(configuration({entry("Calibration", 4, 1)})); // position 4 is preset 29
+    Response r = command(modeConfiguration({modeEntry("Calibration", 4, 1)})); // position 4 is preset 29
     ASSERT_CODE(kDeviceOk, control->executePostProcess(&r));
     EXPECT_EQ(enableFlags(), (std::vector<signed char>{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     for (int self = 0; self < 5; ++self) {
@@ -573,7 +553,7 @@ TEST_F(SelfCorrectionTest, PresetModeCalibrationEntryRewritesItsPresetsTargets)
 TEST_F(SelfCorrectionTest, PresetModeStandardEntryAppliesItsSettingAfterTheSwitch)
 {
     Poco::SharedPtr<MonitorControl> control = install(presetModel());
-    Response r = command(configuration({withBrightness(entry("Standard", 1, 0), 40)}));
+    Response r = command(modeConfiguration({withBrightness(modeEntry("Standard", 1, 0), 40)}));
     ASSERT_CODE(kDeviceOk, control->executePostProcess(&r));
     EXPECT_EQ(world_.journal().argsOf("DxCtrlSetPresetMode", 2).front(), "4");
     EXPECT_EQ(settleWaits(), 1);
@@ -589,7 +569,7 @@ TEST_F(SelfCorrectionTest, PresetModeEntryWithoutAPresetChangesNothing)
 {
     Poco::SharedPtr<MonitorControl> control = install(presetModel());
     const std::vector<signed char> before = skipRow(6);
-    Response r = command(configuration({withBrightness(entry("Calibration", 9, 0), 40)}));
+    Response r = command(modeConfiguration({withBrightness(modeEntry("Calibration", 9, 0), 40)}));
     ASSERT_CODE(kDeviceOk, control->executePostProcess(&r));
     EXPECT_EQ(skipRow(6), before);
     for (const char* f : {"DxCtrlSetPresetModeName", "DxCtrlSetSelfIndex", "DxCtrlSetSelfCorrectionTarget",
@@ -641,7 +621,7 @@ TEST_F(SelfCorrectionTest, ALibraryFailureKeepsWhatWasDoneAndRestoresTheMode)
         SCOPED_TRACE("post-process");
         Poco::SharedPtr<MonitorControl> control =
             install(colourModel(), device_test::fault("DxCtrlSetSelfCorrectionTarget", code, 2));
-        Response r = command(configuration({entry("Standard", 0, 1), entry("Standard", 2, 1)}));
+        Response r = command(modeConfiguration({modeEntry("Standard", 0, 1), modeEntry("Standard", 2, 1)}));
         EXPECT_CODE(code, control->executePostProcess(&r));
         // What was written before the failure stays, nothing after it is written, and the mode is back.
         EXPECT_EQ(world_.journal().argsOf("DxCtrlSetModeName", 2), (std::vector<std::string>{"0", "2"}));
