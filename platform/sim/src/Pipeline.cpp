@@ -1,9 +1,12 @@
 #include "sim/Pipeline.h"
 
+#include "PanelTarget.h"
 #include "sim/MonitorState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace twqz::sim {
 
@@ -40,6 +43,25 @@ std::size_t segment(const std::vector<double>& nodes, double x, double& frac)
     return lo;
 }
 
+// A stored index as an integer; anything that is not one is no index.
+int32_t asIndex(double v) { return std::isfinite(v) && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int32_t>(v) : 0; }
+
+// The mode's white point and gamut as a matrix on the panel's light, when either is not native.
+std::optional<Mat3> panelTarget(MonitorState& m)
+{
+    const auto& pr = m.model().primaries();
+    std::optional<PanelTarget::Chromaticity> white;
+    if (m.has("ColorTemperatureIndex")) {
+        const auto& defaults = m.family("ColorTemperatureIndex").defaults;
+        const int32_t stored = defaults.empty() ? 0 : asIndex(defaults.front());
+        white = PanelTarget::white(asIndex(m.getNumber("ColorTemperatureIndex")), stored, {pr[6], pr[7]});
+    }
+    std::optional<PanelTarget::Primaries> primaries;
+    if (m.has("GamutIndex"))
+        primaries = PanelTarget::primaries(asIndex(m.getNumber("GamutIndex")));
+    return PanelTarget::matrix(pr, m.model().rgbToXYZ(), white, primaries);
+}
+
 } // namespace
 
 Vec3 Pipeline::Lut::apply(const Vec3& v) const
@@ -70,6 +92,8 @@ Pipeline Pipeline::fromMonitor(MonitorState& m)
     Pipeline p = bare(model, step);
     p.dark_ = m.getNumber("Power") == 0 || m.getNumber("BackLightState") == 0;
     p.bypass_ = m.has("ColorDisable") && m.getNumber("ColorDisable") != 0;
+    if (!p.bypass_)
+        p.target_ = panelTarget(m);
     p.fixedDecode_ = !(m.has("FrontLUT") || m.has("LUT10bit") || m.has("LUT"));
     if (m.has("ContrastForStep")) {
         const ValueFamily& f = m.family("ContrastForStep");
@@ -168,6 +192,11 @@ Vec3 Pipeline::panel(const Vec3& d) const
     Vec3 lin;
     for (int c = 0; c < 3; ++c)
         lin[c] = std::pow(clamp01(d[c]), tone_[c] / kNominalGamma);
+    if (target_) {
+        lin = *target_ * lin;
+        for (double& c : lin)
+            c = clamp01(c);
+    }
     Vec3 xyz = rgbToXYZ_ * lin;
     for (int c = 0; c < 3; ++c)
         xyz[c] = xyz[c] * white_ + black_[c];

@@ -231,6 +231,42 @@ TEST_F(SettingsCommandsHost, ABrightnessInCandelaShowsInAFreshWhiteMeasurementAn
     }
 }
 
+TEST_F(SettingsCommandsHost, WhitePointAndGamutChangesShowInFreshMeasurementsOfWhiteAndPrimaries)
+{
+    start();
+    struct Xy {
+        double x, y;
+    };
+    const Xy native[4] = {{0.68, 0.315}, {0.265, 0.69}, {0.15, 0.055}, {0.313, 0.329}};
+    const Xy srgb[3] = {{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+    const Xy d50{0.3457, 0.3585};
+    struct Case {
+        const char* command;
+        int32_t value;
+        Xy want[4]; // red, green, blue, white
+    };
+    // Each step keeps what the ones before it set.
+    const Case cases[] = {
+        {"FlexTWDISetWhitePointValue", DXC_CT_D50, {native[0], native[1], native[2], d50}},
+        {"FlexTWDISetGamutValue", DXC_GAMUT_SRGB, {srgb[0], srgb[1], srgb[2], d50}},
+        {"FlexTWDISetWhitePointValue", DXC_CT_NATIVE, {srgb[0], srgb[1], srgb[2], native[3]}},
+        {"FlexTWDISetGamutValue", DXC_GAMUT_NATIVE, {native[0], native[1], native[2], native[3]}},
+    };
+    const twqz::sim::Vec3 signals[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    const twqz::sim::Vec3 black = measured({0, 0, 0});
+    for (const Case& c : cases) {
+        EXPECT_CODE(0, codeOf(ask(c.command, withInt(monitor(kCandelaS, kCandelaP), c.value)),
+                              std::string("Return") + c.command + kCandelaS + kCandelaP));
+        for (int i = 0; i < 4; ++i) {
+            const twqz::sim::Vec3 v = measured(signals[i]);
+            const double X = v[0] - black[0], Y = v[1] - black[1], Z = v[2] - black[2];
+            // sRGB blue lies a hair outside this panel's blue and is clipped onto its edge.
+            EXPECT_NEAR(X / (X + Y + Z), c.want[i].x, 2e-3) << c.command << " " << c.value << " signal " << i;
+            EXPECT_NEAR(Y / (X + Y + Z), c.want[i].y, 2e-3) << c.command << " " << c.value << " signal " << i;
+        }
+    }
+}
+
 TEST_F(SettingsCommandsHost, ListsAndChromaticitiesReplyWhatTheMonitorHasAndNothingOnFailure)
 {
     start();

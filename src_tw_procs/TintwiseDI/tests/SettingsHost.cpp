@@ -45,7 +45,10 @@ twqz_test::WorldBuilder SettingsHost::worldBuilder()
                 .features("FirmwareVersion")
                 .value("FirmwareVersion", R"(default="10001 10002 0")"));
     b.model(ModelSpec(kPlainP, R"(modes="preset")").features("Brightness"));
-    b.model(ModelSpec(kCandelaP, R"(modes="preset")").luminance("0 255", "30 400").features("Brightness Candela"));
+    b.model(ModelSpec(kCandelaP, R"(modes="preset")")
+                .primaries("0.6800 0.3150", "0.2650 0.6900", "0.1500 0.0550", "0.3130 0.3290")
+                .luminance("0 255", "30 400")
+                .features("Brightness Candela ColorTemperatureIndex GamutIndex"));
     b.model(ModelSpec(kTenP, R"(modes="colour" modeCount="10" lut8="256" selfTargets="10")")
                 .sensor(R"(device="305")")
                 .features("Flavor Brightness Contrast LUT ColorMatrix 6ColorsHue 6ColorsSaturation PresetMode "
@@ -137,9 +140,11 @@ void SettingsHost::fault(const std::string& function, int32_t code, long call)
     store()->addFault(f);
 }
 
-double SettingsHost::measuredWhiteY()
+twqz::sim::Vec3 SettingsHost::measured(const twqz::sim::Vec3& signal)
 {
     auto world = store();
-    world->display(2)->setBackground({1, 1, 1});
-    return world->sensor("SIM000001")->measure()[1];
+    world->display(2)->setBackground(signal);
+    return world->sensor("SIM000001")->measure();
 }
+
+double SettingsHost::measuredWhiteY() { return measured({1, 1, 1})[1]; }

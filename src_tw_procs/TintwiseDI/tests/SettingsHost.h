@@ -11,6 +11,7 @@
 #include "CoreMessage.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
+#include "sim/Mat3.h"
 #include "sim/World.h"
 #include "testworld/SimJournal.h"
 #include "testworld/WorldBuilder.h"
@@ -37,7 +38,8 @@ protected:
     static constexpr const char* kFirmware115P = "RK115";
     static constexpr const char* kPlainS = "12345678";
     static constexpr const char* kPlainP = "RK119";
-    // A candela monitor alone on display 2, where the exact reference sensor sits.
+    // A wide-gamut candela monitor alone on display 2, where the exact reference sensor sits; it has
+    // white points and gamuts.
     static constexpr const char* kCandelaS = "88000001";
     static constexpr const char* kCandelaP = "RK304";
     // Colour modes with fifth-generation self-calibration on the second schedule interface.
@@ -72,7 +74,9 @@ protected:
     twqz_test::SimJournal journal() const { return twqz_test::SimJournal(store()); }
     int calls(const std::string& function) const { return journal().count(function); }
     void fault(const std::string& function, int32_t code, long call = 1);
-    // The light the reference sensor on display 2 reads when that display shows white.
+    // What the reference sensor on display 2 reads when that display shows a signal.
+    twqz::sim::Vec3 measured(const twqz::sim::Vec3& signal);
+    // Its luminance of white.
     double measuredWhiteY();
 
     twqz_test::TempDir dir_;

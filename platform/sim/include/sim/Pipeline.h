@@ -1,6 +1,7 @@
 // The physics of one monitor at one moment: its colour pipeline and panel, from signal to CIE XYZ.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "sim/Mat3.h"
@@ -18,8 +19,10 @@ class MonitorModel;
 // display), so matrices and gains work on light, as a hardware-calibrated monitor does. The panel's
 // own response after the monitor's fixed linearisation is left with a residual per channel:
 // light = drive^(tone/2.2). A monitor without any 1D LUT, and colour processing switched off
-// (ColorDisable, which also skips matrices, gains and 3D LUT), decode with a fixed 2.2, so the plain
-// signal shows the native tone drive^tone. A dark backlight or power off gives zero.
+// (ColorDisable, which also skips matrices, gains, 3D LUT and the mode's white point and gamut), decode with a
+// fixed 2.2, so the plain signal shows the native tone drive^tone. The mode's white point and gamut
+// (ColorTemperatureIndex, GamutIndex) act in the panel on that light, as if its primaries and white were the mode's;
+// the values stored by default keep the native panel. A dark backlight or power off gives zero.
 class Pipeline {
 public:
     // Snapshot of the monitor's present settings (current mode).
@@ -63,6 +66,7 @@ private:
     double contrast_ = 1;
     Vec3 tone_{2.2, 2.2, 2.2};
     Mat3 rgbToXYZ_;
+    std::optional<Mat3> target_; // the mode's white point and gamut; none = native
     double white_ = 100;
     Vec3 black_{0, 0, 0};
 };
