@@ -85,6 +85,9 @@ TEST_F(SystemEventsTest, PluggedDevicesOfTheWorldAreTheRegistrysDevices)
 
     twqz::sim::World world(sim_.folder());
     world.setPlugged("20000001", false);
+    // The registry compares the world's devices when the world folder changes: an unplug undone before
+    // it has compared is never seen.
+    EXPECT_EQ(seen.await(1).size(), 1u);
     world.setPlugged("20000001", true);
     EXPECT_EQ(seen.await(2), (std::vector<std::string>{"message " + std::to_string(UsbRegistry::kServiceIsTerminated),
                                                        "arrived IOService:/sim/monitor/20000001"}));
