@@ -26,6 +26,8 @@ enum ResultCode : unsigned int {
 
 // The Result of a server answer that carries none: it counts as refused.
 constexpr unsigned int kAnswerWithoutResult = 0x80000000u;
+// The Result of a PC answer when the server no longer knows the PC under its code.
+constexpr unsigned int kRegistrationRefused = 0x80000005u;
 
 // Agent error codes, reported as "TWNetError" entries.
 enum AgentErrorCode : unsigned int {

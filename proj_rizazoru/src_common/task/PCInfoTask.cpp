@@ -8,6 +8,7 @@
 #include "api/PCInfoCommand.h"
 #include "config/Config.h"
 #include "config/DetailConfig.h"
+#include "data/ResultCodes.h"
 #include "utils/Logger.h"
 
 namespace tw {
@@ -15,9 +16,6 @@ namespace rizazoru {
 namespace task {
 
 namespace {
-
-// The answer's Result when the server no longer knows the PC under that code.
-constexpr unsigned int kRegistrationRefused = 0x80000005u;
 
 bool registrationIsForgotten(const api::ClientReportResponse& response)
 {
