@@ -37,6 +37,7 @@ bool TunerRound::read(BoothTunerMeasureCallback callback, double* Y, double* fra
     return LightBoxGetBrightness(fraction) == 0;
 }
 
-void TunerRound::settle() { twqz::clock::wait(g_waitingTime); }
+// In slices, so that an end asked for during the wait is seen at once rather than after the whole of it.
+void TunerRound::settle() { twqz::clock::waitUnless(g_waitingTime, ended); }
 
 } // namespace boothtuner

@@ -20,7 +20,7 @@ public:
     {
         return target - tolerance <= Y && Y <= target + tolerance;
     }
-    // The wait after a brightness change.
+    // The wait after a brightness change; an end asked for meanwhile cuts it short.
     static void settle();
     // Guards g_XYZ: a run writes it while another thread may ask for it.
     static std::mutex& lastReadingLock();

@@ -6,12 +6,15 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BoothDriver/LightBox.h"
 #include "BoothTuner/BoothTuner.h"
 #include "JUSTBoothLink2/JUSTBoothLink2.h"
 #include "JUSTBoothLink2/SerialPortList.h"
+#include "clock/Clock.h"
+#include "clock/SimClockBackend.h"
 #include "sim/LightBox.h"
 #include "sim/World.h"
 #include "testworld/SimJournal.h"
@@ -45,6 +48,27 @@ unsigned char measure(colour* c)
 
 void done(int32_t result) { g_done.push_back(result); }
 
+// The world's clock, which at world time `at` does `action` once (as a cancel arriving then would).
+class ClockWithEvent : public twqz::clock::SimClockBackend {
+public:
+    ClockWithEvent(double at, std::function<void()> action) : at_(at), action_(std::move(action)) {}
+    void wait(double ms) override
+    {
+        const double now = nowMs();
+        if (action_ && now + ms >= at_) {
+            SimClockBackend::wait(at_ - now);
+            std::exchange(action_, nullptr)();
+            SimClockBackend::wait(now + ms - at_);
+            return;
+        }
+        SimClockBackend::wait(ms);
+    }
+
+private:
+    double at_;
+    std::function<void()> action_;
+};
+
 // One method called without Start, which would clear the end flag first.
 using Method = int32_t (*)(double, double, BoothTunerMeasureCallback, BoothTunerDoneCallback);
 int32_t direct(Method method, double target, double tolerance, BoothTunerMeasureCallback m, BoothTunerDoneCallback d)
@@ -69,6 +93,7 @@ protected:
 
     void TearDown() override
     {
+        twqz::clock::ClockBackend::install(nullptr);
         LightBoxReleaseDevice();
         jbl::SerialPortList::setOverride(std::nullopt);
         g_reading = nullptr;
@@ -107,10 +132,13 @@ protected:
                 out.push_back(w);
         return out;
     }
+    // The settle waits made, in whole waiting times: each goes by in short slices.
     long settleWaits()
     {
-        const std::vector<double> waits = tw_.takeWaits();
-        return std::count(waits.begin(), waits.end(), 5000.0);
+        double total = 0;
+        for (double w : tw_.takeWaits())
+            total += w;
+        return std::lround(total / 5000.0);
     }
 
     twqz_test::TestWorld tw_;
@@ -294,4 +322,28 @@ TEST_F(BoothTunerTest, EndFromAnotherThreadEndsTheRunAtItsNextRound)
     EXPECT_EQ(whileRunning, 2);
     EXPECT_DOUBLE_EQ(lastY, 2000.0) << "the reading before";
     EXPECT_EQ(settings().size(), 2u);
+}
+
+TEST_F(BoothTunerTest, AnEndDuringTheWaitEndsTheRunWithinHalfASecondOfWorldTime)
+{
+    select({{"brightness1", "100"}});
+    const double start = twqz::clock::nowMs();
+    double endAt = 0, doneAt = 0;
+    // Asked from another thread two seconds into the first five-second wait.
+    twqz::clock::ClockBackend::install(std::make_shared<ClockWithEvent>(start + 2000, [&] {
+        endAt = twqz::clock::nowMs();
+        std::thread([] { BoothTunerEnd(); }).join();
+    }));
+    static double* s_doneAt;
+    s_doneAt = &doneAt;
+    EXPECT_EQ(BoothTunerStart(120.0, measure,
+                              [](int32_t result) {
+                                  *s_doneAt = twqz::clock::nowMs();
+                                  done(result);
+                              }),
+              0);
+    EXPECT_EQ(g_done, std::vector<int32_t>{kEnded});
+    ASSERT_GT(endAt, 0.0) << "the end came during the wait";
+    EXPECT_LE(doneAt - endAt, 500.0);
+    EXPECT_EQ(g_readings, 1) << "not measured again";
 }

@@ -19,6 +19,18 @@ void wait(double ms)
     ClockBackend::current()->wait(ms);
 }
 
+bool waitUnless(double ms, const std::function<bool()>& ended, double sliceMs)
+{
+    if (!(sliceMs > 0))
+        sliceMs = ms;
+    for (double left = ms > 0 ? ms : 0; left > 0; left -= sliceMs) {
+        if (ended() || stopping())
+            return false;
+        wait(left < sliceMs ? left : sliceMs);
+    }
+    return !ended();
+}
+
 double nowMs() { return ClockBackend::current()->nowMs(); }
 
 double monotonicMs() { return ClockBackend::current()->monotonicMs(); }

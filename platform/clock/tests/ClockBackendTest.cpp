@@ -108,3 +108,21 @@ TEST_F(ClockSeam, WhileStoppingAnInstalledBackEndGetsNoWaitsButHearsTheStop)
     EXPECT_EQ(recording->waits, (std::vector<double>{100}));
     EXPECT_EQ(recording->stops, (std::vector<bool>{true, false}));
 }
+
+TEST_F(ClockSeam, AWaitInSlicesEndsWithinASliceOfItsEnd)
+{
+    auto recording = std::make_shared<RecordingClock>();
+    ClockBackend::install(recording);
+    EXPECT_TRUE(twqz::clock::waitUnless(250, [] { return false; }));
+    EXPECT_EQ(recording->waits, (std::vector<double>{100, 100, 50}));
+
+    // Asked before each slice: the end seen after the second slice stops the rest.
+    recording->waits.clear();
+    EXPECT_FALSE(twqz::clock::waitUnless(5000, [&] { return recording->waits.size() == 2; }));
+    EXPECT_EQ(recording->waits, (std::vector<double>{100, 100}));
+
+    recording->waits.clear();
+    EXPECT_TRUE(twqz::clock::waitUnless(0, [] { return false; }));
+    EXPECT_FALSE(twqz::clock::waitUnless(300, [] { return true; }));
+    EXPECT_TRUE(recording->waits.empty());
+}
