@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "vora/DeviceNotificationManager.h"
 #include "vora/ErrorCode.h"
 #include "vora/Exception.h"
+#include "vora/FlexMissingArgumentsReply.h"
 #include "vora/ScopedCriticalSection.h"
 #include "vora/SystemNotificationManager.h"
 
@@ -19,6 +21,22 @@ const char* const kHandshakeCommand = "Authorize";
 void reportDropped(const std::string& name, const char* what)
 {
     std::fprintf(stderr, "flex command \"%s\" failed: %s\n", name.c_str(), what);
+}
+
+// Runs a strings-form handler; one that read past its arguments and has a failure answer sends
+// that answer (false: the command ends there) instead of leaving the front end without a reply.
+bool runStrings(FlexMediator* mediator, FlexMediatorProcInterface* handler, const std::vector<std::string>& arguments)
+{
+    try {
+        (*handler)(mediator, arguments);
+    } catch (const std::out_of_range&) {
+        auto* reply = dynamic_cast<FlexMissingArgumentsReply*>(handler);
+        if (!reply)
+            throw;
+        reply->replyMissingArguments(mediator, arguments);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -99,8 +117,8 @@ void FlexMediator::didReceive(const std::vector<std::string>& message)
     try {
         if (!delegateWillProc(name, arguments))
             return;
-        if (found != procs_.end())
-            (*found->second)(this, arguments);
+        if (found != procs_.end() && !runStrings(this, found->second, arguments))
+            return;
         delegateDidProc(name, arguments);
     } catch (const exception& e) {
         reportDropped(name, e.getMessage().c_str());

@@ -39,13 +39,14 @@ void getLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const
 
 void setLutCommand(vora::FlexMediator* mediator, const Strings& arguments, const char* name, int channel)
 {
-    if (arguments.size() < 2)
-        return;
+    // Reads the monitor first: a request without it gets the failure answer (MonitorFailure).
+    const char* product = arguments.at(1).c_str();
+    const char* serial = arguments.at(0).c_str();
     int count = static_cast<int>(arguments.size()) - 2;
     std::vector<double> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(i)] = vora::lexical_cast<double>(arguments[static_cast<std::size_t>(i) + 2]);
-    bool ok = SetLut(arguments[0].c_str(), arguments[1].c_str(), channel, values.data(), count);
+    bool ok = SetLut(serial, product, channel, values.data(), count);
     ReturnMessage(mediator, replyHead(name, arguments), ok, 0.0);
 }
 
@@ -193,7 +194,7 @@ void FlexDxSetSystemChromaticities::operator()(vora::FlexMediator* mediator, con
         c->y = vora::lexical_cast<double>(arguments.at(at++));
     }
     std::int32_t code = DxCtrlSetSystemChromaticity(arguments.at(0).c_str(), arguments.at(1).c_str(), colours);
-    ReturnEcho(mediator, "FlexDxSetSystemChromaticity", arguments, isDxSuccess(code));
+    ReturnEcho(mediator, kSetSystemChromaticityReply, arguments, isDxSuccess(code));
 }
 
 void FlexDxRollbackSystemChromaticities::operator()(vora::FlexMediator* mediator,
@@ -202,7 +203,7 @@ void FlexDxRollbackSystemChromaticities::operator()(vora::FlexMediator* mediator
     const char* product = arguments.at(1).c_str();
     const char* serial = arguments.at(0).c_str();
     std::int32_t code = DxCtrlRollbackSystemChromaticity(serial, product, 0);
-    ReturnEcho(mediator, "FlexDxRollbackSystemChromaticity", arguments, isDxSuccess(code));
+    ReturnEcho(mediator, kRollbackSystemChromaticityReply, arguments, isDxSuccess(code));
 }
 
 void FlexDxGetRedLut::operator()(vora::FlexMediator* mediator, const std::vector<std::string>& arguments)

@@ -6,12 +6,16 @@
 
 namespace vora_proc {
 
+// The two commands that answer under a name other than their own.
+const char* const kSetSystemChromaticityReply = "FlexDxSetSystemChromaticity";
+const char* const kRollbackSystemChromaticityReply = "FlexDxRollbackSystemChromaticity";
+
 VORA_BYTES_COMMAND(FlexDxGetRGBWChromaticities)
 VORA_BYTES_COMMAND(FlexDxGetMatrix)
 VORA_BYTES_COMMAND(FlexDxSetMatrix)
 VORA_STRINGS_COMMAND(FlexDxGetSystemChromaticities)
-VORA_STRINGS_COMMAND(FlexDxSetSystemChromaticities)
-VORA_STRINGS_COMMAND(FlexDxRollbackSystemChromaticities)
+VORA_STRINGS_COMMAND_FAILING(FlexDxSetSystemChromaticities, MonitorFailure{kSetSystemChromaticityReply})
+VORA_STRINGS_COMMAND_FAILING(FlexDxRollbackSystemChromaticities, MonitorFailure{kRollbackSystemChromaticityReply})
 VORA_STRINGS_COMMAND(FlexDxGetRedLut)
 VORA_STRINGS_COMMAND(FlexDxGetGreenLut)
 VORA_STRINGS_COMMAND(FlexDxGetBlueLut)

@@ -19,6 +19,7 @@ VORA_STRINGS_COMMAND(FlexDxShowIndicatorOSD)
 VORA_STRINGS_COMMAND(FlexDxHideIndicatorOSD)
 VORA_STRINGS_COMMAND(FlexDxSetGammaAdjustmentState)
 VORA_STRINGS_COMMAND(FlexDxDisableColor)
-VORA_STRINGS_COMMAND(FlexDxGetUsageTime)
+// Both usage values come before "Error" even on failure.
+VORA_STRINGS_COMMAND_FAILING(FlexDxGetUsageTime, MonitorFailure{"FlexDxGetUsageTime", {"0", "0"}})
 
 } // namespace vora_proc

@@ -2,6 +2,7 @@
 target_sources(ovstd PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AdjustmentCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColourCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorFailure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorFunction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorReply.cpp

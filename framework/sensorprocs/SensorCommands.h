@@ -1,25 +1,31 @@
-// The framework's measurement-device commands ("FlexMD..."), strings form only.
+// The framework's measurement-device commands ("FlexMD..."), strings form only, each with the
+// failure answer that a request lacking arguments gets.
 #pragma once
 #include "../monitorprocs/MonitorCommandClass.h"
+#include "SensorFailure.h"
 
 namespace vora_proc {
 
-VORA_STRINGS_COMMAND(FlexMDOpen)
-VORA_STRINGS_COMMAND(FlexMDOpenWithIndividualID)
-VORA_STRINGS_COMMAND(FlexMDOpenWithMonitorSerialProduct)
-VORA_STRINGS_COMMAND(FlexMDClose)
-VORA_STRINGS_COMMAND(FlexMDSetMode)
-VORA_STRINGS_COMMAND(FlexMDCalibrate)
-VORA_STRINGS_COMMAND(FlexMDTakeOutArm)
-VORA_STRINGS_COMMAND(FlexMDTakeInArm)
-VORA_STRINGS_COMMAND(FlexMDMeasureXYZ)
-VORA_STRINGS_COMMAND(FlexMDGetSensorPosition)
-VORA_STRINGS_COMMAND(FlexMDGetCorrelationCorrections)
-VORA_STRINGS_COMMAND(FlexMDApplyCorrelationCorrection)
-VORA_STRINGS_COMMAND(FlexMDOpenXRiteControlPanel)
-VORA_STRINGS_COMMAND(FlexMDGetCorrelationMatrixs)
-VORA_STRINGS_COMMAND(FlexMDApplyCorrelationMatrix)
-VORA_STRINGS_COMMAND(FlexMDSetTargetMarker)
-VORA_STRINGS_COMMAND(FlexMDSetExCorrectionTable)
+VORA_STRINGS_COMMAND_FAILING(FlexMDOpen, SensorFailure{"ReturnFlexMDOpen"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDOpenWithIndividualID, SensorFailure{"ReturnFlexMDOpen"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDOpenWithMonitorSerialProduct, SensorFailure{"ReturnFlexMDOpen"})
+// Never answers, not even on success.
+VORA_STRINGS_COMMAND_FAILING(FlexMDClose, SensorFailure{nullptr})
+VORA_STRINGS_COMMAND_FAILING(FlexMDSetMode, SensorFailure{"ReturnFlexMDSetMode"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDCalibrate, SensorFailure{"ReturnFlexMDCalibrate"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDTakeOutArm, SensorFailure{"ReturnFlexMDTakeOutArm"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDTakeInArm, SensorFailure{"ReturnFlexMDTakeInArm"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDMeasureXYZ, SensorFailure{"ReturnFlexMDMeasureXYZ"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDGetSensorPosition, SensorFailure{"ReturnFlexMDGetSensorPosition"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDGetCorrelationCorrections,
+                             SensorFailure{"ReturnFlexMDGetCorrelationCorrections", SensorFailure::NoEntries})
+VORA_STRINGS_COMMAND_FAILING(FlexMDApplyCorrelationCorrection, SensorFailure{"ReturnFlexMDApplyCorrelationCorrection"})
+// Reads no argument.
+VORA_STRINGS_COMMAND_FAILING(FlexMDOpenXRiteControlPanel, SensorFailure{"ReturnFlexMDOpenXRiteControlPanel"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDGetCorrelationMatrixs,
+                             SensorFailure{"ReturnFlexMDGetCorrelationMatrixs", SensorFailure::NoEntries})
+VORA_STRINGS_COMMAND_FAILING(FlexMDApplyCorrelationMatrix, SensorFailure{"ReturnFlexMDApplyCorrelationMatrix"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDSetTargetMarker, SensorFailure{"ReturnFlexMDSetTargetMarker"})
+VORA_STRINGS_COMMAND_FAILING(FlexMDSetExCorrectionTable, SensorFailure{"ReturnFlexMDSetExcorrectiontable"})
 
 } // namespace vora_proc

@@ -2,4 +2,5 @@
 target_sources(ovstd PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SensorArguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SensorCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SensorFailure.cpp
 )

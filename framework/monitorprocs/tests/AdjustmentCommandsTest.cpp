@@ -154,11 +154,12 @@ TEST_F(AdjustmentCommandsTest, ValueTextIsConvertedLenientlyAndEchoedAsReceived)
     }
 }
 
-TEST_F(AdjustmentCommandsTest, MissingArgumentsAndTheBytesFormCallNothingAndAnswerNothing)
+TEST_F(AdjustmentCommandsTest, MissingArgumentsAnswerErrorAndTheBytesFormNothingNeitherCalling)
 {
-    client_->sendStrings({"FlexDxSetRedHue2", kFullS, kFullP});
-    client_->sendStrings({"FlexDxGetRedHue2", kFullS});
-    client_->sendStrings({"FlexDxGetBrightness"});
+    EXPECT_EQ(ask({"FlexDxSetRedHue2", kFullS, kFullP}),
+              (Strings{"Return", "FlexDxSetRedHue2", kFullS, kFullP, "Error"}));
+    EXPECT_EQ(ask({"FlexDxGetRedHue2", kFullS}), (Strings{"Return", "FlexDxGetRedHue2", kFullS, "", "Error"}));
+    EXPECT_EQ(ask({"FlexDxGetBrightness"}), (Strings{"Return", "FlexDxGetBrightness", "", "", "Error"}));
     client_->sendBytes("FlexDxGetBrightness", monitorArgs(kFullS, kFullP));
     EXPECT_TRUE(nothingAnswered());
     EXPECT_TRUE(takeJournal().empty());

@@ -186,8 +186,8 @@ TEST_F(MonitorCommandEdgeTest, TenBitLutWritesOnlyItsChannelAndOtherCountsAreRef
                   (Strings{"Return", "FlexDxSetBlueLut", kFullS, kFullP, "Error"}));
         EXPECT_TRUE(takeJournal().empty());
     }
-    client_->sendStrings({"FlexDxSetBlueLut", kFullS});
-    EXPECT_TRUE(nothingAnswered());
+    EXPECT_EQ(ask({"FlexDxSetBlueLut", kFullS}), (Strings{"Return", "FlexDxSetBlueLut", kFullS, "", "Error"}));
+    EXPECT_TRUE(takeJournal().empty());
 }
 
 TEST_F(MonitorCommandEdgeTest, LutIsReadInTheMonitorsOwnForm)
@@ -327,9 +327,9 @@ TEST_F(MonitorCommandEdgeTest, SelfCalibrationStringsFormRules)
               (Strings{"Return", "FlexDxGetSelfCalibrationResult", kFullS, kFullP, "Error"}));
     world_->clearFaults();
     takeJournal();
-    // Twelve target values: nothing called, nothing answered.
-    client_->sendStrings(request("FlexDxSetSelfCalibrationTarget", Strings(12, "1")));
-    EXPECT_TRUE(nothingAnswered());
+    // Twelve target values: nothing called, the failure answered.
+    EXPECT_EQ(ask(request("FlexDxSetSelfCalibrationTarget", Strings(12, "1"))),
+              (Strings{"Return", "FlexDxSetSelfCalibrationTarget", kFullS, kFullP, "Error"}));
     EXPECT_TRUE(takeJournal().empty());
     // Usage time answers both values whatever the outcome.
     world_->addFault({"DxCtrlGetUsageTime", 1, DXC_E_FAILURE});

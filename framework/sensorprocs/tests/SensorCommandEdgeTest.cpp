@@ -143,30 +143,37 @@ TEST_F(SensorCommandEdgeTest, NumberArgumentsThatAreNoNumbersAnswerErrorWithoutA
     EXPECT_EQ(takeJournal(), (Strings{"MDSetExCorrectionIndex h 4294967295"}));
 }
 
-TEST_F(SensorCommandEdgeTest, ShortRequestsAreDroppedUnansweredAndUncalled)
+TEST_F(SensorCommandEdgeTest, ShortRequestsAnswerTheFailureReplyUncalled)
 {
     const std::string h = openEnumerated("SIM000001");
-    const Strings requests[] = {
-        {"FlexMDOpen"},
-        {"FlexMDOpen", "0"},
-        {"FlexMDOpenWithIndividualID"},
-        {"FlexMDOpenWithMonitorSerialProduct", "mine", kBuiltinS},
-        {"FlexMDClose"},
-        {"FlexMDSetMode", h, "emission"},
-        {"FlexMDCalibrate", h, "emission"},
-        {"FlexMDTakeOutArm"},
-        {"FlexMDTakeInArm"},
-        {"FlexMDMeasureXYZ"},
-        {"FlexMDGetSensorPosition"},
-        {"FlexMDGetCorrelationCorrections"},
-        {"FlexMDApplyCorrelationCorrection", h},
-        {"FlexMDGetCorrelationMatrixs", h, kBuiltinS},
-        {"FlexMDApplyCorrelationMatrix", h},
-        {"FlexMDSetTargetMarker", h},
-        {"FlexMDSetExCorrectionTable", h},
+    struct Case {
+        Strings request;
+        Strings reply;
     };
-    for (const Strings& r : requests)
-        client_->sendStrings(r);
+    const Case cases[] = {
+        {{"FlexMDOpen"}, {"ReturnFlexMDOpen", "", "Error"}},
+        {{"FlexMDOpen", "0"}, {"ReturnFlexMDOpen", "0", "Error"}},
+        {{"FlexMDOpenWithIndividualID"}, {"ReturnFlexMDOpen", "", "Error"}},
+        {{"FlexMDOpenWithMonitorSerialProduct", "mine", kBuiltinS}, {"ReturnFlexMDOpen", "mine", "Error"}},
+        {{"FlexMDSetMode", h, "emission"}, {"ReturnFlexMDSetMode", h, "Error"}},
+        {{"FlexMDCalibrate", h, "emission"}, {"ReturnFlexMDCalibrate", h, "Error"}},
+        {{"FlexMDTakeOutArm"}, {"ReturnFlexMDTakeOutArm", "", "Error"}},
+        {{"FlexMDTakeInArm"}, {"ReturnFlexMDTakeInArm", "", "Error"}},
+        {{"FlexMDMeasureXYZ"}, {"ReturnFlexMDMeasureXYZ", "", "Error"}},
+        {{"FlexMDGetSensorPosition"}, {"ReturnFlexMDGetSensorPosition", "", "Error"}},
+        {{"FlexMDGetCorrelationCorrections"}, {"ReturnFlexMDGetCorrelationCorrections", ""}},
+        {{"FlexMDApplyCorrelationCorrection", h}, {"ReturnFlexMDApplyCorrelationCorrection", h, "Error"}},
+        {{"FlexMDGetCorrelationMatrixs", h, kBuiltinS}, {"ReturnFlexMDGetCorrelationMatrixs", h}},
+        {{"FlexMDApplyCorrelationMatrix", h}, {"ReturnFlexMDApplyCorrelationMatrix", h, "Error"}},
+        {{"FlexMDSetTargetMarker", h}, {"ReturnFlexMDSetTargetMarker", h, "Error"}},
+        {{"FlexMDSetExCorrectionTable", h}, {"ReturnFlexMDSetExcorrectiontable", h, "Error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.request));
+        EXPECT_EQ(ask(c.request), c.reply);
+    }
+    // Closing never answers, short or not.
+    client_->sendStrings({"FlexMDClose"});
     EXPECT_TRUE(nothingAnswered());
     EXPECT_TRUE(takeJournal().empty());
 }
