@@ -11,6 +11,10 @@ function(twqz_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE twqz_test_main ${T_LIBS})
+  # Test code is compiled without optimisation: at -O2 under the sanitizers the GoogleTest
+  # macros cost four to five times the compile time, and the libraries under test keep
+  # their optimised build, so the tests still check what ships.
+  target_compile_options(${name} PRIVATE -O0)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
