@@ -4,6 +4,7 @@
 
 #include "ConnectionJobs.h"
 #include "lightbooth/LightBoothJobs.h"
+#include "lightbooth/LightBoothRetirement.h"
 
 bool FlexTWLightBoothCleanup::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -11,7 +12,9 @@ bool FlexTWLightBoothCleanup::operator()(void* mediator, const unsigned char* da
     const int32_t handle = args.readInt();
     if (args.shortRead() || handle == 0)
         return false;
-    // Freeing the job stops and joins its worker first.
-    ConnectionJobs::instance().remove<LightBoothAdjustmentProc>(handle, mediator);
+    // The handle is gone at once; a worker still running is cancelled and the job freed once it has ended,
+    // without holding this connection meanwhile.
+    LightBoothRetirement::instance().retire(
+        ConnectionJobs::instance().remove<LightBoothAdjustmentProc>(handle, mediator));
     return false;
 }

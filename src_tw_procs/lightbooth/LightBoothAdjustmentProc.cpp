@@ -72,8 +72,10 @@ bool LightBoothAdjustmentProc::begin(vora::FlexByteArray& args)
     boothIndex_ = boothIndex;
     spare_ = spare;
     target_ = target;
+    running_ = true;
     started_ = thread_.begin(this);
     if (!started_) {
+        running_ = false;
         s_delegate_ = nullptr;
         sendComplete(vora::kErrorGeneral, colour{});
     }
@@ -121,7 +123,8 @@ int LightBoothAdjustmentProc::proc()
         if (LightBoxSetDevice(boothIndex_) != 0) {
             result_ = static_cast<int32_t>(vora::kErrorGeneral);
         } else {
-            twqz::clock::wait(kRemoteSettleMs);
+            // A cancel meanwhile cuts the settle short; the tuner's first reading then fails.
+            twqz::clock::waitUnless(kRemoteSettleMs, [this] { return cancel_.load(); });
             BoothTunerStart(target_, MeasureXYZ, DidBoothTuner);
             if (accepted_ > 0)
                 BoothTunerGetLastXYZ(&last);
@@ -134,6 +137,7 @@ int LightBoothAdjustmentProc::proc()
     // Let go first: a Begin sent as soon as the Complete arrives finds no run under way.
     s_delegate_ = nullptr;
     sendComplete(completeCode(result_), last);
+    running_ = false;
     return 0;
 }
 

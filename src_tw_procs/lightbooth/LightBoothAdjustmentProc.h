@@ -38,6 +38,8 @@ public:
     void end();
     // The next reading fails, and the tuner ends at its next round.
     void cancel();
+    // Whether a worker has started and not yet sent its Complete.
+    bool running() const { return running_; }
 
     int proc() override;
 
@@ -62,6 +64,7 @@ private:
     static std::atomic<LightBoothAdjustmentProc*> s_delegate_;
 
     std::atomic<bool> cancel_{false};
+    std::atomic<bool> running_{false};
     void* sensor_ = nullptr;
     int32_t boothIndex_ = -1;
     int32_t spare_ = -1; // kept, not used

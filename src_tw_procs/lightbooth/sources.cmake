@@ -9,5 +9,6 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LightBoothAdjustmentProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightBoothDeviceList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightBoothJobs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightBoothRetirement.cpp
 )
 target_link_libraries(tw_procs_core PUBLIC BoothDriver BoothTuner meterhub huecalc_records twqz_clock)

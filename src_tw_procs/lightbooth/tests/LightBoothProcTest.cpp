@@ -7,6 +7,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,8 +17,10 @@
 #include "BoothTuner/BoothTuner.h"
 #include "ConnectionJobs.h"
 #include "JUSTBoothLink2/SerialPortList.h"
+#include "PluginEntryPoints.h"
 #include "caljob/ConnectionRegistry.h"
 #include "clock/ClockBackend.h"
+#include "clock/SimClockBackend.h"
 #include "lightbooth/FlexTWLightBoothBeginAdjustment.h"
 #include "lightbooth/FlexTWLightBoothCancelAdjustment.h"
 #include "lightbooth/FlexTWLightBoothCleanup.h"
@@ -68,20 +72,26 @@ std::vector<std::string> tools()
     return g_tools;
 }
 
-// Holds every wait of one length until released, so a test can act while the worker is inside it.
-class HeldClock : public twqz::clock::ClockBackend {
+// The world's clock, which holds the wait that reaches `holdAtMs` of world time after its installation until
+// released, so a test can act at that moment; waits go by in slices, so the mark is met within one.
+class HeldClock : public twqz::clock::SimClockBackend {
 public:
-    explicit HeldClock(double holdMs) : holdMs_(holdMs) {}
+    explicit HeldClock(double holdAtMs) : mark_(nowMs() + holdAtMs) {}
     void wait(double ms) override
     {
-        if (ms != holdMs_)
+        const double now = nowMs();
+        if (held_ || now + ms < mark_) {
+            SimClockBackend::wait(ms);
             return;
+        }
+        SimClockBackend::wait(mark_ - now);
         std::unique_lock<std::mutex> g(lock_);
         held_ = true;
         changed_.notify_all();
         changed_.wait(g, [this] { return released_; });
+        g.unlock();
+        SimClockBackend::wait(now + ms - mark_);
     }
-    double nowMs() override { return 0; }
     bool awaitHeld()
     {
         std::unique_lock<std::mutex> g(lock_);
@@ -93,14 +103,21 @@ public:
         released_ = true;
         changed_.notify_all();
     }
+    // World time since the held moment.
+    double sinceMark() { return nowMs() - mark_; }
 
 private:
-    double holdMs_;
+    double mark_;
     std::mutex lock_;
     std::condition_variable changed_;
     bool held_ = false;
     bool released_ = false;
 };
+
+// World time after Begin: inside the worker's three-second settle into remote operation, and inside the tuner's
+// first five-second wait after it.
+constexpr double kInRemoteSettle = 1000.0;
+constexpr double kInTunerWait = 5000.0;
 
 struct Complete {
     uint32_t code = 1;
@@ -249,20 +266,29 @@ protected:
         return out;
     }
 
-    // Begins a run on the job whose waits of holdMs are held; the clock once the worker is in one, else null.
-    std::shared_ptr<HeldClock> beginHeld(int32_t handle, double holdMs)
+    // Begins a run on the job and holds its worker holdAtMs of world time later; the clock once the worker is
+    // held there, else null.
+    std::shared_ptr<HeldClock> beginHeld(int32_t handle, double holdAtMs, void* mediator = kMediator)
     {
-        auto clock = std::make_shared<HeldClock>(holdMs);
+        auto clock = std::make_shared<HeldClock>(holdAtMs);
         twqz::clock::ClockBackend::install(clock);
-        run<FlexTWLightBoothBeginAdjustment>(beginArgs(handle, 120.0));
+        run<FlexTWLightBoothBeginAdjustment>(beginArgs(handle, 120.0), mediator);
         return clock->awaitHeld() ? clock : nullptr;
     }
 
     // Until the tuner was asked to end (6 s at most).
-    static void awaitTunerEnd()
+    static bool awaitTunerEnd()
     {
         for (int i = 0; i < 6000 && g_terminated.load() != 1; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return g_terminated.load() == 1;
+    }
+    // Until the driver tools were called n times (6 s at most).
+    static bool awaitTools(std::size_t n)
+    {
+        for (int i = 0; i < 6000 && tools().size() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return tools().size() >= n;
     }
 
     double boxLight() { return twqz::sim::LightBox(*world_, "BOOTH").luminance(); }
@@ -344,7 +370,12 @@ TEST_F(LightBoothProc, AdjustsTheBoxToTheTargetAndReportsEachReading)
     for (const auto& r : readings)
         EXPECT_DOUBLE_EQ(r.second, 120.0);
     const std::vector<double> waits = tw_.takeWaits();
-    EXPECT_EQ(std::count(waits.begin(), waits.end(), 3000.0), 1) << "settling into remote operation";
+    // The waits begin with the settle into remote operation, in short slices.
+    double settle = 0;
+    for (std::size_t i = 0; i < waits.size() && settle < 3000.0; ++i)
+        if (waits[i] != 10.0) // the pause before each write to the box
+            settle += waits[i];
+    EXPECT_EQ(settle, 3000.0) << "settling into remote operation";
     EXPECT_FALSE(world_->config()->lightBox("BOOTH")->remote) << "released";
 
     // Again after End, on the same job.
@@ -422,7 +453,7 @@ TEST_F(LightBoothProc, OneAdjustmentRunsAtATimeInTheProcess)
     install();
     const int32_t a = setup();
     const int32_t b = setup(kOther);
-    auto clock = beginHeld(a, 3000.0);
+    auto clock = beginHeld(a, kInRemoteSettle);
     ASSERT_TRUE(clock);
 
     // Another connection's job, and the running job itself: refused at once, nothing started.
@@ -450,8 +481,8 @@ TEST_F(LightBoothProc, CancelEndsTheRun)
         double holdMs;
         uint32_t code;
     } cases[] = {
-        {"during the settle into remote operation: the first reading fails", 3000.0, kGeneral},
-        {"during the tuner's wait: the tuner ends", 5000.0, kCancelled},
+        {"during the settle into remote operation: the first reading fails", kInRemoteSettle, kGeneral},
+        {"during the tuner's wait: the tuner ends", kInTunerWait, kCancelled},
     };
     install();
     for (const Case& c : cases) {
@@ -468,30 +499,82 @@ TEST_F(LightBoothProc, CancelEndsTheRun)
     }
 }
 
-TEST_F(LightBoothProc, CleanupStopsAndJoinsARunningWorkerBeforeTheDriverIsLoaded)
+TEST_F(LightBoothProc, CleanupFreesARunningJobOnceItsWorkerHasEndedWithoutHoldingTheConnection)
 {
     install();
     const int32_t h = setup();
-    auto clock = beginHeld(h, 5000.0);
+    auto clock = beginHeld(h, kInTunerWait);
     ASSERT_TRUE(clock);
-    std::thread cleanup([&] { run<FlexTWLightBoothCleanup>(handleArgs(h)); });
-    // The cleanup has asked the tuner to end; the worker leaves its wait.
-    awaitTunerEnd();
+    auto cleanup = std::async(std::launch::async, [&] { run<FlexTWLightBoothCleanup>(handleArgs(h)); });
+    // Answered while the worker is still held: the connection's receive thread goes on at once.
+    const bool answered = cleanup.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the cleanup waited for the worker";
+    EXPECT_EQ(g_terminated.load(), 1) << "the tuner was asked to end";
     EXPECT_EQ(tools(), std::vector<std::string>{"unload"}) << "not before the worker has ended";
-    clock->release();
-    cleanup.join();
-    EXPECT_EQ(awaitComplete().code, kCancelled);
-    EXPECT_EQ(tools(), (std::vector<std::string>{"unload", "load"}));
     // The handle names nothing any more.
     run<FlexTWLightBoothBeginAdjustment>(beginArgs(h, 120.0));
+    clock->release();
+    cleanup.get();
+    EXPECT_EQ(awaitComplete().code, kCancelled);
     EXPECT_EQ(named("FlexTWLightBoothAdjustmentComplete").size(), 1u);
+    EXPECT_TRUE(awaitTools(2));
+    EXPECT_EQ(tools(), (std::vector<std::string>{"unload", "load"}));
+}
+
+TEST_F(LightBoothProc, ACancelACleanupOrADroppedConnectionEndsTheRunWithinHalfASecondOfWorldTime)
+{
+    static int connections[3];
+    const struct Case {
+        const char* what;
+        bool complete; // the connection hears the end
+        std::function<void(void* mediator, int32_t handle)> end;
+    } cases[] = {
+        {"cancel", true, [](void* m, int32_t h) { run<FlexTWLightBoothCancelAdjustment>(handleArgs(h), m); }},
+        {"cleanup", true, [](void* m, int32_t h) { run<FlexTWLightBoothCleanup>(handleArgs(h), m); }},
+        // Through the plug-in's clean-up of an ended connection, which stops and frees its jobs.
+        {"dropped connection", false, [](void* m, int32_t) { OVFramePluginDeleteProcs(m, nullptr); }},
+    };
+    install();
+    const int32_t other = setup(kOther);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        void* const mediator = &connections[i];
+        auto box = *world_->config()->lightBox("BOOTH");
+        box.brightness1 = 100;
+        world_->setLightBox(box);
+        FrameRecorder::clear();
+        g_tools.clear();
+        const int32_t h = setup(mediator);
+        auto clock = beginHeld(h, kInTunerWait, mediator);
+        ASSERT_TRUE(clock) << c.what;
+        auto ending = std::async(std::launch::async, [&] { c.end(mediator, h); });
+        ASSERT_TRUE(awaitTunerEnd()) << c.what;
+        clock->release();
+        ending.get();
+        if (c.complete) {
+            EXPECT_EQ(awaitComplete(mediator).code, kCancelled) << c.what;
+        }
+        run<FlexTWLightBoothCleanup>(handleArgs(h), mediator);
+        ASSERT_TRUE(awaitTools(2)) << c.what << ": freed";
+        if (!c.complete) {
+            EXPECT_TRUE(named("FlexTWLightBoothAdjustmentComplete", mediator).empty()) << c.what;
+        }
+        EXPECT_LE(clock->sinceMark(), 500.0) << c.what;
+        twqz::clock::ClockBackend::install(nullptr);
+
+        // Another connection's start is served as soon as the run has ended.
+        run<FlexTWLightBoothBeginAdjustment>(beginArgs(other, 120.0), kOther);
+        EXPECT_EQ(awaitComplete(kOther).code, 0u) << c.what;
+        run<FlexTWLightBoothEndAdjustment>(handleArgs(other), kOther);
+        ConnectionRegistry::connectionEnded(mediator);
+    }
 }
 
 TEST_F(LightBoothProc, AnEndedConnectionsJobsAreStoppedAndFreed)
 {
     install();
     const int32_t h = setup();
-    auto clock = beginHeld(h, 5000.0);
+    auto clock = beginHeld(h, kInTunerWait);
     ASSERT_TRUE(clock);
     ConnectionRegistry::connectionEnded(kMediator);
     std::thread release([&] { ConnectionJobs::instance().releaseEnded(); });
