@@ -5,6 +5,7 @@
 
 #include "applytarget/HLGProfileTable.h"
 #include "profile/IccProfHelpers.h"
+#include "profile/ProfileBytes.h"
 #include "profile/ProfileFolders.h"
 #include "profile/ProfileScreens.h"
 #include "profilekit/ProfileKit.h"
@@ -69,7 +70,7 @@ bool ApplyTargetProfile::refused(uint32_t hlgValue, Result& answer) const
         answer = {static_cast<int32_t>(vora::kErrorInvalidArgument), static_cast<int32_t>(vora::kErrorInvalidArgument)};
         return true;
     }
-    if (!whole_ || path_.empty()) {
+    if (!whole_ || path_.empty() || (bytesForm_ && !ProfileBytes::isProfile(bytes_.data(), bytes_.size()))) {
         answer = kNotWritten;
         return true;
     }

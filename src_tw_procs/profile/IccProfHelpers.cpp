@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "huecalc/huecalc.h"
+#include "profile/ProfileBytes.h"
 #include "profile/ProfileFolders.h"
 #include "profile/ProfileScreens.h"
 #include "twbase/dxerror_exception.h"
@@ -548,6 +549,9 @@ int32_t writeDescribedProfile(vora::FlexByteArray& request, const std::string* p
         if (request.shortRead())
             return static_cast<int32_t>(vora::kErrorInvalidArgument);
         if (target.empty())
+            return static_cast<int32_t>(vora::kErrorGeneral);
+        // Only a real profile is written, and so only a real profile is assigned to a display.
+        if (withBytes && !ProfileBytes::isProfile(bytes.data(), bytes.size()))
             return static_cast<int32_t>(vora::kErrorGeneral);
         std::string deviceId;
         ProfileScreens::deviceIdOf(screen, deviceId);

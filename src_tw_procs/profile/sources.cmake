@@ -8,6 +8,7 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexTWRemoveProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ICCProfileInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IccProfHelpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileBytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileFolders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileScreens.cpp)

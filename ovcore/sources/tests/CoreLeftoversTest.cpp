@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,31 @@ bool sameCurves(const std::array<std::vector<float>, 3>& a, const std::array<std
     return true;
 }
 
+// A profile of that size the plug-in takes as one: a header and one private tag of fill bytes.
+std::vector<unsigned char> paddedProfile(std::size_t size, unsigned char fill)
+{
+    std::vector<unsigned char> b(size, fill);
+    auto put = [&](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + std::size_t(i)] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    std::fill(b.begin(), b.begin() + 144, 0);
+    put(0, static_cast<uint32_t>(size));
+    put(8, 0x02100000u);  // version 2.1
+    put(12, 0x6D6E7472u); // 'mntr'
+    put(16, 0x52474220u); // 'RGB '
+    put(20, 0x58595A20u); // 'XYZ '
+    put(36, 0x61637370u); // 'acsp'
+    put(68, 0x0000F6D6u); // D50
+    put(72, 0x00010000u);
+    put(76, 0x0000D32Du);
+    put(128, 1);
+    put(132, 0x7A7A7A7Au); // a private tag
+    put(136, 144);
+    put(140, static_cast<uint32_t>(size - 144));
+    return b;
+}
+
 } // namespace
 
 TEST(CoreLeftoversTest, AProfileSaveKilledHalfWayLeavesNoTemporaryAfterTheNextStart)
@@ -92,7 +118,7 @@ TEST(CoreLeftoversTest, AProfileSaveKilledHalfWayLeavesNoTemporaryAfterTheNextSt
     const int heldFd = twqz::TemporaryFile::create(icc + "/Other.icc", &held);
     ASSERT_GE(heldFd, 0);
 
-    const std::vector<unsigned char> after(1200 * 1024, 0x33);
+    const std::vector<unsigned char> after = paddedProfile(1200 * 1024, 0x33);
     vora::FlexByteArray save;
     save.writeInt(1);
     save.writeInt(static_cast<int>(after.size()));

@@ -21,6 +21,7 @@
 #include "monitor/tests/MonitorWorld.h"
 #include "profile/IccProfHelpers.h"
 #include "profile/ProfileScreens.h"
+#include "profile/tests/RealProfile.h"
 #include "profilekit/ProfileKit.h"
 #include "sim/DisplayState.h"
 #include "sim/Hooks.h"
@@ -217,7 +218,7 @@ protected:
 
     twqz_test::WorldBuilder usual_;
     MonitorParameter record_;
-    const std::vector<unsigned char> bytes_ = {1, 2, 3, 4};
+    const std::vector<unsigned char> bytes_ = realProfileBytes();
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "applytarget/ApplyTargetProfile.h"
 #include "profile/ProfileScreens.h"
 #include "profile/tests/ProfileFixture.h"
+#include "profile/tests/RealProfile.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
@@ -47,7 +48,7 @@ void expectResult(R got, int32_t error, int32_t profile)
     EXPECT_EQ(got.profileResult, profile);
 }
 
-const std::vector<unsigned char> kProfileBytes = {1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<unsigned char> kProfileBytes = realProfileBytes();
 
 } // namespace
 
@@ -74,6 +75,7 @@ TEST_F(ApplyProfile, AFailedWriteIsReportedAndNothingIsApplied)
         std::vector<unsigned char> bytes;
     } cases[] = {
         {"Old.icc", {}},                  // no profile bytes
+        {"Old.icc", {1, 2, 3, 4}},        // bytes that are no profile
         {"Dir.icc", kProfileBytes},       // not a regular file
         {"../Escape.icc", kProfileBytes}, // client names are plain file names
         {"/tmp/Abs.icc", kProfileBytes},
