@@ -313,6 +313,43 @@ bool applyModeText(const std::string& mode, mode_t current, bool directory, mode
     return true;
 }
 
+namespace {
+
+// True when the resolved path lies strictly inside one of folders.
+bool liesInside(const std::string& resolved, const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        char folderBuf[PATH_MAX];
+        if (folder.empty() || !::realpath(folder.c_str(), folderBuf))
+            continue;
+        const std::string f(folderBuf);
+        if (resolved.size() > f.size() + 1 && resolved.compare(0, f.size() + 1, f + "/") == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string lexicalPath(const std::string& path)
+{
+    std::string lexical = fs::path(path).lexically_normal().string();
+    while (lexical.size() > 1 && lexical.back() == '/')
+        lexical.pop_back();
+    return lexical;
+}
+
+// Where an open descriptor's file is now; "" when it has no name any more.
+std::string descriptorPath(int fd)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
+        return "";
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+} // namespace
+
 std::string resolvedInsideFolders(const std::string& path, const std::vector<std::string>& folders)
 {
     if (path.empty() || path[0] != '/')
@@ -322,49 +359,62 @@ std::string resolvedInsideFolders(const std::string& path, const std::vector<std
         return "";
     const std::string resolved(resolvedBuf);
     // A symbolic link anywhere on the way makes the two differ.
-    std::string lexical = fs::path(path).lexically_normal().string();
-    while (lexical.size() > 1 && lexical.back() == '/')
-        lexical.pop_back();
-    if (lexical != resolved)
+    if (lexicalPath(path) != resolved || !liesInside(resolved, folders))
         return "";
-    for (const std::string& folder : folders) {
-        char folderBuf[PATH_MAX];
-        if (folder.empty() || !::realpath(folder.c_str(), folderBuf))
-            continue;
-        const std::string f(folderBuf);
-        if (resolved.size() > f.size() + 1 && resolved.compare(0, f.size() + 1, f + "/") == 0)
-            return resolved;
-    }
-    return "";
+    return resolved;
 }
+
+namespace {
+
+// setFilePermission on the file fd (opened path-only from the lexical path) holds.
+PermissionResult changeOpened(int fd, const std::string& lexical, const std::string& mode,
+                              const std::vector<std::string>& folders)
+{
+    // A symbolic link anywhere on the way makes the opened file's name differ from the path.
+    const std::string opened = descriptorPath(fd);
+    if (opened != lexical || !liesInside(opened, folders))
+        return PermissionRefusedPath;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return PermissionRefusedPath;
+    // A file with another name may be that name's, outside the folders (a hard link).
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+        return PermissionRefusedPath;
+    mode_t wanted = 0;
+    if (!applyModeText(mode, st.st_mode & 07777, S_ISDIR(st.st_mode), wanted))
+        return PermissionBadMode;
+    const mode_t risky = S_ISUID | S_ISGID | S_IWOTH;
+    wanted &= ~(risky & ~(st.st_mode & 07777));
+    // A path-only descriptor cannot be changed itself: reopen the very file through it, or,
+    // when it may not be read, change it through its descriptor link.
+    const std::string byFd = "/proc/self/fd/" + std::to_string(fd);
+    const int readable = ::open(byFd.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int rc;
+    if (readable >= 0) {
+        rc = ::fchmod(readable, wanted);
+        ::close(readable);
+    } else {
+        rc = ::chmod(byFd.c_str(), wanted);
+    }
+    return rc == 0 ? PermissionChanged : PermissionFailed;
+}
+
+} // namespace
 
 PermissionResult setFilePermission(const std::string& path, const std::string& mode,
                                    const std::vector<std::string>& folders)
 {
-    const std::string resolved = resolvedInsideFolders(path, folders);
-    if (resolved.empty())
+    if (path.empty() || path[0] != '/')
         return PermissionRefusedPath;
-
-    // Change the very file checked: no link may have been put there since.
-    const int fd = ::open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    // Every check is made on the opened file and the change goes to that same file, so nothing
+    // put at the path meanwhile is touched. The last name is not followed.
+    const std::string lexical = lexicalPath(path);
+    const int fd = ::open(lexical.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return PermissionRefusedPath;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-        ::close(fd);
-        return PermissionRefusedPath;
-    }
-    mode_t wanted = 0;
-    if (!applyModeText(mode, st.st_mode & 07777, S_ISDIR(st.st_mode), wanted)) {
-        ::close(fd);
-        return PermissionBadMode;
-    }
-    const mode_t risky = S_ISUID | S_ISGID | S_IWOTH;
-    wanted &= ~(risky & ~(st.st_mode & 07777));
-    const std::string byFd = "/proc/self/fd/" + std::to_string(fd);
-    const int rc = ::chmod(byFd.c_str(), wanted);
+    const PermissionResult r = changeOpened(fd, lexical, mode, folders);
     ::close(fd);
-    return rc == 0 ? PermissionChanged : PermissionFailed;
+    return r;
 }
 
 std::vector<std::string> permissionFolders()

@@ -63,7 +63,7 @@ std::string autostartEntryPath(const std::string& name);
 enum PermissionResult {
     PermissionChanged = 0,
     PermissionBadMode = 1,     // not an octal or symbolic chmod mode
-    PermissionRefusedPath = 2, // outside the data folders, a symbolic link, or not found
+    PermissionRefusedPath = 2, // outside the data folders, a symbolic link, a file of several links, or not found
     PermissionFailed = 3,      // the change itself failed
 };
 // The permission bits mode gives a file whose bits are now current, as chmod
@@ -72,8 +72,9 @@ bool applyModeText(const std::string& mode, mode_t current, bool directory, mode
 // The resolved path of an absolute path that lies strictly inside one of folders,
 // with no symbolic link on the way; "" otherwise.
 std::string resolvedInsideFolders(const std::string& path, const std::vector<std::string>& folders);
-// Changes the bits of a file inside one of folders (resolved, no symbolic
-// link on the way); never adds setuid, setgid or world-write.
+// Changes the bits of a file or folder inside one of folders (no symbolic link on the
+// way, a file of one link only), checked and changed on the file opened; never adds
+// setuid, setgid or world-write.
 PermissionResult setFilePermission(const std::string& path, const std::string& mode,
                                    const std::vector<std::string>& folders);
 // The folders setFilePermission accepts: the "VORA" folders of the common and

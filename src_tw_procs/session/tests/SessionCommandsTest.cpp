@@ -138,9 +138,14 @@ TEST_F(SessionCommandsTest, SetFilePermissionChangesOnlyDataFolderFilesAndSendsN
     const std::string neighbour = folder + "/it's";
     const std::string outside = dir_.file("outside");
     const std::string link = folder + "/link";
+    // A second name of the outside file inside the folder, and a folder link leading out.
+    const std::string hard = folder + "/hard";
+    const std::string through = folder + "/through";
     for (const std::string& f : {odd, neighbour, outside})
         std::ofstream(f) << "x";
     fs::create_symlink(outside, link);
+    fs::create_hard_link(outside, hard);
+    fs::create_directory_symlink(dir_.path(), through);
     for (const std::string& f : {odd, neighbour, outside})
         ::chmod(f.c_str(), 0600);
 
@@ -162,6 +167,8 @@ TEST_F(SessionCommandsTest, SetFilePermissionChangesOnlyDataFolderFilesAndSendsN
         {odd, "99", false, 0775},
         {outside, "666", false, 0775},
         {link, "666", false, 0775},
+        {hard, "640", false, 0775},
+        {through + "/outside", "640", false, 0775},
         {"relative/path", "666", false, 0775},
         {folder + "/missing", "666", false, 0775},
     };
