@@ -76,9 +76,9 @@ bool Connection::save(const std::string& path) const
     root.appendChildString("GroupName", GroupName, false);
     root.appendChildUInt("GroupID", GroupID, false);
     std::string error;
-    if (!SettingsFile::write(path, document, 0644, error))
+    // It holds the connection code: as private as the registration.
+    if (!SettingsFile::writeOwnerOnly(path, document, error))
         return fail(error);
-    SetReadWriteAttributeToFile(path);
     return true;
 }
 

@@ -1,17 +1,40 @@
 #include "config/SettingsFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "tempfile/WholeFile.h"
+
 namespace tw {
 namespace rizazoru {
 namespace config {
+
+namespace {
+
+// A data folder its group may write is shared by several users: a private file is then the group's too.
+bool sharedFolderGroup(const std::string& path, gid_t* group)
+{
+    struct stat st {};
+    const std::string folder = twqz::WholeFile::folderOf(path);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IWGRP) == 0)
+        return false;
+    *group = st.st_gid;
+    return true;
+}
+
+bool replace(const std::string& path, const tw::XMLDocument& document, mode_t mode, gid_t group, std::string& error)
+{
+    if (twqz::WholeFile::replace(path, document.toXMLString(true, true), mode, group))
+        return true;
+    error = "Cannot write file " + path + ": " + std::strerror(errno) + ".";
+    return false;
+}
+
+} // namespace
 
 bool SettingsFile::read(const std::string& path, tw::XMLDocument& document, const char* parseError, std::string& error)
 {
@@ -42,31 +65,15 @@ bool SettingsFile::read(const std::string& path, tw::XMLDocument& document, cons
 
 bool SettingsFile::write(const std::string& path, const tw::XMLDocument& document, mode_t mode, std::string& error)
 {
-    const std::string text = document.toXMLString(true, true);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error = "Cannot open file " + path + " for writing: " + std::strerror(errno) + ".";
-        return false;
-    }
-    // An existing file may be looser than the mode; tighten it before the text is in.
-    ::fchmod(fd, mode);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "Cannot write file " + path + ": " + std::strerror(errno) + ".";
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        error = "Cannot write file " + path + ": " + std::strerror(errno) + ".";
-        return false;
-    }
-    return true;
+    return replace(path, document, mode, twqz::WholeFile::kNoGroup, error);
+}
+
+bool SettingsFile::writeOwnerOnly(const std::string& path, const tw::XMLDocument& document, std::string& error)
+{
+    gid_t group = 0;
+    if (sharedFolderGroup(path, &group))
+        return replace(path, document, 0660, group, error);
+    return replace(path, document, 0600, twqz::WholeFile::kNoGroup, error);
 }
 
 } // namespace config

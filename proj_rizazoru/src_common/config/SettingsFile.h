@@ -1,4 +1,4 @@
-// Reading and writing one settings file whole, with the failure's text for the log.
+// Reading one settings file and replacing it whole, with the failure's text for the log.
 #pragma once
 
 #include <sys/types.h>
@@ -17,9 +17,12 @@ public:
     // Reads the file and parses it; false with the message in `error` (parseError when the text is
     // not XML).
     static bool read(const std::string& path, tw::XMLDocument& document, const char* parseError, std::string& error);
-    // Writes the document with declaration and indentation, truncating; a new file is created with
-    // `mode` and an existing one gets it before the text goes in. False with the message in `error`.
+    // Replaces the file whole with the document, with declaration and indentation, and gives it `mode`. False
+    // with the message in `error`; the old file is then as it was.
     static bool write(const std::string& path, const tw::XMLDocument& document, mode_t mode, std::string& error);
+    // The same for a file that holds a secret: owner-only (0600), or 0660 with the folder's group where the
+    // folder is shared with its group (its group may write it).
+    static bool writeOwnerOnly(const std::string& path, const tw::XMLDocument& document, std::string& error);
 };
 
 } // namespace config

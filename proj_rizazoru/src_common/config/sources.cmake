@@ -8,6 +8,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SettingsFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsFileWriters.cpp
 )
+target_link_libraries(tw_rizazoru PRIVATE tempfile)
 
 twqz_add_test(tw_rizazoru_config_tests
   SOURCES

@@ -1,8 +1,6 @@
 #include "device/CalDataRecords.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +25,7 @@
 #include "device/DxErrorException.h"
 #include "device/ResultCheck.h"
 #include "dxc/DxCtrl.h"
+#include "tempfile/WholeFile.h"
 #include "twbase/FileNameRules.h"
 #include "utils/InstallationKey.h"
 #include "utils/RecordCipher.h"
@@ -136,25 +135,11 @@ bool readRecordFile(const std::string& path, std::vector<unsigned char>& bytes)
 
 std::string recordKey() { return tw::netagent::InstallationKey::get(AgentDataFolder()); }
 
-// Writes the bytes owner-only under a temporary name and moves them into place, so a failed write
-// leaves the old file.
+// Replaces the file whole, owner-only, so a failed or killed write leaves the old file.
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        throw Poco::CreateFileException("cannot write the record file", path);
-    bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        written = n > 0;
-        done += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!twqz::WholeFile::replace(path, bytes.data(), bytes.size(), S_IRUSR | S_IWUSR))
         throw Poco::WriteFileException("cannot write the record file", path);
-    }
 }
 
 // ---- Records of a MonitorInfo document ---------------------------------------------------------------

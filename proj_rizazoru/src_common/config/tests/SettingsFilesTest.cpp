@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "config/Config.h"
@@ -10,6 +13,7 @@
 #include "config/Proxy.h"
 #include "config/SettingsFileWriters.h"
 #include "config/tests/ConfigFixture.h"
+#include "twqz_test/UnwritableFolder.h"
 
 namespace {
 
@@ -37,7 +41,11 @@ TEST_F(SettingsFilesTest, ConnectionWriterWritesTheWholeDocumentAndItLoadsBack)
                                                       "    <GroupName>G</GroupName>\n"
                                                       "    <GroupID>7</GroupID>\n"
                                                       "</Connection>\n");
-    EXPECT_EQ(modeOf(path), 0644u);
+    // It holds the connection code: owner-only, also when an earlier file was readable by everyone.
+    EXPECT_EQ(modeOf(path), 0600u);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(tw::netagent::WriteConnectionFile(path.c_str(), "https://s/x", "CODE", "G", 7));
+    EXPECT_EQ(modeOf(path), 0600u);
 
     Connection& connection = Connection::Inst();
     ASSERT_TRUE(connection.load(path));
@@ -179,7 +187,7 @@ TEST_F(SettingsFilesTest, RegistrationIsSavedForTheOwnerOnly)
     EXPECT_EQ(logLines().back().rfind("[Error]\t<Config> ", 0), 0u);
 }
 
-TEST_F(SettingsFilesTest, InAFolderSharedWithItsGroupTheRegistrationIsTheGroupsAndNobodyElses)
+TEST_F(SettingsFilesTest, InAFolderSharedWithItsGroupTheRegistrationAndConnectionAreTheGroupsAndNobodyElses)
 {
     write(file("Connection.xml"), connectionFile("https://s/x", "CODE"));
     ASSERT_TRUE(Connection::Inst().load(file("Connection.xml")));
@@ -197,22 +205,56 @@ TEST_F(SettingsFilesTest, InAFolderSharedWithItsGroupTheRegistrationIsTheGroupsA
     ASSERT_EQ(::stat(shared.c_str(), &folder), 0);
     ASSERT_EQ(::stat((shared + "/config.xml").c_str(), &saved), 0);
     EXPECT_EQ(saved.st_gid, folder.st_gid);
+    // The connection file the agents of that group read is kept the same way.
+    ASSERT_TRUE(tw::netagent::WriteConnectionFile((shared + "/Connection.xml").c_str(), "https://s/x", "CODE", "G", 7));
+    EXPECT_EQ(modeOf(shared + "/Connection.xml"), 0660u);
+    ASSERT_EQ(::stat((shared + "/Connection.xml").c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_gid, folder.st_gid);
 }
 
-TEST_F(SettingsFilesTest, AFailedRegistrationSaveLeavesTheLastOneWhole)
+TEST_F(SettingsFilesTest, AFailedSaveLeavesTheLastFileWholeAndSaysSo)
 {
-    const std::string path = file("config.xml");
-    write(path, "<Config><PCCode>OLD</PCCode></Config>");
-    // The file written beside it cannot be made, as when the disk is full.
-    ASSERT_EQ(::mkdir((path + ".new").c_str(), 0755), 0);
-    Config record;
-    record.PCCode = {"NEW", true};
-    EXPECT_FALSE(record.save(path));
-    EXPECT_EQ(read(path), "<Config><PCCode>OLD</PCCode></Config>");
-    ::rmdir((path + ".new").c_str());
-    ASSERT_TRUE(record.save(path));
-    EXPECT_NE(read(path).find("<PCCode>NEW</PCCode>"), std::string::npos);
-    EXPECT_FALSE(exists(path + ".new"));
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> save;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"config.xml",
+         [](const std::string& path) {
+             Config record;
+             record.PCCode = {"NEW", true};
+             return record.save(path);
+         },
+         "[Error]\t<Config> Cannot write file "},
+        {"Connection.xml",
+         [](const std::string& path) { return tw::netagent::WriteConnectionFile(path.c_str(), "u", "NEW", "", 0); },
+         "[Error]\t<Connection> Cannot write file "},
+        {"Proxy.xml", [](const std::string& path) { return tw::netagent::WriteProxyFile(path.c_str(), "NEW", 1); },
+         nullptr},
+    };
+    const std::string folder = file("kept");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        write(path, "<Old>OLD</Old>");
+        {
+            // Nothing can be made beside the file, as on a full or read-only disk.
+            twqz_test::UnwritableFolder unwritable(folder);
+            ASSERT_TRUE(unwritable.holds());
+            EXPECT_FALSE(c.save(path));
+        }
+        EXPECT_EQ(read(path), "<Old>OLD</Old>");
+        if (c.logged) {
+            EXPECT_EQ(logLines().back().rfind(c.logged, 0), 0u) << logLines().back();
+        }
+        EXPECT_FALSE(c.save(folder + "/no/such/folder/" + c.name));
+        ASSERT_TRUE(c.save(path));
+        EXPECT_NE(read(path).find("NEW"), std::string::npos);
+    }
+    // Nothing but the files themselves is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
 }
 
 TEST_F(SettingsFilesTest, DefaultPathsLieInTheDataFolder)

@@ -20,8 +20,14 @@ public:
     // regular file) that no process holds; one a running save holds stays. The number removed.
     static std::size_t removeStale(const std::string& folder);
 
+    // Removes every temporary of target ("<target>.XXXXXX", a regular file) that no process holds, as
+    // removeStale does for profiles. The number removed.
+    static std::size_t removeStaleOf(const std::string& target);
+
     // Whether a file name has the form of a profile's temporary.
     static bool isProfileTemporary(const std::string& fileName);
+    // Whether a file name is that of a temporary of the file named targetName.
+    static bool isTemporaryOf(const std::string& fileName, const std::string& targetName);
 };
 
 } // namespace twqz
