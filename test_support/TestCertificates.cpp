@@ -41,7 +41,7 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value)
 
 // Signed by issuerKey; issuer null for a self-signed certificate.
 Certificate makeCertificate(EVP_PKEY* key, const char* commonName, bool authority, X509* issuer, EVP_PKEY* issuerKey,
-                            long serial)
+                            long serial, const char* altNames = "IP:127.0.0.1,DNS:localhost")
 {
     Certificate certificate(X509_new(), &X509_free);
     check(certificate != nullptr, "certificate");
@@ -60,7 +60,7 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, bool authorit
         addExtension(c, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         addExtension(c, signer, NID_basic_constraints, "CA:FALSE");
-        addExtension(c, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        addExtension(c, signer, NID_subject_alt_name, altNames);
         addExtension(c, signer, NID_ext_key_usage, "serverAuth");
     }
     check(X509_sign(c, issuerKey != nullptr ? issuerKey : key, EVP_sha256()) > 0, "signature");
@@ -85,7 +85,26 @@ std::string pemOf(EVP_PKEY* key)
     return std::string(data, static_cast<std::size_t>(size));
 }
 
+template <typename T, typename Free>
+std::unique_ptr<T, Free> fromPem(const std::string& pem, T* (*read)(BIO*, T**, pem_password_cb*, void*), Free free)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+    std::unique_ptr<T, Free> object(read(in.get(), nullptr, nullptr, nullptr), free);
+    check(object != nullptr, "PEM");
+    return object;
+}
+
 } // namespace
+
+TestCertificates::Pair TestCertificates::signedFor(const std::string& commonName, const std::string& altNames) const
+{
+    Key authorityKey = fromPem(authority_.keyPem, &PEM_read_bio_PrivateKey, &EVP_PKEY_free);
+    Certificate authority = fromPem(authority_.certificatePem, &PEM_read_bio_X509, &X509_free);
+    Key key = makeKey();
+    Certificate certificate = makeCertificate(key.get(), commonName.c_str(), false, authority.get(), authorityKey.get(),
+                                              ++serial_, altNames.c_str());
+    return {pemOf(certificate.get()), pemOf(key.get())};
+}
 
 TestCertificates::TestCertificates()
 {

@@ -1,10 +1,15 @@
 #include "twqz_test/TestManagementServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -34,6 +39,23 @@ ssize_t readTruncated(void* cls, uint64_t pos, char* buf, size_t max)
 }
 
 void freeTruncated(void* cls) { delete static_cast<TruncatedBody*>(cls); }
+
+struct DrippedBody {
+    TestManagementServer* server;
+    std::string body;
+    int everyMs;
+};
+
+ssize_t readDripped(void* cls, uint64_t pos, char* buf, size_t max)
+{
+    auto* source = static_cast<DrippedBody*>(cls);
+    if (max == 0 || pos >= source->body.size() || source->server->pauseUnlessClosing(source->everyMs))
+        return MHD_CONTENT_READER_END_WITH_ERROR;
+    buf[0] = source->body[static_cast<std::size_t>(pos)];
+    return 1;
+}
+
+void freeDripped(void* cls) { delete static_cast<DrippedBody*>(cls); }
 
 MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value)
 {
@@ -93,9 +115,11 @@ bool RecordedRequest::hasHeader(const std::string& name) const
     return false;
 }
 
-TestManagementServer::TestManagementServer() { start(nullptr); }
+TestManagementServer::TestManagementServer() { start(nullptr, std::string()); }
 
-TestManagementServer::TestManagementServer(const Tls& tls) { start(&tls); }
+TestManagementServer::TestManagementServer(const Tls& tls, const std::string& address) { start(&tls, address); }
+
+TestManagementServer::TestManagementServer(Stall stall) { startStalled(stall); }
 
 TestManagementServer::~TestManagementServer()
 {
@@ -107,14 +131,29 @@ TestManagementServer::~TestManagementServer()
     changed_.notify_all();
     if (daemon_ != nullptr)
         MHD_stop_daemon(daemon_);
+    if (stallThread_.joinable()) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_[1], &wake, 1);
+        stallThread_.join();
+    }
+    for (const int fd : held_)
+        ::close(fd);
+    for (const int fd : {listener_, wake_[0], wake_[1]})
+        if (fd >= 0)
+            ::close(fd);
 }
 
-void TestManagementServer::start(const Tls* tls)
+void TestManagementServer::start(const Tls* tls, const std::string& host)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!host.empty()) {
+        if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+            throw std::runtime_error("the test management server takes an IPv4 address, not " + host);
+        host_ = host;
+    }
     unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ERROR_LOG;
     if (tls != nullptr) {
         tls_ = true;
@@ -133,9 +172,85 @@ void TestManagementServer::start(const Tls* tls)
     port_ = info != nullptr ? info->port : 0;
 }
 
+void TestManagementServer::startStalled(Stall stall)
+{
+    tls_ = stall == Stall::Handshake;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // With no room in its queue the listener drops every further connection attempt unanswered.
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, stall == Stall::Connect ? 0 : 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
+        throw std::runtime_error("the stalled test server did not start");
+    port_ = ntohs(address.sin_port);
+    if (stall == Stall::Connect) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("the stalled test server could not fill its queue");
+        held_.push_back(filler);
+        return;
+    }
+    stallThread_ = std::thread([this] { takeConnections(); });
+}
+
+void TestManagementServer::takeConnections()
+{
+    for (;;) {
+        std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+        for (const int fd : held_)
+            watched.push_back({fd, POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), -1) < 0)
+            continue;
+        if (watched[0].revents != 0)
+            return;
+        if (watched[1].revents & POLLIN) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                held_.push_back(fd);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++connections_;
+                }
+                changed_.notify_all();
+            }
+        }
+        // Whatever the client sends is taken in and left unanswered; a closed one is let go.
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            if (watched[i].revents == 0)
+                continue;
+            char scratch[4096];
+            if (::read(watched[i].fd, scratch, sizeof scratch) <= 0) {
+                ::close(watched[i].fd);
+                held_.erase(std::find(held_.begin(), held_.end(), watched[i].fd));
+            }
+        }
+    }
+}
+
+std::size_t TestManagementServer::connectionCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
+bool TestManagementServer::waitForConnections(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return connections_ >= count; });
+}
+
+bool TestManagementServer::pauseUnlessClosing(int ms)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return closing_; });
+}
+
 std::string TestManagementServer::url(const std::string& path) const
 {
-    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(tls_ ? "https" : "http") + "://" + host_ + ":" + std::to_string(port_) + path;
 }
 
 void TestManagementServer::queueReply(ScriptedReply reply)
@@ -206,13 +321,13 @@ bool TestManagementServer::answer(Exchange&, void* connection)
             return false;
     }
     ScriptedReply reply = nextReply();
-    if (reply.delayMs > 0) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (changed_.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return closing_; }))
-            return false;
-    }
+    if (reply.delayMs > 0 && pauseUnlessClosing(reply.delayMs))
+        return false;
     MHD_Response* response = nullptr;
-    if (reply.sendOnly < reply.body.size()) {
+    if (reply.dripMs > 0) {
+        response = MHD_create_response_from_callback(reply.body.size(), 1, &readDripped,
+                                                     new DrippedBody{this, reply.body, reply.dripMs}, &freeDripped);
+    } else if (reply.sendOnly < reply.body.size()) {
         const uint64_t size = reply.body.size();
         response = MHD_create_response_from_callback(size, 4096, &readTruncated,
                                                      new TruncatedBody{reply.body, reply.sendOnly}, &freeTruncated);

@@ -4,6 +4,7 @@
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -21,7 +22,7 @@ class TaskBase {
 public:
     // The largest answer body taken in; a larger one fails the exchange.
     static constexpr std::size_t kMaxResponseBytes = 16u * 1024u * 1024u;
-    // Connection, sending and receiving each.
+    // The whole exchange, from the look-up to the last byte of the answer.
     static constexpr long kTimeoutSeconds = 180;
 
     explicit TaskBase(const std::string& name);
@@ -53,6 +54,10 @@ public:
     static void abortClientSession();
     // Forgets an abort that found no exchange (the agent resumes or starts).
     static void clearPendingAbort();
+
+    // Tests shorten the deadline of later exchanges; zero brings back kTimeoutSeconds.
+    static void setExchangeTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds exchangeTimeout();
 
     // The body as the exchange decodes it; throws Poco::Exception, with a bounded message, for a
     // "%" without two hexadecimal digits.

@@ -9,6 +9,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommandSetATask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandSetBTask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandSetTask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostLookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainPollingTask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorInfoTask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PCInfoTask.cpp

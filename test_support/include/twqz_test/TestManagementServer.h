@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct ScriptedReply {
     std::size_t sendOnly = std::string::npos;
     // Real time the server takes before it answers (a slow server); the server's end cuts it short.
     int delayMs = 0;
+    // Above zero, the body goes out one byte every that many milliseconds (a server that drips).
+    int dripMs = 0;
 };
 
 class TestManagementServer {
@@ -45,15 +48,26 @@ public:
         std::string keyPem;
     };
 
+    // A server that never gets as far as HTTP.
+    enum class Stall {
+        // An https URL whose server takes every connection and all it is sent, and never answers
+        // the TLS handshake.
+        Handshake,
+        // Takes no connection in: its queue is kept full, so a connect waits for ever.
+        Connect,
+    };
+
     // Plain HTTP.
     TestManagementServer();
-    explicit TestManagementServer(const Tls& tls);
+    // HTTPS; on `address` (a local IPv4 address) in place of 127.0.0.1 when given.
+    explicit TestManagementServer(const Tls& tls, const std::string& address = std::string());
+    explicit TestManagementServer(Stall stall);
     ~TestManagementServer();
     TestManagementServer(const TestManagementServer&) = delete;
     TestManagementServer& operator=(const TestManagementServer&) = delete;
 
     unsigned short port() const { return port_; }
-    // "http://127.0.0.1:<port><path>" (https with TLS).
+    // "http://127.0.0.1:<port><path>" (https with TLS, and for a stalled handshake).
     std::string url(const std::string& path = "/") const;
 
     // Answers in the order queued; once they are used up, the default answer (200, empty body).
@@ -66,14 +80,22 @@ public:
     std::size_t requestCount() const;
     // Waits (real time) until that many requests arrived; false when the time ran out.
     bool waitForRequests(std::size_t count, int timeoutMs) const;
+    // Connections a stalled server took in.
+    std::size_t connectionCount() const;
+    bool waitForConnections(std::size_t count, int timeoutMs) const;
 
     // What the daemon calls; not for tests.
     struct Exchange;
     bool answer(Exchange& exchange, void* connection);
     void record(const Exchange& exchange);
 
+    // Waits up to `ms` of real time; true when the server is going.
+    bool pauseUnlessClosing(int ms);
+
 private:
-    void start(const Tls* tls);
+    void start(const Tls* tls, const std::string& address);
+    void startStalled(Stall stall);
+    void takeConnections();
     ScriptedReply nextReply();
 
     MHD_Daemon* daemon_ = nullptr;
@@ -86,6 +108,13 @@ private:
     std::vector<RecordedRequest> requests_;
     bool hanging_ = false;
     bool closing_ = false;
+    std::string host_ = "127.0.0.1";
+    // The stalled server: its listening socket, the connections it holds, the wake-up pipe of its thread.
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    std::vector<int> held_;
+    std::size_t connections_ = 0;
+    std::thread stallThread_;
 };
 
 } // namespace twqz_test

@@ -3,12 +3,20 @@
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/RegisterPCRequest.h"
 #include "config/Application.h"
@@ -16,8 +24,10 @@
 #include "config/DetailConfig.h"
 #include "config/Proxy.h"
 #include "task/ApplicationImpl.h"
+#include "task/HostLookup.h"
 #include "task/TaskBase.h"
 #include "task/tests/AgentFixture.h"
+#include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TestCertificates.h"
 #include "twqz_test/TestManagementServer.h"
 #include "utils/ClientSession.h"
@@ -38,6 +48,11 @@ public:
     ProbeTask() : TaskBase("ProbeTask") {}
     bool runTask() override { return true; }
 };
+
+TestManagementServer::Tls tlsOf(const twqz_test::TestCertificates::Pair& pair)
+{
+    return {pair.certificatePem, pair.keyPem};
+}
 
 std::string decoded(const std::string& text)
 {
@@ -216,6 +231,52 @@ TEST_F(ExchangeTest, HttpsVerifiesTheServerUnlessTheOptionSaysOtherwise)
     EXPECT_EQ(post(selfSigned.url(), "<Report/>").substr(0, 1), "!");
 }
 
+TEST_F(ExchangeTest, AServerWhoseCertificateNamesAnotherHostIsNeverSentTheRequest)
+{
+    const twqz_test::TestCertificates certificates;
+    const std::string authority = file("authority.pem");
+    write(authority, certificates.authorityPem());
+    DetailConfig::Inst().setOption("CertificateFile", authority);
+    TestManagementServer other(tlsOf(certificates.signedFor("other.example", "DNS:other.example,IP:127.0.0.2")));
+    TestManagementServer named(tlsOf(certificates.signedServer()));
+    named.setDefaultReply({200, "trusted"});
+    const std::string port = ":" + std::to_string(other.port()) + "/";
+    const std::string namedPort = ":" + std::to_string(named.port()) + "/";
+
+    // The authority is trusted, but the certificate is for other.example.
+    for (const std::string& url : {"https://127.0.0.1" + port, "https://localhost" + port}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(post(url, "<Report/>").substr(0, 1), "!");
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
+    // One that names the host, by address or by name, is taken.
+    EXPECT_EQ(post("https://127.0.0.1" + namedPort, "<Report/>"), "trusted");
+    EXPECT_EQ(post("https://localhost" + namedPort, "<Report/>"), "trusted");
+    // Without verification the name is not checked either.
+    DetailConfig::Inst().setOption("HttpsVerification", "false");
+    EXPECT_EQ(post("https://localhost" + port, "<Report/>"), "");
+    EXPECT_EQ(other.requestCount(), 1u);
+}
+
+TEST_F(ExchangeTest, OnlyHttpAndHttpsAddressesAreUsed)
+{
+    TestManagementServer server;
+    const std::string rest = "://127.0.0.1:" + std::to_string(server.port()) + "/api";
+    for (const char* scheme : {"ftp", "file", "gopher", "ws", "httpx"}) {
+        SCOPED_TRACE(scheme);
+        const std::string answer = post(scheme + rest, "<Report/>");
+        EXPECT_EQ(answer, "!The server address \"" + std::string(scheme) + rest + "\" is neither http nor https.");
+        EXPECT_FALSE(tw::netagent::GetRunningClientSession());
+    }
+    const std::string noHost = post("http:///api", "<Report/>");
+    EXPECT_EQ(noHost.substr(noHost.size() - 15), " names no host.") << noHost;
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(logHas("[Error]\t<ClientSession> The server address \"ftp" + rest + "\" is neither http nor https."));
+    // The URI parser lower-cases the scheme.
+    EXPECT_EQ(post("HTTP" + rest, "<Report/>"), "");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 class HungServerTest : public ExchangeTest {
 protected:
     HungServerTest() : ExchangeTest(true) {}
@@ -255,6 +316,262 @@ TEST_F(HungServerTest, PauseAndExitEndAnExchangeTheServerNeverAnswers)
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_EQ(failures.load(), 2);
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+// A server stalled in one step of the exchange, and how a test sees that the agent got there.
+struct Stall {
+    const char* step;
+    std::function<std::unique_ptr<TestManagementServer>()> make;
+    // True once the agent's nth exchange has reached the stalled step.
+    std::function<bool(const TestManagementServer&, std::size_t)> reached;
+};
+
+bool exchangeRunsAWhile(const TestManagementServer&, std::size_t)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
+    while (!tw::netagent::GetRunningClientSession() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Long enough for the connect to be under way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return tw::netagent::GetRunningClientSession();
+}
+
+std::vector<Stall> stalls()
+{
+    return {
+        {"connect", [] { return std::make_unique<TestManagementServer>(TestManagementServer::Stall::Connect); },
+         exchangeRunsAWhile},
+        {"TLS handshake", [] { return std::make_unique<TestManagementServer>(TestManagementServer::Stall::Handshake); },
+         [](const TestManagementServer& s, std::size_t n) { return s.waitForConnections(n, 3000); }},
+        {"answer",
+         [] {
+             auto server = std::make_unique<TestManagementServer>();
+             server->hang(true);
+             return server;
+         },
+         [](const TestManagementServer& s, std::size_t n) { return s.waitForRequests(n, 3000); }},
+        {"dripping answer",
+         [] {
+             auto server = std::make_unique<TestManagementServer>();
+             server->setDefaultReply({200, std::string(100, 'x'), "text/xml", std::string::npos, 0, 200});
+             return server;
+         },
+         [](const TestManagementServer& s, std::size_t n) { return s.waitForRequests(n, 3000); }},
+    };
+}
+
+TEST_F(HungServerTest, PauseAndExitEndAnExchangeStalledInAnyStepWithinASecond)
+{
+    for (const Stall& stall : stalls()) {
+        SCOPED_TRACE(stall.step);
+        std::unique_ptr<TestManagementServer> server = stall.make();
+        tw::netagent::Application app;
+        app.init();
+        setQuietOptions();
+        std::atomic<int> failures{0};
+        const std::string url = server->url();
+        tw::netagent::sharedImpl->pollingTask().setLocalWatch([&] {
+            ProbeTask task;
+            FixedRequest request("<Report/>");
+            try {
+                task.runClientSession(Poco::URI(url), &request);
+            } catch (const Poco::Exception&) {
+                ++failures;
+            }
+            return true;
+        });
+        ASSERT_EQ(app.run(true), 0);
+        ASSERT_TRUE(stall.reached(*server, 1));
+
+        Clock::time_point start = Clock::now();
+        app.pause();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(failures.load(), 1);
+
+        app.resume();
+        ASSERT_TRUE(stall.reached(*server, 2));
+        start = Clock::now();
+        app.exit();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(failures.load(), 2);
+        EXPECT_FALSE(tw::netagent::GetRunningClientSession());
+    }
+    EXPECT_TRUE(logHas("[Error]\t<ClientSession> The exchange was aborted."));
+}
+
+class DeadlineTest : public HungServerTest {
+protected:
+    ~DeadlineTest() override { tw::netagent::task::TaskBase::setExchangeTimeout(std::chrono::milliseconds(0)); }
+};
+
+TEST_F(DeadlineTest, TheDeadlineHoldsForTheWholeExchangeNotForEachRead)
+{
+    using tw::netagent::task::TaskBase;
+    EXPECT_EQ(TaskBase::exchangeTimeout(), std::chrono::seconds(180));
+    TaskBase::setExchangeTimeout(std::chrono::milliseconds(2000));
+    TestManagementServer server;
+    // Five bytes within the deadline, one every 200 ms: each read waits far less than the deadline.
+    server.queueReply({200, "%3CA/", "text/xml", std::string::npos, 0, 200});
+    EXPECT_EQ(post(server.url(), "<Report/>"), "<A/");
+
+    // Thirty bytes take six seconds: the exchange ends at the deadline.
+    server.queueReply({200, std::string(30, 'x'), "text/xml", std::string::npos, 0, 200});
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(post(server.url(), "<Report/>"), "!The exchange did not end within 2 seconds.");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1900));
+    EXPECT_TRUE(logHas("[Error]\t<ClientSession> The exchange did not end within 2 seconds."));
+
+    // A stalled handshake too; and the exchange after it runs as usual.
+    TestManagementServer handshake(TestManagementServer::Stall::Handshake);
+    start = Clock::now();
+    EXPECT_EQ(post(handshake.url(), "<Report/>"), "!The exchange did not end within 2 seconds.");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+    server.queueReply({200, "fine"});
+    EXPECT_EQ(post(server.url(), "<Report/>"), "fine");
+}
+
+TEST_F(DeadlineTest, TheTickAfterAnExchangeThatRanOutOfTimeRunsAsUsual)
+{
+    tw::netagent::task::TaskBase::setExchangeTimeout(std::chrono::milliseconds(1500));
+    TestManagementServer server;
+    server.queueReply({200, std::string(100, 'x'), "text/xml", std::string::npos, 0, 200});
+    server.setDefaultReply({200, "fine"});
+    tw::netagent::Application app;
+    app.init();
+    setQuietOptions();
+    std::atomic<int> ticks{0};
+    std::vector<std::string> answers;
+    std::mutex answersMutex;
+    tw::netagent::sharedImpl->pollingTask().setLocalWatch([&] {
+        ++ticks;
+        ProbeTask task;
+        FixedRequest request("<Report/>");
+        std::string answer;
+        try {
+            answer = task.runClientSession(Poco::URI(server.url()), &request);
+        } catch (const Poco::Exception& e) {
+            answer = "!" + e.message();
+        }
+        std::lock_guard<std::mutex> lock(answersMutex);
+        answers.push_back(answer);
+        return true;
+    });
+    ASSERT_EQ(app.run(true), 0);
+    ASSERT_TRUE(server.waitForRequests(2, 4000));
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
+    while (ticks.load() < 3 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app.exit();
+    std::lock_guard<std::mutex> lock(answersMutex);
+    ASSERT_GE(answers.size(), 2u);
+    EXPECT_EQ(answers[0], "!The exchange did not end within 1 seconds.");
+    EXPECT_EQ(answers[1], "fine");
+}
+
+// Runs `body` on a thread of its own in a network namespace made for it, with the loopback up and
+// holding 10.203.0.1/24 as well, an address outside the loopback range; false, with the reason,
+// when this machine does not allow it.
+bool inNetworkNamespace(const std::function<void()>& body, std::string& reason)
+{
+    if (::geteuid() != 0) {
+        reason = "a network namespace needs root";
+        return false;
+    }
+    bool made = false;
+    std::thread runner([&] {
+        if (::unshare(CLONE_NEWNET) != 0) {
+            reason = "unshare(CLONE_NEWNET) was refused";
+            return;
+        }
+        // The commands run in this thread's namespace: a child takes its parent thread's.
+        if (std::system("ip link set lo up && ip addr add 10.203.0.1/24 dev lo") != 0) {
+            reason = "the ip tool could not set the namespace up";
+            return;
+        }
+        made = true;
+        body();
+    });
+    runner.join();
+    return made;
+}
+
+TEST_F(ExchangeTest, AtAnAddressOtherThanLoopbackTheCertificateMustNameItToo)
+{
+    const twqz_test::TestCertificates certificates;
+    const std::string authority = file("authority.pem");
+    write(authority, certificates.authorityPem());
+    DetailConfig::Inst().setOption("CertificateFile", authority);
+    std::string otherAnswer, namedAnswer;
+    std::size_t otherRequests = 0;
+    std::string reason;
+    const bool ran = inNetworkNamespace(
+        [&] {
+            TestManagementServer other(tlsOf(certificates.signedFor("other.example", "DNS:other.example")),
+                                       "10.203.0.1");
+            TestManagementServer named(tlsOf(certificates.signedFor("10.203.0.1", "IP:10.203.0.1")), "10.203.0.1");
+            named.setDefaultReply({200, "trusted"});
+            otherAnswer = post(other.url(), "<Report/>");
+            namedAnswer = post(named.url(), "<Report/>");
+            otherRequests = other.requestCount();
+        },
+        reason);
+    if (!ran)
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(otherAnswer.substr(0, 1), "!") << otherAnswer;
+    EXPECT_EQ(otherRequests, 0u);
+    EXPECT_EQ(namedAnswer, "trusted");
+}
+
+// The first IPv4 name server the resolver asks.
+std::string nameServer()
+{
+    std::ifstream in("/etc/resolv.conf");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key, address;
+        if (words >> key >> address && key == "nameserver" && address.find('.') != std::string::npos &&
+            address.rfind("127.", 0) != 0)
+            return address;
+    }
+    return std::string();
+}
+
+TEST_F(HungServerTest, AnAbortEndsANameLookUpTheNameServerNeverAnswers)
+{
+    const std::string server = nameServer();
+    if (server.empty())
+        GTEST_SKIP() << "no IPv4 name server outside the loopback in /etc/resolv.conf";
+    // One attempt of two seconds: the abandoned look-up ends soon after the test.
+    twqz_test::ScopedEnv resolver("RES_OPTIONS", "timeout:2 attempts:1");
+    std::string answer;
+    Clock::duration took{};
+    std::string reason;
+    const bool ran = inNetworkNamespace(
+        [&] {
+            // Questions to the name server go round the loopback and are dropped there, unanswered.
+            if (std::system(("ip route add " + server + "/32 dev lo").c_str()) != 0)
+                return;
+            std::thread host([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                tw::netagent::task::TaskBase::abortClientSession();
+            });
+            const Clock::time_point start = Clock::now();
+            answer = post("http://agent-server.twqz-test.example/api", "<Report/>");
+            took = Clock::now() - start;
+            host.join();
+        },
+        reason);
+    if (!ran)
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(answer, "!The exchange was aborted.");
+    // The abort came after 400 ms.
+    EXPECT_LT(took, std::chrono::milliseconds(1400));
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (tw::netagent::task::HostLookup::running() > 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(tw::netagent::task::HostLookup::running(), 0u);
 }
 
 } // namespace
