@@ -15,6 +15,7 @@
 
 #include "HeldSemaphores.h"
 #include "LockName.h"
+#include "SharedFolderCheck.h"
 #include "UniqueFd.h"
 #include "dxlock/dxlock.h"
 
@@ -42,7 +43,7 @@ int semop1(int id, short delta, short flags)
 
 // Opens (and creates when missing) the lock folder beneath the shared folder,
 // refusing a symbolic link or anything but a directory.
-int openLockFolder(const std::string& folder)
+int openOrMakeLockFolder(const std::string& folder)
 {
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dfd >= 0 || errno != ENOENT)
@@ -56,6 +57,16 @@ int openLockFolder(const std::string& folder)
     if (errno != EEXIST)
         return -1;
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The lock folder, when it is one that others cannot tamper with (SharedFolderCheck).
+int openLockFolder(const std::string& folder)
+{
+    UniqueFd dfd(openOrMakeLockFolder(folder));
+    struct stat st {};
+    if (dfd.get() < 0 || ::fstat(dfd.get(), &st) != 0 || !dxlock::CheckSharedFolder(folder, st))
+        return -1;
+    return dfd.release();
 }
 
 // Opens the regular lock file `name` in dfd read-write and takes its exclusive
@@ -76,7 +87,8 @@ int openLockedFile(int dfd, const std::string& name, bool create)
         if (fd.get() < 0)
             return -1;
         struct stat st {};
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        // A second name would let the count be written into a file elsewhere (a hard link).
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
             return -1;
         int r;
         do {
@@ -276,7 +288,7 @@ std::string CSemaphoreControl::GetSharedUserDataFolderPath()
     if (::mkdir(path.c_str(), kFolderMode) == 0)
         ::chmod(path.c_str(), kFolderMode);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !dxlock::CheckSharedFolder(path, st))
         return {};
     return path;
 }

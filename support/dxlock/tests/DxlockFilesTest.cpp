@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include <pwd.h>
+
 #include "CLockControl.h"
 #include "LockFolderTest.h"
 #include "PeerProcess.h"
@@ -225,6 +227,11 @@ TEST_F(DxlockFilesTest, OnlyARegularLockFileInARealFolderIsUsed)
          [](const std::string& folder, const std::string&) {
              std::filesystem::create_directories(folder + "/VORA.S1.P1.Long");
          }},
+        {"lock file has a second name elsewhere (a hard link)",
+         [](const std::string& folder, const std::string& out) {
+             std::filesystem::create_directory(folder);
+             std::filesystem::create_hard_link(out + "/target", folder + "/VORA.S1.P1.Long");
+         }},
         {"lock folder is a symbolic link",
          [](const std::string& folder, const std::string& out) {
              std::filesystem::create_directory_symlink(out, folder);
@@ -253,6 +260,76 @@ TEST_F(DxlockFilesTest, MissingSharedFolderGivesNoLockFile)
         twqz_test::ScopedEnv env(DXL_SHARED_DIR_ENV, path);
         EXPECT_EQ(DXLShortProcLock("Tintwise", "S1", "P1", 0), DXL_ERR_NO_LOCK_FILE) << path;
         EXPECT_EQ(DXLOrderLock("Tintwise", "S1", "P1"), DXL_ERR_NO_LOCK_FILE) << path;
+    }
+}
+
+// Folders others may write to are used only with the sticky bit and when this user or root owns
+// them, for the shared folder and the lock folder in it alike; refusals are told on standard error.
+TEST_F(DxlockFilesTest, AFolderOthersMayWriteIsUsedOnlyStickyAndOwnedByThisUserOrRoot)
+{
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t me = geteuid();
+    struct Case {
+        const char* what;
+        mode_t sharedMode; // 0: the shared folder is missing
+        uid_t sharedOwner;
+        mode_t lockMode; // 0: the lock folder is missing
+        uid_t lockOwner;
+        bool used;
+        const char* told; // part of the message on refusal
+    };
+    const Case cases[] = {
+        {"missing folders are made for everyone, sticky", 0, me, 0, me, true, nullptr},
+        {"mine, others may not write", 0755, me, 0, me, true, nullptr},
+        {"mine, writable by others, sticky", 01777, me, 0, me, true, nullptr},
+        {"root's, writable by others, sticky", 01777, 0, 0, me, true, nullptr},
+        {"mine, writable by others, not sticky", 0777, me, 0, me, false, "lacks the sticky bit"},
+        {"another user's, writable by others, sticky", 01777, nobody->pw_uid, 0, me, false, "belongs to user"},
+        {"another user's, writable by others, not sticky", 0777, nobody->pw_uid, 0, me, false, "sticky"},
+        {"lock folder writable by others, not sticky", 0755, me, 0777, me, false, "lacks the sticky bit"},
+        {"lock folder another user's, sticky", 0755, me, 01777, nobody->pw_uid, false, "belongs to user"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder of its own per row: each refusal is told once per folder and reason.
+        const std::string shared = dir_.file("shared" + std::to_string(++row));
+        if ((c.sharedOwner != me || c.lockOwner != me) && me != 0 && c.sharedOwner != 0)
+            continue; // only root can give a folder away
+        if (c.sharedMode) {
+            ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+            if (c.lockMode) {
+                ASSERT_EQ(mkdir((shared + "/VORA").c_str(), 0700), 0);
+                ASSERT_EQ(chmod((shared + "/VORA").c_str(), c.lockMode), 0);
+                ASSERT_EQ(chown((shared + "/VORA").c_str(), c.lockOwner, static_cast<gid_t>(-1)), 0);
+            }
+            ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
+            if (c.sharedOwner != me && chown(shared.c_str(), c.sharedOwner, static_cast<gid_t>(-1)) != 0)
+                continue;
+        }
+        twqz_test::ScopedEnv env(DXL_SHARED_DIR_ENV, shared);
+        testing::internal::CaptureStderr();
+        const int32_t result = DXLShortProcLock("Tintwise", "S1", "P1", 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        if (c.used) {
+            EXPECT_EQ(result, DXL_OK);
+            EXPECT_EQ(told, "");
+            EXPECT_EQ(modeOf(shared + "/VORA/VORA.S1.P1.Short"), 0666u);
+            EXPECT_EQ(DXLShortProcUnlock("Tintwise", "S1", "P1"), DXL_OK);
+            if (!c.sharedMode) {
+                EXPECT_EQ(modeOf(shared), 01777u);
+            }
+        } else {
+            EXPECT_EQ(result, DXL_ERR_NO_LOCK_FILE);
+            EXPECT_NE(told.find(c.lockMode ? shared + "/VORA " : shared + " "), std::string::npos) << told;
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_FALSE(exists(shared + "/VORA/VORA.S1.P1.Long"));
+        }
+        // Closing the semaphores removes the lock files of a used folder.
+        ASSERT_EQ(DXLRelease(), DXL_OK);
+        ASSERT_EQ(DXLInit(), DXL_OK);
+        EXPECT_FALSE(exists(shared + "/VORA/VORA.S1.P1.Short"));
     }
 }
 
