@@ -164,6 +164,8 @@ void FlexMediator::didDisconnect()
     DeviceNotificationManager::Inst().unregisterMediator(this);
     SystemNotificationManager::Inst().unregisterMediator(this);
     connected_ = false;
+    if (ended_)
+        ended_();
 }
 
 void FlexMediator::ensureConnection()

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 
+#include "MediatorSweeper.h"
 #include "vora/FlexHandshake.h"
 #include "vora/FlexMediator.h"
 #include "vora/Folders.h"
@@ -144,7 +145,9 @@ int FlexMediatorManager::proc()
     if (exit_)
         return 0;
 
-    std::vector<FlexMediator*> mediators;
+    // Each connection is freed, with what its delegate holds, as soon as its receive loop ends.
+    MediatorSweeper mediators;
+    mediators.start();
     while (!exit_) {
         writeToConfig(bound);
         FlexMediator* client = nullptr;
@@ -158,22 +161,13 @@ int FlexMediatorManager::proc()
             exitSignal_.wait(kAcceptRetryMs);
             continue;
         }
-        mediators.push_back(client);
-        if (exit_)
+        if (exit_) {
+            delete client;
             break;
-        client->begin();
-        // Ended connections are freed here, with whatever their delegates hold.
-        for (auto it = mediators.begin(); it != mediators.end();) {
-            if (!(*it)->isConnected()) {
-                delete *it;
-                it = mediators.erase(it);
-            } else {
-                ++it;
-            }
         }
+        mediators.adopt(client);
     }
-    for (FlexMediator* mediator : mediators)
-        delete mediator;
+    mediators.stop();
     listener.reset();
     boundPort_ = 0;
     return 0;

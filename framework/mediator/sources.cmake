@@ -9,6 +9,7 @@ target_sources(ovstd PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlexMediator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexMediatorManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlexMediatorParamsFactory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MediatorSweeper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UtilProcs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Version.cpp

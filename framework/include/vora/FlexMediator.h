@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // Single-client form: waits at most timeout ms for one client on port. Throws on failure.
     void accept(unsigned short port, unsigned long timeout);
     bool isConnected() const { return connected_; }
+    // Called once on the receive thread when its loop has ended, after the connected flag is
+    // cleared; the owner frees the mediator from another thread. Set before begin().
+    void setEndedCallback(std::function<void()> ended) { ended_ = std::move(ended); }
 
     // Until the handshake has passed, every command but a strings-form
     // "Authorize" is dropped unseen by handlers and delegate.
@@ -97,6 +101,7 @@ private:
     CriticalSection procLock_;
     FlexMediatorDelegateInterface* delegate_ = nullptr;
     std::atomic<bool> connected_{false};
+    std::function<void()> ended_;
     std::atomic<bool> authorized_{false};
 
     std::mutex pinLock_;

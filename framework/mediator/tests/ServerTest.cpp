@@ -304,25 +304,25 @@ private:
     std::set<vora::FlexMediator*> live_;
 };
 
-TEST_F(ServerTest, EndedConnectionsAreFreedAtTheNextAccept)
+TEST_F(ServerTest, EndedConnectionsAreFreedAsTheyEndWithoutAnotherClient)
 {
     CountingFactory factory;
     unsigned short port = start(0, &factory);
     TestClient first(port), second(port), third(port);
     for (TestClient* client : {&first, &second, &third})
         ASSERT_TRUE(client->authorize());
+    ASSERT_EQ(factory.live(), 3u);
+    const auto closed = Clock::now();
     first.close();
     second.close();
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (factory.ended() < 2 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(factory.ended(), 2u);
-    EXPECT_EQ(factory.live(), 3u);
-    TestClient fourth(port);
-    EXPECT_TRUE(factory.waitForLive(2));
-    EXPECT_TRUE(fourth.authorize());
+    // No client comes after them: their ends alone free them, delegates and all.
+    EXPECT_TRUE(factory.waitForLive(1));
+    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(1));
     third.sendStrings({"Version"});
     EXPECT_EQ(third.nextStrings().size(), 4u);
+    TestClient fourth(port);
+    EXPECT_TRUE(fourth.authorize());
+    EXPECT_TRUE(factory.waitForLive(2));
     stop();
     EXPECT_EQ(factory.live(), 0u);
 }

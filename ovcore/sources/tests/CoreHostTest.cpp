@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
@@ -123,7 +125,7 @@ TEST(CoreHostTest, PluginsSeeEveryCommandFirstAndAConsumedOneNeverReachesTheFram
     EXPECT_EQ(core.journal(), expected);
 }
 
-TEST(CoreHostTest, AnEndedConnectionsContextsGoAtTheNextAccept)
+TEST(CoreHostTest, AnEndedConnectionsContextsGoAsItEndsWithoutAnotherClient)
 {
     CoreProcess core(kTwoPlugins);
     unsigned short port = core.start();
@@ -132,27 +134,21 @@ TEST(CoreHostTest, AnEndedConnectionsContextsGoAtTheNextAccept)
     first->socket.shutdown();
     EXPECT_TRUE(first->waitForClose());
     first.reset();
-    // Ended, but nothing frees it until a client comes.
-    auto lines = core.journal();
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "A delete ctx1"), lines.end());
+    // No client comes: the end alone releases both contexts, in load order, within a second.
+    std::vector<std::string> lines;
     auto position = [&lines](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) - lines.begin();
     };
-    // The sweep after an accept runs beside the new connection's first reply, and
-    // the ended connection's flag may clear just after the socket closes, so the
-    // free can come one accept later; it must come with an accept, never before.
-    for (int i = 0; i < 6 && position("A delete ctx1") == static_cast<long>(lines.size()); ++i) {
-        auto next = connect(port);
-        next->sendStrings({"Version"});
-        EXPECT_EQ(nameOf(next->nextFrame()), "Return");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    do {
         lines = core.journal();
-    }
-    ASSERT_LT(position("A delete ctx1"), static_cast<long>(lines.size()));
-    std::string seen;
-    for (const auto& line : lines)
-        seen += line + "\n";
-    EXPECT_LT(position("A create ctx2"), position("A delete ctx1")) << "freed before the next accept:\n" << seen;
+        if (position("B delete ctx1") < static_cast<long>(lines.size()))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_LT(position("B delete ctx1"), static_cast<long>(lines.size()));
     EXPECT_LT(position("A delete ctx1"), position("B delete ctx1"));
+    EXPECT_EQ(position("A create ctx2"), static_cast<long>(lines.size()));
     EXPECT_EQ(core.stop(), 0);
 }
 
