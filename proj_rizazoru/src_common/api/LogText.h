@@ -17,7 +17,12 @@ constexpr std::size_t kLoggedTextLimit = 1024;
 // codes are this PC's credentials with the server.
 std::string MaskCodes(const std::string& xml);
 
-// The text cut to `limit` bytes, with a note of how much was left out.
+// Every byte that is not part of a well-formed UTF-8 sequence written as "\xNN": a server's bytes
+// then keep the log a UTF-8 text whatever they were.
+std::string EscapeForLog(const std::string& text);
+
+// The text cut to `limit` bytes, never inside a UTF-8 sequence, with a note of how much was left
+// out, and escaped as above.
 std::string CutForLog(const std::string& text, std::size_t limit = kLoggedTextLimit);
 
 } // namespace api

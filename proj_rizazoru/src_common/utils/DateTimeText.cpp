@@ -2,9 +2,11 @@
 
 #include <Poco/DateTimeFormatter.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace tw {
 namespace rizazoru {
@@ -79,8 +81,29 @@ int GetUTCOffsetSecondsAt(const Poco::DateTime& utc)
 
 int GetStandardUTCOffsetSeconds()
 {
+    // From the zone's rules for this year's January and July, not from the C library's global
+    // `timezone`, which any thread's tzset() rewrites while it is read.
+    const int year = Poco::DateTime().year();
+    bool haveStandard = false;
+    int standard = 0;
+    int smallest = std::numeric_limits<int>::max();
     ::tzset();
-    return static_cast<int>(-::timezone);
+    for (const int month : {1, 7}) {
+        const std::time_t at = static_cast<std::time_t>(Poco::DateTime(year, month, 1).timestamp().epochTime());
+        struct tm local;
+        if (!::localtime_r(&at, &local))
+            continue;
+        const int offset = static_cast<int>(local.tm_gmtoff);
+        if (local.tm_isdst == 0 && !haveStandard) {
+            standard = offset;
+            haveStandard = true;
+        }
+        smallest = std::min(smallest, offset);
+    }
+    if (haveStandard)
+        return standard;
+    // Summer time all year: the standard time is the one further west.
+    return smallest == std::numeric_limits<int>::max() ? 0 : smallest;
 }
 
 DxCtrlSelfCalibrationClockTime GetSelfCalClockTimeFromDateTime(const Poco::DateTime& dateTime)

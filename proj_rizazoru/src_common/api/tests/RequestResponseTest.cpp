@@ -176,4 +176,66 @@ TEST_F(RequestResponseTest, LoggedTextHidesTheCodesAndStaysShort)
     EXPECT_EQ(tw::netagent::api::CutForLog(std::string(30, 'x'), 10), std::string(10, 'x') + "... (20 more bytes)");
 }
 
+TEST_F(RequestResponseTest, BytesThatAreNotUtf8AreEscapedForTheLog)
+{
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"plain <A>\t\n", "plain <A>\t\n"},
+        {"\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80"},
+        {"a\xFF"
+         "b\xFE",
+         "a\\xFF"
+         "b\\xFE"},
+        // A lead byte without its continuation, a stray continuation, overlong forms, a surrogate,
+        // and a code point past U+10FFFF.
+        {"\xC3(", "\\xC3("},
+        {"\x80", "\\x80"},
+        {"\xC0\xAF", "\\xC0\\xAF"},
+        {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"end\xE6\x97", "end\\xE6\\x97"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tw::netagent::api::EscapeForLog(c.text), c.logged) << c.logged;
+    // A cut never splits a sequence, and what it keeps is escaped.
+    EXPECT_EQ(tw::netagent::api::CutForLog("ab\xE6\x97\xA5"
+                                           "cd",
+                                           3),
+              "ab... (5 more bytes)");
+    EXPECT_EQ(tw::netagent::api::CutForLog("\xFF\xFF\xFF"
+                                           "cd",
+                                           2),
+              "\\xFF\\xFF... (3 more bytes)");
+}
+
+TEST_F(RequestResponseTest, CodesAreMaskedWhateverWhiteSpaceTheirTagsCarry)
+{
+    // XML lets white space end a tag's name and precede an end tag's ">", and the parser also takes it
+    // after the "<"; it reads the code in each, so the log must not show it.
+    struct Case {
+        const char* open;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"<PCCode\n>", "</PCCode>"},     {"<PCCode\t>", "</PCCode>"}, {"<PCCode>", "</PCCode >"},
+        {"<PCCode\r\n>", "</PCCode\n>"}, {"<\tPCCode>", "</PCCode>"}, {"< PCCode>", "< /PCCode>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open + std::string(c.close));
+        const std::string text = answer("Report", std::string(kCommon) + "<Value>" + c.open + "SECRET-7" + c.close +
+                                                      "<ConnectionCode\n>CONN-9</ConnectionCode ></Value>");
+        RegisterPCResponse response;
+        ASSERT_TRUE(response.parseXMLString(text));
+        EXPECT_EQ(response.PCCode.value, "SECRET-7");
+        const std::string masked = tw::netagent::api::MaskCodes(text);
+        EXPECT_EQ(masked.find("SECRET"), std::string::npos) << masked;
+        EXPECT_EQ(masked.find("CONN"), std::string::npos) << masked;
+        EXPECT_NE(masked.find(std::string(c.open) + "****" + c.close), std::string::npos) << masked;
+    }
+}
+
 } // namespace

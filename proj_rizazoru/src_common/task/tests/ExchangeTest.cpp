@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/LogText.h"
 #include "api/RegisterPCRequest.h"
 #include "config/Application.h"
 #include "config/Connection.h"
@@ -31,6 +32,7 @@
 #include "twqz_test/TestCertificates.h"
 #include "twqz_test/TestManagementServer.h"
 #include "utils/ClientSession.h"
+#include "utils/Logger.h"
 
 namespace {
 
@@ -166,6 +168,25 @@ TEST_F(ExchangeTest, AnswersOtherThanAWholeReadableBodyFailOrLogTheirStatus)
     // No error line carries a body's worth of text.
     for (const std::string& line : logLines())
         EXPECT_LT(line.size(), 1200u);
+}
+
+TEST_F(ExchangeTest, AServersBytesThatAreNotUtf8ReachTheLogEscaped)
+{
+    TestManagementServer server;
+    DetailConfig::Inst().setOption("LogLevel", "debug");
+    server.queueReply({200, "%3CReport%3E%FF%FE%C3(%3C/Report%3E"});
+    const std::string answer = post(server.url(), "<Report/>");
+    EXPECT_EQ(answer, "<Report>\xFF\xFE\xC3(</Report>");
+    tw::netagent::task::TaskBase::LogReceived(answer);
+    try {
+        tw::netagent::task::TaskBase::CheckCommandType("<\xFFType\xC0 Version=\"1\"/>", "RegisterPC");
+        ADD_FAILURE() << "the command type was taken";
+    } catch (const Poco::Exception& e) {
+        tw::netagent::GetLogStream().error() << "<Test> " << e.message() << std::endl;
+    }
+    EXPECT_TRUE(logHas("<Report>\\xFF\\xFE\\xC3(</Report>"));
+    const std::string log = read(log_);
+    EXPECT_EQ(tw::netagent::api::EscapeForLog(log), log);
 }
 
 TEST_F(ExchangeTest, NothingIsSentOnceTheAgentIsToExitOrWithoutABody)

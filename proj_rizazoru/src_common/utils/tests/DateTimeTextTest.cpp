@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <Poco/Timezone.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "twqz_test/ScopedEnv.h"
 #include "utils/DateTimeText.h"
@@ -74,6 +79,29 @@ TEST(DateTimeTextTest, LocalTimeFollowsTheRulesInForceAtThatInstant)
     }
     // The standard offset leaves summer time out whatever the date.
     EXPECT_EQ(tw::netagent::GetStandardUTCOffsetSeconds(), 3600);
+}
+
+// The agent thread and the host's thread (its log lines) read the zone at the same time.
+TEST(DateTimeTextTest, OffsetsReadOnSeveralThreadsAtOnceAgree)
+{
+    twqz_test::ScopedEnv zone("TZ", "America/New_York");
+    Poco::DateTime summer;
+    ASSERT_TRUE(GetDateTimeFromString("2016-07-15 12:00:00", summer));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                if (tw::netagent::GetStandardUTCOffsetSeconds() != -5 * 3600 ||
+                    tw::netagent::GetUTCOffsetSecondsAt(summer) != -4 * 3600 ||
+                    GetLocalDateTimeString(summer) != "2016-07-15 08:00:00")
+                    ++wrong;
+                Poco::Timezone::tzd();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DateTimeTextTest, TextsOutsideTheSortableFormDoNotParse)
