@@ -1,6 +1,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include "PlatformCall.h"
 #include "colorsync/ColorSyncService.h"
 #include "displays/DisplayService.h"
+#include "tempfile/WholeFile.h"
 #include "vora/ColorManagement.h"
 
 namespace fs = std::filesystem;
@@ -62,9 +65,12 @@ std::string patchProfilePath() { return temporaryFolder() + "/" + moduleName() +
 // The main display's profile with a linear 'vcgt' tag at the patch path; null when that failed.
 std::unique_ptr<cs::ProfileRef> linearCopy(const cs::ProfileRef& main, const std::string& path)
 {
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (!fs::copy_file(main.location().path, path, ec) || ec)
+    // Copied whole, with the main profile's mode, as a file copy gives it.
+    const std::string source = main.location().path;
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || bytes.empty() ||
+        !twqz::WholeFile::replace(path, bytes, twqz::WholeFile::modeOr(source, twqz::WholeFile::kCreateMode)))
         return nullptr;
     auto copy = cs::ProfileRef::open(path);
     cs::VideoCardGammaFormula linear{1.0, 0.0, 1.0};

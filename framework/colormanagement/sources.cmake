@@ -7,4 +7,4 @@ target_sources(ovstd PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CMMVideoCardGamma.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberSeparators.cpp
 )
-target_link_libraries(ovstd PUBLIC huecalc_records PRIVATE ozk twqzcolorsync twqzdisplays)
+target_link_libraries(ovstd PUBLIC huecalc_records PRIVATE ozk twqzcolorsync twqzdisplays tempfile)

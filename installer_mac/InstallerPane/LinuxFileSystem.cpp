@@ -1,6 +1,7 @@
 #include "LinuxFileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 #include <utility>
+
+#include "tempfile/WholeFile.h"
 
 LinuxFileSystem::LinuxFileSystem(std::string root, std::string home) : root_(std::move(root)), home_(std::move(home))
 {
@@ -50,8 +53,17 @@ std::vector<std::string> LinuxFileSystem::contents(const std::string& folder)
 
 bool LinuxFileSystem::move(const std::string& from, const std::string& to, std::string* reason)
 {
-    if (::rename(real(from).c_str(), real(to).c_str()) == 0)
+    // What is moved is flushed first, and the move after it: the file in its new place is whole even after a
+    // power loss. The rename itself replaces whatever was there in one step.
+    const int fd = ::open(real(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(real(from).c_str(), real(to).c_str()) == 0) {
+        twqz::WholeFile::syncFolder(twqz::WholeFile::folderOf(real(to)));
         return true;
+    }
     *reason = std::strerror(errno);
     return false;
 }

@@ -1,8 +1,6 @@
 #include "profile/ProfileFolders.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "tempfile/TemporaryFile.h"
+#include "tempfile/WholeFile.h"
 #include "twbase/FileNameRules.h"
 #include "vora/Folders.h"
 
@@ -32,21 +31,6 @@ bool isRegularProfileFile(const std::string& path)
     if (::lstat(path.c_str(), &st) != 0)
         return false;
     return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= ProfileFolders::kMaxProfileBytes;
-}
-
-bool writeAll(int fd, const unsigned char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 std::string resolved(const std::string& path)
@@ -142,20 +126,9 @@ std::string ProfileFolders::writablePath(const std::string& name)
 
 bool ProfileFolders::writeAtomically(const std::string& path, const unsigned char* bytes, std::size_t length)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string temp;
-    const int fd = twqz::TemporaryFile::create(path, &temp);
-    bool ok = fd >= 0;
     // Profiles are read by every program of the user's session.
-    ok = ok && writeAll(fd, bytes, length) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    // Renamed while still open, so its lock keeps a cleaner off it until it is in place.
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (fd >= 0 && !ok)
-        ::unlink(temp.c_str());
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        twqz::TemporaryFile::removeStale(folder);
-    return ok;
+    if (twqz::WholeFile::replace(path, bytes, length, 0644))
+        return true;
+    twqz::TemporaryFile::removeStale(twqz::WholeFile::folderOf(path));
+    return false;
 }

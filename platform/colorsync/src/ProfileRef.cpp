@@ -3,9 +3,8 @@
 #include <lcms2.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
+
+#include "tempfile/WholeFile.h"
 
 namespace twqz::colorsync {
 
@@ -80,21 +79,8 @@ bool ProfileRef::update()
     if (!cmsSaveProfileToMem(handle_, bytes.data(), &size))
         return false;
     // Replace the file whole, so a reader never sees half a profile.
-    std::string tmp = path_ + ".update-" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (!twqz::WholeFile::replace(path_, bytes.data(), size, twqz::WholeFile::kCreateMode))
         return false;
-    }
     cmsHPROFILE fresh = cmsOpenProfileFromFile(path_.c_str(), "r");
     if (!fresh)
         return false;

@@ -8,20 +8,11 @@
 
 #include "profilekit/ProfileKitException.h"
 #include "tempfile/TemporaryFile.h"
+#include "tempfile/WholeFile.h"
 
 namespace profilekit {
 
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 std::string errnoText() { return std::strerror(errno); }
 
@@ -31,7 +22,7 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
 {
     if (path.empty() || path.back() == '/')
         throw ProfileKitException(IccProfErrBadArgument, "save path names no file");
-    const std::string folder = folderOf(path);
+    const std::string folder = twqz::WholeFile::folderOf(path);
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw ProfileKitException(IccProfErrFolderNotFound, "folder does not exist: " + folder);
@@ -44,40 +35,12 @@ void AtomicFile::write(const std::string& path, const std::vector<uint8_t>& byte
         mode = target.st_mode & 07777;
     }
 
-    std::string name;
-    const int fd = twqz::TemporaryFile::create(path, &name);
-    if (fd < 0) {
+    if (!twqz::WholeFile::replace(path, bytes.data(), bytes.size(), mode)) {
         const std::string reason = errnoText();
+        // Temporaries of other profiles a killed save left go too.
         twqz::TemporaryFile::removeStale(folder);
-        throw ProfileKitException(IccProfErrWrite, "cannot create a file in " + folder + ": " + reason);
+        throw ProfileKitException(IccProfErrWrite, "cannot write " + path + ": " + reason);
     }
-
-    // The temporary is renamed into place while still open: its lock tells a cleaner that a save holds it.
-    auto fail = [&](const std::string& what) {
-        const std::string reason = errnoText();
-        ::unlink(name.c_str());
-        ::close(fd);
-        twqz::TemporaryFile::removeStale(folder);
-        throw ProfileKitException(IccProfErrWrite, what + ": " + reason);
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write " + path);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0)
-        fail("cannot set the mode of " + path);
-    if (::fsync(fd) != 0)
-        fail("cannot flush " + path);
-    if (::rename(name.c_str(), path.c_str()) != 0)
-        fail("cannot replace " + path);
-    // Written and flushed before the rename: a late close error loses nothing.
-    ::close(fd);
 }
 
 std::vector<uint8_t> AtomicFile::read(const std::string& path, size_t maxBytes)
