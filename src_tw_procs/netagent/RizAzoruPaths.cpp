@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/DetailConfig.h"
 #include "platform/libtwutil.h"
 #include "utils/FileSystem.h"
 #include "vora/Folders.h"
@@ -37,8 +38,12 @@ std::vector<std::string> RizAzoruPaths::folders()
 {
     std::vector<std::string> out;
     const std::string data = tw::netagent::GetDefaultApplicationDataDirectory(true);
-    if (!data.empty())
+    if (!data.empty()) {
+        // On first use nothing has made them yet; the agent would make the same folders at its start.
+        tw::netagent::config::DetailConfig::DefaultLogFilePath(true);
+        tw::netagent::config::DetailConfig::DefaultAdjustmentDataFileDirectoryPath(true);
         out.push_back(data);
+    }
     const std::string icc = vora::GetUserICCProfilesDirectory();
     if (!icc.empty())
         out.push_back(icc);
@@ -47,10 +52,13 @@ std::vector<std::string> RizAzoruPaths::folders()
 
 bool RizAzoruPaths::folderAllowed(const std::string& path)
 {
-    struct stat info;
-    if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (path.empty() || path[0] != '/')
         return false;
+    // Made first, so that the agent's own folders pass on a fresh machine.
     const std::vector<std::string> roots = folders();
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
     if (!twutil::resolvedInsideFolders(path, roots).empty())
         return true;
     const std::string real = realPath(path);
@@ -66,9 +74,10 @@ bool RizAzoruPaths::fileAllowed(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
         return false;
+    const std::vector<std::string> roots = folders();
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0)
-        return S_ISREG(info.st_mode) && !twutil::resolvedInsideFolders(path, folders()).empty();
+        return S_ISREG(info.st_mode) && !twutil::resolvedInsideFolders(path, roots).empty();
     if (errno != ENOENT)
         return false;
     const fs::path name = fs::path(path).lexically_normal();

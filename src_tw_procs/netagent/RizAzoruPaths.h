@@ -6,7 +6,8 @@
 
 class RizAzoruPaths {
 public:
-    // The agent's data folder (made when missing) and the user's ICC folder.
+    // The agent's data folder with its "log" and "Adjustmentdata" folders (made when missing), and
+    // the user's ICC folder.
     static std::vector<std::string> folders();
     // A file inside them: an existing regular file, or a new name in an accepted folder. No
     // symbolic link on the way.

@@ -30,11 +30,15 @@ const int32_t kFailed = static_cast<int32_t>(0x80000000u);
 
 class NetAgentHost : public ::testing::Test {
 protected:
-    NetAgentHost() : core_(std::map<std::string, std::string>{{"20-procs.so", TW_PROCS_MODULE}})
+    // Without makeFolders the agent's folders are left to whoever makes them, as on a fresh machine.
+    explicit NetAgentHost(bool makeFolders = true)
+        : core_(std::map<std::string, std::string>{{"20-procs.so", TW_PROCS_MODULE}})
     {
         twqz::sim::World::install(core_.simFolder(), twqz_test::WorldBuilder::standard().xml());
-        fs::create_directories(data());
-        fs::create_directories(icc());
+        if (makeFolders) {
+            fs::create_directories(data());
+            fs::create_directories(icc());
+        }
         const unsigned short port = core_.start();
         EXPECT_NE(port, 0) << core_.output();
         peer_ = connect(port);
@@ -118,7 +122,69 @@ protected:
     unsigned short port_ = 0;
 };
 
+class FreshNetAgentHost : public NetAgentHost {
+protected:
+    FreshNetAgentHost() : NetAgentHost(false) {}
+    // The paths a front end names on first use: the agent's own defaults.
+    std::vector<std::string> defaultRunArgs() const
+    {
+        return {data() + "/config.xml",
+                data() + "/Connection.xml",
+                data() + "/Proxy.xml",
+                data() + "/log/tw_rizazoru.log",
+                "3.1.0",
+                icc(),
+                data() + "/Adjustmentdata"};
+    }
+};
+
 } // namespace
+
+TEST_F(FreshNetAgentHost, RunAndExitWorkBeforeTheAgentsFolderExists)
+{
+    ASSERT_FALSE(fs::exists(data()));
+    EXPECT_EQ(ask("FlexTWDIRunRizAzoru", texts(defaultRunArgs())), 0);
+    CoreMessage::until(*peer_, "FlexTWApplicationDidFinishInitialProcess");
+    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), 0);
+    EXPECT_TRUE(eventually([&] { return fs::exists(data() + "/flag"); }));
+    EXPECT_TRUE(fs::exists(data() + "/log/tw_rizazoru.log"));
+}
+
+TEST_F(FreshNetAgentHost, SaveWorksBeforeTheAgentsFolderExists)
+{
+    ASSERT_FALSE(fs::exists(data()));
+    EXPECT_EQ(ask("FlexTWSaveNetworkSettingFiles", texts({data() + "/Connection.xml", data() + "/Proxy.xml",
+                                                          "https://server.example/api", "CODE-1", "1", "G", "", ""})),
+              0);
+    tw::netagent::config::Connection connection;
+    EXPECT_TRUE(connection.load(data() + "/Connection.xml"));
+    EXPECT_EQ(connection.URL.value, "https://server.example/api");
+    EXPECT_TRUE(fs::exists(data() + "/Proxy.xml"));
+}
+
+TEST_F(FreshNetAgentHost, ExitWithoutAnAgentLeavesTheFlagBeforeTheAgentsFolderExists)
+{
+    ASSERT_FALSE(fs::exists(data()));
+    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
+    EXPECT_TRUE(eventually([&] { return fs::exists(data() + "/flag"); }));
+}
+
+TEST_F(NetAgentHost, ExitWithARefusedOrMissingFolderStillStopsTheAgentButLeavesNoFlag)
+{
+    const std::string outside = core_.root() + "/elsewhere";
+    fs::create_directories(outside);
+    vora::FlexByteArray cut;
+    cut.writeInt(40);
+    for (const vora::FlexByteArray& args : {texts({outside}), texts({data() + "/missing"}), cut}) {
+        EXPECT_EQ(ask("FlexTWDIRunRizAzoru", texts(runArgs(data() + "/Connection.xml"))), 0);
+        // The reply tells that an agent ran and was stopped; the next exit finds none.
+        EXPECT_EQ(ask("FlexTWDIExitRizAzoru", args), 0);
+        EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), kFailed);
+    }
+    EXPECT_FALSE(fs::exists(outside + "/flag"));
+    EXPECT_FALSE(fs::exists(data() + "/missing"));
+    EXPECT_EQ(occurrences(log(), "<Application> Exit."), 3) << log();
+}
 
 TEST_F(NetAgentHost, WithoutAnAgentExitPauseAndResumeFailTheLocksAnswerZeroAndTheStringFormIsNotAnswered)
 {
