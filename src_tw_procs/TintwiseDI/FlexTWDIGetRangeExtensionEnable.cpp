@@ -6,10 +6,9 @@
 bool FlexTWDIGetRangeExtensionEnable::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     DIRequest request("FlexTWDIGetRangeExtensionEnable", data, len);
-    // The answer is the bool alone: a request that came up short has no failure to answer with.
-    if (request.shortRead())
-        return false;
-    request.reply().writeBool(TintwiseDIUtil::GetRangeExtensionEnable(request.serial(), request.product()));
+    // The answer is the bool alone: a request that came up short acts on nothing and answers false.
+    request.reply().writeBool(!request.shortRead() &&
+                              TintwiseDIUtil::GetRangeExtensionEnable(request.serial(), request.product()));
     request.send(mediator);
     return false;
 }

@@ -57,7 +57,9 @@ int GetColorModeSetting(const std::string& serial, const std::string& product, C
             setting.calibrationMode = preset.number >= DXC_PRESET_CAL1 && preset.number <= DXC_PRESET_CAL3;
             setting.index = static_cast<int32_t>(GetColorModeIndexToPresetMode(serial, product, preset));
         }
-        dxCheck(GetColorModeName(serial, product, static_cast<unsigned>(setting.index), setting.name));
+        // A monitor whose modes carry no names (a name size of 1 or less) still has its records: with an empty name.
+        if (DxCtrlGetPresetModeNameSize(s, p) > 1)
+            dxCheck(GetColorModeName(serial, product, static_cast<unsigned>(setting.index), setting.name));
         if (setting.calibrationMode)
             neutraliseCalibrationMode(serial, product);
         else
@@ -107,15 +109,19 @@ int GetParameterSetting(const std::string& serial, const std::string& product, P
         dxCheck(GetParameterBrightness(serial, product, &candela, &brightness));
         setting.brightnessIsCandela = candela;
         setting.brightness = static_cast<int32_t>(brightness);
-        int32_t white = 0;
-        dxCheckRead(DxCtrlGetColorTemperatureIndex(s, p, &white));
-        if (white == DXC_CT_USER) {
-            // A user white point has no index the front end can show: the mode is moved to 6500 K.
-            white = 6500;
-            dxCheck(DxCtrlSetColorTemperatureIndex(s, p, white));
+        // A monitor without white-point or gamma indices reads them as 0, the value their setters leave alone.
+        if (DxCtrlSupportedColorTemperatureIndex(s, p)) {
+            int32_t white = 0;
+            dxCheckRead(DxCtrlGetColorTemperatureIndex(s, p, &white));
+            if (white == DXC_CT_USER) {
+                // A user white point has no index the front end can show: the mode is moved to 6500 K.
+                white = 6500;
+                dxCheck(DxCtrlSetColorTemperatureIndex(s, p, white));
+            }
+            setting.whitePoint = white;
         }
-        setting.whitePoint = white;
-        dxCheckRead(DxCtrlGetGammaIndex(s, p, &setting.gamma));
+        if (DxCtrlSupportedGammaIndex(s, p))
+            dxCheckRead(DxCtrlGetGammaIndex(s, p, &setting.gamma));
         if (DxCtrlSupportedHLGSystemGamma(s, p))
             dxCheckRead(DxCtrlGetHLGSystemGamma(s, p, &setting.hlgSystemGamma));
         if (DxCtrlSupportedHLGSystemGammaClipping(s, p)) {

@@ -118,12 +118,65 @@ TEST_F(SettingsCommandsHost, ATruncatedRequestActsOnNothingAndIsAnsweredAsABadAr
         EXPECT_CODE(DXC_E_ARGUMENT, body(reply).readInt()) << c.command;
         EXPECT_EQ(calls(c.untouched), 0) << c.command;
     }
-    // A request without the serial's bytes: no answer where the command has no failure to answer with.
-    vora::FlexByteArray cut;
-    cut.writeInt(8);
-    send("FlexTWDISupportFirmware", cut);
-    EXPECT_EQ(ask("FlexTWDIGetKeyLockState", kColourS, kColourP).name,
-              std::string("ReturnFlexTWDIGetKeyLockState") + kColourS + kColourP);
+
+    // The commands whose answer carries no code answer with what they give for a monitor they cannot use.
+    vora::FlexByteArray noSerial;
+    noSerial.writeInt(8); // a serial count past the end
+    vora::FlexByteArray noValues = monitor(kPrefS, kPrefP);
+    noValues.writeInt(7); // the second value is missing
+    const struct {
+        const char* command;
+        vora::FlexByteArray args;
+        std::string reply;
+        Bytes body;
+        const char* untouched;
+    } silent[] = {
+        {"FlexTWDISupportFirmware", noSerial, "ReturnFlexTWDISupportFirmware", {0}, "DxCtrlSupportedFirmwareVersion"},
+        {"FlexTWDIGetRangeExtensionEnable",
+         noSerial,
+         "ReturnFlexTWDIGetRangeExtensionEnable",
+         {0},
+         "DxCtrlSupportedRangeExtension"},
+        {"FlexTWGetMonitorPreferences", noValues, "ReturnFlexTWGetMonitorPreferences", join({le32(0), le32(0)}),
+         "DxCtrlGetKeyLockState"},
+    };
+    for (const auto& c : silent) {
+        const CoreMessage reply = ask(c.command, c.args);
+        EXPECT_EQ(reply.name, c.reply) << c.command;
+        EXPECT_EQ(reply.bytes, c.body) << c.command;
+        EXPECT_EQ(calls(c.untouched), 0) << c.command;
+    }
+}
+
+TEST_F(SettingsCommandsHost, AMonitorWithoutModeNamesHasReadableColourModeRecordsWithEmptyNames)
+{
+    // The default world's RK111: its modes have a name size of 0.
+    twqz_test::WorldBuilder world = twqz_test::WorldBuilder::standard();
+    world.journal();
+    start(world);
+    const std::string s = "20000001", p = "RK111";
+    const struct {
+        int32_t index;
+        const char* type;
+        bool calibration;
+    } cases[] = {{0, "Standard", false}, {3, "Standard", false}, {3, "Calibration", true}, {3, "Standard", false}};
+    for (const auto& c : cases) {
+        vora::FlexByteArray select = withInt(monitor(s, p), c.index);
+        select.writeBool(false);
+        ASSERT_CODE(0, codeOf(ask("FlexTWDISetColorModeIndex", select), "ReturnFlexTWDISetColorModeIndex" + s + p));
+        vora::FlexByteArray type = monitor(s, p);
+        type.writeString(c.type);
+        const CoreMessage reply = ask("FlexTWDISetColorModeType", type);
+        ASSERT_EQ(reply.name, "ReturnFlexTWDISetColorModeType" + s + p);
+        vora::FlexByteArray b = body(reply);
+        EXPECT_CODE(0, b.readInt()) << c.index << " " << c.type;
+        EXPECT_TRUE(b.readBool()) << "valid";
+        EXPECT_EQ(b.readBool(), c.calibration) << c.index << " " << c.type;
+        EXPECT_EQ(b.readInt(), c.index);
+        EXPECT_EQ(b.readString(), "") << c.index << " " << c.type;
+        EXPECT_TRUE(b.readBool()) << "available";
+    }
+    EXPECT_EQ(calls("DxCtrlGetModeName"), 0) << "no name to read";
 }
 
 TEST_F(SettingsCommandsHost, TheColourModeIndexIsReadWithoutWaitingAlsoUnderAnotherProgramsLongLock)
