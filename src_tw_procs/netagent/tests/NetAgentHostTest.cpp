@@ -352,6 +352,28 @@ TEST_F(NetAgentHost, PauseDuringAHungRegistrationAnswersWithinALittleWhile)
     EXPECT_NE(text.find("<Application> Pause.", session), std::string::npos) << text;
 }
 
+TEST_F(NetAgentHost, PauseAndExitDuringAStalledTlsHandshakeAnswerWithinASecond)
+{
+    twqz_test::TestManagementServer server(twqz_test::TestManagementServer::Stall::Handshake);
+    const std::string connection = data() + "/Connection.xml";
+    EXPECT_EQ(ask("FlexTWSaveNetworkSettingFiles",
+                  texts({connection, data() + "/Proxy.xml", server.url("/api"), "CODE-1", "1", "G", "", ""})),
+              0);
+    EXPECT_EQ(ask("FlexTWDIRunRizAzoru", texts(runArgs(connection))), 0);
+    ASSERT_TRUE(server.waitForConnections(1, 10000));
+
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_EQ(ask("FlexTWDIResumeRizAzoru"), 0);
+    // The registration is tried again on the next polling tick; exit while it hangs again.
+    ASSERT_TRUE(server.waitForConnections(2, 10000));
+    before = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_NE(log().find("<ClientSession> The exchange was aborted."), std::string::npos) << log();
+}
+
 TEST_F(NetAgentHost, EventsStayWithTheConnectionThatRanTheAgentAndStopWhenItCloses)
 {
     EXPECT_EQ(ask("FlexTWDIRunRizAzoru", texts(runArgs(data() + "/Connection.xml"))), 0);
