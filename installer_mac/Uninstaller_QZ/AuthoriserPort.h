@@ -13,5 +13,8 @@ public:
     // Starts the program with the rights: a descriptor to read its output from (the caller closes it), or -1
     // when it did not start or the user refused it there.
     virtual int executeWithPrivileges(const std::string& program) = 0;
+    // Waits for the program started last to end: its exit status, 128 + the signal that ended it, or -1 when
+    // it cannot be known.
+    virtual int wait() = 0;
     virtual void free() = 0;
 };

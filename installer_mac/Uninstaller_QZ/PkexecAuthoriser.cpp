@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,26 @@ namespace {
 // pkexec's answers when the user was not authorised or dismissed the dialog.
 const int kNotAuthorised = 127;
 const int kDismissed = 126;
+
+int reap(pid_t pid)
+{
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (r != pid)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
 } // namespace
 
-PkexecAuthoriser::PkexecAuthoriser(std::string pkexec) : pkexec_(pkexec.empty() ? "pkexec" : std::move(pkexec)) {}
+const char* const PkexecAuthoriser::kDefaultProgram = "/usr/bin/pkexec";
+
+PkexecAuthoriser::PkexecAuthoriser(std::string pkexec) : pkexec_(pkexec.empty() ? kDefaultProgram : std::move(pkexec))
+{
+}
 
 int PkexecAuthoriser::executeWithPrivileges(const std::string& program)
 {
@@ -32,8 +50,17 @@ int PkexecAuthoriser::executeWithPrivileges(const std::string& program)
     tool.push_back('\0');
     script.push_back('\0');
     char* argv[] = {tool.data(), script.data(), nullptr};
+    // The uninstaller ignores SIGPIPE for itself; the program gets the usual signals.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, tool.data(), &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawnp(&pid, tool.data(), &actions, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
@@ -41,16 +68,15 @@ int PkexecAuthoriser::executeWithPrivileges(const std::string& program)
         return -1;
     }
     child_ = pid;
+    status_ = -1;
     // Output, or the end of it: at the end, pkexec's status tells a refusal from a script that printed nothing.
     pollfd p = {pipeFds[0], POLLIN, 0};
     while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
     if ((p.revents & POLLHUP) && !(p.revents & POLLIN)) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        status_ = reap(pid);
         child_ = -1;
-        if (WIFEXITED(status) && (WEXITSTATUS(status) == kNotAuthorised || WEXITSTATUS(status) == kDismissed)) {
+        if (status_ == kNotAuthorised || status_ == kDismissed) {
             ::close(pipeFds[0]);
             return -1;
         }
@@ -58,9 +84,18 @@ int PkexecAuthoriser::executeWithPrivileges(const std::string& program)
     return pipeFds[0];
 }
 
+int PkexecAuthoriser::wait()
+{
+    if (child_ > 0) {
+        status_ = reap(child_);
+        child_ = -1;
+    }
+    return status_;
+}
+
 void PkexecAuthoriser::free()
 {
-    // The script goes on after its first line; a finished one is reaped here.
-    if (child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) == child_)
-        child_ = -1;
+    // Never leaves a child behind unreaped.
+    if (child_ > 0)
+        wait();
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <utility>
 
 #include "AuthoriserPort.h"
@@ -53,7 +54,7 @@ int UninstallerAppDelegate::run()
             clickCancelButton();
     }
     out_ << std::flush;
-    return 0;
+    return result_;
 }
 
 void UninstallerAppDelegate::clickUninstallButton()
@@ -75,11 +76,28 @@ void UninstallerAppDelegate::clickUninstallButton()
         authoriser_.free();
         return;
     }
-    // Waits for the script's first line, or its end.
-    char c = 0;
-    for (int n = 0; n < kFirstLineMax && ::read(output, &c, 1) == 1 && c != '\n'; ++n) {
+    // To its end: the script goes on removing after its first line, and a closed pipe would kill it midway.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out_.write(buffer, n).flush();
     }
     ::close(output);
+    const int status = authoriser_.wait();
     authoriser_.free();
+    if (status == 0) {
+        out_ << "Tintwise QZ was removed.\n";
+    } else {
+        out_ << "The removal failed: ";
+        if (status < 0)
+            out_ << "how the uninstall script ended is not known.\n";
+        else
+            out_ << "the uninstall script ended with status " << status << ".\n";
+        result_ = 1;
+    }
     terminated_ = true;
 }

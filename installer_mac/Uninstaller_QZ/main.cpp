@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -28,8 +29,11 @@ std::string executableFolder()
 int main()
 {
     EnglishTexts texts;
-    // TWQZ_PKEXEC names another authorising program, as where no polkit agent runs.
-    const char* pkexec = std::getenv("TWQZ_PKEXEC");
+    // A closed terminal must not end the uninstaller while the script it reads from is still removing.
+    std::signal(SIGPIPE, SIG_IGN);
+    // TWQZ_PKEXEC names another authorising program, as where no polkit agent runs; only for root, who has the
+    // rights already, so no other user's environment can choose what asks for the password.
+    const char* pkexec = ::getuid() == 0 && ::geteuid() == 0 ? std::getenv("TWQZ_PKEXEC") : nullptr;
     PkexecAuthoriser authoriser(pkexec ? pkexec : "");
     UninstallerAppDelegate delegate(texts, authoriser, UninstallScript::besideProgram(executableFolder()), std::cin,
                                     std::cout);

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "EnglishTexts.h"
-#include "twqz_test/TempDir.h"
+#include "TrustedDir.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +70,7 @@ public:
     void keys(const std::string& keys) const { tmux("send-keys " + keys); }
     std::string screen() const { return tmux("capture-pane -p"); }
     bool ended() const { return tmux("display -p '#{pane_dead}'").find('1') == 0; }
+    int exitStatus() const { return std::atoi(tmux("display -p '#{pane_dead_status}'").c_str()); }
     // Waits up to 10 s for the condition.
     template <typename F>
     bool waitFor(F condition) const
@@ -104,17 +105,23 @@ private:
         std::ofstream(path) << text;
         ::chmod(path.c_str(), mode);
     }
-    twqz_test::TempDir dir_;
+    TrustedDir dir_;
 };
 
-bool canRun() { return ::getuid() == 0 && std::system("command -v tmux >/dev/null 2>&1") == 0; }
+// Empty when the terminal tests can run, else why not.
+std::string cannotRun()
+{
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        return "needs tmux";
+    return TrustedDir::unusable();
+}
 
 } // namespace
 
 TEST(UninstallerTerminal, ShowsItsMessageAndQuitsOnCancelEndOfInputOrCtrlCRunningNothing)
 {
-    if (!canRun())
-        GTEST_SKIP() << "needs tmux and root (the script must belong to root)";
+    if (!cannotRun().empty())
+        GTEST_SKIP() << cannotRun();
     for (const char* keys : {"c Enter", "Cancel Enter", "C-d", "C-c"}) {
         SCOPED_TRACE(keys);
         Terminal t("#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran\"\n");
@@ -126,17 +133,26 @@ TEST(UninstallerTerminal, ShowsItsMessageAndQuitsOnCancelEndOfInputOrCtrlCRunnin
     }
 }
 
-TEST(UninstallerTerminal, ARefusalAsksAgainAndAGrantRunsTheScriptOnceAndQuitsAfterItsFirstLine)
+TEST(UninstallerTerminal, ARefusalAsksAgainAndAGrantRunsTheScriptOnceToItsEndAndSaysHowItWent)
 {
-    if (!canRun())
-        GTEST_SKIP() << "needs tmux and root (the script must belong to root)";
+    if (!cannotRun().empty())
+        GTEST_SKIP() << cannotRun();
     struct Case {
         const char* what;
         const char* script;
+        const char* ran;
+        const char* lastMessage;
+        int status;
     };
     const Case cases[] = {
-        {"first line, then more work", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran\"\necho Removing\nsleep 2\n"},
-        {"prints nothing and ends", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran\"\n"},
+        {"first line, then more work and much more output",
+         "#!/bin/sh\nran=\"$(dirname \"$0\")/ran\"\necho ran >> \"$ran\"\necho Removing\nsleep 0.5\nseq 1 50000\n"
+         "echo finished >> \"$ran\"\n",
+         "ran\nfinished\n", "Tintwise QZ was removed.", 0},
+        {"prints nothing and ends", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran\"\n", "ran\n",
+         "Tintwise QZ was removed.", 0},
+        {"fails", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran\"\necho 'dpkg: error' >&2\nexit 4\n", "ran\n",
+         "The removal failed: the uninstall script ended with status 4.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,8 +165,36 @@ TEST(UninstallerTerminal, ARefusalAsksAgainAndAGrantRunsTheScriptOnceAndQuitsAft
         EXPECT_FALSE(fs::exists(t.file("share/twqz/ran")));
         t.keys("u Enter");
         EXPECT_TRUE(t.waitFor([&] { return t.ended(); })) << t.screen();
-        EXPECT_EQ(readAll(t.file("share/twqz/ran")), "ran\n");
+        EXPECT_EQ(readAll(t.file("share/twqz/ran")), c.ran);
+        EXPECT_NE(t.screen().find(c.lastMessage), std::string::npos) << t.screen();
+        EXPECT_EQ(t.exitStatus(), c.status);
         const std::string script = fs::canonical(t.file("share/twqz/uninstall")).string();
         EXPECT_EQ(readAll(t.calls()), script + "\n" + script + "\n");
     }
+}
+
+// Another authorising program is root's choice alone: for any other user the uninstaller asks polkit.
+TEST(UninstallerTerminal, AnotherUsersAuthoriserSettingIsIgnored)
+{
+    if (!cannotRun().empty())
+        GTEST_SKIP() << cannotRun();
+    if (std::system("command -v runuser >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs runuser to run as another user";
+    TrustedDir dir;
+    fs::create_directories(dir.file("bin"));
+    fs::create_directories(dir.file("share/twqz"));
+    fs::copy_file(UNINSTALLER_PATH, dir.file("bin/Uninstaller"));
+    // A record any user could write, so that a call as that user would show.
+    fs::create_directories(dir.file("record"));
+    ::chmod(dir.file("record").c_str(), 0777);
+    const std::string calls = dir.file("record/calls");
+    std::ofstream(dir.file("share/twqz/uninstall")) << "#!/bin/sh\n";
+    std::ofstream(dir.file("authorise")) << "#!/bin/sh\necho \"$@\" >> " + quoted(calls) + "\nexec \"$@\"\n";
+    ::chmod(dir.file("share/twqz/uninstall").c_str(), 0755);
+    ::chmod(dir.file("authorise").c_str(), 0755);
+    const std::string shown =
+        output("printf 'u\\nc\\n' | runuser -u nobody -- env TWQZ_PKEXEC=" + quoted(dir.file("authorise")) + " " +
+               quoted(dir.file("bin/Uninstaller")));
+    EXPECT_NE(shown.find("[U] Uninstall"), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(calls)) << shown;
 }
