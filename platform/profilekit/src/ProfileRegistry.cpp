@@ -10,11 +10,12 @@ namespace profilekit {
 
 namespace {
 
-// The engine writes every tone curve of a version 2 profile as 'curv' and a
-// plain gamma of version 4 as 'para'; we keep the form the caller chose:
-// a gamma stays a one-entry 'curv', a parametric curve stays 'para'.
-cmsTagTypeSignature decideToneCurveType(cmsFloat64Number, const void* data)
+// The engine writes a plain gamma of version 4 as 'para'; we keep the form the caller chose: a
+// gamma stays a one-entry 'curv', a parametric curve stays 'para'. Version 2 knows only 'curv'.
+cmsTagTypeSignature decideToneCurveType(cmsFloat64Number version, const void* data)
 {
+    if (version < 4.0)
+        return cmsSigCurveType;
     const int type = cmsGetToneCurveParametricType(static_cast<const cmsToneCurve*>(data));
     return (type >= 2 && type <= 5) ? cmsSigParametricCurveType : cmsSigCurveType;
 }

@@ -1,5 +1,6 @@
 #include "ToneCurveTags.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "profilekit/ProfileKitException.h"
@@ -99,7 +100,20 @@ void ToneCurveTags::setParametric(cmsHPROFILE h, cmsTagSignature sig, int32_t fu
     for (int i = 0; i < n; ++i)
         if (std::fabs(p[i]) >= 32768.0)
             throw ProfileKitException(IccProfErrBadArgument, "parameter out of range");
-    store(h, sig, cmsBuildParametricToneCurve(cmsGetProfileContextID(h), functionType + 1, p));
+    cmsContext ctx = cmsGetProfileContextID(h);
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(ctx, functionType + 1, p);
+    if (!curve || cmsGetEncodedICCversion(h) >= 0x04000000) {
+        store(h, sig, curve);
+        return;
+    }
+    // Version 2 has no 'para': the curve goes in sampled into a 'curv' table.
+    std::vector<cmsUInt16Number> table(kSampledEntries);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const double v = cmsEvalToneCurveFloat(curve, cmsFloat32Number(double(i) / double(table.size() - 1)));
+        table[i] = static_cast<cmsUInt16Number>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0));
+    }
+    cmsFreeToneCurve(curve);
+    store(h, sig, cmsBuildTabulatedToneCurve16(ctx, static_cast<cmsUInt32Number>(table.size()), table.data()));
 }
 
 ToneCurveTags::Info ToneCurveTags::info(cmsHPROFILE h, cmsTagSignature sig)

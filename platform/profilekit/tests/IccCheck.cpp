@@ -1,6 +1,7 @@
 #include "IccCheck.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
@@ -63,10 +64,12 @@ std::string mluText(cmsHPROFILE h, cmsTagSignature tag, const char* language, co
 
 bool haveIccDump() { return std::system("command -v iccdump >/dev/null 2>&1") == 0; }
 
-int iccDump(const std::string& path, std::string& output)
+namespace {
+
+// Runs a shell command line; its exit status, with everything it printed in output.
+int run(const std::string& cmd, std::string& output)
 {
-    const std::string cmd = "iccdump -v 3 '" + path + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
     if (!p)
         return -1;
     char buf[4096];
@@ -76,6 +79,60 @@ int iccDump(const std::string& path, std::string& output)
         output.append(buf, n);
     const int status = ::pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The number after the first occurrence of key in text.
+bool numberAfter(const std::string& text, const std::string& key, double& value)
+{
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return false;
+    const size_t digit = text.find_first_of("0123456789", at + key.size());
+    if (digit == std::string::npos)
+        return false;
+    value = std::atof(text.c_str() + digit);
+    return true;
+}
+
+} // namespace
+
+int iccDump(const std::string& path, std::string& output) { return run("iccdump -v 3 '" + path + "'", output); }
+
+std::vector<std::string> unreadableTags(const std::string& dump)
+{
+    std::vector<std::string> tags;
+    size_t at = 0;
+    while ((at = dump.find("\ntag ", at)) != std::string::npos) {
+        const size_t next = dump.find("\ntag ", at + 1);
+        const std::string block = dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const size_t sigAt = block.find("sig      '");
+        if (block.find("Unable to read") != std::string::npos && sigAt != std::string::npos)
+            tags.push_back(block.substr(sigAt + 10, 4));
+        at = next == std::string::npos ? dump.size() : next;
+    }
+    return tags;
+}
+
+bool haveProfCheck() { return std::system("command -v profcheck >/dev/null 2>&1") == 0; }
+
+bool profCheck(const std::string& path, const std::vector<std::array<double, 3>>& rgb,
+               const std::vector<std::array<double, 3>>& pcs, double& avg, double& max, std::string& output)
+{
+    const std::string data = path + ".ti3";
+    {
+        std::ofstream out(data);
+        out << "CTI3\n\nDESCRIPTOR \"Display profile check\"\nORIGINATOR \"test\"\nKEYWORD \"DEVICE_CLASS\"\n"
+               "DEVICE_CLASS \"DISPLAY\"\nKEYWORD \"COLOR_REP\"\nCOLOR_REP \"RGB_XYZ\"\n\nNUMBER_OF_FIELDS 7\n"
+               "BEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n\n"
+            << "NUMBER_OF_SETS " << rgb.size() << "\nBEGIN_DATA\n";
+        for (size_t i = 0; i < rgb.size() && i < pcs.size(); ++i)
+            out << i + 1 << " " << rgb[i][0] * 100 << " " << rgb[i][1] * 100 << " " << rgb[i][2] * 100 << " "
+                << pcs[i][0] * 100 << " " << pcs[i][1] * 100 << " " << pcs[i][2] * 100 << "\n";
+        out << "END_DATA\n";
+    }
+    run("profcheck -I r '" + data + "' '" + path + "'", output);
+    std::remove(data.c_str());
+    return numberAfter(output, "max.", max) && numberAfter(output, "avg", avg);
 }
 
 } // namespace icctest

@@ -1,6 +1,7 @@
 // Test helpers: reading written profiles back with LittleCMS and with an outside ICC dump tool.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,5 +24,15 @@ std::string mluText(cmsHPROFILE h, cmsTagSignature tag, const char* language, co
 bool haveIccDump();
 // Runs the dump tool; returns its exit status and fills its output.
 int iccDump(const std::string& path, std::string& output);
+// The signatures of the tags the dump tool reports it cannot read, from its output.
+std::vector<std::string> unreadableTags(const std::string& dump);
+
+// True when the outside profile checker is installed.
+bool haveProfCheck();
+// The outside checker's verdict on a display profile against readings: device values 0..1 and the relative PCS
+// XYZ (white Y 1) they stand for. Fills avg and max with its CIEDE2000 errors; false, with its output in output,
+// when it gives no verdict.
+bool profCheck(const std::string& path, const std::vector<std::array<double, 3>>& rgb,
+               const std::vector<std::array<double, 3>>& pcs, double& avg, double& max, std::string& output);
 
 } // namespace icctest

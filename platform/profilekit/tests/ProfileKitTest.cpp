@@ -53,9 +53,8 @@ void writeDisplayHeader(int32_t h, double version)
     ASSERT_EQ(IccProfSetVersion(h, version), IccProfErrNone);
 }
 
-// The outside dump tool reads version 2 profiles only, and in them none of the
-// later tag types callers put there too: 'dscm' as multi-localised text and 'para'
-// curves. Every other tag must decode.
+// The outside dump tool reads version 2 profiles only, and in them not the private
+// 'dscm' tag, multi-localised text as its owner defines it. Every other tag must decode.
 void expectDumpReads(const std::string& path, double version, const std::vector<std::string>& mustContain)
 {
     if (version >= 4.0)
@@ -66,18 +65,8 @@ void expectDumpReads(const std::string& path, double version, const std::vector<
     ASSERT_EQ(icctest::iccDump(path, out), 0) << out;
     for (const std::string& s : mustContain)
         EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
-    size_t at = 0;
-    while ((at = out.find("tag ", at)) != std::string::npos) {
-        const size_t next = out.find("\ntag ", at + 1);
-        const std::string block = out.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (block.find("Unable to read") != std::string::npos) {
-            EXPECT_TRUE(block.find("'dscm'") != std::string::npos || block.find("type     'para'") != std::string::npos)
-                << block;
-        }
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
+    for (const std::string& tag : icctest::unreadableTags(out))
+        EXPECT_EQ(tag, "dscm") << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
 }
 
@@ -181,16 +170,23 @@ TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions)
             ASSERT_NE(e.h, nullptr);
             EXPECT_EQ(icctest::storedTagType(e.h, cmsSigRedTRCTag), sig("curv"));
             EXPECT_EQ(icctest::storedTagType(e.h, cmsSigGreenTRCTag), sig("curv"));
-            EXPECT_EQ(icctest::storedTagType(e.h, cmsSigBlueTRCTag), sig("para"));
+            // Version 2 lacks 'para': the curve is sampled into a table.
+            const bool v2 = version < 4.0;
+            EXPECT_EQ(icctest::storedTagType(e.h, cmsSigBlueTRCTag), sig(v2 ? "curv" : "para"));
             const auto* r = static_cast<const cmsToneCurve*>(cmsReadTag(e.h, cmsSigRedTRCTag));
             const auto* g = static_cast<const cmsToneCurve*>(cmsReadTag(e.h, cmsSigGreenTRCTag));
             const auto* b = static_cast<const cmsToneCurve*>(cmsReadTag(e.h, cmsSigBlueTRCTag));
             ASSERT_TRUE(r && g && b);
             EXPECT_NEAR(cmsEvalToneCurveFloat(r, 0.5f), std::pow(0.5, 2.2), 2e-3); // 8.8 fixed gamma
             EXPECT_EQ(cmsGetToneCurveEstimatedTableEntries(g), cmsUInt32Number(tableSize));
-            EXPECT_EQ(cmsGetToneCurveParametricType(b), 3); // the engine counts ICC type 2 as 3
-            const double x = 0.5;
-            EXPECT_NEAR(cmsEvalToneCurveFloat(b, float(x)), std::pow(para[1] * x + para[2], para[0]) + para[3], 1e-4);
+            if (v2)
+                EXPECT_EQ(cmsGetToneCurveEstimatedTableEntries(b), 1024u);
+            else
+                EXPECT_EQ(cmsGetToneCurveParametricType(b), 3); // the engine counts ICC type 2 as 3
+            for (const double x : {0.0, 0.01, 0.5, 0.9})
+                EXPECT_NEAR(cmsEvalToneCurveFloat(b, float(x)), std::pow(para[1] * x + para[2], para[0]) + para[3],
+                            v2 ? 5e-5 : 1e-4)
+                    << x;
 
             int32_t h = 0;
             ASSERT_EQ(IccProfOpen(path.c_str(), &h), IccProfErrNone);
@@ -213,20 +209,26 @@ TEST(ProfileKitToneCurves, GammaTableAndParametricRoundTripInBothVersions)
                 ASSERT_DOUBLE_EQ(back[size_t(i)], u16(table[size_t(i)])) << i;
 
             ASSERT_EQ(IccProfGetBlueTRCtagInfo(h, &count, &type), IccProfErrNone);
-            EXPECT_EQ(count, 4);
-            EXPECT_EQ(type, 0x70617261u);
             uint16_t fn = 99;
             double params[7] = {0};
-            ASSERT_EQ(IccProfGetBlueTRCtagParams(h, &fn, params), IccProfErrNone);
-            EXPECT_EQ(fn, 2);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(params[i], para[i], 1.0 / 65536) << i;
-            for (int i = 4; i < 7; ++i)
-                EXPECT_EQ(params[i], 0.0);
+            if (v2) {
+                EXPECT_EQ(count, 1024);
+                EXPECT_EQ(type, sig("curv"));
+                EXPECT_NE(IccProfGetBlueTRCtagParams(h, &fn, params), IccProfErrNone);
+            } else {
+                EXPECT_EQ(count, 4);
+                EXPECT_EQ(type, 0x70617261u);
+                ASSERT_EQ(IccProfGetBlueTRCtagParams(h, &fn, params), IccProfErrNone);
+                EXPECT_EQ(fn, 2);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_NEAR(params[i], para[i], 1.0 / 65536) << i;
+                for (int i = 4; i < 7; ++i)
+                    EXPECT_EQ(params[i], 0.0);
+            }
             EXPECT_NE(IccProfGetRedTRCtagParams(h, &fn, params), IccProfErrNone);
             EXPECT_EQ(IccProfClose(h), IccProfErrNone);
 
-            expectDumpReads(path, version, {"'rTRC'", "'gTRC'", "'bTRC'", "'para'"});
+            expectDumpReads(path, version, {"'rTRC'", "'gTRC'", "'bTRC'"});
         }
     }
 }

@@ -2,9 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "profilekit/ProfileKit.h"
+#include "vemu/LibVemu.h"
 
 namespace vemutest {
+
+std::vector<RGBColour> patchList(int type, int n)
+{
+    const int grid[3] = {n, n, n};
+    int count = 0;
+    EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(grid, type, &count), LIBVEMU_OK);
+    std::vector<RGBColour> p(size_t(std::max(count, 0)));
+    EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(grid, type, p.data(), count), LIBVEMU_OK);
+    return p;
+}
+
+std::vector<RGBColour> toneList()
+{
+    int count = 0;
+    EXPECT_EQ(LIBVEMU_DevEmu_GetNumToneMeasurePatch(&count), LIBVEMU_OK);
+    std::vector<RGBColour> p(size_t(std::max(count, 0)));
+    EXPECT_EQ(LIBVEMU_DevEmu_GetToneMeasurePatchList(p.data(), count), LIBVEMU_OK);
+    return p;
+}
 
 int32_t displayProfile(double version)
 {

@@ -3,12 +3,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <lcms2.h>
 
 #include "huecalc/ColourRecords.h"
 
 namespace vemutest {
+
+// The library's patch list of that type (n points per axis for the grid) and its tone list.
+std::vector<RGBColour> patchList(int type, int n = 0);
+std::vector<RGBColour> toneList();
 
 // A new open RGB display profile of that version with an XYZ PCS, a description and the D50 white.
 int32_t displayProfile(double version);

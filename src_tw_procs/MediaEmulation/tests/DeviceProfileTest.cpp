@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include <lcms2.h>
 
+#include "IccCheck.h"
 #include "MediaEmulation/VDevEmu.h"
 #include "VemuTestProfiles.h"
 #include "profilekit/ProfileKit.h"
@@ -41,24 +43,8 @@ XYZColour plainDisplay(const RGBColour& p)
                      120 * (0.0193 * r + 0.1192 * g + 0.9505 * b) + 0.3 * 1.089, 0, 0};
 }
 
-std::vector<RGBColour> patchList(int type, int n = 0)
-{
-    const int grid[3] = {n, n, n};
-    int count = 0;
-    EXPECT_EQ(LIBVEMU_DevEmu_GetNumPatch(grid, type, &count), LIBVEMU_OK);
-    std::vector<RGBColour> p(size_t(std::max(count, 0)));
-    EXPECT_EQ(LIBVEMU_DevEmu_GetPatchList(grid, type, p.data(), count), LIBVEMU_OK);
-    return p;
-}
-
-std::vector<RGBColour> toneList()
-{
-    int count = 0;
-    EXPECT_EQ(LIBVEMU_DevEmu_GetNumToneMeasurePatch(&count), LIBVEMU_OK);
-    std::vector<RGBColour> p(size_t(std::max(count, 0)));
-    EXPECT_EQ(LIBVEMU_DevEmu_GetToneMeasurePatchList(p.data(), count), LIBVEMU_OK);
-    return p;
-}
+using vemutest::patchList;
+using vemutest::toneList;
 
 template <typename Measure>
 std::vector<XYZColour> measureAll(const std::vector<RGBColour>& patches, Measure&& measure)
@@ -146,11 +132,6 @@ std::string mluText(cmsHPROFILE h, cmsTagSignature tag)
     return text;
 }
 
-bool have(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The outside tools read version-2 profiles only.
 bool outsideToolsRead(const std::string& path)
 {
@@ -161,10 +142,11 @@ bool outsideToolsRead(const std::string& path)
 // The outside dump tool reads the whole profile without complaint.
 void expectDumpable(const std::string& path)
 {
-    if (!have("iccdump") || !outsideToolsRead(path))
+    if (!icctest::haveIccDump() || !outsideToolsRead(path))
         return;
-    const std::string cmd = "iccdump -v 3 '" + path + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << path;
+    std::string dump;
+    EXPECT_EQ(icctest::iccDump(path, dump), 0) << path;
+    EXPECT_EQ(icctest::unreadableTags(dump), std::vector<std::string>{}) << dump;
 }
 
 // The outside checker's average relative colorimetric colour difference between the profile and the readings (device
@@ -172,38 +154,20 @@ void expectDumpable(const std::string& path)
 double outsideAverageError(const std::string& path, const std::vector<RGBColour>& patches,
                            const std::vector<cmsCIEXYZ>& pcs)
 {
-    if (!have("profcheck") || !outsideToolsRead(path))
+    if (!icctest::haveProfCheck() || !outsideToolsRead(path))
         return -1;
-    const std::string data = path + ".ti3";
-    {
-        std::ofstream out(data);
-        out << "CTI3\n\nDESCRIPTOR \"Device profile check\"\nORIGINATOR \"test\"\nKEYWORD \"DEVICE_CLASS\"\n"
-               "DEVICE_CLASS \"DISPLAY\"\nKEYWORD \"COLOR_REP\"\nCOLOR_REP \"RGB_XYZ\"\n\nNUMBER_OF_FIELDS 7\n"
-               "BEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n\n"
-            << "NUMBER_OF_SETS " << patches.size() << "\nBEGIN_DATA\n";
-        for (size_t i = 0; i < patches.size(); ++i)
-            out << i + 1 << " " << patches[i].R / 2.55 << " " << patches[i].G / 2.55 << " " << patches[i].B / 2.55
-                << " " << pcs[i].X * 100 << " " << pcs[i].Y * 100 << " " << pcs[i].Z * 100 << "\n";
-        out << "END_DATA\n";
+    std::vector<std::array<double, 3>> rgb, xyz;
+    for (size_t i = 0; i < patches.size() && i < pcs.size(); ++i) {
+        rgb.push_back({patches[i].R / 255, patches[i].G / 255, patches[i].B / 255});
+        xyz.push_back({pcs[i].X, pcs[i].Y, pcs[i].Z});
     }
-    const std::string cmd = "profcheck -I r '" + data + "' '" + path + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
+    double avg = -1, max = -1;
     std::string output;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        output.append(buf, n);
-    ::pclose(p);
-    ::unlink(data.c_str());
-    const size_t at = output.find("avg");
-    if (at == std::string::npos) {
+    if (!icctest::profCheck(path, rgb, xyz, avg, max, output)) {
         ADD_FAILURE() << output;
         return -1;
     }
-    const size_t digit = output.find_first_of("0123456789", at);
-    return digit == std::string::npos ? -1 : std::atof(output.c_str() + digit);
+    return avg;
 }
 
 std::vector<std::string> folderEntries(const std::string& folder)

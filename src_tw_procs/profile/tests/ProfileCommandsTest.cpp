@@ -254,6 +254,7 @@ TEST_F(ProfileCommands, ProfileDataGivesTwelveStrings)
     for (int i = 0; i < 256; ++i)
         table[i] = i / 255.0;
     saveProfile(path, [&](int32_t h) {
+        IccProfSetVersion(h, 4.2); // a version 2 profile would hold the parametric curve as a table
         IccProfV2SetDESCtag(h, "Curves");
         IccProfSetRedXYZtag(h, 0.4361, 0.2225, 0.0139);
         IccProfSetGreenXYZtag(h, 0.3851, 0.7169, 0.0971);

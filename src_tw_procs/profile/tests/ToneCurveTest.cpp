@@ -23,6 +23,8 @@ int32_t profileWithRed(const std::string& path, const std::function<void(int32_t
     IccProfSetProfClass(h, IccProfStrToSig("mntr"));
     IccProfSetColorSpace(h, IccProfStrToSig("RGB "));
     IccProfSetPCS(h, IccProfStrToSig("XYZ "));
+    // Version 4, which keeps parametric curves as such.
+    IccProfSetVersion(h, 4.2);
     setRed(h);
     IccProfSetGreenTRCtagGamma(h, 1.0);
     IccProfSetBlueTRCtagGamma(h, 1.0);
