@@ -119,8 +119,9 @@ void BM_GridAtOneHertz(benchmark::State& state)
         std::atomic<bool> stop{false};
         // The page: once a second it asks for the address the previous answer named and shows its colour.
         std::thread page([&] {
-            fetch(port, "/");
-            std::string path = "/prepare.html";
+            const std::string root = "/" + job->server().pageToken() + "/";
+            fetch(port, root);
+            std::string path = root + "prepare.html";
             while (!stop) {
                 const std::string answer = fetch(port, path);
                 const std::string address = field(answer, "reqAddress");

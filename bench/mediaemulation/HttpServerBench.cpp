@@ -82,9 +82,10 @@ std::string addressAfter(const std::string& text, const std::string& marker)
 // Fetches the way the page's script does: once a second, the address the last answer named.
 class ScriptedPage {
 public:
-    explicit ScriptedPage(unsigned short port) : port_(port)
+    // root: the page's path, its token included.
+    ScriptedPage(unsigned short port, const std::string& root) : port_(port)
     {
-        next_ = addressAfter(fetch(port_, "/"), "var reqAddress = \"");
+        next_ = addressAfter(fetch(port_, root), "var reqAddress = \"");
         thread_ = std::thread([this] { run(); });
     }
     ~ScriptedPage()
@@ -133,7 +134,7 @@ void BM_PatchConfirmed(benchmark::State& state)
     if (!port)
         return;
     server.setMeasureStatus(HttpServer::kMeasureRunning);
-    ScriptedPage page(port);
+    ScriptedPage page(port, "/" + server.pageToken() + "/");
     std::mt19937 random(67);
     double total = 0, longest = 0;
     int colour = 0;
@@ -189,7 +190,8 @@ void BM_AnswerUnderLoad(benchmark::State& state)
     const unsigned short port = startServer(server, state);
     if (!port)
         return;
-    fetch(port, "/");
+    const std::string root = "/" + server.pageToken() + "/";
+    fetch(port, root);
     server.setPatchRGB(10, 20, 30);
     std::unique_ptr<Load> load;
     Clock::time_point loaded;
@@ -201,7 +203,7 @@ void BM_AnswerUnderLoad(benchmark::State& state)
             loaded = Clock::now();
         }
         const Clock::time_point start = Clock::now();
-        std::string answer = fetch(port, "/Patch(010.020.030).html");
+        std::string answer = fetch(port, root + "Patch(010.020.030).html");
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (answer.rfind("HTTP/1.1 200 OK\n", 0) != 0) {
             state.SkipWithError("no answer");

@@ -8,13 +8,6 @@
 #include "MediaEmulation/MediaEmulationWire.h"
 #include "ovframe/OVFrame.h"
 
-namespace {
-
-// More measurements than any patch list of the library has.
-constexpr std::size_t kMaxMeasured = 1u << 20;
-
-} // namespace
-
 bool FlexTWMediaEmulationEstimate3DLUT::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
     vora::FlexByteArray args = MediaEmulationJobs::arguments(data, len);
@@ -22,10 +15,11 @@ bool FlexTWMediaEmulationEstimate3DLUT::operator()(void* mediator, const unsigne
     const int32_t type = args.readInt();
     std::vector<XYZColour> measured;
     std::vector<XYZColour> estimate;
-    // The grid size is checked before the measurements are read or anything is allocated for it.
+    // The grid size is checked before the measurements are read or anything is allocated for it:
+    // a grid whose patch list cannot exist has no estimate to pair with it.
     if (!args.shortRead() && n >= MediaEmulationMeasurementProc::kMinGridPoints &&
-        n <= MediaEmulationMeasurementProc::kMaxGridPoints &&
-        MediaEmulationWire::readXYZList(args, kMaxMeasured, measured))
+        n <= MediaEmulationMeasurementProc::kMaxListGridPoints &&
+        MediaEmulationWire::readXYZList(args, MediaEmulationMeasurementProc::kMaxListedPatches, measured))
         estimate = MediaEmulationMeasurementProc::estimate3DLUT(n, type, measured);
     // An estimate the reply cannot carry counts as failed.
     for (const XYZColour& e : estimate) {

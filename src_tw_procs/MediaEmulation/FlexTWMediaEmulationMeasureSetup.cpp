@@ -48,7 +48,8 @@ bool FlexTWMediaEmulationMeasureSetup::operator()(void* mediator, const unsigned
     // A server that does not start still leaves the job, for the front end to clean up.
     const bool started = proc->startWebServer(port, kRefreshMs, kDelayMs, kWindowMs, message);
     twqz::clock::wait(kAddressSettleMs);
-    const std::string address = proc->getWebPageAddress();
+    // A server that did not start has no address, whatever port was asked for.
+    const std::string address = started ? proc->getWebPageAddress() : std::string();
     reply(mediator, started && !address.empty() ? vora::kErrorSuccess : vora::kErrorGeneral, handle, address);
     return false;
 }

@@ -9,6 +9,7 @@
 #include "MediaEmulation/HttpRequest.h"
 #include "MediaEmulation/HttpResponse.h"
 #include "MediaEmulation/JsonString.h"
+#include "MediaEmulation/PageToken.h"
 #include "vora/ScopedCriticalSection.h"
 
 namespace {
@@ -91,12 +92,19 @@ bool HttpServer::begin()
     if (running_ || port_ < 0 || port_ > 0xFFFF)
         return false;
     stop_ = false;
-    unsigned short bound = listener_.bind(static_cast<unsigned short>(port_));
-    if (bound == 0)
+    // Without a token anyone on the network could take the page: no server then.
+    token_ = vora::http::newPageToken();
+    if (token_.empty())
         return false;
+    unsigned short bound = listener_.bind(static_cast<unsigned short>(port_));
+    if (bound == 0) {
+        token_.clear();
+        return false;
+    }
     port_ = bound;
     if (!thread_.begin(this)) {
         listener_.close();
+        token_.clear();
         return false;
     }
     running_ = true;
@@ -115,6 +123,7 @@ void HttpServer::stop()
         connection->cancel();
     connections_.clear();
     listener_.close();
+    token_.clear();
     running_ = false;
 }
 
@@ -200,9 +209,15 @@ std::string HttpServer::getPatchHTTPAddress() const
 {
     char address[64] = {0};
     unsigned length = sizeof address;
-    if (!vora::Socket::GetLocalAddress(address, &length))
+    if (token_.empty() || !vora::Socket::GetLocalAddress(address, &length))
         return "";
-    return "http://" + std::string(address) + ":" + std::to_string(port_);
+    return "http://" + std::string(address) + ":" + std::to_string(port_) + "/" + token_;
+}
+
+std::string HttpServer::getPageAddress() const
+{
+    const std::string base = getPatchHTTPAddress();
+    return base.empty() ? base : base + "/";
 }
 
 std::string HttpServer::getHTTPAddressForRefresh() const
@@ -235,11 +250,19 @@ std::string HttpServer::answer(const std::string& peer, const std::string& reque
     out.headers["Pragma"] = "no-cache";
     out.headers["Server"] = "VORA";
     const vora::http::request request(requestText);
+    // Only a browser that was given the page's address knows the token; the rest of the network
+    // neither binds the server nor moves its timing.
+    std::string url;
+    if (!vora::http::stripPageToken(request.url(), token_, &url)) {
+        out.status = 403;
+        out.body = createForbiddenFile();
+        return out.str();
+    }
 
     vora::ScopedCriticalSection hold(lock_);
     if (client_.empty()) {
         // Only the page itself binds its browser; a stray or junk first request binds nobody.
-        if (!request.valid() || request.url() != "/") {
+        if (!request.valid() || url != "/") {
             out.status = 404;
             out.body = createNotFoundFile();
             return out.str();
@@ -253,7 +276,7 @@ std::string HttpServer::answer(const std::string& peer, const std::string& reque
     }
     lastRequestMs_ = clock_();
     hasRequestTime_ = true;
-    switch (classifyUrl(request.url())) {
+    switch (classifyUrl(url)) {
     case UrlKind::Json:
         out.status = 200;
         out.body = createJsonFile();
@@ -369,7 +392,7 @@ std::string HttpServer::createNotFoundFile() const
 {
     std::string base = getPatchHTTPAddress();
     return errorPageHead("404 Not found: HTTP for Device Emulation") +
-           "<body>  The URL you entered is wrong. Click <a href=\"" + (base.empty() ? "/" : base) +
+           "<body>  The URL you entered is wrong. Click <a href=\"" + (base.empty() ? "/" : base + "/") +
            "\">here</a></body>\n</html>\n";
 }
 

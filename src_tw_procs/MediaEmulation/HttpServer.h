@@ -45,8 +45,8 @@ public:
     // Before begin(); at least 1.
     void setConnectionLimit(std::size_t limit) { connectionLimit_ = limit ? limit : 1; }
 
-    // Listens on every interface at the port and starts the accept thread; false, with no
-    // thread running, when the port cannot be bound.
+    // Draws a fresh page token, listens on every interface at the port and starts the accept
+    // thread; false, with no thread running and no address, when the port cannot be bound.
     bool begin();
     // Ends a waiting accept, closes every open connection and joins all threads.
     void stop();
@@ -56,15 +56,22 @@ public:
     // Keeps at most kMaxMessageLength bytes (whole characters) and stops showing the patch.
     void setWebPageMessage(const char* message);
 
-    // "http://<local IPv4 address>:<port>"; empty when the machine has no such address.
+    // "http://<local IPv4 address>:<port>/<token>", under which every address of the page lies;
+    // empty when the machine has no such address or the server does not run.
     std::string getPatchHTTPAddress() const;
+    // The page itself: the base address and "/"; empty as above.
+    std::string getPageAddress() const;
+    // The secret segment of the page's addresses while the server runs (tests).
+    const std::string& pageToken() const { return token_; }
     // The address the page fetches next: the patch URL while a patch shows, else "prepare.html".
     std::string getHTTPAddressForRefresh() const;
     // The page has asked for the current patch colour by its own URL, and the last request lies
     // more than the delay and less than delay plus window in the past.
     bool canMeasureTiming() const;
 
-    // The whole HTTP answer to one request text that came from the peer address.
+    // The whole HTTP answer to one request text that came from the peer address. A request whose
+    // URL does not lie under the page token is forbidden, binds nothing and does not count as the
+    // page's request.
     std::string answer(const std::string& peer, const std::string& requestText);
 
     // The accept loop.
@@ -85,6 +92,8 @@ private:
     void makeRoom();
 
     void* context_;
+    // Written by begin() before the accept thread starts and cleared by stop() after it ends.
+    std::string token_;
     vora::Thread thread_;
     std::atomic<bool> stop_{false};
     bool running_ = false;

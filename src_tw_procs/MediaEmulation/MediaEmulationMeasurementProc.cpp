@@ -25,7 +25,11 @@ constexpr double kServerSettleMs = 500.0;
 // The correction type whose extended correction index Begin selects.
 constexpr int32_t kExtendedCorrection = 3;
 // More patches than any list of the library; a longer list from the wire is refused.
-constexpr std::size_t kMaxListedPatches = 1u << 20;
+constexpr std::size_t kMaxListedPatches = MediaEmulationMeasurementProc::kMaxListedPatches;
+constexpr std::size_t cube(int n) { return static_cast<std::size_t>(n) * n * n; }
+static_assert(cube(MediaEmulationMeasurementProc::kMaxListGridPoints) <= kMaxListedPatches &&
+                  cube(MediaEmulationMeasurementProc::kMaxListGridPoints + 1) > kMaxListedPatches,
+              "the largest grid whose patch list the library gives");
 // At most max bytes, never ending inside a UTF-8 sequence.
 std::string firstBytes(const std::string& text, std::size_t max)
 {
@@ -102,7 +106,7 @@ bool MediaEmulationMeasurementProc::startWebServer(int port, int refreshMs, int 
 
 void MediaEmulationMeasurementProc::stopWebServer() { server_->stop(); }
 
-std::string MediaEmulationMeasurementProc::getWebPageAddress() const { return server_->getPatchHTTPAddress(); }
+std::string MediaEmulationMeasurementProc::getWebPageAddress() const { return server_->getPageAddress(); }
 
 void MediaEmulationMeasurementProc::setNumProfileGridPoint(int a2b, int b2a)
 {
@@ -266,7 +270,7 @@ uint32_t MediaEmulationMeasurementProc::measurePatchRGB(const colour& patch, col
         syncPending_ = false;
     }
     if (!waitUntilFetched())
-        return stopping() ? TWCode::kCancelled : kPatchNotFetched;
+        return stopping() || cancel_ ? TWCode::kCancelled : kPatchNotFetched;
     colour reading{};
     if (MDMeasureXYZ(sensor_, &reading) < 0 || !carried(reading))
         return TWCode::kSensorFailure;
@@ -280,7 +284,8 @@ uint32_t MediaEmulationMeasurementProc::measurePatchRGB(const colour& patch, col
 bool MediaEmulationMeasurementProc::waitUntilFetched()
 {
     for (int poll = 0; poll < kPollLimit; ++poll) {
-        if (stopping())
+        // A cancel ends the wait too: a page that stopped fetching must not hold the run.
+        if (stopping() || cancel_)
             return false;
         if (server_->canMeasureTiming())
             return true;
@@ -336,7 +341,7 @@ void MediaEmulationMeasurementProc::sendComplete(uint32_t code)
 
 std::vector<colour> MediaEmulationMeasurementProc::getColorPatchesFor3DLUT(int n)
 {
-    if (n < kMinGridPoints || n > kMaxGridPoints)
+    if (n < kMinGridPoints || n > kMaxListGridPoints)
         return {};
     const int grid[3] = {n, n, n};
     return gridTypeList(grid, LIBVEMU_PATCHLIST_GRID);
@@ -363,7 +368,7 @@ std::vector<colour> MediaEmulationMeasurementProc::getColorPatchesForTone()
 std::vector<XYZColour> MediaEmulationMeasurementProc::estimate3DLUT(int n, int patchListType,
                                                                     const std::vector<XYZColour>& measured)
 {
-    if (n < kMinGridPoints || n > kMaxGridPoints || measured.empty())
+    if (n < kMinGridPoints || n > kMaxListGridPoints || measured.empty())
         return {};
     const std::size_t entries = static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     std::vector<XYZColour> result(entries);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ public:
     // The grid sizes every list and estimate accepts.
     static constexpr int kMinGridPoints = 2;
     static constexpr int kMaxGridPoints = 256;
+    // No patch list of the library is longer.
+    static constexpr std::size_t kMaxListedPatches = std::size_t{1} << 20;
+    // The largest grid whose patch list exists (101^3 patches); a grid list or an estimate of a
+    // larger one has nothing to pair its entries with.
+    static constexpr int kMaxListGridPoints = 101;
 
     // Nothing starts: the server waits for startWebServer, the worker for begin.
     explicit MediaEmulationMeasurementProc(void* mediator);
@@ -36,7 +42,8 @@ public:
     // message (its first 511 characters) and the setup status. False when the port cannot be bound.
     bool startWebServer(int port, int refreshMs, int delayMs, int windowMs, const std::string& message);
     void stopWebServer();
-    // "http://<local IPv4 address>:<port>"; empty when the machine has no such address.
+    // "http://<local IPv4 address>:<port>/<token>/"; empty when the machine has no such address or
+    // the server does not run.
     std::string getWebPageAddress() const;
     static void setNumProfileGridPoint(int a2b, int b2a);
 
@@ -58,13 +65,14 @@ public:
     HttpServer& server() { return *server_; }
 
     // The patch lists of the emulation library: R, G, B on the 0..255 scale. The grid list is
-    // empty for n outside kMinGridPoints..kMaxGridPoints.
+    // empty for n outside kMinGridPoints..kMaxListGridPoints.
     static std::vector<colour> getColorPatchesFor3DLUT(int n);
     static std::vector<colour> getColorPatchesForMatrix(int gammaType);
     static std::vector<colour> getColorPatchesForAhead();
     static std::vector<colour> getColorPatchesForTone();
     // The device's XYZ at the n x n x n grid nodes estimated from measurements on a list of that
-    // type; empty when the library fails or n is outside the accepted grid sizes.
+    // type; empty, with nothing allocated for it, when the library fails or n is outside
+    // kMinGridPoints..kMaxListGridPoints.
     static std::vector<XYZColour> estimate3DLUT(int n, int patchListType, const std::vector<XYZColour>& measured);
 
     // Whether a reading goes into the 6-decimal wire form (X, Y and Z times 10^6 within int32).

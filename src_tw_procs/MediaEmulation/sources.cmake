@@ -6,6 +6,7 @@ target_sources(tw_procs_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HttpRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpResponse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JsonString.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageToken.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceProfileFile.cpp

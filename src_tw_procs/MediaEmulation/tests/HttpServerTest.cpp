@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,13 +43,14 @@ Answer splitAnswer(const std::string& raw)
     return a;
 }
 
-std::string baseAddress(int port)
+// The address every URL of the page lies under, its token included.
+std::string baseAddress(const HttpServer& server)
 {
     char address[64] = {0};
     unsigned length = sizeof address;
     if (!vora::Socket::GetLocalAddress(address, &length))
         return "";
-    return "http://" + std::string(address) + ":" + std::to_string(port);
+    return "http://" + std::string(address) + ":" + std::to_string(server.portNo()) + "/" + server.pageToken();
 }
 
 std::string title(const std::string& body)
@@ -84,9 +86,12 @@ protected:
     }
     void TearDown() override { server.stop(); }
 
+    // The path of a page URL under the server's token.
+    std::string page(const std::string& url) const { return "/" + server.pageToken() + url; }
+    // A GET of the page URL, token and all, as the page's own requests are.
     Answer get(const std::string& url, const std::string& source = "127.0.0.1")
     {
-        return splitAnswer(HttpTestClient::get(port, url, source));
+        return splitAnswer(HttpTestClient::get(port, page(url), source));
     }
     Answer send(const std::string& text, const std::string& source = "127.0.0.1")
     {
@@ -117,7 +122,7 @@ TEST_F(HttpServerTest, EveryAnswerIsStatusLineThreeHeadersBlankLineBodyThenClose
         SCOPED_TRACE(std::string(c.source) + " " + c.url);
         // readUntilClosed returns only at the server's close, so a whole answer proves the close.
         HttpTestClient client(port, c.source);
-        ASSERT_TRUE(client.send(std::string("GET ") + c.url + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(client.send("GET " + page(c.url) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
         std::string raw = client.readUntilClosed();
         Answer a = splitAnswer(raw);
         EXPECT_EQ(a.statusLine, c.statusLine);
@@ -141,7 +146,7 @@ TEST_F(HttpServerTest, RootServesPatchPageAndBindsItsPeerOthersAreForbidden)
           std::string("<meta http-equiv=\"Expires\" content=\"Thu, 01 Dec 1994 16:00:00 GMT\" />"),
           std::string("<div id=\"display\">Now Loading...</div>"), std::string("var backColor = \"#FFFFFF\";\n"),
           std::string("var textColor = \"#000000\";\n"),
-          "var reqAddress = \"" + baseAddress(port) + "/prepare.html\";\n",
+          "var reqAddress = \"" + baseAddress(server) + "/prepare.html\";\n",
           std::string("var showText = \"Loading...\";\n"), std::string("JSON.parse(request.responseText)"),
           std::string("}, 1000);\n")}) {
         EXPECT_NE(page.body.find(expected), std::string::npos) << expected;
@@ -157,6 +162,68 @@ TEST_F(HttpServerTest, RootServesPatchPageAndBindsItsPeerOthersAreForbidden)
     EXPECT_NE(stranger.body.find("<meta name=\"robots\" content=\"noindex,nofollow\" />"), std::string::npos);
     // The client stays bound.
     EXPECT_EQ(get("/").statusLine, kOk);
+}
+
+TEST_F(HttpServerTest, OnlyURLsUnderThePageTokenAreServedTheRestBindNothingAndMoveNoTime)
+{
+    const std::string token = server.pageToken();
+    // 128 bits of the system's random source, fresh for every server.
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+    HttpServer other(nullptr);
+    other.setPortNo(0);
+    ASSERT_TRUE(other.begin());
+    EXPECT_NE(other.pageToken(), token);
+    other.stop();
+    EXPECT_EQ(other.pageToken(), "");
+    EXPECT_EQ(other.getPageAddress(), "");
+    if (!baseAddress(server).empty()) {
+        EXPECT_EQ(server.getPageAddress(), baseAddress(server) + "/");
+    }
+
+    std::string upper = token;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string wrong = token.substr(0, 31) + (token[31] == '0' ? "1" : "0");
+    const std::string urls[] = {"/",
+                                "/prepare.html",
+                                "/Patch(001.002.003).html",
+                                "/favicon.ico",
+                                "/" + wrong + "/",
+                                "/" + wrong + "/Patch(001.002.003).html",
+                                "/" + token.substr(0, 31) + "/",
+                                "/" + token + "x/",
+                                "/" + token + "?/",
+                                "/x/" + token + "/",
+                                "//" + token + "/",
+                                "/" + upper + "/",
+                                token + "/",
+                                "http://127.0.0.1/" + token + "/",
+                                ""};
+    // Before any client: none of them binds the server.
+    for (const std::string& url : urls) {
+        SCOPED_TRACE("before binding: " + url);
+        Answer a = splitAnswer(HttpTestClient::get(port, url, "127.0.0.3"));
+        EXPECT_EQ(a.statusLine, kForbidden);
+        EXPECT_EQ(title(a.body), "403 Forbidden: HTTP for Device Emulation");
+        EXPECT_EQ(a.body.find(token), std::string::npos);
+    }
+    // The first client with the token is the page's.
+    bindClient();
+    EXPECT_EQ(get("/", "127.0.0.3").statusLine, kForbidden);
+    // A confirmed colour: requests without the token, even from the client, do not restart its time.
+    server.setPatchRGB(1, 2, 3);
+    now = 300000;
+    ASSERT_EQ(get("/Patch(001.002.003).html").statusLine, kOk);
+    for (const std::string& url : urls) {
+        SCOPED_TRACE("from the client: " + url);
+        now = 300100;
+        EXPECT_EQ(splitAnswer(HttpTestClient::get(port, url)).statusLine, kForbidden);
+        now = 300400;
+        EXPECT_TRUE(server.canMeasureTiming());
+    }
+    // The token alone is the page as well.
+    EXPECT_EQ(title(splitAnswer(HttpTestClient::get(port, "/" + token)).body), "Tintwise");
 }
 
 TEST_F(HttpServerTest, UrlDecidesTheAnswerAndTheColourThePageConfirms)
@@ -243,15 +310,15 @@ TEST_F(HttpServerTest, JsonMembersAreByteExact)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.patchUrl);
         server.setPatchRGB(c.rgb[0], c.rgb[1], c.rgb[2]);
-        EXPECT_EQ(server.getHTTPAddressForRefresh(), baseAddress(port) + c.patchUrl);
-        EXPECT_EQ(get("/prepare.html").body, jsonAnswer(c.back, c.text, baseAddress(port) + c.patchUrl, c.show));
+        EXPECT_EQ(server.getHTTPAddressForRefresh(), baseAddress(server) + c.patchUrl);
+        EXPECT_EQ(get("/prepare.html").body, jsonAnswer(c.back, c.text, baseAddress(server) + c.patchUrl, c.show));
     }
 }
 
 TEST_F(HttpServerTest, JsonWithoutPatchShowsTheMessageOrTheEnd)
 {
     bindClient();
-    const std::string prepare = baseAddress(port) + "/prepare.html";
+    const std::string prepare = baseAddress(server) + "/prepare.html";
     EXPECT_EQ(get("/prepare.html").body, jsonAnswer("#FFFFFF", "#000000", prepare, "VORA HTTP PAGE for Measurement"));
 
     server.setWebPageMessage("Hold the sensor \"here\"");
@@ -259,7 +326,7 @@ TEST_F(HttpServerTest, JsonWithoutPatchShowsTheMessageOrTheEnd)
 
     server.setMeasureStatus(HttpServer::kMeasureRunning);
     EXPECT_EQ(get("/prepare.html").body,
-              jsonAnswer("#000000", "#ffffff", baseAddress(port) + "/Patch(000.000.000).html", "RGB=(0, 0, 0)"));
+              jsonAnswer("#000000", "#ffffff", baseAddress(server) + "/Patch(000.000.000).html", "RGB=(0, 0, 0)"));
 
     server.setMeasureStatus(HttpServer::kMeasureFinished);
     EXPECT_EQ(get("/prepare.html").body, jsonAnswer("#FFFFFF", "#000000", prepare, "Measurements finished."));
@@ -276,7 +343,7 @@ TEST_F(HttpServerTest, MessageCannotBreakOutOfTheJsonOrThePage)
     bindClient();
     server.setWebPageMessage("\"}</script><script>alert('x')</script>\\\n&\xE2\x80\xA8");
     std::string body = get("/prepare.html").body;
-    EXPECT_EQ(body, jsonAnswer("#FFFFFF", "#000000", baseAddress(port) + "/prepare.html",
+    EXPECT_EQ(body, jsonAnswer("#FFFFFF", "#000000", baseAddress(server) + "/prepare.html",
                                "\\\"}\\u003c/script\\u003e\\u003cscript\\u003ealert(\\u0027x\\u0027)\\u003c/script"
                                "\\u003e\\\\\\n\\u0026\\u2028"));
 
@@ -284,7 +351,7 @@ TEST_F(HttpServerTest, MessageCannotBreakOutOfTheJsonOrThePage)
     std::string longMessage = std::string(1022, 'm') + "\xC3\xA9" + "tail";
     server.setWebPageMessage(longMessage.c_str());
     EXPECT_EQ(get("/prepare.html").body,
-              jsonAnswer("#FFFFFF", "#000000", baseAddress(port) + "/prepare.html", std::string(1022, 'm')));
+              jsonAnswer("#FFFFFF", "#000000", baseAddress(server) + "/prepare.html", std::string(1022, 'm')));
 }
 
 TEST_F(HttpServerTest, TimingIsTrueOnlyInsideTheWindowAfterTheConfirmingRequest)
@@ -325,19 +392,20 @@ TEST_F(HttpServerTest, TimingDifferencesHoldPastThe32BitRange)
 
 TEST_F(HttpServerTest, RequestLinesAreReadLeniently)
 {
+    const std::string forbidden = "403 Forbidden: HTTP for Device Emulation";
     struct Case {
-        const char* request;
+        std::string request;
         const char* statusLine;
-        const char* titleText;
+        std::string titleText;
     } cases[] = {
-        {"get / http/1.1\r\nHost: x\r\n\r\n", kOk, "Tintwise"},
-        {"GeT /prepare.html hTTp/1.0\r\n\r\n", kOk, ""},
-        // Two tokens: the URL stays empty, which is the patch page.
-        {"GET /\r\n\r\n", kOk, "Tintwise"},
-        {"PUT /prepare.html HTTP/1.1\r\n\r\n", kOk, "Tintwise"},
-        {"junk\r\n\r\n", kOk, "Tintwise"},
+        {"get " + page("/") + " http/1.1\r\nHost: x\r\n\r\n", kOk, "Tintwise"},
+        {"GeT " + page("/prepare.html") + " hTTp/1.0\r\n\r\n", kOk, ""},
+        // Two tokens or an unknown method leave the URL empty: it names no page, not even the client's.
+        {"GET " + page("/") + "\r\n\r\n", kForbidden, forbidden},
+        {"PUT " + page("/prepare.html") + " HTTP/1.1\r\n\r\n", kForbidden, forbidden},
+        {"junk\r\n\r\n", kForbidden, forbidden},
         // A wrong version keeps the URL.
-        {"GET /favicon.ico HTTP/2.0\r\n\r\n", kNotFound, "404 Not found: HTTP for Device Emulation"},
+        {"GET " + page("/favicon.ico") + " HTTP/2.0\r\n\r\n", kNotFound, "404 Not found: HTTP for Device Emulation"},
     };
     bindClient();
     for (const Case& c : cases) {
@@ -351,16 +419,16 @@ TEST_F(HttpServerTest, RequestLinesAreReadLeniently)
 TEST_F(HttpServerTest, OnlyAValidRequestForTheRootBindsTheClient)
 {
     struct Case {
-        const char* first; // what 127.0.0.1 sends first; null: connects and sends nothing
+        const char* first; // what 127.0.0.1 sends first, "%s" the token; null: connects and sends nothing
         const char* statusLine;
     } cases[] = {
         {nullptr, ""},
-        {"junk\r\n\r\n", kNotFound},
-        {"GET /\r\n\r\n", kNotFound},
-        {"GET / HTTP/2.0\r\n\r\n", kNotFound},
-        {"GET /favicon.ico HTTP/1.1\r\n\r\n", kNotFound},
-        {"GET /prepare.html HTTP/1.1\r\n\r\n", kNotFound},
-        {"GET /Patch(001.002.003).html HTTP/1.1\r\n\r\n", kNotFound},
+        {"junk\r\n\r\n", kForbidden},
+        {"GET /%s/\r\n\r\n", kForbidden},
+        {"GET /%s/ HTTP/2.0\r\n\r\n", kNotFound},
+        {"GET /%s/favicon.ico HTTP/1.1\r\n\r\n", kNotFound},
+        {"GET /%s/prepare.html HTTP/1.1\r\n\r\n", kNotFound},
+        {"GET /%s/Patch(001.002.003).html HTTP/1.1\r\n\r\n", kNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first ? c.first : "(nothing)");
@@ -369,8 +437,13 @@ TEST_F(HttpServerTest, OnlyAValidRequestForTheRootBindsTheClient)
         fresh.setClock([this] { return now.load(); });
         ASSERT_TRUE(fresh.begin());
         unsigned short freshPort = static_cast<unsigned short>(fresh.portNo());
+        const std::string root = "/" + fresh.pageToken() + "/";
         if (c.first) {
-            EXPECT_EQ(splitAnswer(HttpTestClient::exchange(freshPort, c.first)).statusLine, c.statusLine);
+            std::string text = c.first;
+            const std::size_t mark = text.find("%s");
+            if (mark != std::string::npos)
+                text.replace(mark, 2, fresh.pageToken());
+            EXPECT_EQ(splitAnswer(HttpTestClient::exchange(freshPort, text)).statusLine, c.statusLine);
         } else {
             HttpTestClient idle(freshPort);
             idle.finishSending();
@@ -380,8 +453,8 @@ TEST_F(HttpServerTest, OnlyAValidRequestForTheRootBindsTheClient)
         fresh.setPatchRGB(1, 2, 3);
         EXPECT_FALSE(fresh.canMeasureTiming());
         // The first real page load binds its peer.
-        EXPECT_EQ(splitAnswer(HttpTestClient::get(freshPort, "/", "127.0.0.2")).statusLine, kOk);
-        EXPECT_EQ(splitAnswer(HttpTestClient::get(freshPort, "/", "127.0.0.1")).statusLine, kForbidden);
+        EXPECT_EQ(splitAnswer(HttpTestClient::get(freshPort, root, "127.0.0.2")).statusLine, kOk);
+        EXPECT_EQ(splitAnswer(HttpTestClient::get(freshPort, root, "127.0.0.1")).statusLine, kForbidden);
         fresh.stop();
     }
 }
@@ -391,7 +464,7 @@ TEST_F(HttpServerTest, IdleOrJunkConnectionsNeitherStallNorStay)
     bindClient();
     HttpTestClient idle(port);
     HttpTestClient slow(port);
-    ASSERT_TRUE(slow.send("GET /prepare.html HTTP/1.1\r\nHost"));
+    ASSERT_TRUE(slow.send("GET " + page("/prepare.html") + " HTTP/1.1\r\nHost"));
     HttpTestClient flood(port);
     flood.send(std::string(HttpServer::kMaxRequestBytes + 1, 'A'));
 
@@ -421,7 +494,7 @@ TEST(HttpServerLimits, OpenConnectionsAreCappedOldestFirst)
     EXPECT_TRUE(first.closedWithin(1500));
     EXPECT_TRUE(second.stillOpen());
     // A fifth, the page load, closes the second and is answered.
-    EXPECT_EQ(splitAnswer(HttpTestClient::get(port, "/")).statusLine, kOk);
+    EXPECT_EQ(splitAnswer(HttpTestClient::get(port, "/" + server.pageToken() + "/")).statusLine, kOk);
     EXPECT_TRUE(second.closedWithin(1500));
     server.stop();
 }
@@ -440,7 +513,7 @@ TEST_F(HttpServerTest, PeersThatLeaveEarlyEndOnlyTheirConnection)
     }
     // A request whose sender stopped writing is still answered.
     HttpTestClient halfClosed(port);
-    ASSERT_TRUE(halfClosed.send("GET /prepare.html HTTP/1.1"));
+    ASSERT_TRUE(halfClosed.send("GET " + page("/prepare.html") + " HTTP/1.1"));
     halfClosed.finishSending();
     EXPECT_EQ(splitAnswer(halfClosed.readUntilClosed()).statusLine, kOk);
     EXPECT_EQ(get("/").statusLine, kOk);

@@ -2,13 +2,18 @@
 // display under the sensor, and the commands run as a front end sees them.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <lcms2.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -90,6 +95,38 @@ std::unique_ptr<vora_test::FlexTestPeer> authorised(unsigned short port)
     peer->sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
     EXPECT_TRUE(peer->nextFrame().isBytes());
     return peer;
+}
+
+std::int32_t firstInt(const CoreMessage& m)
+{
+    vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+    return b.readInt();
+}
+
+// The session commands' monitor: the panel world's measured display.
+vora::FlexByteArray monitorArgs()
+{
+    vora::FlexByteArray a;
+    a.writeString("EMU00001");
+    a.writeString("RK101");
+    return a;
+}
+
+// Ends the connection as a killed process's end does: a reset, whatever the core still sends.
+void abortConnection(vora::Socket& socket)
+{
+    const unsigned short local = socket.getLocalPort();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == local) {
+            linger hard{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+    }
+    socket.close();
 }
 
 std::string localAddress()
@@ -230,7 +267,7 @@ protected:
     {
         std::shared_ptr<twqz::sim::World> world = world_;
         poller_ = std::make_unique<PagePoller>(
-            PortOf(s.address),
+            s.address,
             [world](int r, int g, int b) {
                 paint(*world, {r, g, b});
             },
@@ -363,18 +400,30 @@ TEST_F(MeasurementHost, SetupServesThePageAndABoundPortFailsWithAHandleCleanupAc
     const std::string local = localAddress();
     EXPECT_EQ(first.code, local.empty() ? kGeneral : 0u);
     EXPECT_NE(first.handle, 0);
-    EXPECT_EQ(first.address, local.empty() ? "" : "http://" + local + ":" + std::to_string(port));
-    EXPECT_EQ(HttpTestClient::get(port, "/").rfind("HTTP/1.1 200 OK", 0), 0u);
+    // The page lies under a token of 32 hex digits, which only the front end learns.
+    const std::string base = "http://" + local + ":" + std::to_string(port) + "/";
+    if (local.empty()) {
+        EXPECT_EQ(first.address, "");
+    } else {
+        ASSERT_EQ(first.address.size(), base.size() + 33) << first.address;
+        EXPECT_EQ(first.address.rfind(base, 0), 0u);
+        EXPECT_EQ(first.address.back(), '/');
+        EXPECT_EQ(first.address.find_first_not_of("0123456789abcdef", base.size()), first.address.size() - 1);
+    }
+    const std::string page = PathOf(first.address);
+    EXPECT_EQ(HttpTestClient::get(port, "/").rfind("HTTP/1.1 403 Forbidden", 0), 0u);
+    EXPECT_EQ(HttpTestClient::get(port, page).rfind("HTTP/1.1 200 OK", 0), 0u);
 
+    // The port is taken: no server, so no address at all.
     const Setup second = setup(port);
     EXPECT_EQ(second.code, kGeneral);
     EXPECT_NE(second.handle, 0);
     EXPECT_NE(second.handle, first.handle);
-    EXPECT_EQ(second.address, first.address);
+    EXPECT_EQ(second.address, "");
     handleCommand("FlexTWMediaEmulationMeasureCleanup", second.handle);
     // Handle 0 is nothing: the first job still serves its page.
     handleCommand("FlexTWMediaEmulationMeasureCleanup", 0);
-    EXPECT_EQ(HttpTestClient::get(port, "/").rfind("HTTP/1.1 200 OK", 0), 0u);
+    EXPECT_EQ(HttpTestClient::get(port, page).rfind("HTTP/1.1 200 OK", 0), 0u);
 
     // Cleanup stops the server: the port can be set up again.
     handleCommand("FlexTWMediaEmulationMeasureCleanup", first.handle);
@@ -457,7 +506,7 @@ TEST_F(MeasurementHost, PositionCheckNeedsWhiteTenBrighterThanBlack)
         // The page shows the requested white as that grey.
         std::shared_ptr<twqz::sim::World> world = world_;
         poller_ = std::make_unique<PagePoller>(
-            PortOf(s.address),
+            s.address,
             [world, level](int r, int g, int b) {
                 if (r == 255 && g == 255 && b == 255)
                     world->display(1)->setBackground({level, level, level});
@@ -688,30 +737,137 @@ TEST_F(MeasurementHost, ASecondBeginAndAnotherConnectionsHandleAreRefusedDuringA
     handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
 }
 
-TEST_F(MeasurementHost, AConnectionsJobsEndWithIt)
+TEST_F(MeasurementHost, AFrontEndGoneAbruptlyEndsItsJobsAndLocksWithinASecondWithoutAnotherConnection)
 {
     start(panelWorld());
-    std::unique_ptr<vora_test::FlexTestPeer> first = authorised(port_);
+    // Front end A holds the monitor's session and runs a measurement; the test's own front end, B, is
+    // refused the session meanwhile.
+    std::unique_ptr<vora_test::FlexTestPeer> a = authorised(port_);
+    send("FlexTWSetupMain", monitorArgs(), a.get());
+    ASSERT_EQ(firstInt(CoreMessage::until(*a, "ReturnFlexTWSetupMain")), 0);
+    send("FlexTWSetupMain", monitorArgs());
+    ASSERT_NE(firstInt(CoreMessage::until(*peer_, "ReturnFlexTWSetupMain")), 0) << "the session is A's";
     const unsigned short port = FreePort();
-    const Setup s = setup(port, first.get());
+    const Setup s = setup(port, a.get());
     ASSERT_EQ(s.code, 0u);
     openPage(s);
-    begin(s.handle, 0, {{255, 0, 0}, {0, 255, 0}}, first.get());
-    first->close();
-    first.reset();
-    // The host frees an ended connection when it accepts the next one after noticing the end; the
-    // job goes with its connection and lets go of its port.
-    Setup again;
-    for (int attempt = 0; attempt < 50 && again.code != 0u; ++attempt) {
-        if (attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        authorised(port_)->close();
-        again = setup(port);
-        if (again.code != 0u)
-            handleCommand("FlexTWMediaEmulationMeasureCleanup", again.handle);
+    const std::vector<Rgb> list(40, Rgb{200, 100, 50});
+    begin(s.handle, 0, list, a.get());
+    CoreMessage::until(*a, "FlexTWMediaEmulationMeasureProgress");
+
+    // A goes as a killed process does, with messages still unread, and nobody connects after it.
+    abortConnection(a->socket);
+    a.reset();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point gone = Clock::now();
+    bool listening = true;
+    while (listening && Clock::now() - gone < std::chrono::seconds(1)) {
+        listening = HttpTestClient(port).connected();
+        if (listening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(again.code, 0u);
-    handleCommand("FlexTWMediaEmulationMeasureCleanup", again.handle);
+    EXPECT_FALSE(listening) << "the patch server of the gone front end still listens";
+    // The job is deleted before its server stops, so no reading comes after this.
+    const twqz_test::SimJournal journal(world_);
+    const int readings = journal.count("MDMeasureXYZ");
+    int32_t session = -1;
+    while (session != 0 && Clock::now() - gone < std::chrono::seconds(1)) {
+        // B, refused before, asks again on the same connection.
+        send("FlexTWSetupMain", monitorArgs());
+        session = firstInt(CoreMessage::until(*peer_, "ReturnFlexTWSetupMain"));
+        if (session != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(session, 0) << "the refused front end never got the session of the gone one";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(journal.count("MDMeasureXYZ"), readings) << "the sensor is still read for the gone front end";
+    poller_.reset();
+    send("FlexTWCleanupMain", monitorArgs());
+    EXPECT_EQ(firstInt(CoreMessage::until(*peer_, "ReturnFlexTWCleanupMain")), 0);
+}
+
+TEST_F(MeasurementHost, CancelEndsARunWithinASecondWhenThePageHasStoppedFetching)
+{
+    // Real time: the polls of the run wait as long as they do for a user.
+    start(panelWorld(1, {}, 1.0));
+    const Setup s = setup(0);
+    ASSERT_EQ(s.code, 0u);
+    openPage(s);
+    const std::vector<Rgb> list = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    begin(s.handle, 0, list);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point cancelled{};
+    const MeasuredRun run = collect([&](const MeasuredRun& r) {
+        if (r.progress.size() != 1)
+            return;
+        // The device's browser goes away: nothing fetches the next patch.
+        poller_->stop();
+        cancelled = Clock::now();
+        handleCommand("FlexTWMediaEmulationMeasureCancelMeasurement", s.handle);
+    });
+    const Clock::duration took = Clock::now() - cancelled;
+    handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
+    EXPECT_EQ(run.code, kCancelled);
+    EXPECT_EQ(run.progress.size(), 1u);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
+}
+
+TEST_F(MeasurementHost, HostileAndMistakenRequestsFailCleanly)
+{
+    start(panelWorld());
+    // Set-ups whose server cannot start answer no address.
+    const unsigned short taken = FreePort();
+    const Setup holder = setup(taken);
+    ASSERT_EQ(holder.code, 0u);
+    for (int32_t port : {int32_t(taken), -1, 65536, 0x7fffffff}) {
+        SCOPED_TRACE(port);
+        const Setup failed = setup(port);
+        EXPECT_EQ(failed.code, kGeneral);
+        EXPECT_NE(failed.handle, 0);
+        EXPECT_EQ(failed.address, "");
+        handleCommand("FlexTWMediaEmulationMeasureCleanup", failed.handle);
+    }
+
+    // Requests of the page without its token, from anywhere, are forbidden and bind nothing.
+    const std::string page = PathOf(holder.address);
+    const std::string token = page.substr(1, page.size() - 2);
+    for (const std::string& url :
+         {std::string("/"), std::string("/prepare.html"), std::string("/Patch(255.255.255).html"),
+          "/" + token.substr(1) + "/", "/x" + token.substr(1) + "/prepare.html", std::string("/favicon.ico")}) {
+        SCOPED_TRACE(url);
+        for (const char* source : {"127.0.0.1", "127.0.0.9"})
+            EXPECT_EQ(HttpTestClient::get(taken, url, source).rfind("HTTP/1.1 403 Forbidden\n", 0), 0u);
+    }
+    // The one given the address binds the page; another peer with it is still forbidden.
+    EXPECT_EQ(HttpTestClient::get(taken, page, "127.0.0.9").rfind("HTTP/1.1 200 OK\n", 0), 0u);
+    EXPECT_EQ(HttpTestClient::get(taken, page + "prepare.html", "127.0.0.9").rfind("HTTP/1.1 200 OK\n", 0), 0u);
+    EXPECT_EQ(HttpTestClient::get(taken, page, "127.0.0.1").rfind("HTTP/1.1 403 Forbidden\n", 0), 0u);
+    handleCommand("FlexTWMediaEmulationMeasureCleanup", holder.handle);
+
+    // Estimates of grids whose patch list cannot exist answer the failure alone.
+    const std::vector<Rgb> grid = patches(0, {2, 0});
+    const std::array<Tone, 3> linear = {[](double d) { return d; }, [](double d) { return d; },
+                                        [](double d) { return d; }};
+    const std::vector<std::array<double, 3>> measured = syntheticXYZ(grid, linear);
+    auto estimate = [&](int32_t n) {
+        vora::FlexByteArray a;
+        a.writeInt(n);
+        a.writeInt(0);
+        writeXYZList(a, measured);
+        send("FlexTWMediaEmulationEstimate3DLUT", a);
+        return CoreMessage::until(*peer_, "ReturnFlexTWMediaEmulationEstimate3DLUT").bytes;
+    };
+    for (int32_t n : {102, 128, 256, 1 << 20, -101}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(estimate(n), (std::vector<unsigned char>{0, 0, 0, 0}));
+    }
+    // The largest grid whose list exists still gets every entry with its patch.
+    const std::vector<unsigned char> largest = estimate(101);
+    vora::FlexByteArray b(largest.data(), static_cast<unsigned>(largest.size()));
+    const int32_t count = b.readInt();
+    EXPECT_EQ(count, 101 * 101 * 101);
+    EXPECT_EQ(largest.size(), 4u + static_cast<std::size_t>(count) * (3 * 2 + 3 * 8));
 }
 
 TEST_F(MeasurementHost, ColorPatchListsByKind)
@@ -939,8 +1095,9 @@ TEST_F(ProfileHost, OnlyPathsInsideTheProfileFoldersAreWritten)
         const Reply r = createProfile(matrixRequest(c.requested, list, measured, {}, false));
         EXPECT_EQ(r.path, c.requested);
         EXPECT_EQ(r.code, c.written.empty() ? kGeneral : 0u);
-        if (!c.written.empty())
+        if (!c.written.empty()) {
             EXPECT_TRUE(exists(c.written));
+        }
     }
     for (const char* name :
          {"Up.icc", "Escape.icc", "Relative.icc", "Outside.icc", "Linked.icc", "target.icc", "Around.icc"})

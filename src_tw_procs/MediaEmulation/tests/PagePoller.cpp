@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "HttpTestClient.h"
 
@@ -20,8 +21,8 @@ std::string field(const std::string& json, const std::string& name)
 
 } // namespace
 
-PagePoller::PagePoller(unsigned short port, Paint paint, Script script)
-    : port_(port), paint_(std::move(paint)), script_(std::move(script))
+PagePoller::PagePoller(const std::string& pageAddress, Paint paint, Script script)
+    : port_(PortOf(pageAddress)), page_(PathOf(pageAddress)), paint_(std::move(paint)), script_(std::move(script))
 {
 }
 
@@ -54,11 +55,9 @@ bool PagePoller::parse(const std::string& answer, std::string& path, std::array<
     const std::string address = field(json, "reqAddress");
     const std::string back = field(json, "backColor");
     // The address names the server's outside interface; the path is what the page asks for.
-    const std::size_t scheme = address.find("://");
-    const std::size_t slash = address.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-    if (slash == std::string::npos || back.size() != 7)
+    if (address.empty() || back.size() != 7)
         return false;
-    path = address.substr(slash);
+    path = PathOf(address);
     unsigned r = 0, g = 0, b = 0;
     if (std::sscanf(back.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3)
         return false;
@@ -73,8 +72,8 @@ void PagePoller::run()
         while (!stop_ && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    HttpTestClient::get(port_, "/");
-    std::string asked = "/prepare.html";
+    HttpTestClient::get(port_, page_);
+    std::string asked = page_ + "prepare.html";
     std::array<int, 3> shown = {-1, -1, -1};
     while (!stop_) {
         std::string path;
@@ -103,8 +102,29 @@ void PagePoller::run()
     }
 }
 
+namespace {
+
+// Where the host part of an address starts.
+std::size_t hostStart(const std::string& address)
+{
+    const std::size_t scheme = address.find("://");
+    return scheme == std::string::npos ? 0 : scheme + 3;
+}
+
+} // namespace
+
 unsigned short PortOf(const std::string& address)
 {
-    const std::size_t colon = address.rfind(':');
-    return colon == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(address.substr(colon + 1)));
+    const std::size_t host = hostStart(address);
+    const std::size_t slash = address.find('/', host);
+    const std::size_t colon = address.rfind(':', slash == std::string::npos ? std::string::npos : slash);
+    if (colon == std::string::npos || colon < host)
+        return 0;
+    return static_cast<unsigned short>(std::atoi(address.c_str() + colon + 1));
+}
+
+std::string PathOf(const std::string& address)
+{
+    const std::size_t slash = address.find('/', hostStart(address));
+    return slash == std::string::npos ? "/" : address.substr(slash);
 }

@@ -27,7 +27,8 @@ public:
         bool junk = false;
     };
 
-    PagePoller(unsigned short port, Paint paint, Script script);
+    // pageAddress: the set-up's "http://host:port/<token>/"; only its port and path are used.
+    PagePoller(const std::string& pageAddress, Paint paint, Script script);
     // Stops and joins.
     ~PagePoller();
     PagePoller(const PagePoller&) = delete;
@@ -46,6 +47,7 @@ private:
     static bool parse(const std::string& answer, std::string& path, std::array<int, 3>& colour);
 
     unsigned short port_;
+    std::string page_;
     Paint paint_;
     Script script_;
     std::atomic<bool> stop_{false};
@@ -54,5 +56,7 @@ private:
     std::vector<std::array<int, 3>> painted_;
 };
 
-// The port of a page address "http://host:port".
+// The port of a page address "http://host:port/...".
 unsigned short PortOf(const std::string& address);
+// The path of an address from its first "/" after the host on ("/" when none).
+std::string PathOf(const std::string& address);
