@@ -91,7 +91,7 @@ echo "== the installed core host"
 home="$work/home"
 mkdir -p "$home"
 export TWQZ_HOME="$home" TWQZ_SIM_DIR="$work/sim" TWQZ_SHARED_DIR="$work/shared" TWQZ_COMMON_DATA_DIR="$work/common"
-export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" TWQZ_COLORSYNC_DIR="$work/colorsync"
 /opt/twqz/bin/twqz_ovcore -p 47600 >"$work/core.log" 2>&1 &
 core_pid=$!
 for _ in $(seq 200); do
@@ -112,7 +112,15 @@ core_status=0
 wait "$core_pid" || core_status=$?
 core_pid=""
 [[ $core_status -eq 0 ]] || { cat "$work/core.log"; fail "the core host ended with status $core_status"; }
-unset TWQZ_HOME TWQZ_SIM_DIR TWQZ_SHARED_DIR TWQZ_COMMON_DATA_DIR XDG_CONFIG_HOME XDG_DATA_HOME
+# The helper the core starts for display profiles runs from the package: it assigns a profile and reads it back.
+profile=$(ls /usr/share/color/argyll/ref/sRGB.icm /usr/share/color/icc/*.ic[cm] 2>/dev/null | head -n 1 || true)
+if [[ -n $profile ]]; then
+  /opt/twqz/bin/twsubprocess ApplyICCProfile 20000001 RK111 "$profile" || fail "the installed twsubprocess did not apply $profile"
+  [[ $(/opt/twqz/bin/twsubprocess GetICCProfile 20000001 RK111 -) == "$profile" ]] || fail "the installed twsubprocess did not read $profile back"
+else
+  echo "no ICC profile on this machine: the helper's check skipped"
+fi
+unset TWQZ_HOME TWQZ_SIM_DIR TWQZ_SHARED_DIR TWQZ_COMMON_DATA_DIR XDG_CONFIG_HOME XDG_DATA_HOME TWQZ_COLORSYNC_DIR
 
 # The authoriser in pkexec's place: records its call and runs the script as root, as pkexec would.
 calls="$work/calls"
