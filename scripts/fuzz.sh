@@ -6,18 +6,33 @@
 #   scripts/fuzz.sh 1000000                 a million inputs each
 #   scripts/fuzz.sh -1 -max_total_time=600  ten minutes each
 #
-# FUZZ_TARGETS="codec frame" picks targets. What a run finds stays in
+# FUZZ_TARGETS="codec frame" picks targets (default: every one in the table below). What a run finds stays in
 # build-fuzz/fuzz-work/<target>/ (new inputs) and build-fuzz/fuzz-artifacts/
 # (inputs that crashed; rerun one with build-fuzz/bin/fuzz_<target> <file>).
 # A crash, a hang or a failed check fails the script.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-targets=(${FUZZ_TARGETS:-codec frame dispatch})
+# Every target (fuzz_<name> in fuzz/CMakeLists.txt) with the fixed count ./test.sh runs: about twenty
+# seconds each on a quiet machine. A new target is one more line.
+all_targets=(
+  codec=300000
+  frame=8000
+  dispatch=3000
+  agent=60000
+  records=30000
+  pr84=40000
+  lightbox=60000
+)
+declare -A default_runs=()
+names=()
+for entry in "${all_targets[@]}"; do
+  names+=("${entry%%=*}")
+  default_runs[${entry%%=*}]=${entry#*=}
+done
+targets=(${FUZZ_TARGETS:-${names[@]}})
 runs=${1:-}
 (($#)) && shift
-# About twenty seconds each on a quiet machine.
-declare -A default_runs=([codec]=300000 [frame]=8000 [dispatch]=3000)
 
 if [[ ! -f "$build/build.ninja" ]]; then
   mkdir -p "$build"
@@ -49,7 +64,8 @@ for i in "${!targets[@]}"; do
   else
     status=1
     echo "fuzz $target FAILED (log: $build/fuzz-$target.log):"
-    grep -E '^(dispatch|codec|frame reader):|ERROR|SUMMARY|artifact_prefix|Test unit written' \
+    # A target's own check says "<what>: ..." on a line of its own.
+    grep -E '^[a-z][a-z0-9 ]*: |ERROR|SUMMARY|artifact_prefix|Test unit written' \
       "$build/fuzz-$target.log" | head -20 || tail -30 "$build/fuzz-$target.log"
   fi
 done
