@@ -22,10 +22,12 @@
 #include "LinuxFileSystem.h"
 #include "SystemVersionPort.h"
 #include "WorkspacePort.h"
+#include "colorsync/SimColorSync.h"
 #include "config/Config.h"
 #include "config/DetailConfig.h"
 #include "config/SettingsFileWriters.h"
 #include "device/CalDataRecords.h"
+#include "profilekit/ProfileKit.h"
 #include "tempfile/TemporaryFile.h"
 #include "tempfile/WholeFile.h"
 #include "testworld/TestWorld.h"
@@ -94,6 +96,8 @@ protected:
     WholeFileKillTest()
     {
         world_.setFolder("TWQZ_COMMON_DATA_DIR", "common");
+        world_.setFolder("TWQZ_COLORSYNC_DIR", "colorsync");
+        world_.useFresh();
         records_ = file("records");
         options_ = file("root/options");
         std::filesystem::create_directories(records_);
@@ -101,7 +105,22 @@ protected:
         config::DetailConfig::Inst().reset();
         config::DetailConfig::Inst().AdjustmentDataPath = {records_, true};
     }
-    ~WholeFileKillTest() override { config::DetailConfig::Inst().reset(); }
+    ~WholeFileKillTest() override
+    {
+        config::DetailConfig::Inst().reset();
+        for (const std::int32_t handle : profiles_)
+            IccProfClose(handle);
+    }
+
+    // A display profile whose description tells the variant.
+    std::int32_t profile(int variant)
+    {
+        std::int32_t handle = 0;
+        EXPECT_EQ(IccProfCreate(&handle), IccProfErrNone);
+        EXPECT_EQ(IccProfV2SetDESCtag(handle, variant ? "Second" : "First"), IccProfErrNone);
+        profiles_.push_back(handle);
+        return handle;
+    }
 
     std::string file(const std::string& name) const { return world_.root() + "/" + name; }
 
@@ -111,6 +130,10 @@ protected:
         const std::string registration = file("config.xml"), detail = file("detail_config.xml");
         const std::string option = options_ + "/InstallOption.xml";
         const std::string paneRoot = world_.root() + "/root";
+        const std::string display = file("Display.icc");
+        const std::int32_t profiles[2] = {profile(0), profile(1)};
+        const std::string uuid = twqz::colorsync::SimColorSync().displayUUID(1).value_or("");
+        const std::string assignments = twqz::colorsync::SimColorSync::assignmentFolder() + "/displays.txt";
         auto bytesOf = [](const std::string& path) { return [path] { return readFile(path); }; };
         return {
             {"connection file", connection,
@@ -166,6 +189,15 @@ protected:
                  return true;
              },
              bytesOf(option)},
+            {"display profile", display,
+             [display, profiles](int v) { return IccProfSave(profiles[v], display.c_str()) == IccProfErrNone; },
+             bytesOf(display)},
+            {"display-profile assignments", assignments,
+             [uuid, connection, proxy](int v) {
+                 return twqz::colorsync::SimColorSync().setCustomProfiles(
+                     uuid, {{"1", twqz::colorsync::DictValue::url(v ? proxy : connection)}});
+             },
+             bytesOf(assignments)},
         };
     }
 
@@ -211,6 +243,7 @@ protected:
     twqz_test::TestWorld world_;
     std::string records_;
     std::string options_;
+    std::vector<std::int32_t> profiles_;
 };
 
 TEST_F(WholeFileKillTest, AKilledSaveLeavesTheOldFileOrTheNew)
