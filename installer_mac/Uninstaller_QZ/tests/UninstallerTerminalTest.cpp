@@ -43,29 +43,57 @@ std::string readAll(const std::string& path)
     return s.str();
 }
 
-// The uninstaller installed in a private tree (bin/, share/twqz/uninstall), run in a detached tmux session.
-class Terminal {
+void write(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+// The uninstaller installed in a private tree (bin/Uninstaller, share/twqz/uninstall), with an authoriser in
+// pkexec's place that refuses once for each line of refusals, else runs the program, and records every call.
+class Installed {
 public:
-    explicit Terminal(const std::string& script)
+    explicit Installed(const std::string& script)
     {
         fs::create_directories(dir_.file("bin"));
         fs::create_directories(dir_.file("share/twqz"));
         fs::copy_file(UNINSTALLER_PATH, dir_.file("bin/Uninstaller"));
         write(dir_.file("share/twqz/uninstall"), script, 0755);
-        // Refuses once for each line of refusals, else runs the program; every call is recorded.
+        // Any user may write the record, so that a call as another user would show too.
+        fs::create_directories(dir_.file("record"));
+        ::chmod(dir_.file("record").c_str(), 0777);
         write(dir_.file("authorise"),
               "#!/bin/sh\necho \"$@\" >> " + quoted(calls()) + "\nif [ -s " + quoted(refusals()) +
                   " ]; then sed -i 1d " + quoted(refusals()) + "; exit 126; fi\nexec \"$@\"\n",
               0755);
-        write(dir_.file("tmux.conf"), "set -g remain-on-exit on\n", 0644);
-        tmux("-f " + quoted(dir_.file("tmux.conf")) + " new-session -d -x 150 -y 40 " +
-             quoted("env TWQZ_PKEXEC=" + dir_.file("authorise") + " " + dir_.file("bin/Uninstaller")));
+    }
+
+    // The command line that starts it with the authoriser.
+    std::string command() const
+    {
+        return "env TWQZ_PKEXEC=" + quoted(file("authorise")) + " " + quoted(file("bin/Uninstaller"));
+    }
+    std::string calls() const { return dir_.file("record/calls"); }
+    std::string refusals() const { return dir_.file("refusals"); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+private:
+    TrustedDir dir_;
+};
+
+// The installed uninstaller run in a detached tmux session.
+class Terminal : public Installed {
+public:
+    explicit Terminal(const std::string& script) : Installed(script)
+    {
+        write(file("tmux.conf"), "set -g remain-on-exit on\n", 0644);
+        tmux("-f " + quoted(file("tmux.conf")) + " new-session -d -x 150 -y 40 " + quoted(command()));
     }
     ~Terminal() { tmux("kill-server"); }
 
     std::string tmux(const std::string& arguments) const
     {
-        return output("tmux -S " + quoted(dir_.file("sock")) + " " + arguments + " 2>&1");
+        return output("tmux -S " + quoted(file("sock")) + " " + arguments + " 2>&1");
     }
     void keys(const std::string& keys) const { tmux("send-keys " + keys); }
     std::string screen() const { return tmux("capture-pane -p"); }
@@ -94,18 +122,6 @@ public:
             ++n;
         return n;
     }
-
-    std::string calls() const { return dir_.file("calls"); }
-    std::string refusals() const { return dir_.file("refusals"); }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-
-private:
-    static void write(const std::string& path, const std::string& text, mode_t mode)
-    {
-        std::ofstream(path) << text;
-        ::chmod(path.c_str(), mode);
-    }
-    TrustedDir dir_;
 };
 
 // Empty when the terminal tests can run, else why not.
@@ -180,21 +196,20 @@ TEST(UninstallerTerminal, AnotherUsersAuthoriserSettingIsIgnored)
         GTEST_SKIP() << cannotRun();
     if (std::system("command -v runuser >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs runuser to run as another user";
-    TrustedDir dir;
-    fs::create_directories(dir.file("bin"));
-    fs::create_directories(dir.file("share/twqz"));
-    fs::copy_file(UNINSTALLER_PATH, dir.file("bin/Uninstaller"));
-    // A record any user could write, so that a call as that user would show.
-    fs::create_directories(dir.file("record"));
-    ::chmod(dir.file("record").c_str(), 0777);
-    const std::string calls = dir.file("record/calls");
-    std::ofstream(dir.file("share/twqz/uninstall")) << "#!/bin/sh\n";
-    std::ofstream(dir.file("authorise")) << "#!/bin/sh\necho \"$@\" >> " + quoted(calls) + "\nexec \"$@\"\n";
-    ::chmod(dir.file("share/twqz/uninstall").c_str(), 0755);
-    ::chmod(dir.file("authorise").c_str(), 0755);
-    const std::string shown =
-        output("printf 'u\\nc\\n' | runuser -u nobody -- env TWQZ_PKEXEC=" + quoted(dir.file("authorise")) + " " +
-               quoted(dir.file("bin/Uninstaller")));
+    Installed installed("#!/bin/sh\n");
+    const std::string shown = output("printf 'u\\nc\\n' | runuser -u nobody -- " + installed.command());
     EXPECT_NE(shown.find("[U] Uninstall"), std::string::npos) << shown;
-    EXPECT_FALSE(fs::exists(calls)) << shown;
+    EXPECT_FALSE(fs::exists(installed.calls())) << shown;
+}
+
+// A reader of the uninstaller's output that stops early (a closed terminal, "| head") ends neither the
+// uninstaller nor, through it, the removal.
+TEST(UninstallerTerminal, AReaderThatStopsEarlyDoesNotStopTheRemoval)
+{
+    if (!cannotRun().empty())
+        GTEST_SKIP() << cannotRun();
+    Installed installed(
+        "#!/bin/sh\necho Removing\nsleep 0.3\nseq 1 100000\necho finished > \"$(dirname \"$0\")/ran\"\n");
+    output("printf 'u\\n' | " + installed.command() + " | head -c 1 >/dev/null");
+    EXPECT_EQ(readAll(installed.file("share/twqz/ran")), "finished\n");
 }
