@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "ModuleDirectories.h"
+#include "tempfile/WholeFile.h"
 #include "vora/Folders.h"
 #include "vora/MainThread.h"
 
@@ -517,20 +518,15 @@ unsigned char TWUTIL_SetLoginItem(bool add, const char* name, const char* path)
                 return;
             }
             fs::create_directories(fs::path(entry).parent_path());
-            const std::string temp = entry + ".tmp";
-            {
-                std::ofstream out(temp, std::ios::trunc);
-                out << "[Desktop Entry]\n"
-                    << "Type=Application\n"
-                    << "Name=" << entryValue(n) << "\n"
-                    << "Exec=" << execArgument(p) << "\n"
-                    << "Hidden=false\n"
-                    << "X-GNOME-Autostart-enabled=true\n";
-                out.flush();
-                if (!out)
-                    throw std::runtime_error("login item: cannot write " + temp);
-            }
-            fs::rename(temp, entry);
+            std::ostringstream text;
+            text << "[Desktop Entry]\n"
+                 << "Type=Application\n"
+                 << "Name=" << entryValue(n) << "\n"
+                 << "Exec=" << execArgument(p) << "\n"
+                 << "Hidden=false\n"
+                 << "X-GNOME-Autostart-enabled=true\n";
+            if (!twqz::WholeFile::replace(entry, text.str(), twqz::WholeFile::kCreateMode))
+                throw std::runtime_error("login item: cannot write " + entry + ": " + std::strerror(errno));
             result = 1;
         } catch (const std::exception& e) {
             logError(e.what());
