@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 #include "vora/Exception.h"
 
@@ -13,6 +19,23 @@ const unsigned long kWaitMs = 10000;
 } // namespace
 
 FlexTestPeer::FlexTestPeer(unsigned short port) { EXPECT_EQ(socket.connect("127.0.0.1", port), 0); }
+
+void FlexTestPeer::abort()
+{
+    // The socket keeps its descriptor to itself: found by its local port among this process's.
+    const unsigned short local = socket.getLocalPort();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == local) {
+            linger hard{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+    }
+    socket.close();
+}
 
 void FlexTestPeer::sendRaw(const std::vector<unsigned char>& bytes) { EXPECT_EQ(socket.send(bytes), 0); }
 

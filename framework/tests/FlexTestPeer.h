@@ -24,6 +24,8 @@ public:
     // True when the other side closed (after reading whatever was still pending).
     bool waitForClose();
     void close() { socket.close(); }
+    // Closes with a reset, as the end of a killed front end with messages still unread is seen.
+    void abort();
 
     vora::Socket socket;
 

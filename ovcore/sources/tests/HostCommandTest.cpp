@@ -3,12 +3,15 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CoreMessage.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
+#include "caljob/tests/CalMessages.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
 #include "twqz_test/ResultCodeAssert.h"
@@ -147,28 +150,63 @@ TEST_F(HostCommandTest, AFrameworkMonitorCommandWhoseCallFailsAnswersError)
               (std::vector<std::string>{"Return", "FlexDxGetBrightness", kSerial, kProduct, "40"}));
 }
 
-TEST_F(HostCommandTest, ASessionLockGoesBackWhenItsConnectionEnds)
+TEST_F(HostCommandTest, ASessionLockGoesBackWhenItsConnectionEndsToTheOneThatWasRefused)
 {
-    auto a = connect(port_);
-    sendBytes(*a, "FlexTWSetupMain", monitorArgs());
-    ASSERT_EQ(resultOf(*a, "ReturnFlexTWSetupMain"), 0);
-    auto b = connect(port_);
-    sendBytes(*b, "FlexTWSetupMain", monitorArgs());
-    EXPECT_NE(resultOf(*b, "ReturnFlexTWSetupMain"), 0) << "the lock is A's while A is connected";
-    a->close();
-    a.reset();
+    for (bool abrupt : {false, true}) {
+        SCOPED_TRACE(abrupt ? "reset" : "close");
+        auto a = connect(port_);
+        sendBytes(*a, "FlexTWSetupMain", monitorArgs());
+        ASSERT_EQ(resultOf(*a, "ReturnFlexTWSetupMain"), 0);
+        auto b = connect(port_);
+        sendBytes(*b, "FlexTWSetupMain", monitorArgs());
+        EXPECT_NE(resultOf(*b, "ReturnFlexTWSetupMain"), 0) << "the lock is A's while A is connected";
+        if (abrupt)
+            a->abort();
+        else
+            a->close();
+        a.reset();
 
-    // A's end gave its lock back: C takes it, and gives it back itself.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto c = connect(port_);
-        sendBytes(*c, "FlexTWSetupMain", monitorArgs());
-        const std::int32_t result = resultOf(*c, "ReturnFlexTWSetupMain");
-        if (result == 0) {
-            sendBytes(*c, "FlexTWCleanupMain", monitorArgs());
-            EXPECT_EQ(resultOf(*c, "ReturnFlexTWCleanupMain"), 0);
-            return;
+        // No other front end comes: B, refused before, asks again on its own connection and gets it.
+        const auto gone = std::chrono::steady_clock::now();
+        std::int32_t result = -1;
+        while (result != 0 && std::chrono::steady_clock::now() - gone < std::chrono::seconds(1)) {
+            sendBytes(*b, "FlexTWSetupMain", monitorArgs());
+            result = resultOf(*b, "ReturnFlexTWSetupMain");
+            if (result != 0)
+                ::usleep(20000);
         }
-        ::usleep(20000); // the core sees A's end on its own receive thread
+        ASSERT_EQ(result, 0) << "the lock of a connection that ended was not given to the one refused";
+        sendBytes(*b, "FlexTWCleanupMain", monitorArgs());
+        EXPECT_EQ(resultOf(*b, "ReturnFlexTWCleanupMain"), 0);
     }
-    ADD_FAILURE() << "the lock of a connection that ended was never given back";
+}
+
+TEST(HostCalibrationTest, ACalibrationRightAfterAFrontEndDropsIsNeverRefusedAsBusy)
+{
+    CoreProcess core(kProcsOnly);
+    twqz::sim::World world(core.simFolder());
+    world.placeSensor("SIM000001", 2, -1, -1);
+    world.setMeasurementMs(200);
+    const unsigned short port = core.start();
+    ASSERT_NE(port, 0) << core.output();
+    // Each front end starts its calibration as soon as it is connected, sees it under way in real time and
+    // drops without a word; the run it leaves ends in virtual time, as fast as its cancel lets it.
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        FlexTestPeer peer(port);
+        const std::string sensor = OpenFirstSensor(peer);
+        ASSERT_FALSE(sensor.empty());
+        SendCommand(peer, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
+        const CoreMessage result = CoreMessage::until(peer, "FlexTWDoCalibrationResult");
+        vora::FlexByteArray b(result.bytes.data(), static_cast<unsigned>(result.bytes.size()));
+        ASSERT_EQ(b.readInt(), 0) << "refused while the last front end's run was still being ended";
+        world.setTimeScale(1);
+        CoreMessage::until(peer, "FlexTWCalibrationProgress");
+        world.setTimeScale(0);
+        if (round % 2)
+            peer.abort();
+        else
+            peer.close();
+    }
+    EXPECT_EQ(core.stop(), 0);
 }

@@ -2,18 +2,13 @@
 // display under the sensor, and the commands run as a front end sees them.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <lcms2.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -110,23 +105,6 @@ vora::FlexByteArray monitorArgs()
     a.writeString("EMU00001");
     a.writeString("RK101");
     return a;
-}
-
-// Ends the connection as a killed process's end does: a reset, whatever the core still sends.
-void abortConnection(vora::Socket& socket)
-{
-    const unsigned short local = socket.getLocalPort();
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        const int fd = std::atoi(entry.path().filename().c_str());
-        sockaddr_in address{};
-        socklen_t length = sizeof address;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
-            ntohs(address.sin_port) == local) {
-            linger hard{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        }
-    }
-    socket.close();
 }
 
 std::string localAddress()
@@ -756,7 +734,7 @@ TEST_F(MeasurementHost, AFrontEndGoneAbruptlyEndsItsJobsAndLocksWithinASecondWit
     CoreMessage::until(*a, "FlexTWMediaEmulationMeasureProgress");
 
     // A goes as a killed process does, with messages still unread, and nobody connects after it.
-    abortConnection(a->socket);
+    a->abort();
     a.reset();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point gone = Clock::now();
