@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "MediatorSweeper.h"
+#include "tempfile/WholeFile.h"
 #include "vora/FlexHandshake.h"
 #include "vora/FlexMediator.h"
 #include "vora/Folders.h"
@@ -28,19 +29,21 @@ namespace {
 // for one), so that the loop does not spin while it retries.
 const unsigned long kAcceptRetryMs = 50;
 
-bool writeAll(int fd, const std::string& text)
+// Whether path is this user's private regular file (no link) with exactly that text.
+bool holdsPrivately(const std::string& path, const std::string& text)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    char held[16];
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                         (st.st_mode & 07777) == (S_IRUSR | S_IWUSR) && st.st_size == static_cast<off_t>(text.size()) &&
+                         text.size() <= sizeof held;
+    const bool same = regular && ::read(fd, held, text.size()) == static_cast<ssize_t>(text.size()) &&
+                      text.compare(0, text.size(), held, text.size()) == 0;
+    ::close(fd);
+    return same;
 }
 
 } // namespace
@@ -82,20 +85,11 @@ void FlexMediatorManager::writeToConfig(unsigned short port)
 {
     const std::string path = getConfigFilePath();
     const std::string text = std::to_string(port);
-    // A private temporary beside the file, renamed over it: readers never see a
-    // half-written port, and a link planted at the path is replaced, not followed.
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(&temporary[0]);
-    if (fd >= 0) {
-        bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, text);
-        written = ::close(fd) == 0 && written;
-        if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::fprintf(stderr, "cannot write the port file %s: %s\n", path.c_str(), std::strerror(errno));
-            ::unlink(temporary.c_str());
-        }
-    } else {
+    // Replaced whole and private: readers never see a half-written port, and a link planted at the path is
+    // replaced, not followed. A file that already says it is left as it is: a flushed save before every
+    // accept would cost each connection the disk's time.
+    if (!holdsPrivately(path, text) && !twqz::WholeFile::replace(path, text, S_IRUSR | S_IWUSR))
         std::fprintf(stderr, "cannot write the port file %s: %s\n", path.c_str(), std::strerror(errno));
-    }
     std::printf("mediatorPort:%d\n", static_cast<int>(port));
     std::fflush(stdout);
 }
