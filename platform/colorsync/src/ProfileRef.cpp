@@ -79,7 +79,7 @@ bool ProfileRef::update()
     if (!cmsSaveProfileToMem(handle_, bytes.data(), &size))
         return false;
     // Replace the file whole, so a reader never sees half a profile.
-    if (!twqz::WholeFile::replace(path_, bytes.data(), size, twqz::WholeFile::kCreateMode))
+    if (!twqz::WholeFile::replace(path_, bytes.data(), std::size_t(size), twqz::WholeFile::kCreateMode))
         return false;
     cmsHPROFILE fresh = cmsOpenProfileFromFile(path_.c_str(), "r");
     if (!fresh)
