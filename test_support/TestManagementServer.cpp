@@ -186,6 +186,7 @@ void TestManagementServer::startStalled(Stall stall)
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
         throw std::runtime_error("the stalled test server did not start");
     port_ = ntohs(address.sin_port);
+    reading_ = stall != Stall::Unread;
     if (stall == Stall::Connect) {
         const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
@@ -201,7 +202,7 @@ void TestManagementServer::takeConnections()
     for (;;) {
         std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
         for (const int fd : held_)
-            watched.push_back({fd, POLLIN, 0});
+            watched.push_back({fd, static_cast<short>(reading_ ? POLLIN : 0), 0});
         if (::poll(watched.data(), watched.size(), -1) < 0)
             continue;
         if (watched[0].revents != 0)

@@ -55,6 +55,9 @@ public:
         Handshake,
         // Takes no connection in: its queue is kept full, so a connect waits for ever.
         Connect,
+        // An http URL whose server takes every connection in and reads nothing from it: a request
+        // larger than the sockets' buffers is never sent whole.
+        Unread,
     };
 
     // Plain HTTP.
@@ -110,6 +113,7 @@ private:
     bool closing_ = false;
     std::string host_ = "127.0.0.1";
     // The stalled server: its listening socket, the connections it holds, the wake-up pipe of its thread.
+    bool reading_ = true;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     std::vector<int> held_;

@@ -345,6 +345,7 @@ struct Stall {
     std::function<std::unique_ptr<TestManagementServer>()> make;
     // True once the agent's nth exchange has reached the stalled step.
     std::function<bool(const TestManagementServer&, std::size_t)> reached;
+    std::string xml = "<Report/>";
 };
 
 bool exchangeRunsAWhile(const TestManagementServer&, std::size_t)
@@ -364,6 +365,14 @@ std::vector<Stall> stalls()
          exchangeRunsAWhile},
         {"TLS handshake", [] { return std::make_unique<TestManagementServer>(TestManagementServer::Stall::Handshake); },
          [](const TestManagementServer& s, std::size_t n) { return s.waitForConnections(n, 3000); }},
+        {"request", [] { return std::make_unique<TestManagementServer>(TestManagementServer::Stall::Unread); },
+         [](const TestManagementServer& s, std::size_t n) {
+             // Long enough for the sockets' buffers to fill.
+             const bool connected = s.waitForConnections(n, 3000);
+             std::this_thread::sleep_for(std::chrono::milliseconds(500));
+             return connected;
+         },
+         std::string(16u << 20, 'x')},
         {"answer",
          [] {
              auto server = std::make_unique<TestManagementServer>();
@@ -393,7 +402,7 @@ TEST_F(HungServerTest, PauseAndExitEndAnExchangeStalledInAnyStepWithinASecond)
         const std::string url = server->url();
         tw::netagent::sharedImpl->pollingTask().setLocalWatch([&] {
             ProbeTask task;
-            FixedRequest request("<Report/>");
+            FixedRequest request(stall.xml);
             try {
                 task.runClientSession(Poco::URI(url), &request);
             } catch (const Poco::Exception&) {

@@ -3,15 +3,22 @@
 
 #include <Poco/NotificationCenter.h>
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/DetailConfig.h"
 #include "data/MonitorInfoXMLChangeNotification.h"
 #include "task/SubPollingTask.h"
+#include "task/TaskBase.h"
 #include "task/tests/WatchFixture.h"
 #include "twcommon/DisplayProfiles.h"
+#include "twqz_test/TestManagementServer.h"
 
 #include <lcms2.h>
 
@@ -92,6 +99,32 @@ TEST_F(LocalWatchTest, AModeSwitchLogsItThenPostsTheProfileEventBeforeTheModeEve
     events_.clear();
     watch.runTask();
     EXPECT_TRUE(events_.events("mode").empty());
+}
+
+// The watch runs on the agent thread between exchanges: a change made while a server drips its answer
+// is seen on the tick after the exchange's deadline ended it.
+TEST_F(LocalWatchTest, AModeSwitchDuringADrippingExchangeIsSeenOnTheTickAfterItsDeadline)
+{
+    install(watchWorld());
+    monitor().setNumber("Mode", 2);
+    SubPollingTask watch;
+    watch.runTask();
+    ASSERT_TRUE(events_.events("mode").empty());
+
+    tw::netagent::task::TaskBase::setExchangeTimeout(std::chrono::milliseconds(1000));
+    twqz_test::TestManagementServer server;
+    server.setDefaultReply({200, std::string(100, 'x'), "text/xml", std::string::npos, 0, 200});
+    std::thread user([&] {
+        server.waitForRequests(1, 3000);
+        monitor().setNumber("Mode", 5);
+    });
+    FixedRequest request("<Report/>");
+    EXPECT_THROW(watch.runClientSession(Poco::URI(server.url()), &request), Poco::Exception);
+    user.join();
+    tw::netagent::task::TaskBase::setExchangeTimeout(std::chrono::milliseconds(0));
+
+    watch.runTask();
+    EXPECT_EQ(events_.events("mode"), std::vector<std::string>{"mode 12345678 5"});
 }
 
 TEST_F(LocalWatchTest, TheAssignedProfileMatchesTheModesFileIgnoringLetterCaseOnly)
