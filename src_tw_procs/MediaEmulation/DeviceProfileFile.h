@@ -1,4 +1,4 @@
-// Saves an open profile to its path through a temporary file beside it and a rename.
+// Saves an open profile to its path, replacing the file whole.
 #pragma once
 
 #include <stdint.h>
