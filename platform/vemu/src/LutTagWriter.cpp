@@ -1,6 +1,7 @@
 #include "LutTagWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -45,6 +46,40 @@ cmsStage* curvesFromTable(cmsContext ctx, const std::vector<cmsUInt16Number>& ta
 }
 
 cmsStage* identityCurves(cmsContext ctx) { return curvesFromTable(ctx, {0, 65535}); }
+
+// Device-to-PCS input curves: each channel's drive to its position on the measured grid, so that the
+// table's interpolation between measured nodes follows the channel's light output as sample() does.
+cmsStage* gridPositionCurves(cmsContext ctx, const MeasuredGrid& measured)
+{
+    constexpr size_t kEntries = 4096;
+    cmsToneCurve* curves[3] = {nullptr, nullptr, nullptr};
+    bool ok = true;
+    for (int a = 0; a < 3 && ok; ++a) {
+        std::vector<cmsUInt16Number> t(kEntries);
+        for (size_t i = 0; i < kEntries; ++i)
+            t[i] = encodeUnit(measured.position(a, double(i) / double(kEntries - 1)));
+        curves[a] = cmsBuildTabulatedToneCurve16(ctx, cmsUInt32Number(kEntries), t.data());
+        ok = curves[a] != nullptr;
+    }
+    cmsStage* s = ok ? cmsStageAllocToneCurves(ctx, 3, curves) : nullptr; // copies the curves
+    for (cmsToneCurve* c : curves)
+        if (c)
+            cmsFreeToneCurve(c);
+    return s;
+}
+
+// The drive of an axis whose grid position is u: position() does not fall, so halving finds it.
+double driveAt(const MeasuredGrid& measured, int axis, double u)
+{
+    if (!measured.shapedByTone())
+        return u;
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 48; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (measured.position(axis, mid) < u ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
 
 // B2A first takes PCS XYZ to the device's linear RGB through the inverse of its
 // colorant matrix, then spaces the grid in cube-root steps, so the grid only has
@@ -167,13 +202,18 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
 {
     cmsContext ctx = cmsGetProfileContextID(profile);
 
+    // The table's nodes stand at even grid positions; the input curves take each drive there.
+    std::array<std::vector<double>, 3> nodeDrive;
+    for (int a = 0; a < 3; ++a)
+        for (int j = 0; j < gridA; ++j)
+            nodeDrive[size_t(a)].push_back(driveAt(measured, a, double(j) / (gridA - 1)));
     std::vector<cmsUInt16Number> a2b(size_t(gridA) * gridA * gridA * 3);
     size_t at = 0;
     for (int r = 0; r < gridA; ++r)
         for (int g = 0; g < gridA; ++g)
             for (int b = 0; b < gridA; ++b) {
                 const Vec3 v =
-                    measured.sample({double(r) / (gridA - 1), double(g) / (gridA - 1), double(b) / (gridA - 1)});
+                    measured.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
                 for (double c : v)
                     a2b[at++] = encodeXyz(c);
             }
@@ -214,7 +254,8 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
 
     PipelineHolder forward{cmsPipelineAlloc(ctx, 3, 3)};
     store(profile, cmsSigAToB0Tag, forward,
-          insertAll(forward.p, {identityCurves(ctx), clutStage(ctx, gridA, a2b), identityCurves(ctx)}));
+          insertAll(forward.p, {measured.shapedByTone() ? gridPositionCurves(ctx, measured) : identityCurves(ctx),
+                                clutStage(ctx, gridA, a2b), identityCurves(ctx)}));
 
     // The two tag types order their stages differently: lut16 (version 2) is
     // matrix, curves, grid, curves; lutBtoA (version 4) is curves, matrix, curves, grid, curves.

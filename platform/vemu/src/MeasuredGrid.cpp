@@ -53,21 +53,33 @@ double MeasuredGrid::shaped(int axis, double d) const
     return t[lo] + (t[lo + 1] - t[lo]) * (p - double(lo));
 }
 
+void MeasuredGrid::cell(int axis, double d, int& lo, double& f) const
+{
+    const int n = grid_.size(axis);
+    const double p = std::clamp(d, 0.0, 1.0) * (n - 1);
+    lo = std::min(int(p), n - 2);
+    f = p - lo;
+    if (!shaper_[size_t(axis)].empty()) {
+        const double below = shaped(axis, double(lo) / (n - 1)), above = shaped(axis, double(lo + 1) / (n - 1));
+        if (above - below > 1e-9)
+            f = std::clamp((shaped(axis, p / (n - 1)) - below) / (above - below), 0.0, 1.0);
+    }
+}
+
+double MeasuredGrid::position(int axis, double d) const
+{
+    int lo = 0;
+    double f = 0;
+    cell(axis, d, lo, f);
+    return (lo + f) / (grid_.size(axis) - 1);
+}
+
 Vec3 MeasuredGrid::sample(const Vec3& rgb) const
 {
     int lo[3];
     double f[3];
-    for (int a = 0; a < 3; ++a) {
-        const int n = grid_.size(a);
-        const double p = std::clamp(rgb[size_t(a)], 0.0, 1.0) * (n - 1);
-        lo[a] = std::min(int(p), n - 2);
-        f[a] = p - lo[a];
-        if (!shaper_[size_t(a)].empty()) {
-            const double below = shaped(a, double(lo[a]) / (n - 1)), above = shaped(a, double(lo[a] + 1) / (n - 1));
-            if (above - below > 1e-9)
-                f[a] = std::clamp((shaped(a, p / (n - 1)) - below) / (above - below), 0.0, 1.0);
-        }
-    }
+    for (int a = 0; a < 3; ++a)
+        cell(a, rgb[size_t(a)], lo[a], f[a]);
     Vec3 out{0, 0, 0};
     for (int corner = 0; corner < 8; ++corner) {
         const int dr = (corner >> 2) & 1, dg = (corner >> 1) & 1, db = corner & 1;

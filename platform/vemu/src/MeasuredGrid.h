@@ -33,11 +33,18 @@ public:
     // With the channels' tone curves, the weights inside a cell follow each channel's light output
     // rather than its drive, which is how an additive display mixes.
     void shapeBy(const std::array<ToneCurve, 3>& curves);
+    // Where drive d (0..1) of an axis lies on the grid, 0..1: its cell and its place inside the cell, the
+    // place following the channel's light output when tone curves are given (without them, d itself).
+    // sample() is trilinear in these positions; it never falls as d rises.
+    double position(int axis, double d) const;
+    bool shapedByTone() const { return !shaper_[0].empty(); }
 
 private:
     static constexpr int kShaperEntries = 4097;
     // A channel's light output at drive d, from its table.
     double shaped(int axis, double d) const;
+    // The cell below drive d of an axis and the weight of its upper node.
+    void cell(int axis, double d, int& lo, double& f) const;
 
     PatchGrid grid_;
     std::vector<Vec3> pcs_;

@@ -211,6 +211,14 @@ double deltaE(const cmsCIEXYZ& a, const cmsCIEXYZ& b)
     return cmsDeltaE(&la, &lb);
 }
 
+double deltaE00(const cmsCIEXYZ& a, const cmsCIEXYZ& b)
+{
+    cmsCIELab la, lb;
+    cmsXYZ2Lab(cmsD50_XYZ(), &la, &a);
+    cmsXYZ2Lab(cmsD50_XYZ(), &lb, &b);
+    return cmsCIE2000DeltaE(&la, &lb, 1, 1, 1);
+}
+
 const RGBColour kTestColours[] = {{200, 40, 90}, {30, 180, 220}, {128, 128, 128}, {250, 250, 20},
                                   {40, 80, 50},  {90, 90, 200},  {240, 160, 120}, {255, 255, 255}};
 
@@ -566,6 +574,38 @@ TEST_F(MeasuredDisplay, LutBasedProfileMatchesTheSensor)
     EXPECT_LT(worst[0], 4.0);
     EXPECT_LT(worst[1], 1.0);
     EXPECT_LT(worst[1], worst[0] / 3);
+}
+
+TEST_F(MeasuredDisplay, ToneDataShapesTheDeviceToPcsTableNearBlack)
+{
+    // The grid the front end measures and the table sizes it asks for: the device-to-PCS table has the measured
+    // grid's points, so between them only the tone data can tell how the device rises out of black.
+    const int n = 9;
+    const std::vector<XYZColour> grid = measure(patchList(LIBVEMU_PATCHLIST_GRID, n));
+    const std::vector<XYZColour> tone = measure(toneList());
+    ASSERT_EQ(tone.size(), 128u);
+    const RGBColour dark[] = {{4, 4, 4},  {8, 8, 8},  {12, 12, 12}, {20, 20, 20}, {28, 28, 28}, {24, 6, 6},
+                              {6, 24, 6}, {6, 6, 24}, {30, 12, 20}, {16, 30, 8},  {10, 0, 0},   {0, 0, 10}};
+    const XYZColour black{0, 0, 0, 0, 0};
+    double worst[2] = {0, 0};
+    for (const int withTone : {0, 1}) {
+        SCOPED_TRACE(withTone);
+        const std::string path = dir_.file(withTone ? "dark-tone.icc" : "dark.icc");
+        ASSERT_TRUE(VDEVEMU_CreateLUTBasedIccProfile(path.c_str(), 0, 2.2, "RK103", kCopyright, n, 17, n, grid.data(),
+                                                     int(grid.size()), withTone ? tone.data() : nullptr,
+                                                     withTone ? int(tone.size()) : 0));
+        vemutest::ProfileEngine t(path);
+        ASSERT_TRUE(t.ready());
+        for (const RGBColour& p : dark) {
+            const cmsCIEXYZ want = vemutest::adaptedPcs(measure(p), black, grid.back());
+            worst[withTone] = std::max(worst[withTone], deltaE00(t.pcs(p), want));
+        }
+        expectDumpable(path);
+    }
+    RecordProperty("worstDeltaE00WithoutTone", std::to_string(worst[0]));
+    RecordProperty("worstDeltaE00WithTone", std::to_string(worst[1]));
+    EXPECT_LT(worst[1], 1.0) << "without tone data " << worst[0];
+    EXPECT_LT(worst[1], worst[0] / 2) << "without tone data " << worst[0];
 }
 
 TEST(DeviceProfileFailures, RefusedInputsAndFailedStepsWriteNothingAndCloseTheHandle)
