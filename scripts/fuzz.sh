@@ -23,6 +23,7 @@ all_targets=(
   records=30000
   pr84=40000
   lightbox=60000
+  http=100000
 )
 declare -A default_runs=()
 names=()
