@@ -62,6 +62,8 @@ int userCalibration(const char* function, ORBITAdevhdl handle, std::uint16_t ind
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (cal == nullptr)
+        return ORBITA_ERR_RANGE;
     if (index < ORBITA_INTERNAL_CALS || index >= ORBITA_CAL_COUNT) {
         log1("%s: Device %s, index %d out of range.\n", function, serial(mouse), index);
         return ORBITA_ERR_RANGE;
@@ -83,6 +85,8 @@ extern "C" {
 
 int ORBITAopen(ORBITAdevhdl* handle, int level)
 {
+    if (handle == nullptr)
+        return ORBITA_ERR_RANGE;
     OrbitaState& s = state();
     if (level != 0)
         s.enableDbg = 1;
@@ -96,7 +100,7 @@ int ORBITAopen(ORBITAdevhdl* handle, int level)
         return ORBITA_ERR_CREATE;
     }
     CColorMouse* mouse = s.mouse;
-    *handle = reinterpret_cast<ORBITAdevhdl>(mouse);
+    *handle = newHandle();
     mouse->vClosePort();
 
     int count = 0;
@@ -128,7 +132,7 @@ int ORBITAopen(ORBITAdevhdl* handle, int level)
         }
     }
     s.numMouse++;
-    s.live.insert(mouse);
+    s.live[*handle] = mouse;
 
     int major = 0, minor = 0, patch = 0;
     rc = mouse->iPR84GetExtenedVersionNumber(&major, &minor, &patch);
@@ -162,7 +166,7 @@ void ORBITAclose(ORBITAdevhdl handle)
         if (mouse->iPR84SetLASERState(&off) != 0)
             log1("ORBITAclose: Device %s, could not switch laser.\n", serial(mouse));
     }
-    state().live.erase(mouse);
+    state().live.erase(handle);
     delete mouse;
     state().numMouse--;
 }
@@ -172,6 +176,8 @@ int ORBITAgetapiversion(ORBITAdevhdl handle, char* text)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (text == nullptr)
+        return ORBITA_ERR_RANGE;
     std::memcpy(text, kApiVersion, std::strlen(kApiVersion) + 1);
     log1("ORBITAgetapiversion: Device %s, API version %s.\n", serial(mouse), text);
     return ORBITA_OK;
@@ -182,6 +188,8 @@ int ORBITAgetfirmwareversion(ORBITAdevhdl handle, char* text)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (text == nullptr)
+        return ORBITA_ERR_RANGE;
     int major = 0, minor = 0, patch = 0;
     int rc = mouse->iPR84GetExtenedVersionNumber(&major, &minor, &patch);
     if (rc != 0) {
@@ -198,6 +206,8 @@ int ORBITAgetserial(ORBITAdevhdl handle, char* text)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (text == nullptr)
+        return ORBITA_ERR_RANGE;
     char read[kNameLength] = {};
     int rc = mouse->iPR84GetSerialNumber(read);
     if (rc != 0) {
@@ -214,6 +224,8 @@ int ORBITAgettemp(ORBITAdevhdl handle, float* temperature)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (temperature == nullptr)
+        return ORBITA_ERR_RANGE;
     *temperature = state().results.values[0];
     log1("ORBITAgettemp: Device %s, %.2f deg C.\n", serial(mouse), *temperature);
     return ORBITA_OK;
@@ -254,6 +266,8 @@ int ORBITAgetdevicecalname(ORBITAdevhdl handle, std::uint16_t index, char* name)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (name == nullptr)
+        return ORBITA_ERR_RANGE;
     if (index >= ORBITA_CAL_COUNT) {
         log1("ORBITAgetdevicecalname: Device %s, index %d out of range.\n", serial(mouse), index);
         return ORBITA_ERR_RANGE;
@@ -277,6 +291,8 @@ int ORBITAgetcurrentdevicecal(ORBITAdevhdl handle, std::uint16_t* index)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (index == nullptr)
+        return ORBITA_ERR_RANGE;
     log1("ORBITAgetcurrentdevicecal: Device %s, ", serial(mouse));
     std::uint16_t current = 0;
     int rc = queryCurrent(mouse, &current);

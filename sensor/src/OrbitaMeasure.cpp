@@ -132,6 +132,8 @@ int intORBITAmeasext(ORBITAdevhdl handle, PR84_INTERNAL_STATE* results, ORBITAre
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (results == nullptr || result == nullptr)
+        return ORBITA_ERR_RANGE;
     int rc = mouse->iMeasure(&state().params, results);
     if (rc != 0) {
         log2("ORBITAmeas: Device %s, measure error %d.\n", mouse->iPR84GetIntSerialNumber(), rc);
@@ -150,6 +152,8 @@ int intORBITAautomeas(ORBITAdevhdl handle, ORBITAresult* result)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (result == nullptr)
+        return ORBITA_ERR_RANGE;
     Sleep(100);
     int rc = measure(handle, 1, 7, 2, result);
     if (rc != 0)
@@ -173,6 +177,8 @@ int intORBITAautomeas_high(ORBITAdevhdl handle, ORBITAresult* result)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (result == nullptr)
+        return ORBITA_ERR_RANGE;
     Sleep(100);
     int rc = measure(handle, 0, 9, 1, result);
     if (rc != 0)
@@ -201,6 +207,8 @@ int ORBITAautomeas(ORBITAdevhdl handle, ORBITAresult* result)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (result == nullptr)
+        return ORBITA_ERR_RANGE;
     log1("ORBITAautomeas: Device %s, measure.\n", mouse->iPR84GetIntSerialNumber());
     int rc = state().intPrecision == 1 ? intORBITAautomeas_high(handle, result) : intORBITAautomeas(handle, result);
     if (rc < 0)
@@ -213,6 +221,8 @@ int ORBITAmeas(ORBITAdevhdl handle, ORBITAresult* result, ORBITAparams* params)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (result == nullptr || params == nullptr)
+        return ORBITA_ERR_RANGE;
     const char* serial = mouse->iPR84GetIntSerialNumber();
     log1("ORBITAmeas: Device %s, measure.\n", serial);
     PR84_MEASURE_PARAMS& p = state().params;
@@ -248,6 +258,8 @@ int ORBITAcal(ORBITAdevhdl handle, ORBITAparams* params)
     CColorMouse* mouse = device(handle);
     if (mouse == nullptr)
         return ORBITA_ERR_HANDLE;
+    if (params == nullptr)
+        return ORBITA_ERR_RANGE;
     const char* serial = mouse->iPR84GetIntSerialNumber();
     PR84_MEASURE_PARAMS& p = state().params;
     p.gain = params->gain;
@@ -301,7 +313,7 @@ int ORBITAautocal(ORBITAdevhdl handle)
 
 void ORBITAhint(ORBITAdevhdl handle, ORBITAresult* result)
 {
-    if (device(handle) == nullptr)
+    if (device(handle) == nullptr || result == nullptr)
         return;
     ORBITApreval[0] = result->X;
     ORBITApreval[1] = result->Y;

@@ -16,10 +16,15 @@ OrbitaState& state()
 
 CColorMouse* device(ORBITAdevhdl handle)
 {
-    auto* mouse = reinterpret_cast<CColorMouse*>(handle);
-    if (mouse == nullptr || state().live.count(mouse) == 0)
-        return nullptr;
-    return mouse;
+    const auto found = state().live.find(handle);
+    return found == state().live.end() ? nullptr : found->second;
+}
+
+ORBITAdevhdl newHandle()
+{
+    // Outside the resettable state, so that no reset hands out an earlier handle again.
+    static ORBITAdevhdl issued = 0;
+    return ++issued;
 }
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
 
 #include "CColorMouse.h"
 #include "ORBITA/ORBITA.h"
@@ -27,11 +27,15 @@ struct OrbitaState {
     float scl = 1.0f;
     std::uint16_t ambcal = kNoAmbient;
     std::uint16_t basecal = 0;
-    // Devices opened and not closed yet: a handle counts only while its object is here.
-    std::set<CColorMouse*> live;
+    // Devices opened and not closed yet, by handle: a handle counts only while it is here.
+    std::map<ORBITAdevhdl, CColorMouse*> live;
 };
 
 OrbitaState& state();
+
+// A handle never issued before in this process, whatever address its device gets: a closed handle stays invalid
+// after a later open.
+ORBITAdevhdl newHandle();
 
 // The live device behind a handle, or null for a null, closed or unknown handle.
 CColorMouse* device(ORBITAdevhdl handle);

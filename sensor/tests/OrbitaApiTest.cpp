@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "OrbitaClient.h"
 #include "OrbitaFixture.h"
 #include "OrbitaInternal.h"
+#include "OrbitaState.h"
 #include "ftd2xx/D2xxBackend.h"
 #include "sim/DisplayState.h"
 #include "sim/Sensor.h"
@@ -278,6 +280,65 @@ TEST_F(OrbitaApiTest, AHandleIsDeadOnceClosed)
     EXPECT_EQ(j.count("FT_W32_WriteFile"), 0);
 }
 
+TEST_F(OrbitaApiTest, AClosedHandleStaysDeadAfterLaterOpens)
+{
+    install();
+    // Each open's device object may land where a closed one was; its handle is new all the same.
+    std::vector<ORBITAdevhdl> closed;
+    for (int round = 0; round < 8; ++round) {
+        open();
+        for (ORBITAdevhdl stale : closed) {
+            EXPECT_NE(stale, handle_) << round;
+            char text[32];
+            EXPECT_EQ(ORBITAgetserial(stale, text), ORBITA_ERR_HANDLE) << round;
+        }
+        char text[32];
+        EXPECT_EQ(ORBITAgetserial(handle_, text), ORBITA_OK) << round;
+        closed.push_back(handle_);
+        close();
+    }
+}
+
+TEST_F(OrbitaApiTest, ANullPointerToFillIsABadArgumentWithoutDeviceTraffic)
+{
+    install();
+    EXPECT_EQ(ORBITAopen(nullptr, 0), ORBITA_ERR_RANGE);
+    open();
+    auto j = fresh();
+    ORBITAresult result{};
+    ORBITAparams params{};
+    const ORBITAdevhdl h = handle_;
+    const struct {
+        const char* call;
+        std::function<int()> run;
+    } cases[] = {
+        {"ORBITAgetapiversion", [&] { return ORBITAgetapiversion(h, nullptr); }},
+        {"ORBITAgetfirmwareversion", [&] { return ORBITAgetfirmwareversion(h, nullptr); }},
+        {"ORBITAgetserial", [&] { return ORBITAgetserial(h, nullptr); }},
+        {"ORBITAgettemp", [&] { return ORBITAgettemp(h, nullptr); }},
+        {"ORBITAgetdevicecalname", [&] { return ORBITAgetdevicecalname(h, 8, nullptr); }},
+        {"ORBITAgetcurrentdevicecal", [&] { return ORBITAgetcurrentdevicecal(h, nullptr); }},
+        {"ORBITAloaddevicecal", [&] { return ORBITAloaddevicecal(h, 8, nullptr); }},
+        {"ORBITAretrievedevicecal", [&] { return ORBITAretrievedevicecal(h, 8, nullptr); }},
+        {"ORBITAautomeas", [&] { return ORBITAautomeas(h, nullptr); }},
+        {"ORBITAmeas without a result", [&] { return ORBITAmeas(h, nullptr, &params); }},
+        {"ORBITAmeas without settings", [&] { return ORBITAmeas(h, &result, nullptr); }},
+        {"ORBITAcal", [&] { return ORBITAcal(h, nullptr); }},
+        {"intORBITAautomeas", [&] { return intORBITAautomeas(h, nullptr); }},
+        {"intORBITAautomeas_high", [&] { return intORBITAautomeas_high(h, nullptr); }},
+        {"intORBITAmeasext", [&] { return intORBITAmeasext(h, nullptr, &result); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.run(), ORBITA_ERR_RANGE) << c.call;
+    ORBITAhint(h, nullptr);
+    EXPECT_EQ(j.count("FT_W32_WriteFile"), 0);
+    // A null handle is still answered first as one.
+    EXPECT_EQ(ORBITAgetserial(0, nullptr), ORBITA_ERR_HANDLE);
+    // The device is none the worse.
+    char text[32];
+    EXPECT_EQ(ORBITAgetserial(h, text), ORBITA_OK);
+}
+
 // Loads a user calibration under a name.
 void loadCalibration(ORBITAdevhdl handle, std::uint16_t index, const char* name)
 {
@@ -306,7 +367,7 @@ TEST_F(OrbitaApiTest, TheAmbientCalibration)
     ASSERT_EQ(ORBITAautomeas(handle_, &plain), ORBITA_OK);
     // Another client made calibration 5 active behind the interface's back.
     PR84_CHANGE_ACTIVE_COMBICAL other{1, 5};
-    ASSERT_EQ(reinterpret_cast<CColorMouse*>(handle_)->iPR84ChangeActiveCombiCal(&other), 0);
+    ASSERT_EQ(orbita::device(handle_)->iPR84ChangeActiveCombiCal(&other), 0);
 
     auto j = fresh();
     ASSERT_EQ(ORBITAsetambient(handle_, 1), ORBITA_OK);

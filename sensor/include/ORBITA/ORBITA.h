@@ -17,14 +17,14 @@ enum {
     ORBITA_ERR_NO_REPLY = -3, // the colorimeter was found but never answered
     ORBITA_ERR_DARK = -4,     // too much light for a dark calibration
     ORBITA_ERR_OVERLOAD = -5, // the sensor stayed overloaded after one retry at a lower gain
-    ORBITA_ERR_RANGE = -6,    // an index or state out of range
+    ORBITA_ERR_RANGE = -6,    // a bad argument: an index or state out of range, or a null pointer to fill
     ORBITA_DEVICE_CODE_OFFSET = 10000,
 };
 
 // Calibration indices: 0 to 7 internal, 8 to 37 user slots 0 to 29.
 enum { ORBITA_INTERNAL_CALS = 8, ORBITA_USER_CALS = 30, ORBITA_CAL_COUNT = 38 };
 
-// The device handle: the address of the open device as a pointer-sized integer.
+// The device handle: a pointer-sized integer naming one open device; never issued twice in a process.
 typedef long ORBITAdevhdl;
 
 typedef struct ORBITAresult {
