@@ -160,4 +160,5 @@ while read -r path; do
   [[ ! -e $path ]] || fail "$path is still there"
 done <"$work/contents"
 [[ -z $(debconf-show twqz 2>/dev/null) ]] || fail "debconf still holds twqz's question"
+! grep -qs '^Name: twqz/' /var/cache/debconf/templates.dat || fail "debconf still holds twqz's template"
 echo "round trip done"
