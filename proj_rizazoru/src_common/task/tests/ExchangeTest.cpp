@@ -31,6 +31,7 @@
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TestCertificates.h"
 #include "twqz_test/TestManagementServer.h"
+#include "twqz_test/TestTunnelProxy.h"
 #include "utils/ClientSession.h"
 #include "utils/Logger.h"
 
@@ -219,6 +220,32 @@ TEST_F(ExchangeTest, AProxyNeedsAHostAndAPort)
     ASSERT_EQ(proxy.requestCount(), 1u);
     EXPECT_EQ(proxy.requests()[0].target, server.url("/api"));
     EXPECT_EQ(proxy.requests()[0].body.rfind("Command=RegisterPC&Param=", 0), 0u);
+}
+
+TEST_F(ExchangeTest, HttpsGoesThroughTheProxysTunnelAndStillChecksTheServer)
+{
+    const twqz_test::TestCertificates certificates;
+    const std::string authority = file("authority.pem");
+    write(authority, certificates.authorityPem());
+    DetailConfig::Inst().setOption("CertificateFile", authority);
+    TestManagementServer server(tlsOf(certificates.signedServer()));
+    server.setDefaultReply({200, "tunnelled"});
+    TestManagementServer other(tlsOf(certificates.signedFor("other.example", "DNS:other.example")));
+    twqz_test::TestTunnelProxy proxy;
+    tw::netagent::config::Proxy& settings = tw::netagent::config::Proxy::Inst();
+    settings.Host = {"127.0.0.1", true};
+    settings.Port = {proxy.port(), true};
+
+    EXPECT_EQ(post(server.url("/api"), "<Report/>"), "tunnelled");
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/api");
+    EXPECT_EQ(post(other.url("/api"), "<Report/>").substr(0, 1), "!");
+    EXPECT_EQ(other.requestCount(), 0u);
+    const std::vector<std::string> lines = proxy.requestLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "CONNECT 127.0.0.1:" + std::to_string(server.port()) + " HTTP/1.1");
+    // A proxy that refuses the tunnel fails the exchange.
+    EXPECT_EQ(post("https://127.0.0.2:1/api", "<Report/>").rfind("!Cannot establish proxy connection", 0), 0u);
 }
 
 TEST_F(ExchangeTest, HttpsVerifiesTheServerUnlessTheOptionSaysOtherwise)
