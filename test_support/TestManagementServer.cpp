@@ -1,5 +1,7 @@
 #include "twqz_test/TestManagementServer.h"
 
+#include "twqz_test/LoopbackSocket.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
@@ -175,21 +177,14 @@ void TestManagementServer::start(const Tls* tls, const std::string& host)
 void TestManagementServer::startStalled(Stall stall)
 {
     tls_ = stall == Stall::Handshake;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // With no room in its queue the listener drops every further connection attempt unanswered.
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, stall == Stall::Connect ? 0 : 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
+    listener_ = ListenOnLoopback(stall == Stall::Connect ? 0 : 16, port_);
+    if (listener_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
         throw std::runtime_error("the stalled test server did not start");
-    port_ = ntohs(address.sin_port);
     reading_ = stall != Stall::Unread;
     if (stall == Stall::Connect) {
-        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (filler < 0 || ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        const int filler = ConnectToLoopback(port_);
+        if (filler < 0)
             throw std::runtime_error("the stalled test server could not fill its queue");
         held_.push_back(filler);
         return;

@@ -1,8 +1,8 @@
 #include "twqz_test/TestTunnelProxy.h"
 
-#include <arpa/inet.h>
+#include "twqz_test/LoopbackSocket.h"
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,16 +39,9 @@ unsigned short loopbackPort(const std::string& line)
 
 TestTunnelProxy::TestTunnelProxy()
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-        ::pipe2(wake_, O_CLOEXEC) != 0)
+    listener_ = ListenOnLoopback(8, port_);
+    if (listener_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
         throw std::runtime_error("the test proxy did not start");
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -106,16 +99,10 @@ void TestTunnelProxy::handle(int client)
         lines_.push_back(line);
     }
     const unsigned short target = loopbackPort(line);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(target);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int server = target != 0 ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
-    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int server = target != 0 ? ConnectToLoopback(target) : -1;
+    if (server < 0) {
         const std::string refused = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
         sendAll(client, refused.data(), refused.size());
-        if (server >= 0)
-            ::close(server);
         return;
     }
     const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
