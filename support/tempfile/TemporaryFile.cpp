@@ -125,6 +125,14 @@ std::size_t TemporaryFile::removeStale(const std::string& folder)
     return removeUnheld(folder, [](const std::string& name) { return isProfileTemporary(name); });
 }
 
+std::size_t TemporaryFile::removeStaleIn(const std::string& folder)
+{
+    return removeUnheld(folder, [](const std::string& name) {
+        const std::size_t length = targetLength(name);
+        return length != std::string::npos && length > 0;
+    });
+}
+
 std::size_t TemporaryFile::removeStaleOf(const std::string& target)
 {
     const std::size_t slash = target.find_last_of('/');

@@ -9,6 +9,7 @@
 #include "sim/Sensor.h"
 #include "sim/SimClock.h"
 #include "sim/SimError.h"
+#include "tempfile/TemporaryFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -105,7 +106,8 @@ void World::ensureCreated()
     if (ec)
         throw SimError(SimError::Kind::Io, "cannot create the world folder " + folder_ + ": " + ec.message());
     FileLock lock(lockPath());
-    // Under the lock nobody is writing: temporary files left are from killed writers.
+    // Temporaries of killed writers: those nobody holds, and those of the older "<file>.tmp-XXXXXX" form.
+    twqz::TemporaryFile::removeStaleIn(folder_);
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
         if (entry.path().filename().string().find(".tmp-") != std::string::npos)
             std::filesystem::remove(entry.path(), ec);

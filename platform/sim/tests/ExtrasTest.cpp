@@ -8,7 +8,10 @@
 #include "sim/SelfCalibration.h"
 #include "sim/SimResultCodes.h"
 #include "sim/WorldConfig.h"
+#include "tempfile/TemporaryFile.h"
 #include "twqz_test/ResultCodeAssert.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -67,11 +70,18 @@ TEST_F(SimFixture, CallGuardAnswersFaultsMapsErrorsAndJournals)
 TEST_F(SimFixture, TemporaryFilesOfKilledWritersAreSweptOnOpen)
 {
     std::string stray = folder() + "/monitor-10000001.xml.tmp-abc123";
-    {
-        std::ofstream(stray) << "<monitor";
-    }
+    const std::string killed = folder() + "/monitor-10000001.xml.Ab12Cd";
+    for (const std::string& path : {stray, killed})
+        std::ofstream(path) << "<monitor";
+    // One a running save holds stays.
+    std::string held;
+    const int heldFd = twqz::TemporaryFile::create(folder() + "/world.xml", &held);
+    ASSERT_GE(heldFd, 0);
     World reopened(folder());
     EXPECT_FALSE(AtomicFile::read(stray));
+    EXPECT_FALSE(AtomicFile::read(killed));
+    EXPECT_TRUE(AtomicFile::read(held));
+    ::close(heldFd);
     EXPECT_EQ(reopened.monitor(kBuiltin)->getNumber("Power"), 1);
 }
 

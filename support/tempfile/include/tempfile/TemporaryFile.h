@@ -24,6 +24,10 @@ public:
     // removeStale does for profiles. The number removed.
     static std::size_t removeStaleOf(const std::string& target);
 
+    // Removes every temporary of any file ("<name>.XXXXXX", a regular file) in folder that no process holds:
+    // for a folder whose files are all this system's own. The number removed.
+    static std::size_t removeStaleIn(const std::string& folder);
+
     // Whether a file name has the form of a profile's temporary.
     static bool isProfileTemporary(const std::string& fileName);
     // Whether a file name is that of a temporary of the file named targetName.
