@@ -13,16 +13,16 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-# Every target (fuzz_<name> in fuzz/CMakeLists.txt) with the fixed count ./test.sh runs: about twenty
+# Every target (fuzz_<name> in fuzz/CMakeLists.txt) with the fixed count ./test.sh runs: ten to twenty
 # seconds each on a quiet machine. A new target is one more line.
 all_targets=(
   codec=300000
   frame=8000
   dispatch=3000
-  agent=60000
-  records=30000
-  pr84=40000
-  lightbox=60000
+  agent=100000
+  records=150000
+  pr84=55000
+  lightbox=200000
   http=100000
 )
 declare -A default_runs=()
