@@ -18,6 +18,11 @@ using twqz::ftd2xx::key;
 using twqz::ftd2xx::onHandle;
 using twqz::ftd2xx::OpenDevice;
 
+namespace {
+// How long a read of a real converter waits between looks at what has come in.
+constexpr double kReadPollMs = 1.0;
+} // namespace
+
 extern "C" {
 
 FT_STATUS FT_ListDevices(PVOID arg1, PVOID, DWORD flags)
@@ -165,8 +170,15 @@ FT_STATUS FT_Read(FT_HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD by
             present = present || d.serial == serial;
         if (!present)
             return FT_IO_ERROR;
-        // The devices beneath answer as they are written to: what is not there now does not come.
-        if (waiting < bytesToRead) {
+        if (waiting < bytesToRead && b.answersInFlight()) {
+            // A real converter: the answer comes in while it is read; look again until it is whole or the time is up.
+            const double deadline = twqz::clock::monotonicMs() + timeoutMs;
+            while (waiting < bytesToRead && twqz::clock::monotonicMs() < deadline && !twqz::clock::stopping()) {
+                twqz::clock::wait(kReadPollMs);
+                waiting = twqz::ftd2xx::collect(b, handle, serial);
+            }
+        } else if (waiting < bytesToRead) {
+            // The devices beneath answer as they are written to: what is not there now does not come.
             twqz::clock::wait(timeoutMs);
             twqz::ftd2xx::collect(b, handle, serial);
         }

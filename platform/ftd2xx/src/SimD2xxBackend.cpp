@@ -85,17 +85,7 @@ std::string SimD2xxBackend::send(const std::string& serial, const std::string& b
     sim::LightBox box(*world, serial);
     if (box.spec().transport != sim::LightBoxSpec::Transport::D2xx)
         throw sim::SimError(sim::SimError::Kind::NotFound, "light box " + serial + " is not on USB");
-    // The box acts on each whole command; bytes outside "<...>" are line noise to it.
-    std::string reply;
-    std::size_t start = bytes.find('<');
-    while (start != std::string::npos) {
-        std::size_t end = bytes.find('>', start);
-        if (end == std::string::npos)
-            break;
-        reply += box.exchange(bytes.substr(start, end - start + 1));
-        start = bytes.find('<', end);
-    }
-    return reply;
+    return box.receive(bytes);
 }
 
 } // namespace twqz::ftd2xx

@@ -6,6 +6,7 @@
 #include <linux/usbdevice_fs.h>
 #include <umockdev.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "clock/Clock.h"
 #include "ftd2xx/LibFtdiBackend.h"
 #include "sim/Hooks.h"
+#include "sim/LightBox.h"
 #include "sim/UsbColorimeter.h"
 #include "sim/World.h"
 
@@ -23,6 +25,8 @@ namespace twqz_test {
 namespace {
 
 constexpr std::uint16_t kVendor = 0x0403, kProduct = 0x6001;
+// What a light box's converter reports.
+constexpr const char* kLightBoxDescription = "Light Box";
 constexpr std::size_t kPacket = 64;
 // Modem and line status, the first two bytes of every IN packet: CTS and DSR up, transmitter empty.
 constexpr std::uint8_t kModemStatus = 0x31, kLineStatus = 0x60;
@@ -91,8 +95,13 @@ std::shared_ptr<twqz::ftd2xx::D2xxBackend> UsbTestbed::backend() { return std::m
 
 struct UsbTestbed::Device {
     std::string serial;
+    std::string description;
+    bool lightBox = false;
     std::string devnode;
     twqz::sim::UsbColorimeter::Line line;
+    // A light box's answer on its way back, each byte with the world time it arrives; when the line is free again.
+    std::deque<std::pair<double, char>> inFlight;
+    double lineFreeAt = 0;
     std::mutex mutex;
     std::deque<UMockdevIoctlData*> reaped; // completed URBs the client has not reaped yet
     UMockdevIoctlBase* handler = nullptr;
@@ -105,8 +114,57 @@ struct UsbTestbed::Handler {
         return twqz::sim::World::current()->colorimeter(d.serial);
     }
 
+    // Milliseconds one byte takes on the line: a start bit, the data bits, the stop bits.
+    static double byteMs(const Device& d)
+    {
+        const double bits = 1 + d.line.dataBits + d.line.stopBits + (d.line.parity != 0 ? 1 : 0);
+        return 1000.0 * bits / std::max<std::uint32_t>(d.line.baudRate, 1);
+    }
+
+    // Bytes written to the device at world time now; how many it took. A light box answers once the command
+    // has crossed the line, its answer a byte at a time.
+    static std::size_t write(Device& d, const std::string& bytes, double now)
+    {
+        if (!d.lightBox)
+            return model(d)->write(bytes, now);
+        const std::string reply = twqz::sim::LightBox(*twqz::sim::World::current(), d.serial).receive(bytes);
+        std::lock_guard<std::mutex> g(d.mutex);
+        const double each = byteMs(d);
+        double at = std::max(now, d.lineFreeAt) + each * static_cast<double>(bytes.size());
+        for (char c : reply)
+            d.inFlight.emplace_back(at += each, c);
+        d.lineFreeAt = at;
+        return bytes.size();
+    }
+
+    // What has arrived by world time now.
+    static std::string take(Device& d, double now)
+    {
+        if (!d.lightBox)
+            return model(d)->take(now);
+        std::lock_guard<std::mutex> g(d.mutex);
+        std::string out;
+        while (!d.inFlight.empty() && d.inFlight.front().first <= now) {
+            out.push_back(d.inFlight.front().second);
+            d.inFlight.pop_front();
+        }
+        return out;
+    }
+
+    static void purge(Device& d)
+    {
+        if (!d.lightBox) {
+            model(d)->purge();
+            return;
+        }
+        std::lock_guard<std::mutex> g(d.mutex);
+        d.inFlight.clear();
+    }
+
     static void pushLine(Device& d)
     {
+        if (d.lightBox)
+            return;
         try {
             model(d)->setLine(d.line);
         } catch (const std::exception&) {
@@ -123,13 +181,13 @@ struct UsbTestbed::Handler {
             switch (s.wValue & 0xFF) {
             case 0: reply = std::string("\x04\x03\x09\x04", 4); break;
             case 1: reply = stringDescriptor("FTDI"); break;
-            case 2: reply = stringDescriptor(model(d)->spec().usb.description); break;
+            case 2: reply = stringDescriptor(d.description); break;
             default: reply = stringDescriptor(d.serial);
             }
         } else if (s.bRequestType == (USB_TYPE_VENDOR | USB_DIR_OUT)) {
             switch (s.bRequest) {
             case 0: // reset or purge
-                model(d)->purge();
+                purge(d);
                 break;
             case 1: // modem control: value bits with their mask in the high byte
                 if (s.wValue & 0x100)
@@ -187,7 +245,7 @@ struct UsbTestbed::Handler {
                 ++d.bed->bulkIn_;
                 // Packets of the converter's size, each led by the two status bytes.
                 const std::size_t room = static_cast<std::size_t>(urb->buffer_length);
-                std::string data = model(d)->take(twqz::clock::monotonicMs());
+                std::string data = take(d, twqz::clock::monotonicMs());
                 std::size_t at = 0, used = 0;
                 do {
                     if (used + 2 > room)
@@ -204,7 +262,7 @@ struct UsbTestbed::Handler {
                 ++d.bed->bulkOut_;
                 std::string bytes(reinterpret_cast<const char*>(buf->data),
                                   static_cast<std::size_t>(urb->buffer_length));
-                urb->actual_length = static_cast<int>(model(d)->write(bytes, twqz::clock::monotonicMs()));
+                urb->actual_length = static_cast<int>(write(d, bytes, twqz::clock::monotonicMs()));
             }
         } catch (const std::exception&) {
             urb->status = -EPIPE; // a refused write or a device that is gone
@@ -257,7 +315,7 @@ struct UsbTestbed::Handler {
         }
         case USBDEVFS_CLAIMINTERFACE:
             try {
-                if (model(d)->spec().usb.claimed)
+                if (!d.lightBox && model(d)->spec().usb.claimed)
                     r = -EBUSY; // another process holds it
             } catch (const std::exception&) {
                 r = -ENODEV;
@@ -294,48 +352,54 @@ UsbTestbed::UsbTestbed()
 {
     if (!active())
         return;
-    UMockdevTestbed* tb = umockdev_testbed_new();
-    testbed_ = tb;
+    testbed_ = umockdev_testbed_new();
     auto cfg = twqz::sim::World::current()->config();
-    int address = 2;
-    for (const auto& s : cfg->sensors) {
-        if (!s.usb.present || !s.plugged)
-            continue;
-        auto d = std::make_unique<Device>();
-        d->bed = this;
-        d->serial = s.serial;
-        char node[32];
-        std::snprintf(node, sizeof node, "bus/usb/001/%03d", address);
-        d->devnode = std::string("/dev/") + node;
-        // Device, configuration, one vendor interface with bulk IN 0x81 and OUT 0x02 of 64 bytes.
-        const char* descriptors = "1201000200000008030401600006010203010902200001010080320904000002ffffff02"
-                                  "0705810240000007050202400000";
-        const std::string port = "1-" + std::to_string(address - 1);
-        const std::string text =
-            "P: /devices/pci0000:00/0000:00:14.0/usb1/" + port + "\nN: " + node +
-            "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DEVNAME=" + d->devnode +
-            "\nE: BUSNUM=001\nE: DEVNUM=" + std::string(node + 12) +
-            "\nA: idVendor=0403\nA: idProduct=6001\nA: bcdDevice=0600\nA: busnum=1\\n\nA: devnum=" +
-            std::to_string(address) + "\\n\nA: serial=" + s.serial + "\nA: product=" + s.usb.description +
-            "\nA: manufacturer=FTDI\nA: speed=12\\n\nA: bNumConfigurations=1\n"
-            "A: bConfigurationValue=1\nH: descriptors=" +
-            descriptors + "\n";
-        GError* err = nullptr;
-        if (!umockdev_testbed_add_from_string(tb, text.c_str(), &err)) {
-            g_clear_error(&err);
-            continue;
-        }
-        d->handler = umockdev_ioctl_base_new();
-        g_signal_connect(d->handler, "handle-ioctl", G_CALLBACK(Handler::onIoctl), d.get());
-        if (!umockdev_testbed_attach_ioctl(tb, d->devnode.c_str(), d->handler, &err)) {
-            g_clear_error(&err);
-            g_object_unref(d->handler);
-            continue;
-        }
-        Handler::pushLine(*d);
-        devices_.push_back(std::move(d));
-        ++address;
+    for (const auto& s : cfg->sensors)
+        if (s.usb.present && s.plugged)
+            add(s.serial, s.usb.description, false);
+    for (const auto& box : cfg->lightBoxes)
+        if (box.transport == twqz::sim::LightBoxSpec::Transport::D2xx && box.plugged)
+            add(box.serial, kLightBoxDescription, true);
+}
+
+void UsbTestbed::add(const std::string& serial, const std::string& description, bool lightBox)
+{
+    auto* tb = static_cast<UMockdevTestbed*>(testbed_);
+    const int address = 2 + static_cast<int>(devices_.size());
+    auto d = std::make_unique<Device>();
+    d->bed = this;
+    d->serial = serial;
+    d->description = description;
+    d->lightBox = lightBox;
+    char node[32];
+    std::snprintf(node, sizeof node, "bus/usb/001/%03d", address);
+    d->devnode = std::string("/dev/") + node;
+    // Device, configuration, one vendor interface with bulk IN 0x81 and OUT 0x02 of 64 bytes.
+    const char* descriptors = "1201000200000008030401600006010203010902200001010080320904000002ffffff02"
+                              "0705810240000007050202400000";
+    const std::string port = "1-" + std::to_string(address - 1);
+    const std::string text = "P: /devices/pci0000:00/0000:00:14.0/usb1/" + port + "\nN: " + node +
+                             "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DEVNAME=" + d->devnode +
+                             "\nE: BUSNUM=001\nE: DEVNUM=" + std::string(node + 12) +
+                             "\nA: idVendor=0403\nA: idProduct=6001\nA: bcdDevice=0600\nA: busnum=1\\n\nA: devnum=" +
+                             std::to_string(address) + "\\n\nA: serial=" + serial + "\nA: product=" + description +
+                             "\nA: manufacturer=FTDI\nA: speed=12\\n\nA: bNumConfigurations=1\n"
+                             "A: bConfigurationValue=1\nH: descriptors=" +
+                             descriptors + "\n";
+    GError* err = nullptr;
+    if (!umockdev_testbed_add_from_string(tb, text.c_str(), &err)) {
+        g_clear_error(&err);
+        return;
     }
+    d->handler = umockdev_ioctl_base_new();
+    g_signal_connect(d->handler, "handle-ioctl", G_CALLBACK(Handler::onIoctl), d.get());
+    if (!umockdev_testbed_attach_ioctl(tb, d->devnode.c_str(), d->handler, &err)) {
+        g_clear_error(&err);
+        g_object_unref(d->handler);
+        return;
+    }
+    Handler::pushLine(*d);
+    devices_.push_back(std::move(d));
 }
 
 UsbTestbed::~UsbTestbed()

@@ -1,5 +1,5 @@
-// A USB testbed for libftdi1 and libusb under the umockdev preload: every plugged colorimeter of the simulated world
-// is an FT232R in sysfs and /dev/bus/usb whose usbfs calls feed the colorimeter's device model.
+// A USB testbed for libftdi1 and libusb under the umockdev preload: every plugged colorimeter and USB light box of the
+// simulated world is an FT232R in sysfs and /dev/bus/usb whose usbfs calls feed that device's model.
 #pragma once
 
 #include <atomic>
@@ -37,6 +37,9 @@ public:
     struct Handler;
 
 private:
+    // One converter on the bus; a light box answers its protocol a byte at a time at the line's rate.
+    void add(const std::string& serial, const std::string& description, bool lightBox);
+
     void* testbed_ = nullptr; // UMockdevTestbed
     std::vector<std::unique_ptr<Device>> devices_;
     std::atomic<long> control_{0}, bulkIn_{0}, bulkOut_{0};

@@ -96,6 +96,20 @@ Vec3 LightBox::xyz()
     return {b.light.x / b.light.y * Y, Y, (1 - b.light.x - b.light.y) / b.light.y * Y};
 }
 
+std::string LightBox::receive(const std::string& bytes)
+{
+    std::string reply;
+    std::size_t start = bytes.find('<');
+    while (start != std::string::npos) {
+        std::size_t end = bytes.find('>', start);
+        if (end == std::string::npos)
+            break;
+        reply += exchange(bytes.substr(start, end - start + 1));
+        start = bytes.find('<', end);
+    }
+    return reply;
+}
+
 std::string LightBox::exchange(const std::string& command)
 {
     LightBoxSpec b = spec();

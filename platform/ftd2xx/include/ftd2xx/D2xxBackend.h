@@ -34,6 +34,9 @@ public:
     virtual std::size_t write(const std::string& serial, const std::string& bytes, std::string* reply);
     // Bytes the device sent since the last call, for devices whose answers take time (none by default).
     virtual std::string receive(const std::string& /*serial*/) { return {}; }
+    // Whether an answer may still be on its way after the write (a real converter): a read then polls until it has
+    // arrived or the read time-out is up. Else what is not there after the write does not come.
+    virtual bool answersInFlight() const { return false; }
     // Drops what the device is still sending.
     virtual void purge(const std::string& /*serial*/) {}
     // The handle's line settings changed.

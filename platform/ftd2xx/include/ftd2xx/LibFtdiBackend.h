@@ -26,6 +26,7 @@ public:
     void close(const std::string& serial) override;
     std::size_t write(const std::string& serial, const std::string& bytes, std::string* reply) override;
     std::string receive(const std::string& serial) override;
+    bool answersInFlight() const override { return true; }
     void purge(const std::string& serial) override;
     void setLine(const std::string& serial, const D2xxLine& line) override;
 

@@ -21,6 +21,9 @@ public:
     // One command as the box receives it ("<S>", "<H050100>", ...); the bytes it sends back, empty for the
     // commands it does not answer. Changes land in the world file. SimError NotFound while unplugged.
     std::string exchange(const std::string& command);
+    // Bytes written to the box's line: each whole command ("<...>") in turn, bytes outside them line noise to it;
+    // what it sends back.
+    std::string receive(const std::string& bytes);
 
     // What the box's light gives now: cd/m2, and as XYZ of its chromaticity.
     double luminance();
