@@ -8,17 +8,18 @@
 #include <ctime>
 #include <sstream>
 
-#include "sim/AtomicFile.h"
-#include "sim/FileLock.h"
-#include "sim/SimClock.h"
-#include "sim/SimError.h"
-#include "sim/World.h"
+#include "clock/Clock.h"
+#include "meterfix/MeterError.h"
+#include "meterfix/MeterResultCodes.h"
 
 namespace twqz::meterfix {
 
-using sim::SimError;
-
 namespace {
+
+// A store that cannot be read is kept as it is and fails the call.
+[[noreturn]] void corrupt(const std::string& why) { throw MeterError(MD_ERR_FAILURE, why); }
+
+const std::string kWhat = "correction store";
 
 std::string hex(const void* p, std::size_t n)
 {
@@ -44,12 +45,12 @@ int nibble(char c)
 void unhex(const char* text, void* p, std::size_t n, const std::string& path)
 {
     if (!text || std::strlen(text) != n * 2)
-        throw SimError(SimError::Kind::Corrupt, path + ": record of the wrong length");
+        corrupt(path + ": record of the wrong length");
     auto* b = static_cast<std::uint8_t*>(p);
     for (std::size_t i = 0; i < n; ++i) {
         int hi = nibble(text[2 * i]), lo = nibble(text[2 * i + 1]);
         if (hi < 0 || lo < 0)
-            throw SimError(SimError::Kind::Corrupt, path + ": record is not hexadecimal");
+            corrupt(path + ": record is not hexadecimal");
         b[i] = static_cast<std::uint8_t>(hi << 4 | lo);
     }
 }
@@ -66,7 +67,7 @@ MDSensorDate dateFrom(const char* text, const std::string& path)
     unsigned y, mo, d, h, mi;
     if (!text || std::sscanf(text, "%u-%u-%u %u:%u", &y, &mo, &d, &h, &mi) != 5 || y > 65535 || mo > 255 || d > 255 ||
         h > 255 || mi > 255)
-        throw SimError(SimError::Kind::Corrupt, path + ": bad date");
+        corrupt(path + ": bad date");
     MDSensorDate out{};
     out.year = static_cast<std::uint16_t>(y);
     out.month = static_cast<std::uint8_t>(mo);
@@ -97,7 +98,7 @@ std::int64_t integer(const tinyxml2::XMLElement& e, const char* name, const std:
 {
     std::int64_t v = 0;
     if (e.QueryInt64Attribute(name, &v) != tinyxml2::XML_SUCCESS)
-        throw SimError(SimError::Kind::Corrupt, path + ": attribute " + name + " missing");
+        corrupt(path + ": attribute " + name + " missing");
     return v;
 }
 
@@ -124,20 +125,13 @@ bool newer(const E& a, const E& b)
 
 } // namespace
 
-CorrectionStore::CorrectionStore(std::string path, std::string lockPath)
-    : path_(std::move(path)), lockPath_(std::move(lockPath))
-{
-}
+CorrectionStore::CorrectionStore(std::shared_ptr<CorrectionBackend> backend) : backend_(std::move(backend)) {}
 
-CorrectionStore CorrectionStore::current()
-{
-    auto world = sim::World::current();
-    return CorrectionStore(world->folder() + "/corrections.xml", world->lockPath());
-}
+CorrectionStore CorrectionStore::current() { return CorrectionStore(CorrectionBackend::current()); }
 
 MDSensorDate CorrectionStore::now()
 {
-    double ms = sim::World::current()->clock().nowMs();
+    double ms = clock::nowMs();
     std::time_t t = static_cast<std::time_t>(ms / 1000.0);
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -162,35 +156,35 @@ int CorrectionStore::compare(const MDSensorDate& a, const MDSensorDate& b)
 CorrectionStore::Content CorrectionStore::load() const
 {
     Content c;
-    std::optional<std::string> bytes = sim::AtomicFile::read(path_);
+    std::optional<std::string> bytes = backend_->read();
     if (!bytes)
         return c;
     tinyxml2::XMLDocument doc;
     if (doc.Parse(bytes->data(), bytes->size()) != tinyxml2::XML_SUCCESS)
-        throw SimError(SimError::Kind::Corrupt, path_ + ": not a correction store");
+        corrupt(kWhat + ": not a correction store");
     const tinyxml2::XMLElement* root = doc.FirstChildElement("corrections");
     if (!root)
-        throw SimError(SimError::Kind::Corrupt, path_ + ": not a correction store");
-    c.nextCorrelation = static_cast<std::uint32_t>(integer(*root, "nextCorrelation", path_));
-    c.nextMatrix = static_cast<std::uint32_t>(integer(*root, "nextMatrix", path_));
+        corrupt(kWhat + ": not a correction store");
+    c.nextCorrelation = static_cast<std::uint32_t>(integer(*root, "nextCorrelation", kWhat));
+    c.nextMatrix = static_cast<std::uint32_t>(integer(*root, "nextMatrix", kWhat));
     for (auto* e = root->FirstChildElement("correlation"); e; e = e->NextSiblingElement("correlation")) {
         CorrelationEntry en;
-        en.id = static_cast<std::uint32_t>(integer(*e, "id", path_));
-        en.date = dateFrom(e->Attribute("date"), path_);
-        en.key = readKey(*e, path_);
-        unhex(e->GetText(), &en.data, sizeof en.data, path_);
+        en.id = static_cast<std::uint32_t>(integer(*e, "id", kWhat));
+        en.date = dateFrom(e->Attribute("date"), kWhat);
+        en.key = readKey(*e, kWhat);
+        unhex(e->GetText(), &en.data, sizeof en.data, kWhat);
         c.correlations.push_back(en);
     }
     for (auto* e = root->FirstChildElement("matrix"); e; e = e->NextSiblingElement("matrix")) {
         MatrixEntry en;
-        en.id = static_cast<std::uint32_t>(integer(*e, "id", path_));
-        en.date = dateFrom(e->Attribute("date"), path_);
-        en.key = readKey(*e, path_);
-        en.priority = static_cast<std::int32_t>(integer(*e, "priority", path_));
+        en.id = static_cast<std::uint32_t>(integer(*e, "id", kWhat));
+        en.date = dateFrom(e->Attribute("date"), kWhat);
+        en.key = readKey(*e, kWhat);
+        en.priority = static_cast<std::int32_t>(integer(*e, "priority", kWhat));
         std::istringstream in(e->GetText() ? e->GetText() : "");
         for (double& v : en.matrix)
             if (!(in >> v))
-                throw SimError(SimError::Kind::Corrupt, path_ + ": matrix needs nine numbers");
+                corrupt(kWhat + ": matrix needs nine numbers");
         c.matrices.push_back(en);
     }
     return c;
@@ -225,38 +219,40 @@ void CorrectionStore::save(const Content& c) const
     }
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
-    sim::AtomicFile::replace(path_, printer.CStr());
+    backend_->replace(printer.CStr());
+}
+
+template <typename Entry>
+std::uint32_t CorrectionStore::append(Entry entry, std::uint32_t Content::*next, std::vector<Entry> Content::*list)
+{
+    backend_->locked([&] {
+        Content c = load();
+        entry.id = (c.*next)++;
+        (c.*list).push_back(entry);
+        save(c);
+    });
+    return entry.id;
 }
 
 std::uint32_t CorrectionStore::addCorrelation(const CorrelationKey& key, const MDOPTK2CorrelationData& data,
                                               const MDSensorDate& date)
 {
-    sim::FileLock lock(lockPath_);
-    Content c = load();
     CorrelationEntry en;
-    en.id = c.nextCorrelation++;
     en.date = date;
     en.key = key;
     en.data = data;
-    c.correlations.push_back(en);
-    save(c);
-    return en.id;
+    return append(en, &Content::nextCorrelation, &Content::correlations);
 }
 
 std::uint32_t CorrectionStore::addMatrix(const CorrelationKey& key, std::int32_t priority,
                                          const std::array<double, 9>& m, const MDSensorDate& date)
 {
-    sim::FileLock lock(lockPath_);
-    Content c = load();
     MatrixEntry en;
-    en.id = c.nextMatrix++;
     en.date = date;
     en.key = key;
     en.priority = priority;
     en.matrix = m;
-    c.matrices.push_back(en);
-    save(c);
-    return en.id;
+    return append(en, &Content::nextMatrix, &Content::matrices);
 }
 
 std::optional<CorrelationEntry> CorrectionStore::correlation(std::uint32_t id) const

@@ -49,16 +49,16 @@ void copyText(char (&to)[N], const std::string& from)
 void checkDate(const MDSensorDate& d)
 {
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59)
-        throw MeterError(twqz::sim::kBadArgument, "not a date");
+        throw MeterError(MD_ERR_BAD_ARGUMENT, "not a date");
 }
 
 void* corrector(const char* function, Corrector::Kind kind, int32_t deviceId, const char* product, uint16_t revision)
 {
     void* out = nullptr;
     MeterCall::run(function, std::to_string(deviceId) + " " + str(product) + " " + std::to_string(revision),
-                   [&](twqz::sim::World&) -> int32_t {
+                   [&]() -> int32_t {
                        out = Corrector::find(kind, deviceId, product, revision);
-                       return out ? twqz::sim::kOk : twqz::sim::kNoData;
+                       return out ? MD_OK : MD_ERR_NO_DATA;
                    });
     return out;
 }
@@ -72,7 +72,7 @@ int32_t MDGetLatestCorrelationID(int32_t builtinId, const char* builtinSerial, i
                                  uint16_t revision, unsigned* id)
 {
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
-    return MeterCall::run("MDGetLatestCorrelationID", keyArgs(k), [&](twqz::sim::World&) {
+    return MeterCall::run("MDGetLatestCorrelationID", keyArgs(k), [&]() {
         MeterCall::require(id != nullptr, "no id output");
         *id = CorrectionStore::current().latestCorrelation(k);
     });
@@ -82,7 +82,7 @@ int32_t MDGetLatestCorrelationMatrixID(int32_t builtinId, int32_t referenceId, c
                                        const char* product, uint16_t revision, unsigned* id)
 {
     CorrelationKey k = key(builtinId, nullptr, referenceId, referenceSerial, product, nullptr, revision);
-    return MeterCall::run("MDGetLatestCorrelationMatrixID", keyArgs(k), [&](twqz::sim::World&) {
+    return MeterCall::run("MDGetLatestCorrelationMatrixID", keyArgs(k), [&]() {
         MeterCall::require(id != nullptr, "no id output");
         *id = CorrectionStore::current().latestMatrix(k);
     });
@@ -90,33 +90,33 @@ int32_t MDGetLatestCorrelationMatrixID(int32_t builtinId, int32_t referenceId, c
 
 int32_t MDGetCorrelationDataDate(unsigned id, MDSensorDate* date)
 {
-    return MeterCall::run("MDGetCorrelationDataDate", std::to_string(id), [&](twqz::sim::World&) {
+    return MeterCall::run("MDGetCorrelationDataDate", std::to_string(id), [&]() {
         MeterCall::require(date != nullptr, "no date output");
         auto e = CorrectionStore::current().correlation(id);
         if (!e)
-            throw MeterError(twqz::sim::kNoData, "no such correlation data");
+            throw MeterError(MD_ERR_NO_DATA, "no such correlation data");
         *date = e->date;
     });
 }
 
 int32_t MDGetCorrelationMatrixDate(unsigned id, MDSensorDate* date)
 {
-    return MeterCall::run("MDGetCorrelationMatrixDate", std::to_string(id), [&](twqz::sim::World&) {
+    return MeterCall::run("MDGetCorrelationMatrixDate", std::to_string(id), [&]() {
         MeterCall::require(date != nullptr, "no date output");
         auto e = CorrectionStore::current().matrix(id);
         if (!e)
-            throw MeterError(twqz::sim::kNoData, "no such correlation matrix");
+            throw MeterError(MD_ERR_NO_DATA, "no such correlation matrix");
         *date = e->date;
     });
 }
 
 int32_t MDGetCorrelationInfo(unsigned id, MDCorrelationInfo* info)
 {
-    return MeterCall::run("MDGetCorrelationInfo", std::to_string(id), [&](twqz::sim::World&) {
+    return MeterCall::run("MDGetCorrelationInfo", std::to_string(id), [&]() {
         MeterCall::require(info != nullptr, "no info output");
         auto e = CorrectionStore::current().correlation(id);
         if (!e)
-            throw MeterError(twqz::sim::kNoData, "no such correlation data");
+            throw MeterError(MD_ERR_NO_DATA, "no such correlation data");
         MDCorrelationInfo out;
         std::memset(&out, 0, sizeof out);
         out.id = e->id;
@@ -134,11 +134,11 @@ int32_t MDGetCorrelationInfo(unsigned id, MDCorrelationInfo* info)
 
 int32_t MDGetCorrelationMatrixInfo(unsigned id, MDCorrelationMatrixInfo* info)
 {
-    return MeterCall::run("MDGetCorrelationMatrixInfo", std::to_string(id), [&](twqz::sim::World&) {
+    return MeterCall::run("MDGetCorrelationMatrixInfo", std::to_string(id), [&]() {
         MeterCall::require(info != nullptr, "no info output");
         auto e = CorrectionStore::current().matrix(id);
         if (!e)
-            throw MeterError(twqz::sim::kNoData, "no such correlation matrix");
+            throw MeterError(MD_ERR_NO_DATA, "no such correlation matrix");
         MDCorrelationMatrixInfo out;
         std::memset(&out, 0, sizeof out);
         out.id = e->id;
@@ -159,7 +159,7 @@ int32_t MDAddCorrelationMatrix(int32_t builtinId, const char* builtinSerial, int
                                const MDSensorDate* date, int32_t* newId)
 {
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
-    return MeterCall::run("MDAddCorrelationMatrix", keyArgs(k), [&](twqz::sim::World&) {
+    return MeterCall::run("MDAddCorrelationMatrix", keyArgs(k), [&]() {
         MeterCall::require(matrix != nullptr, "no matrix");
         MeterCall::require(!k.product.empty(), "no product");
         if (date)
@@ -177,7 +177,7 @@ int32_t MDAddOPTK2CorrelationDataEx(int32_t builtinId, const char* builtinSerial
                                     uint16_t revision, MDOPTK2CorrelationData data, int32_t)
 {
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
-    return MeterCall::run("MDAddOPTK2CorrelationDataEx", keyArgs(k), [&](twqz::sim::World&) {
+    return MeterCall::run("MDAddOPTK2CorrelationDataEx", keyArgs(k), [&]() {
         MeterCall::require(!k.product.empty(), "no product");
         CorrectionStore::current().addCorrelation(k, data, CorrectionStore::now());
     });
@@ -188,7 +188,7 @@ int32_t MDAddOPTK2CorrelationDataWithDateEx(int32_t builtinId, const char* built
                                             uint16_t revision, MDOPTK2CorrelationData data, MDSensorDate date, int32_t)
 {
     CorrelationKey k = key(builtinId, builtinSerial, referenceId, referenceSerial, product, monitorSerial, revision);
-    return MeterCall::run("MDAddOPTK2CorrelationDataWithDateEx", keyArgs(k), [&](twqz::sim::World&) {
+    return MeterCall::run("MDAddOPTK2CorrelationDataWithDateEx", keyArgs(k), [&]() {
         MeterCall::require(!k.product.empty(), "no product");
         checkDate(date);
         CorrectionStore::current().addCorrelation(k, data, date);
@@ -220,7 +220,7 @@ void* MDGet10DegCorrectorFor2DegCorrectedMeasurement(int32_t deviceId, const cha
 
 int32_t MDCorrectMeasuredValue(void* corrector, colour in, colour* out)
 {
-    return MeterCall::run("MDCorrectMeasuredValue", "", [&](twqz::sim::World&) {
+    return MeterCall::run("MDCorrectMeasuredValue", "", [&]() {
         MeterCall::require(out != nullptr, "no output");
         Corrector* c = Corrector::check(corrector);
         MeterCall::require(c != nullptr, "not a corrector");

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
+#include "meterfix/CorrectionBackend.h"
 #include "meterfix/CorrectionStore.h"
 #include "meterfix/MeterFix.h"
-#include "sim/SimResultCodes.h"
+#include "meterfix/MeterResultCodes.h"
 #include "sim/World.h"
 #include "testworld/TestWorld.h"
 #include "testworld/WorldBuilder.h"
@@ -61,9 +66,9 @@ TEST_F(StoreFixture, CorrelationDataRoundTripsThroughTheFile)
     ASSERT_EQ(MDGetLatestCorrelationID(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 0x0102, &id), 0);
     ASSERT_EQ(id, 1u);
 
-    // A store opened afresh on the same file (as after a restart) reads the same entry.
-    auto world = twqz::sim::World::current();
-    CorrectionStore reopened(world->folder() + "/corrections.xml", world->lockPath());
+    // A fresh back end (as after a restart) reads the same entry from the world's file.
+    twqz::meterfix::CorrectionBackend::install(nullptr);
+    CorrectionStore reopened = CorrectionStore::current();
     auto e = reopened.correlation(id);
     ASSERT_TRUE(e.has_value());
     MDOPTK2CorrelationData want = record(120);
@@ -121,15 +126,15 @@ TEST_F(StoreFixture, MatrixLookupIgnoresBothSerials)
 TEST_F(StoreFixture, MissingEntriesAndBadArgumentsLeaveOutputsAlone)
 {
     MDSensorDate d = date(1, 2, 3, 4, 5);
-    EXPECT_EQ(MDGetCorrelationDataDate(0, &d), twqz::sim::kNoData);
-    EXPECT_EQ(MDGetCorrelationMatrixDate(5, &d), twqz::sim::kNoData);
+    EXPECT_EQ(MDGetCorrelationDataDate(0, &d), MD_ERR_NO_DATA);
+    EXPECT_EQ(MDGetCorrelationMatrixDate(5, &d), MD_ERR_NO_DATA);
     EXPECT_EQ(d.year, 1);
-    EXPECT_EQ(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, nullptr), twqz::sim::kBadArgument);
+    EXPECT_EQ(MDGetLatestCorrelationID(1, "", 1, "", "P", "", 0, nullptr), MD_ERR_BAD_ARGUMENT);
     EXPECT_EQ(MDAddCorrelationMatrix(304, "B", 1, "R", "P", "S", 0, 0, 0, nullptr, nullptr, nullptr),
-              twqz::sim::kBadArgument);
+              MD_ERR_BAD_ARGUMENT);
     MDSensorDate bad = date(2026, 13, 1, 0, 0);
     EXPECT_EQ(MDAddOPTK2CorrelationDataWithDateEx(304, "B", 1, "R", "P", "S", 0, record(1), bad, 0),
-              twqz::sim::kBadArgument);
+              MD_ERR_BAD_ARGUMENT);
     EXPECT_TRUE(CorrectionStore::current().correlations().empty());
 }
 
@@ -172,7 +177,7 @@ TEST_F(StoreFixture, CorrectorsAreStableAndTenDegreeRoundTrips)
     EXPECT_NEAR(c.x, 95.0 / 303.0, 1e-9);
 
     int bogus = 0;
-    EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), twqz::sim::kBadArgument);
+    EXPECT_EQ(MDCorrectMeasuredValue(&bogus, keep, &c), MD_ERR_BAD_ARGUMENT);
 }
 
 TEST_F(StoreFixture, AnotherProcessSeesTheSameStore)
@@ -197,4 +202,65 @@ TEST_F(StoreFixture, AnotherProcessSeesTheSameStore)
     EXPECT_EQ(e->data.whiteY, 99);
     // Dated by the world's clock.
     EXPECT_EQ(CorrectionStore::compare(e->date, CorrectionStore::now()), 0);
+}
+
+namespace {
+
+// The store kept in memory, with its own hooks: what a test back end sees of the exported calls.
+class MemoryCorrections : public twqz::meterfix::CorrectionBackend {
+public:
+    std::optional<std::int32_t> fault(const char* function) override
+    {
+        auto it = faults.find(function);
+        return it == faults.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
+    }
+    void journal(const char* function, const std::string&, std::int32_t code) override
+    {
+        calls.emplace_back(function, code);
+    }
+    std::int32_t errorCode(const std::exception&) override { return MD_ERR_FAILURE; }
+    std::optional<std::string> read() override { return text; }
+    void replace(const std::string& t) override { text = t; }
+    void locked(const std::function<void()>& body) override
+    {
+        ++locks;
+        body();
+    }
+
+    std::optional<std::string> text;
+    std::map<std::string, std::int32_t> faults;
+    std::vector<std::pair<std::string, std::int32_t>> calls;
+    int locks = 0;
+};
+
+} // namespace
+
+TEST_F(StoreFixture, AnInstalledBackEndKeepsTheStoreAndSeesEveryCall)
+{
+    auto memory = std::make_shared<MemoryCorrections>();
+    twqz::meterfix::CorrectionBackend::install(memory);
+    ASSERT_EQ(MDAddOPTK2CorrelationDataEx(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 2, record(80), 0),
+              MD_OK);
+    unsigned id = 0;
+    ASSERT_EQ(MDGetLatestCorrelationID(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 2, &id), MD_OK);
+    EXPECT_EQ(id, 1u);
+    EXPECT_EQ(memory->locks, 1); // the add's read-change-write, under the back end's lock
+    ASSERT_TRUE(memory->text.has_value());
+    EXPECT_NE(memory->text->find("<corrections"), std::string::npos);
+
+    memory->faults["MDGetLatestCorrelationID"] = MD_ERR_NO_DATA;
+    id = 9;
+    EXPECT_EQ(MDGetLatestCorrelationID(304, "B10000001", 1, "SIM000001", "RK122", "10000001", 2, &id), MD_ERR_NO_DATA);
+    EXPECT_EQ(id, 9u); // a faulted call does not run
+    memory->text = "<corrections";
+    EXPECT_EQ(MDGetLatestCorrelationMatrixID(304, 1, "SIM000001", "RK122", 2, &id), MD_ERR_FAILURE);
+
+    using Call = std::pair<std::string, std::int32_t>;
+    EXPECT_EQ(memory->calls, (std::vector<Call>{{"MDAddOPTK2CorrelationDataEx", MD_OK},
+                                                {"MDGetLatestCorrelationID", MD_OK},
+                                                {"MDGetLatestCorrelationID", MD_ERR_NO_DATA},
+                                                {"MDGetLatestCorrelationMatrixID", MD_ERR_FAILURE}}));
+    // Nothing reached the world's file.
+    EXPECT_FALSE(std::ifstream(twqz::sim::World::current()->folder() + "/corrections.xml").good());
+    twqz::meterfix::CorrectionBackend::install(nullptr);
 }

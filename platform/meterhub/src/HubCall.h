@@ -21,27 +21,8 @@ public:
     template <typename Body>
     static std::int32_t run(const char* function, const std::string& args, Body&& body)
     {
-        std::int32_t code = MD_OK;
         auto backend = SensorBackend::current();
-        try {
-            if (std::optional<std::int32_t> fault = backend->fault(function)) {
-                code = *fault;
-            } else if constexpr (std::is_void_v<decltype(body(*backend))>) {
-                body(*backend);
-            } else {
-                code = static_cast<std::int32_t>(body(*backend));
-            }
-        } catch (const meterfix::MeterError& e) {
-            code = e.code();
-        } catch (const std::exception& e) {
-            code = backend->errorCode(e);
-        }
-        try {
-            backend->journal(function, args, code);
-        } catch (const std::exception&) {
-            // The journal is a test aid; a full disk (or none to keep it in) must not change the answer.
-        }
-        return code;
+        return meterfix::MeterCall::guard(*backend, function, args, [&]() -> decltype(auto) { return body(*backend); });
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clock/Clock.h"
 #include "sim/CallGuard.h"
 #include "sim/Hooks.h"
 #include "sim/Mat3.h"
@@ -65,7 +66,7 @@ void SimSensorBackend::darkCalibrate(const std::string& serial)
 std::array<double, 3> SimSensorBackend::read(const std::string& serial, bool parked)
 {
     auto sensor = sim::World::current()->sensor(serial);
-    return parked ? sensor->read({0, 0, 0}) : sensor->measure();
+    return parked ? sensor->read({0, 0, 0}) : sensor->measure([](double ms) { clock::wait(ms); });
 }
 
 std::array<double, 3> SimSensorBackend::uncalibrated(const std::string& serial, const std::array<double, 3>& reading)

@@ -8,6 +8,7 @@
 
 #include "clock/ClockBackend.h"
 #include "meterhub/SensorBackend.h"
+#include "sim/SimClock.h"
 
 using twqz::meterhub::SensorBackend;
 using twqz::meterhub::SensorInfo;
@@ -158,4 +159,20 @@ TEST_F(SensorBackendTest, InstallingNothingBringsTheSimulatedSensorsBack)
     EXPECT_STREQ(MDGetSerialNumber(h), "TM000005");
     open_.push_back(h);
     EXPECT_TRUE(fake_->calls.empty());
+}
+
+TEST_F(SensorBackendTest, ASimulatedReadingTakesItsTimeOnTheInstalledClock)
+{
+    SensorBackend::install(nullptr);
+    auto clock = std::make_shared<RecordingClock>();
+    twqz::clock::ClockBackend::install(clock);
+    std::vector<double> worldWaits = world_->clock().waits();
+    void* h = open(155);
+    ASSERT_NE(h, nullptr);
+    colour c{};
+    ASSERT_EQ(MDMeasureXYZ(h, &c), MD_OK);
+    // The reading's time is waited on the test's clock, not on the world's behind its back.
+    ASSERT_FALSE(clock->waits.empty());
+    EXPECT_EQ(clock->waits.back(), world_->config()->measurementMs);
+    EXPECT_EQ(world_->clock().waits(), worldWaits);
 }

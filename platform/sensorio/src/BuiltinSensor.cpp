@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "clock/Clock.h"
 #include "meterfix/MeterCall.h"
 #include "sensorio/HidHandle.h"
 #include "sensorio/UserProofCalibration.h"
@@ -47,11 +48,11 @@ BuiltinSensor::BuiltinSensor(sim::World& world, void* hid)
     auto cfg = world.config();
     const sim::SensorSpec* s = cfg->sensor(HidHandle::sensorSerial(hid));
     if (!s || s->builtinOf.empty() || !cfg->monitor(s->builtinOf))
-        throw MeterError(sim::kFailure, "the HID handle names no monitor with a built-in sensor");
+        throw MeterError(MD_ERR_FAILURE, "the HID handle names no monitor with a built-in sensor");
     serial_ = s->builtinOf;
     const sim::MonitorEntry* m = cfg->monitor(serial_);
     if (!m->plugged)
-        throw MeterError(sim::kFailure, "monitor " + serial_ + " is not connected");
+        throw MeterError(MD_ERR_FAILURE, "monitor " + serial_ + " is not connected");
     monitor_ = world.monitor(serial_);
     sensor_ = world.sensor("B" + serial_);
 }
@@ -108,11 +109,11 @@ void BuiltinSensor::sendCalibration()
         c = pending()[serial_].calibration;
     }
     if (!c)
-        throw MeterError(sim::kFailure, "no calibration written to send");
+        throw MeterError(MD_ERR_FAILURE, "no calibration written to send");
     auto m = UserProofCalibration::matrix(c->calib.data());
     for (double v : m)
         if (!std::isfinite(v))
-            throw MeterError(sim::kBadArgument, "the calibration's matrix is not finite");
+            throw MeterError(MD_ERR_BAD_ARGUMENT, "the calibration's matrix is not finite");
     long s = set();
     monitor_->edit([&] {
         monitor_->set("SensorReferenceWhite", {c->whiteY, c->cct}, s);
@@ -150,7 +151,7 @@ void BuiltinSensor::sendCorrection()
         c = pending()[serial_].correction;
     }
     if (!c)
-        throw MeterError(sim::kFailure, "no correction written to send");
+        throw MeterError(MD_ERR_FAILURE, "no correction written to send");
     long s = set();
     monitor_->edit([&] {
         monitor_->setBytes("SensorCorrectionData", c->correction, s);
@@ -169,7 +170,7 @@ std::array<double, 3> BuiltinSensor::measureCounts()
     auto c = monitor_->get("SensorCorrectionMatrix");
     sim::Mat3 m;
     std::copy(c.begin(), c.end(), m.m.begin());
-    sim::Vec3 r = m.inverse() * sensor_->measure();
+    sim::Vec3 r = m.inverse() * sensor_->measure([](double ms) { clock::wait(ms); });
     return {r[0], r[1], r[2]};
 }
 

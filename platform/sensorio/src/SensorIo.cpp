@@ -6,6 +6,7 @@
 
 #include "BuiltinSensor.h"
 #include "meterfix/MeterCall.h"
+#include "sim/World.h"
 
 using twqz::meterfix::MeterCall;
 using twqz::sensorio::BuiltinSensor;
@@ -22,8 +23,8 @@ std::string hidText(const void* hid)
 template <typename Body>
 int32_t withSensor(const char* function, void* hid, Body&& body)
 {
-    return MeterCall::run(function, hidText(hid), [&](twqz::sim::World& w) {
-        BuiltinSensor s(w, hid);
+    return MeterCall::run(function, hidText(hid), [&] {
+        BuiltinSensor s(*twqz::sim::World::current(), hid);
         body(s);
     });
 }
@@ -169,7 +170,7 @@ int32_t OPTK2H_GetLuminanceLevelCorrectionParams(void* hid, int32_t, int32_t pri
         MeterCall::require(level && count, "no outputs");
         MeterCall::require(priority >= 0 && priority <= 2, "uniformity priority 0 to 2");
         if (!s.luminanceLevelSupported())
-            throw twqz::meterfix::MeterError(twqz::sim::kFailure, "no luminance-level parameters");
+            throw twqz::meterfix::MeterError(MD_ERR_FAILURE, "no luminance-level parameters");
         // The level is the white luminance the user-proof calibration was made at.
         auto c = s.calibration();
         *level = c.whiteY;

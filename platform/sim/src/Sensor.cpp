@@ -71,9 +71,14 @@ Vec3 Sensor::optics(const SensorSpec& s, const Vec3& xyz)
 
 Vec3 Sensor::measure()
 {
+    return measure([this](double ms) { world_.clock().wait(ms); });
+}
+
+Vec3 Sensor::measure(const std::function<void(double ms)>& wait)
+{
     SensorSpec s = spec();
     Vec3 xyz = trueXYZ();
-    world_.clock().wait(world_.config()->measurementMs);
+    wait(world_.config()->measurementMs);
     return optics(s, xyz);
 }
 

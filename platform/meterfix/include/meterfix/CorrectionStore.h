@@ -1,12 +1,14 @@
-// The correction store shared by the measurement libraries: correlation data and matrices in the world folder.
+// The correction store shared by the measurement libraries: correlation data and matrices, kept by its back end.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "meterfix/CorrectionBackend.h"
 #include "meterfix/MeterFix.h"
 
 namespace twqz::meterfix {
@@ -37,12 +39,12 @@ struct MatrixEntry {
     std::array<double, 9> matrix{};
 };
 
-// One file in the world folder, read and written whole under the world's lock, so every process
-// (and a restart) sees the same entries. A corrupt file throws SimError(Corrupt) and is kept.
+// Read and written whole under the back end's lock, so every process (and a restart) sees the same
+// entries. A store that cannot be read throws MeterError(MD_ERR_FAILURE) and is kept.
 class CorrectionStore {
 public:
-    CorrectionStore(std::string path, std::string lockPath);
-    // The store of the current world.
+    explicit CorrectionStore(std::shared_ptr<CorrectionBackend> backend);
+    // The store of the process's back end.
     static CorrectionStore current();
 
     std::uint32_t addCorrelation(const CorrelationKey& key, const MDOPTK2CorrelationData& data,
@@ -60,7 +62,7 @@ public:
     // Matches built-in id, reference id and serial, product and revision only.
     std::uint32_t latestMatrix(const CorrelationKey& key) const;
 
-    // The world clock's present time as a sensor date (UTC).
+    // The clock's present time as a sensor date (UTC).
     static MDSensorDate now();
     // Orders two dates: negative, 0 or positive.
     static int compare(const MDSensorDate& a, const MDSensorDate& b);
@@ -74,9 +76,11 @@ private:
     };
     Content load() const;
     void save(const Content& c) const;
+    // Numbers `entry` from the store's counter and appends it, in one locked read-change-write.
+    template <typename Entry>
+    std::uint32_t append(Entry entry, std::uint32_t Content::*next, std::vector<Entry> Content::*list);
 
-    std::string path_;
-    std::string lockPath_;
+    std::shared_ptr<CorrectionBackend> backend_;
 };
 
 } // namespace twqz::meterfix

@@ -1,6 +1,7 @@
 // A simulated colour sensor: reads the display it sits on through its optics, with seeded noise.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -24,8 +25,10 @@ public:
     Vec3 trueXYZ();
     // One reading: the optics' mismatch (and, for a built-in sensor, the monitor's stored
     // correction matrix), the dark offset, then relative and absolute noise; components stay
-    // below 2147.48. Takes the world's measurement time (through the wait function).
+    // below 2147.48. Takes the world's measurement time through `wait` (the world's own clock when
+    // none is given; the stand-ins pass the process's clock back end, so a test's clock sees it).
     Vec3 measure();
+    Vec3 measure(const std::function<void(double ms)>& wait);
     // The same optics applied to a given XYZ (no wait, no placement): for the monitor's own runs.
     Vec3 read(const Vec3& xyz);
 
