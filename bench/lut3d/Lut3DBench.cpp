@@ -1,5 +1,6 @@
-// Look-ups per second through a 3D-LUT grid: our tetrahedral look-up (plain scan and indexed snapshot) beside
-// LittleCMS's tetrahedral CLUT evaluation of the same table, on regular and perturbed grids; f1v3's worst case.
+// Look-ups per second through a 3D-LUT grid: our tetrahedral look-up (plain scan, lattice, indexed snapshot)
+// beside LittleCMS's tetrahedral CLUT evaluation of the same table (16-bit stage in an unoptimised pipeline, and
+// float), on regular and perturbed grids; f1v3's worst case. Compare rates within one run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,21 +72,55 @@ void lookUps(benchmark::State& state, std::size_t done)
     state.counters["look-ups/s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
 
-void BM_Apply3DLUT_PlainScan(benchmark::State& state)
+// Apply3DLUT on the grid itself over count inputs in turn.
+void throughApply(benchmark::State& state, lut3d::C3D grid, std::size_t count)
 {
-    lut3d::C3D grid = table(static_cast<int>(state.range(0)));
-    const std::vector<double> in = inputs(256);
+    const std::vector<double> in = inputs(count);
     std::size_t n = 0, done = 0;
     for (auto _ : state) {
         double r, g, b;
         benchmark::DoNotOptimize(lut3d::Apply3DLUT(in[3 * n], in[3 * n + 1], in[3 * n + 2], grid, r, g, b));
         benchmark::DoNotOptimize(r);
+        n = (n + 1) % count;
+        ++done;
+    }
+    lookUps(state, done);
+}
+
+// The plain search itself on the regular grid (every cell scanned, then the 27 around the nearest): what every
+// look-up ran before lattices were found.
+void BM_PlainSearch(benchmark::State& state)
+{
+    const lut3d::C3D grid = table(static_cast<int>(state.range(0)));
+    const std::vector<double> in = inputs(256);
+    std::size_t n = 0, done = 0;
+    for (auto _ : state) {
+        lut3d::CIEColour c, out;
+        c.R = in[3 * n];
+        c.G = in[3 * n + 1];
+        c.B = in[3 * n + 2];
+        benchmark::DoNotOptimize(
+            lut3d::f1Around(out, c, grid, lut3d::NearestCell::find(grid, lut3d::NearestCell::Step{1, 1, 1}, c)));
         n = (n + 1) % 256;
         ++done;
     }
     lookUps(state, done);
 }
-BENCHMARK(BM_Apply3DLUT_PlainScan)->Arg(17)->Arg(33);
+BENCHMARK(BM_PlainSearch)->Arg(17)->Arg(33);
+
+// The plain scan on a grid that is not a lattice: the search every look-up ran before lattices were found.
+void BM_Apply3DLUT_PlainScanPerturbed(benchmark::State& state)
+{
+    throughApply(state, perturbed(static_cast<int>(state.range(0))), 256);
+}
+BENCHMARK(BM_Apply3DLUT_PlainScanPerturbed)->Arg(17)->Arg(33);
+
+// Apply3DLUT on the regular grid itself: the lattice is found at the first look-up and kept.
+void BM_Apply3DLUT_Lattice(benchmark::State& state)
+{
+    throughApply(state, table(static_cast<int>(state.range(0))), 4096);
+}
+BENCHMARK(BM_Apply3DLUT_Lattice)->Arg(17)->Arg(33)->Arg(65);
 
 void indexed(benchmark::State& state, const lut3d::C3D& grid)
 {
@@ -103,13 +138,13 @@ void indexed(benchmark::State& state, const lut3d::C3D& grid)
 }
 
 void BM_Apply3DLUT_Indexed(benchmark::State& state) { indexed(state, table(static_cast<int>(state.range(0)))); }
-BENCHMARK(BM_Apply3DLUT_Indexed)->Arg(17)->Arg(33);
+BENCHMARK(BM_Apply3DLUT_Indexed)->Arg(17)->Arg(33)->Arg(65);
 
 void BM_Apply3DLUT_IndexedPerturbed(benchmark::State& state)
 {
     indexed(state, perturbed(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Apply3DLUT_IndexedPerturbed)->Arg(17)->Arg(33);
+BENCHMARK(BM_Apply3DLUT_IndexedPerturbed)->Arg(17)->Arg(33)->Arg(65);
 
 // LittleCMS's float tetrahedral interpolation of the same table, one colour a call (the 0..65535 scaling
 // included, as our look-up takes that range).
@@ -129,7 +164,31 @@ void BM_LittleCmsTetrahedral(benchmark::State& state)
     }
     lookUps(state, done);
 }
-BENCHMARK(BM_LittleCmsTetrahedral)->Arg(17)->Arg(33);
+BENCHMARK(BM_LittleCmsTetrahedral)->Arg(17)->Arg(33)->Arg(65);
+
+// The anchor: LittleCMS's 16-bit tetrahedral evaluation of the same table, a CLUT stage in an unoptimised
+// pipeline, one colour a call on the same inputs rounded to 16 bits.
+void BM_LittleCms16Tetrahedral(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    lut3d::C3D grid = table(n);
+    const lut3d_test::LcmsClut16 lcms(grid, n);
+    const std::vector<double> in = inputs(4096);
+    std::vector<cmsUInt16Number> in16(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        in16[i] = static_cast<cmsUInt16Number>(in[i] + 0.5);
+    }
+    std::size_t m = 0, done = 0;
+    for (auto _ : state) {
+        cmsUInt16Number o[3];
+        lcms.eval(&in16[3 * m], o);
+        benchmark::DoNotOptimize(o[0]);
+        m = (m + 1) % 4096;
+        ++done;
+    }
+    lookUps(state, done);
+}
+BENCHMARK(BM_LittleCms16Tetrahedral)->Arg(17)->Arg(33)->Arg(65);
 
 // f1v3 at its worst: an input no step holds, so every step runs its own scan and 27-cell search.
 void BM_F1v3WorstCase(benchmark::State& state)

@@ -1,10 +1,63 @@
 #include "lut3d/C3D.h"
 
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
+#include "lut3d/LatticeIndex.h"
+
 namespace lut3d {
+
+namespace {
+// Finding a lattice is rare; one lock for every grid keeps the grid copyable.
+std::mutex& latticeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
+
+C3D::C3D(const C3D& other)
+    : sizeR_(other.sizeR_), sizeG_(other.sizeG_), sizeB_(other.sizeB_), store_(other.store_), spare_(other.spare_)
+{
+    if (other.latticeFound_.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(latticeLock());
+        lattice_ = other.lattice_;
+        latticeFound_.store(true, std::memory_order_release);
+    }
+}
+
+C3D& C3D::operator=(const C3D& other)
+{
+    if (this != &other) {
+        sizeR_ = other.sizeR_;
+        sizeG_ = other.sizeG_;
+        sizeB_ = other.sizeB_;
+        store_ = other.store_;
+        spare_ = other.spare_;
+        latticeFound_.store(false, std::memory_order_relaxed);
+        if (other.latticeFound_.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> guard(latticeLock());
+            lattice_ = other.lattice_;
+            latticeFound_.store(true, std::memory_order_release);
+        }
+    }
+    return *this;
+}
+
+const LatticeIndex* C3D::lattice() const
+{
+    if (latticeFound_.load(std::memory_order_acquire)) {
+        return lattice_.get();
+    }
+    std::lock_guard<std::mutex> guard(latticeLock());
+    if (!latticeFound_.load(std::memory_order_relaxed)) {
+        lattice_ = LatticeIndex::detect(*this);
+        latticeFound_.store(true, std::memory_order_release);
+    }
+    return lattice_.get();
+}
 
 void C3D::getsize(int& r, int& g, int& b) const
 {
@@ -31,6 +84,7 @@ void C3D::resize(const int& r, const int& g, const int& b)
                                 std::to_string(b));
     }
     std::vector<double> fresh(nodes * kValuesPerNode, 0.0);
+    latticeFound_.store(false, std::memory_order_relaxed);
     store_.swap(fresh);
     sizeR_ = r;
     sizeG_ = g;

@@ -1,7 +1,9 @@
 // A 3D look-up-table grid whose nodes each carry an "in" and an "out" RGB triple.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace local {
@@ -13,6 +15,8 @@ inline bool OutOfRange(int value, int low, int high) { return value < low || val
 
 namespace lut3d {
 
+class LatticeIndex;
+
 // The "in" colour says where a node sits, so a grid may sample colour space irregularly. Node (i, j, k) is
 // number k + sizeB * (j + sizeG * i): blue runs fastest. An index outside the grid reaches a spare value
 // that reads 0 and whose writes reach no node.
@@ -22,8 +26,8 @@ public:
     static constexpr std::size_t kValuesPerNode = 6;
 
     C3D() = default;
-    C3D(const C3D& other) = default;
-    C3D& operator=(const C3D& other) = default;
+    C3D(const C3D& other);
+    C3D& operator=(const C3D& other);
     virtual ~C3D() = default;
 
     void getsize(int& r, int& g, int& b) const;
@@ -39,9 +43,11 @@ public:
     // An identity table on the levels: in = out = (levels[i], levels[j], levels[k]).
     void setgird(const std::vector<double>& levels);
 
-    double& Rin(int i, int j, int k) { return value(i, j, k, 0); }
-    double& Gin(int i, int j, int k) { return value(i, j, k, 1); }
-    double& Bin(int i, int j, int k) { return value(i, j, k, 2); }
+    // A reference to an "in" value may change where the node sits: take a fresh one after a look-up rather
+    // than writing through one taken before it.
+    double& Rin(int i, int j, int k) { return inValue(i, j, k, 0); }
+    double& Gin(int i, int j, int k) { return inValue(i, j, k, 1); }
+    double& Bin(int i, int j, int k) { return inValue(i, j, k, 2); }
     double& Rout(int i, int j, int k) { return value(i, j, k, 3); }
     double& Gout(int i, int j, int k) { return value(i, j, k, 4); }
     double& Bout(int i, int j, int k) { return value(i, j, k, 5); }
@@ -49,6 +55,10 @@ public:
     // The six values of node (i, j, k), which must lie inside the grid; for loops that checked their
     // bounds once.
     const double* node(int i, int j, int k) const { return &store_[nodeNumber(i, j, k) * kValuesPerNode]; }
+
+    // The lattice the grid's "in" values form, found once after they last changed; null when they form none.
+    // Safe to call from several threads while nothing writes the grid.
+    const LatticeIndex* lattice() const;
 
 private:
     std::size_t nodeNumber(int i, int j, int k) const
@@ -58,12 +68,20 @@ private:
                    (static_cast<std::size_t>(j) + static_cast<std::size_t>(sizeG_) * static_cast<std::size_t>(i));
     }
     double& value(int i, int j, int k, std::size_t field);
+    double& inValue(int i, int j, int k, std::size_t field)
+    {
+        latticeFound_.store(false, std::memory_order_relaxed);
+        return value(i, j, k, field);
+    }
 
     int sizeR_ = 0;
     int sizeG_ = 0;
     int sizeB_ = 0;
     std::vector<double> store_;
     double spare_ = 0.0;
+    // Immutable once found and shared by copies.
+    mutable std::shared_ptr<const LatticeIndex> lattice_;
+    mutable std::atomic<bool> latticeFound_{false};
 };
 
 } // namespace lut3d

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "lut3d/LatticeIndex.h"
 #include "lut3d/NearestCell.h"
 #include "lut3d/SolidGeometry.h"
+#include "lut3d/WeightedMean.h"
 #include "vora/ErrorCode.h"
 
 namespace lut3d {
@@ -202,8 +204,19 @@ uint32_t Apply3DLUT2(double r, double g, double b, C3D& grid, double& outR, doub
     return applyThrough(f1v3, r, g, b, grid, outR, outG, outB);
 }
 
+bool f1InCell(CIEColour& out, const CIEColour& in, const C3D& grid, int i, int j, int k)
+{
+    return lookUpInCell(out, in, grid, i, j, k, NearestCell::Step{1, 1, 1});
+}
+
 bool f1(CIEColour& out, const CIEColour& in, C3D& grid)
 {
+    if (const LatticeIndex* lattice = grid.lattice()) {
+        const LatticeIndex::Answer answer = lattice->f1(out, in, grid);
+        if (answer != LatticeIndex::Answer::Unbounded) {
+            return answer == LatticeIndex::Answer::Found;
+        }
+    }
     return f1Around(out, in, grid, NearestCell::find(grid, NearestCell::Step{1, 1, 1}, in));
 }
 
@@ -278,10 +291,7 @@ bool f2(double& w1, double& w2, double& w3, double& w4, const CIEColour& c1, con
 bool f3(CIEColour& out, const double& w1, const double& w2, const double& w3, const double& w4, const CIEColour& c1,
         const CIEColour& c2, const CIEColour& c3, const CIEColour& c4)
 {
-    const double sum = w1 + w2 + w3 + w4;
-    out.R = (w1 * c1.R + w2 * c2.R + w3 * c3.R + w4 * c4.R) / sum;
-    out.G = (w1 * c1.G + w2 * c2.G + w3 * c3.G + w4 * c4.G) / sum;
-    out.B = (w1 * c1.B + w2 * c2.B + w3 * c3.B + w4 * c4.B) / sum;
+    weightedMean(out, w1, w2, w3, w4, c1, c2, c3, c4);
     return true;
 }
 

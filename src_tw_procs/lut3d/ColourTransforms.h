@@ -34,9 +34,12 @@ uint32_t Apply3DLUT2(double r, double g, double b, C3D& grid, double& outR, doub
 
 // Tetrahedral look-up on the grid's "in" values: the nearest cell by the corner-distance sum, then the 27
 // cells around it, five tetrahedra each; true when one enclosed the input and out's R, G, B were written.
+// On a grid whose nodes sit on per-axis levels the cell is found by index arithmetic, to the same bits.
 bool f1(CIEColour& out, const CIEColour& in, C3D& grid);
 // The second half of f1: the 27 cells around a given nearest unit cell.
 bool f1Around(CIEColour& out, const CIEColour& in, const C3D& grid, const NearestCell::Cell& nearest);
+// The five tetrahedra of the unit cell with corner node (i, j, k), which must lie in the grid, as f1 tries them.
+bool f1InCell(CIEColour& out, const CIEColour& in, const C3D& grid, int i, int j, int k);
 // As f1, then cubes of wider and of backward edges around the same nearest cell.
 bool f1v2(CIEColour& out, const CIEColour& in, C3D& grid);
 // Cells of every step size in turn, each step with its own nearest cell; the first step that holds the input

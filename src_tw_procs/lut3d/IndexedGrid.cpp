@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lut3d/ColourTransforms.h"
+#include "lut3d/LatticeIndex.h"
 #include "lut3d/SolidGeometry.h"
 #include "vora/ErrorCode.h"
 
@@ -51,6 +52,11 @@ IndexedGrid::IndexedGrid(const C3D& grid) : grid_(grid)
     }
     for (int axis = 0; axis < 3; ++axis) {
         cells_[axis] = n[axis] >= 2 ? n[axis] - 1 : 0;
+    }
+    // A lattice needs neither the tree nor the planes.
+    lattice_ = grid_.lattice();
+    if (lattice_) {
+        return;
     }
     if (bounded_ && cells_[0] > 0 && cells_[1] > 0 && cells_[2] > 0) {
         groups_.reserve(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2] / 4 + 16);
@@ -279,6 +285,13 @@ NearestCell::Cell IndexedGrid::nearest(const CIEColour& in) const
 
 bool IndexedGrid::f1(CIEColour& out, const CIEColour& in) const
 {
+    if (lattice_) {
+        const LatticeIndex::Answer answer = lattice_->f1(out, in, grid_);
+        if (answer != LatticeIndex::Answer::Unbounded) {
+            return answer == LatticeIndex::Answer::Found;
+        }
+        return f1Around(out, in, grid_, NearestCell::find(grid_, kUnit, in));
+    }
     if (tetrahedra_.empty()) {
         return false;
     }

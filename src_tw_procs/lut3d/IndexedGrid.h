@@ -6,6 +6,7 @@
 
 #include "lut3d/C3D.h"
 #include "lut3d/CIEColour.h"
+#include "lut3d/LatticeIndex.h"
 #include "lut3d/NearestCell.h"
 
 namespace lut3d {
@@ -14,7 +15,8 @@ namespace lut3d {
 // tie rule included; later changes to the grid do not reach it. The tree prunes groups of cells whose corners
 // cannot come as near as the best cell found so far; inputs or grids with values the pruning cannot bound
 // (NaN, infinite or huge) fall back to the plain scan. The 27-cell search runs on face planes formed once per
-// cell, with the same arithmetic as the inside test and the weights.
+// cell, with the same arithmetic as the inside test and the weights. A grid on a lattice of levels is looked up
+// by index arithmetic instead.
 class IndexedGrid {
 public:
     explicit IndexedGrid(const C3D& grid);
@@ -51,6 +53,7 @@ private:
     void search(int group, const CIEColour& in, double& bestCost, long& bestIndex, NearestCell::Cell& best) const;
 
     C3D grid_;
+    const LatticeIndex* lattice_ = nullptr; // owned by grid_
     int cells_[3] = {0, 0, 0};
     bool bounded_ = false;
     std::vector<Group> groups_;

@@ -4,6 +4,7 @@ add_library(tw_procs_lut3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/C3D.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColourTransforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IndexedGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LatticeIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NearestCell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidGeometry.cpp
 )

@@ -48,4 +48,36 @@ private:
     cmsPipeline* pipeline_ = nullptr;
 };
 
+// The grid's out values as a 16-bit CLUT stage of n levels in a pipeline, evaluated without optimisation.
+class LcmsClut16 {
+public:
+    LcmsClut16(lut3d::C3D& grid, int n)
+    {
+        std::vector<cmsUInt16Number> table;
+        auto entry = [](double v) {
+            return static_cast<cmsUInt16Number>(v <= 0.0 ? 0 : v >= 65535.0 ? 65535 : v + 0.5);
+        };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k < n; ++k) {
+                    table.push_back(entry(grid.Rout(i, j, k)));
+                    table.push_back(entry(grid.Gout(i, j, k)));
+                    table.push_back(entry(grid.Bout(i, j, k)));
+                }
+            }
+        }
+        pipeline_ = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsPipelineInsertStage(pipeline_, cmsAT_END,
+                               cmsStageAllocCLut16bit(nullptr, static_cast<cmsUInt32Number>(n), 3, 3, table.data()));
+    }
+    ~LcmsClut16() { cmsPipelineFree(pipeline_); }
+    LcmsClut16(const LcmsClut16&) = delete;
+    LcmsClut16& operator=(const LcmsClut16&) = delete;
+
+    void eval(const cmsUInt16Number in[3], cmsUInt16Number out[3]) const { cmsPipelineEval16(in, out, pipeline_); }
+
+private:
+    cmsPipeline* pipeline_ = nullptr;
+};
+
 } // namespace lut3d_test

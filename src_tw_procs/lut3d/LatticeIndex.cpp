@@ -1,0 +1,380 @@
+#include "lut3d/LatticeIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "lut3d/C3D.h"
+#include "lut3d/ColourTransforms.h"
+#include "lut3d/NearestCell.h"
+#include "lut3d/SolidGeometry.h"
+#include "lut3d/WeightedMean.h"
+
+namespace lut3d {
+
+namespace {
+
+// The five tetrahedra of a cell as corner offsets xyz (R, G, B), vertices in weight order.
+constexpr int kTetrahedra[5][4] = {
+    {0b000, 0b001, 0b010, 0b100}, {0b001, 0b010, 0b011, 0b111}, {0b001, 0b010, 0b100, 0b111},
+    {0b001, 0b100, 0b101, 0b111}, {0b010, 0b100, 0b110, 0b111},
+};
+
+// The face whose volume with the input weighs vertex n: the other three, in the order f2 passes them.
+constexpr int kWeightFaces[4][3] = {{1, 2, 3}, {2, 3, 0}, {3, 0, 1}, {0, 1, 2}};
+
+// Rounding of the plane values stays below this share of the distance from the input to a face, with a wide
+// safety factor; margins scale with the magnitudes involved and the cells' aspect.
+constexpr double kRoundingShare = 1e-11;
+// Above this margin (as a share of a cell) most inputs would take the slower search near faces.
+constexpr double kLargestMargin = 0.05;
+// The nearest-cell sums of cells two steps apart must differ far beyond their rounding.
+constexpr double kLeastStepShare = 1e-9;
+// Distinct step values per combination beyond which faces are formed per look-up instead of kept.
+constexpr std::size_t kMostClassCombinations = 4096;
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+int offset(int xyz, int axis) { return (xyz >> (2 - axis)) & 1; }
+
+} // namespace
+
+inline int LatticeIndex::Axis::cellOf(double x) const
+{
+    if (!(x > levels[0])) {
+        return 0;
+    }
+    if (x >= levels[cells]) {
+        return cells - 1;
+    }
+    const double t = (x - origin) * bucketScale;
+    int a = bucket[std::min(static_cast<std::size_t>(t), bucket.size() - 1)];
+    while (a > 0 && levels[a] > x) {
+        --a;
+    }
+    while (a + 1 < cells && levels[a + 1] <= x) {
+        ++a;
+    }
+    return a;
+}
+
+std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
+{
+    int n[3];
+    grid.getsize(n[0], n[1], n[2]);
+    if (n[0] < 2 || n[1] < 2 || n[2] < 2) {
+        return nullptr;
+    }
+    std::shared_ptr<LatticeIndex> index(new LatticeIndex());
+    for (int axis = 0; axis < 3; ++axis) {
+        Axis& a = index->axis_[axis];
+        a.cells = n[axis] - 1;
+        for (int i = 0; i < n[axis]; ++i) {
+            const double* v = grid.node(axis == 0 ? i : 0, axis == 1 ? i : 0, axis == 2 ? i : 0);
+            const double level = v[axis];
+            if (!std::isfinite(level) || (i > 0 && !(level > a.levels.back()))) {
+                return nullptr;
+            }
+            a.levels.push_back(level);
+        }
+    }
+    // Every node on its levels, to the bit: the weights are formed from the levels.
+    for (int i = 0; i < n[0]; ++i) {
+        for (int j = 0; j < n[1]; ++j) {
+            for (int k = 0; k < n[2]; ++k) {
+                const double* v = grid.node(i, j, k);
+                if (!sameBits(v[0], index->axis_[0].levels[i]) || !sameBits(v[1], index->axis_[1].levels[j]) ||
+                    !sameBits(v[2], index->axis_[2].levels[k])) {
+                    return nullptr;
+                }
+            }
+        }
+    }
+    double minStep = HUGE_VAL, maxStep = 0.0, scale = 0.0;
+    for (Axis& a : index->axis_) {
+        for (int c = 0; c < a.cells; ++c) {
+            const double step = a.levels[c + 1] - a.levels[c];
+            std::size_t cls = 0;
+            while (cls < a.steps.size() && !sameBits(a.steps[cls], step)) {
+                ++cls;
+            }
+            if (cls == a.steps.size()) {
+                a.steps.push_back(step);
+            }
+            a.stepClass.push_back(static_cast<int>(cls));
+            a.inverse.push_back(1.0 / step);
+            minStep = std::min(minStep, step);
+            maxStep = std::max(maxStep, step);
+        }
+        scale = std::max({scale, std::fabs(a.levels.front()), std::fabs(a.levels.back())});
+        // Four buckets a cell; the look-up steps over what rounding of the bucket number put off by one.
+        const std::size_t buckets = static_cast<std::size_t>(a.cells) * 4;
+        a.origin = a.levels.front();
+        a.bucketScale = static_cast<double>(buckets) / (a.levels.back() - a.levels.front());
+        a.bucket.resize(buckets);
+        int at = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const double start = a.origin + static_cast<double>(b) / a.bucketScale;
+            while (at + 1 < a.cells && a.levels[at + 1] <= start) {
+                ++at;
+            }
+            a.bucket[b] = at;
+        }
+    }
+    if (!std::isfinite(scale) || !(minStep > 0.0) || !std::isfinite(maxStep)) {
+        return nullptr;
+    }
+    index->scale_ = scale;
+    index->marginPerMagnitude_ = kRoundingShare * maxStep / (minStep * minStep);
+    index->minStep_ = minStep;
+    index->maxStep_ = maxStep;
+    auto margin = [&](double magnitude) {
+        return kRoundingShare * (scale + magnitude) * maxStep / (minStep * minStep);
+    };
+    // Inputs far outside the levels keep the margins only up to a bound; beyond it the plain scan answers.
+    auto covered = [&](double bound) {
+        return margin(bound) <= kLargestMargin && minStep >= kLeastStepShare * (scale + bound);
+    };
+    index->bound_ = 1e3 * std::max(scale, maxStep);
+    if (!covered(index->bound_)) {
+        index->bound_ = scale + maxStep;
+        if (!covered(index->bound_)) {
+            return nullptr;
+        }
+    }
+    const std::size_t combinations =
+        index->axis_[0].steps.size() * index->axis_[1].steps.size() * index->axis_[2].steps.size();
+    if (combinations <= kMostClassCombinations) {
+        index->classFaces_.resize(combinations * 5);
+        std::vector<int> first[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const Axis& a = index->axis_[axis];
+            first[axis].assign(a.steps.size(), -1);
+            for (int c = a.cells - 1; c >= 0; --c) {
+                first[axis][static_cast<std::size_t>(a.stepClass[c])] = c;
+            }
+        }
+        std::size_t at = 0;
+        for (int r : first[0]) {
+            for (int g : first[1]) {
+                for (int b : first[2]) {
+                    index->formFaces({r, g, b}, *reinterpret_cast<Faces(*)[5]>(&index->classFaces_[at]));
+                    at += 5;
+                }
+            }
+        }
+    }
+    return index;
+}
+
+void LatticeIndex::formFaces(const int (&cell)[3], Faces (&into)[5]) const
+{
+    for (int t = 0; t < 5; ++t) {
+        spt p[4];
+        for (int v = 0; v < 4; ++v) {
+            const int xyz = kTetrahedra[t][v];
+            p[v] = spt(axis_[0].levels[cell[0] + offset(xyz, 0)], axis_[1].levels[cell[1] + offset(xyz, 1)],
+                       axis_[2].levels[cell[2] + offset(xyz, 2)]);
+        }
+        for (int f = 0; f < 4; ++f) {
+            const spt& a = p[kWeightFaces[f][0]];
+            const spt& b = p[kWeightFaces[f][1]];
+            const spt& c = p[kWeightFaces[f][2]];
+            // As area_of_triangle and the distance's plane form it: (b - a) x (c - a).
+            spt n;
+            vector_product(n, spt(b.x - a.x, b.y - a.y, b.z - a.z), spt(c.x - a.x, c.y - a.y, c.z - a.z));
+            Faces& faces = into[t];
+            faces.n0[f] = n.x;
+            faces.n1[f] = n.y;
+            faces.n2[f] = n.z;
+            faces.length[f] = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            faces.area[f] = faces.length[f] / 2.0;
+        }
+    }
+}
+
+const LatticeIndex::Faces* LatticeIndex::faces(const int (&cell)[3], Faces (&scratch)[5]) const
+{
+    if (classFaces_.empty()) {
+        formFaces(cell, scratch);
+        return scratch;
+    }
+    const std::size_t r = static_cast<std::size_t>(axis_[0].stepClass[cell[0]]);
+    const std::size_t g = static_cast<std::size_t>(axis_[1].stepClass[cell[1]]);
+    const std::size_t b = static_cast<std::size_t>(axis_[2].stepClass[cell[2]]);
+    return &classFaces_[((r * axis_[1].steps.size() + g) * axis_[2].steps.size() + b) * 5];
+}
+
+bool LatticeIndex::clearOfFaces(const double (&u)[3], double mu, int& tetrahedron)
+{
+    bool clear = true;
+    for (double x : u) {
+        clear = clear & (x > mu) & (1.0 - x > mu);
+    }
+    // Corner 000 cuts off below u + v + w = 1; the corners at 011, 101 and 110 where one fraction falls short of
+    // the other two by a cell; the central one holds the rest. With the margins at most one holds.
+    const double sum = u[0] + u[1] + u[2] - 1.0;
+    const double corner011 = u[1] + u[2] - u[0] - 1.0;
+    const double corner101 = u[0] + u[2] - u[1] - 1.0;
+    const double corner110 = u[0] + u[1] - u[2] - 1.0;
+    const bool at000 = -sum > mu;
+    const bool at011 = corner011 > mu;
+    const bool at101 = corner101 > mu;
+    const bool at110 = corner110 > mu;
+    const bool central = (sum > mu) & (-corner011 > mu) & (-corner101 > mu) & (-corner110 > mu);
+    tetrahedron = static_cast<int>(at011) + 2 * static_cast<int>(central) + 3 * static_cast<int>(at101) +
+                  4 * static_cast<int>(at110);
+    return clear & (at000 | at011 | at101 | at110 | central);
+}
+
+// f2's weights and f3's mean for the one tetrahedron that holds the input.
+bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
+                         int tetrahedron) const
+{
+    Faces scratch[5];
+    const Faces& faces = this->faces(cell, scratch)[tetrahedron];
+    double x[4], y[4], z[4];
+    CIEColour vertexOut[4];
+    for (int v = 0; v < 4; ++v) {
+        const int xyz = kTetrahedra[tetrahedron][v];
+        const int i = cell[0] + offset(xyz, 0), j = cell[1] + offset(xyz, 1), k = cell[2] + offset(xyz, 2);
+        // Face f's first vertex is f + 1.
+        const int f = (v + 3) & 3;
+        x[f] = axis_[0].levels[i];
+        y[f] = axis_[1].levels[j];
+        z[f] = axis_[2].levels[k];
+        const double* node = grid.node(i, j, k);
+        vertexOut[v].R = node[3];
+        vertexOut[v].G = node[4];
+        vertexOut[v].B = node[5];
+    }
+    double w[4];
+#if defined(__SSE2__)
+    // Two faces a step: the same IEEE operations in the same order as one at a time, so the same bits.
+    for (int f = 0; f < 4; f += 2) {
+        const __m128d n0 = _mm_loadu_pd(&faces.n0[f]), n1 = _mm_loadu_pd(&faces.n1[f]), n2 = _mm_loadu_pd(&faces.n2[f]);
+        const __m128d d =
+            _mm_sub_pd(_mm_setzero_pd(),
+                       _mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, _mm_loadu_pd(&x[f])), _mm_mul_pd(n1, _mm_loadu_pd(&y[f]))),
+                                  _mm_mul_pd(n2, _mm_loadu_pd(&z[f]))));
+        const __m128d value =
+            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, _mm_set1_pd(in.R)), _mm_mul_pd(n1, _mm_set1_pd(in.G))),
+                                  _mm_mul_pd(n2, _mm_set1_pd(in.B))),
+                       d);
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
+        const __m128d distance = _mm_div_pd(magnitude, _mm_loadu_pd(&faces.length[f]));
+        const __m128d area = _mm_loadu_pd(&faces.area[f]);
+        const __m128d volume = _mm_div_pd(_mm_mul_pd(area, distance), _mm_set1_pd(3.0));
+        const __m128d positive =
+            _mm_and_pd(_mm_cmpgt_pd(area, _mm_setzero_pd()), _mm_cmpgt_pd(distance, _mm_setzero_pd()));
+        _mm_storeu_pd(&w[f], _mm_and_pd(positive, volume));
+    }
+#else
+    for (int f = 0; f < 4; ++f) {
+        // plane_equation through the face's first vertex, then the plane's value at the input.
+        const double d = -(faces.n0[f] * x[f] + faces.n1[f] * y[f] + faces.n2[f] * z[f]);
+        const double value = faces.n0[f] * in.R + faces.n1[f] * in.G + faces.n2[f] * in.B + d;
+        const double distance = std::fabs(value) / faces.length[f];
+        w[f] = faces.area[f] > 0.0 && distance > 0.0 ? faces.area[f] * distance / 3.0 : 0.0;
+    }
+#endif
+    weightedMean(out, w[0], w[1], w[2], w[3], vertexOut[0], vertexOut[1], vertexOut[2], vertexOut[3]);
+    return true;
+}
+
+// Near a face: the scan's nearest cell among the few that can win it, then the plain 27-cell search, passing
+// over cells whose box the input is clear of (none of their tetrahedra can hold it).
+bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
+                             double slack) const
+{
+    // The sum is least at the holding cell or a neighbour on every axis; cells further away cost more by two
+    // steps and more, far beyond rounding.
+    int from[3], to[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        from[axis] = std::max(cell[axis] - 1, 0);
+        to[axis] = std::min(cell[axis] + 1, axis_[axis].cells - 1);
+    }
+    const NearestCell::Step unit{1, 1, 1};
+    NearestCell::Cell best{from[0], from[1], from[2]};
+    double bestCost = NearestCell::cost(grid, unit, best, in);
+    for (int a = from[0]; a <= to[0]; ++a) {
+        for (int b = from[1]; b <= to[1]; ++b) {
+            for (int c = from[2]; c <= to[2]; ++c) {
+                const NearestCell::Cell candidate{a, b, c};
+                const double v = NearestCell::cost(grid, unit, candidate, in);
+                if (v < bestCost) {
+                    best = candidate;
+                    bestCost = v;
+                }
+            }
+        }
+    }
+    const double q[3] = {in.R, in.G, in.B};
+    const int c0[3] = {best.a, best.b, best.c};
+    int lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = std::max(c0[axis] - 1, 0);
+        hi[axis] = std::min(c0[axis] + 1, axis_[axis].cells - 1);
+    }
+    auto near = [&](int axis, int c) {
+        const std::vector<double>& l = axis_[axis].levels;
+        return q[axis] >= l[c] - slack && q[axis] <= l[c + 1] + slack;
+    };
+    for (int a = lo[0]; a <= hi[0]; ++a) {
+        if (!near(0, a)) {
+            continue;
+        }
+        for (int b = lo[1]; b <= hi[1]; ++b) {
+            if (!near(1, b)) {
+                continue;
+            }
+            for (int c = lo[2]; c <= hi[2]; ++c) {
+                if (near(2, c) && f1InCell(out, in, grid, a, b, c)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const C3D& grid) const
+{
+    const double q[3] = {in.R, in.G, in.B};
+    // A NaN makes every face value NaN: no tetrahedron holds it.
+    if (std::isnan(q[0]) || std::isnan(q[1]) || std::isnan(q[2])) {
+        return Answer::NotFound;
+    }
+    const double magnitude = std::max({std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])});
+    if (!(magnitude <= bound_)) {
+        return Answer::Unbounded;
+    }
+    const double mu = marginPerMagnitude_ * (scale_ + magnitude);
+    const double slack = mu * minStep_;
+    int cell[3];
+    double u[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const Axis& a = axis_[axis];
+        if (q[axis] < a.levels.front() - slack || q[axis] > a.levels.back() + slack) {
+            return Answer::NotFound;
+        }
+        cell[axis] = a.cellOf(q[axis]);
+        u[axis] = (q[axis] - a.levels[cell[axis]]) * a.inverse[cell[axis]];
+    }
+    // The corners' "out" values are needed last; their loads start now.
+    for (int corner = 0; corner < 4; ++corner) {
+        __builtin_prefetch(grid.node(cell[0] + (corner >> 1), cell[1] + (corner & 1), cell[2]) + 3);
+        __builtin_prefetch(grid.node(cell[0] + (corner >> 1), cell[1] + (corner & 1), cell[2]) + 9);
+    }
+    int tetrahedron = 0;
+    if (clearOfFaces(u, mu, tetrahedron)) {
+        weigh(out, in, grid, cell, tetrahedron);
+        return Answer::Found;
+    }
+    return boxSearch(out, in, grid, cell, slack) ? Answer::Found : Answer::NotFound;
+}
+
+} // namespace lut3d

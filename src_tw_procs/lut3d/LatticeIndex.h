@@ -1,0 +1,70 @@
+// The look-up of a grid whose nodes sit on a lattice of per-axis levels: the cell by index arithmetic.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "lut3d/CIEColour.h"
+
+namespace lut3d {
+
+class C3D;
+
+// Answers exactly what f1 answers on such a grid, bit for bit. On a lattice of increasing levels the cells are
+// boxes and the corner-distance sum is least at the cell holding the input or its neighbour, so an input clear
+// of every face of its tetrahedron is held by that tetrahedron alone, and the weights need only the one
+// tetrahedron; an input outside every level range by more than rounding is held by none. Anything nearer a
+// face runs the plain 27-cell search around the nearest of the few cells that can win the scan.
+class LatticeIndex {
+public:
+    enum class Answer { Found, NotFound, Unbounded };
+
+    // Null when the grid's "in" values are not on increasing, finite per-axis levels of at least two nodes,
+    // or when their spacing is too fine for the rounding margins.
+    static std::shared_ptr<const LatticeIndex> detect(const C3D& grid);
+
+    // f1 on grid, the grid the index was found on; Unbounded (out untouched) for inputs whose rounding the
+    // margins do not cover (infinite or huge): the caller runs the plain scan.
+    Answer f1(CIEColour& out, const CIEColour& in, const C3D& grid) const;
+
+    // The four faces of a tetrahedron's weights as the volume formula forms them (face f opposite vertex f):
+    // normals, their lengths, the areas; one array a field so the four run side by side.
+    struct Faces {
+        double n0[4], n1[4], n2[4];
+        double length[4];
+        double area[4];
+    };
+
+private:
+    LatticeIndex() = default;
+
+    struct Axis {
+        std::vector<double> levels;
+        std::vector<int> stepClass;  // per cell: which distinct step value its width is
+        std::vector<double> steps;   // the distinct step values
+        std::vector<double> inverse; // per cell: 1 / its width, for the fractions (margins, not weights)
+        std::vector<int> bucket;     // first cell of each bucket of the level range
+        double origin = 0.0;
+        double bucketScale = 0.0;
+        int cells = 0;
+        // The cell whose lower level is the greatest at or below x (0 below the range, the last above it).
+        int cellOf(double x) const;
+    };
+
+    // The tetrahedron that holds fractions u of the cell with room mu to each of its faces; false when none.
+    static bool clearOfFaces(const double (&u)[3], double mu, int& tetrahedron);
+    bool weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], int tetrahedron) const;
+    bool boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], double slack) const;
+    const Faces* faces(const int (&cell)[3], Faces (&scratch)[5]) const;
+    void formFaces(const int (&cell)[3], Faces (&into)[5]) const;
+
+    Axis axis_[3];
+    double scale_ = 0.0;   // the largest level magnitude
+    double minStep_ = 0.0; // the smallest step over all axes
+    double maxStep_ = 0.0; // the largest step over all axes
+    double marginPerMagnitude_ = 0.0;
+    double bound_ = 0.0;            // inputs up to this magnitude are covered by the margins
+    std::vector<Faces> classFaces_; // 5 tetrahedra per combination of step classes; empty when too many
+};
+
+} // namespace lut3d
