@@ -1,12 +1,15 @@
 // The server exchange's own text work on 1 MB and 5 MB of XML (the form body's encoding and the answer's decoding)
 // beside the URI library's encode and decode called directly, and how long pause and exit take against a server
-// that takes the request in and never answers.
+// stalled in each step: one that takes the request in and never answers, one whose queue is full (connect), one
+// that never answers the TLS handshake, one that reads nothing of a large request, and one that drips its answer.
 #include <benchmark/benchmark.h>
 
 #include <Poco/URI.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "api/RequestBase.h"
@@ -98,36 +101,71 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 }
 
 // state.range(0): 0 pause, 1 exit.
+// The server of each stalled step, and the large request the unread one needs.
+std::unique_ptr<twqz_test::TestManagementServer> stalledServer(int kind)
+{
+    using Server = twqz_test::TestManagementServer;
+    switch (kind) {
+    case 1: return std::make_unique<Server>(Server::Stall::Connect);
+    case 2: return std::make_unique<Server>(Server::Stall::Handshake);
+    case 3: return std::make_unique<Server>(Server::Stall::Unread);
+    default: {
+        auto server = std::make_unique<Server>();
+        if (kind == 4)
+            server->setDefaultReply({200, std::string(1000, 'x'), "text/xml", std::string::npos, 0, 200});
+        else
+            server->hang(true);
+        return server;
+    }
+    }
+}
+
+// Until the agent's next exchange is in the stalled step.
+void waitForStall(int kind, const twqz_test::TestManagementServer& server, std::size_t& seen)
+{
+    ++seen;
+    if (kind == 2 || kind == 3)
+        server.waitForConnections(seen, 5000);
+    else if (kind != 1)
+        server.waitForRequests(seen, 5000);
+    // A connect leaves no trace at the server, and a large request takes a moment to fill the buffers.
+    if (kind == 1 || kind == 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 void StopAgainstAHungServer(benchmark::State& state)
 {
+    static const char* const kSteps[] = {"answer", "connect", "TLS handshake", "request", "dripping answer"};
+    const int kind = static_cast<int>(state.range(1));
     twqz_test::TestWorld world;
     world.setFolder("TWQZ_COMMON_DATA_DIR", "common");
     world.install(twqz_test::WorldBuilder().timeScale(1));
-    twqz_test::TestManagementServer server;
-    server.hang(true);
+    std::unique_ptr<twqz_test::TestManagementServer> server = stalledServer(kind);
     tw::netagent::Application app;
     app.init();
     tw::netagent::config::DetailConfig& options = tw::netagent::config::DetailConfig::Inst();
     options.setOption("EnableMonitorManagement", "false");
-    // No connection file: each tick runs only the watch, which here is the hung exchange.
+    // No connection file: each tick runs only the watch, which here is the stalled exchange.
     options.setOption("RunWithoutConnectionFile", "true");
     options.setOption("LogFile", world.root() + "/agent.log");
-    const std::string url = server.url("/");
-    tw::netagent::sharedImpl->pollingTask().setLocalWatch([url] {
+    const std::string url = server->url("/");
+    const std::string xml = kind == 3 ? std::string(16u << 20, 'x') : std::string("<Report/>");
+    tw::netagent::sharedImpl->pollingTask().setLocalWatch([url, xml] {
         ProbeTask task;
-        FixedRequest request("<Report/>");
+        FixedRequest request(xml);
         try {
             task.runClientSession(Poco::URI(url), &request);
         } catch (const Poco::Exception&) {
         }
     });
     const bool pause = state.range(0) == 0;
+    std::size_t seen = 0;
     if (pause)
         app.run(true);
     for (auto _ : state) {
         if (!pause)
             app.run(true);
-        server.waitForRequests(server.requestCount() + 1, 5000);
+        waitForStall(kind, *server, seen);
         const auto start = std::chrono::steady_clock::now();
         if (pause)
             app.pause();
@@ -138,7 +176,7 @@ void StopAgainstAHungServer(benchmark::State& state)
             app.resume();
     }
     app.exit();
-    state.SetLabel(pause ? "pause" : "exit");
+    state.SetLabel(std::string(pause ? "pause" : "exit") + " in the " + kSteps[kind]);
 }
 
 } // namespace
@@ -147,6 +185,10 @@ BENCHMARK(CreatePostString)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillis
 BENCHMARK(UriEncodeDirect)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeResponse)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(UriDecodeDirect)->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(StopAgainstAHungServer)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StopAgainstAHungServer)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
