@@ -1,4 +1,5 @@
-// Creation time of profile-emulation tables over the simulated world, single-threaded and with rows in parallel.
+// Creation time of profile-emulation tables over the simulated world, single-threaded and with rows in parallel,
+// beside LittleCMS's own proofing transform building a table of the same grid in the same run.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -161,6 +162,42 @@ void BM_Creation(benchmark::State& state)
 BENCHMARK(BM_Creation)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->ArgNames({"grid", "perturbed", "parallel"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The anchor: LittleCMS's own proofing transform (source, proofed on the source, to the destination) made and
+// run over the same grid of the monitor's levels, 16 bits a channel, every node in one call.
+void BM_LittleCmsProofingTable(benchmark::State& state)
+{
+    const Monitor& m = kIdentity[state.range(0)];
+    world();
+    const uint16_t n = DxCtrlGet3DLUTGridCount(m.serial, m.product);
+    std::vector<uint16_t> levels(n);
+    DxCtrlGet3DLUTGridLevels(m.serial, m.product, levels.data(), n);
+    std::vector<cmsUInt16Number> in, out(static_cast<std::size_t>(n) * n * n * 3);
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b)
+                for (int level : {levels[r], levels[g], levels[b]})
+                    in.push_back(static_cast<cmsUInt16Number>((level & 0xFF) * 257));
+    for (auto _ : state) {
+        cmsHPROFILE source = cmsOpenProfileFromFile(world().source.c_str(), "r");
+        cmsHPROFILE destination = cmsOpenProfileFromFile(world().destination.c_str(), "r");
+        cmsHTRANSFORM t = cmsCreateProofingTransform(source, TYPE_RGB_16, destination, TYPE_RGB_16, source, 1, 0,
+                                                     cmsFLAGS_SOFTPROOFING);
+        cmsDoTransform(t, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / 3));
+        benchmark::DoNotOptimize(out.data());
+        cmsDeleteTransform(t);
+        cmsCloseProfile(source);
+        cmsCloseProfile(destination);
+    }
+    state.counters["nodes"] = static_cast<double>(in.size() / 3);
+}
+BENCHMARK(BM_LittleCmsProofingTable)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("grid")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -204,11 +204,6 @@ uint32_t Apply3DLUT2(double r, double g, double b, C3D& grid, double& outR, doub
     return applyThrough(f1v3, r, g, b, grid, outR, outG, outB);
 }
 
-bool f1InCell(CIEColour& out, const CIEColour& in, const C3D& grid, int i, int j, int k)
-{
-    return lookUpInCell(out, in, grid, i, j, k, NearestCell::Step{1, 1, 1});
-}
-
 bool f1(CIEColour& out, const CIEColour& in, C3D& grid)
 {
     if (const LatticeIndex* lattice = grid.lattice()) {

@@ -38,8 +38,6 @@ uint32_t Apply3DLUT2(double r, double g, double b, C3D& grid, double& outR, doub
 bool f1(CIEColour& out, const CIEColour& in, C3D& grid);
 // The second half of f1: the 27 cells around a given nearest unit cell.
 bool f1Around(CIEColour& out, const CIEColour& in, const C3D& grid, const NearestCell::Cell& nearest);
-// The five tetrahedra of the unit cell with corner node (i, j, k), which must lie in the grid, as f1 tries them.
-bool f1InCell(CIEColour& out, const CIEColour& in, const C3D& grid, int i, int j, int k);
 // As f1, then cubes of wider and of backward edges around the same nearest cell.
 bool f1v2(CIEColour& out, const CIEColour& in, C3D& grid);
 // Cells of every step size in turn, each step with its own nearest cell; the first step that holds the input

@@ -230,23 +230,50 @@ bool LatticeIndex::clearOfFaces(const double (&u)[3], double mu, int& tetrahedro
     return clear & (at000 | at011 | at101 | at110 | central);
 }
 
-// f2's weights and f3's mean for the one tetrahedron that holds the input.
-bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
-                         int tetrahedron) const
+// f2's inside test, then its weights and f3's mean, on one tetrahedron of a cell with the faces kept for its
+// steps: the planes, values and weights the plain test forms, in the same order. With inside known (the input
+// is clear of every face), only the weights are formed.
+bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], int tetrahedron,
+                         bool inside) const
 {
     Faces scratch[5];
     const Faces& faces = this->faces(cell, scratch)[tetrahedron];
+    // Vertex v's coordinates at slot (v + 3) & 3: face f's first vertex is f + 1, its reference vertex f.
     double x[4], y[4], z[4];
+    for (int v = 0; v < 4; ++v) {
+        const int xyz = kTetrahedra[tetrahedron][v];
+        const int f = (v + 3) & 3;
+        x[f] = axis_[0].levels[cell[0] + offset(xyz, 0)];
+        y[f] = axis_[1].levels[cell[1] + offset(xyz, 1)];
+        z[f] = axis_[2].levels[cell[2] + offset(xyz, 2)];
+    }
+    if (!inside) {
+        // inside_of_trigonal_pyramid: face f through vertices f + 1, f + 2, f + 3, oriented towards vertex f.
+        double value[4];
+        bool flat = false;
+        for (int f = 0; f < 4; ++f) {
+            double a = faces.n0[f], b = faces.n1[f], c = faces.n2[f];
+            double d = -(a * x[f] + b * y[f] + c * z[f]);
+            const int ref = (f + 3) & 3; // vertex f sits at slot f - 1
+            if (a * x[ref] + b * y[ref] + c * z[ref] + d < 0.0) {
+                a = -a;
+                b = -b;
+                c = -c;
+                d = -d;
+            }
+            flat = flat || (a == 0.0 && b == 0.0 && c == 0.0);
+            value[f] = a * in.R + b * in.G + c * in.B + d;
+        }
+        const bool nonNegative = value[0] >= 0.0 && value[1] >= 0.0 && value[2] >= 0.0 && value[3] >= 0.0;
+        const bool allZero = value[0] == 0.0 && value[1] == 0.0 && value[2] == 0.0 && value[3] == 0.0;
+        if (!nonNegative || allZero || flat) {
+            return false;
+        }
+    }
     CIEColour vertexOut[4];
     for (int v = 0; v < 4; ++v) {
         const int xyz = kTetrahedra[tetrahedron][v];
-        const int i = cell[0] + offset(xyz, 0), j = cell[1] + offset(xyz, 1), k = cell[2] + offset(xyz, 2);
-        // Face f's first vertex is f + 1.
-        const int f = (v + 3) & 3;
-        x[f] = axis_[0].levels[i];
-        y[f] = axis_[1].levels[j];
-        z[f] = axis_[2].levels[k];
-        const double* node = grid.node(i, j, k);
+        const double* node = grid.node(cell[0] + offset(xyz, 0), cell[1] + offset(xyz, 1), cell[2] + offset(xyz, 2));
         vertexOut[v].R = node[3];
         vertexOut[v].G = node[4];
         vertexOut[v].B = node[5];
@@ -285,25 +312,56 @@ bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, c
     return true;
 }
 
+// The tetrahedra of a cell that may hold fractions u of it, given room mu for rounding: bit n for order n.
+unsigned LatticeIndex::possibleTetrahedra(const double (&u)[3], double mu)
+{
+    const double sum = u[0] + u[1] + u[2] - 1.0;
+    const double corner011 = u[1] + u[2] - u[0] - 1.0;
+    const double corner101 = u[0] + u[2] - u[1] - 1.0;
+    const double corner110 = u[0] + u[1] - u[2] - 1.0;
+    unsigned mask = 0;
+    mask |= -sum >= -mu ? 1u : 0u;
+    mask |= corner011 >= -mu ? 2u : 0u;
+    mask |= sum >= -mu && -corner011 >= -mu && -corner101 >= -mu && -corner110 >= -mu ? 4u : 0u;
+    mask |= corner101 >= -mu ? 8u : 0u;
+    mask |= corner110 >= -mu ? 16u : 0u;
+    return mask;
+}
+
 // Near a face: the scan's nearest cell among the few that can win it, then the plain 27-cell search, passing
-// over cells whose box the input is clear of (none of their tetrahedra can hold it).
-bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
+// over cells and tetrahedra the input is clear of (they cannot hold it).
+bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], double mu,
                              double slack) const
 {
-    // The sum is least at the holding cell or a neighbour on every axis; cells further away cost more by two
-    // steps and more, far beyond rounding.
-    int from[3], to[3];
+    const double q[3] = {in.R, in.G, in.B};
+    // The sum is four times the per-axis sums |q - level| + |q - next level|, least at the holding cell or a
+    // neighbour on every axis; cells further away cost more by two steps and more, far beyond rounding. Only
+    // cells within rounding of the least on every axis can win the scan, so only they are summed as it sums.
+    int candidates[3][3];
+    int counts[3];
     for (int axis = 0; axis < 3; ++axis) {
-        from[axis] = std::max(cell[axis] - 1, 0);
-        to[axis] = std::min(cell[axis] + 1, axis_[axis].cells - 1);
+        const std::vector<double>& l = axis_[axis].levels;
+        const int from = std::max(cell[axis] - 1, 0), to = std::min(cell[axis] + 1, axis_[axis].cells - 1);
+        double sums[3];
+        double least = HUGE_VAL;
+        for (int c = from; c <= to; ++c) {
+            sums[c - from] = std::fabs(q[axis] - l[c]) + std::fabs(q[axis] - l[c + 1]);
+            least = std::min(least, sums[c - from]);
+        }
+        counts[axis] = 0;
+        for (int c = from; c <= to; ++c) {
+            if (sums[c - from] <= least + 16.0 * slack) {
+                candidates[axis][counts[axis]++] = c;
+            }
+        }
     }
     const NearestCell::Step unit{1, 1, 1};
-    NearestCell::Cell best{from[0], from[1], from[2]};
+    NearestCell::Cell best{candidates[0][0], candidates[1][0], candidates[2][0]};
     double bestCost = NearestCell::cost(grid, unit, best, in);
-    for (int a = from[0]; a <= to[0]; ++a) {
-        for (int b = from[1]; b <= to[1]; ++b) {
-            for (int c = from[2]; c <= to[2]; ++c) {
-                const NearestCell::Cell candidate{a, b, c};
+    for (int x = 0; x < counts[0]; ++x) {
+        for (int y = 0; y < counts[1]; ++y) {
+            for (int z = 0; z < counts[2]; ++z) {
+                const NearestCell::Cell candidate{candidates[0][x], candidates[1][y], candidates[2][z]};
                 const double v = NearestCell::cost(grid, unit, candidate, in);
                 if (v < bestCost) {
                     best = candidate;
@@ -312,15 +370,16 @@ bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& gri
             }
         }
     }
-    const double q[3] = {in.R, in.G, in.B};
     const int c0[3] = {best.a, best.b, best.c};
     int lo[3], hi[3];
     for (int axis = 0; axis < 3; ++axis) {
         lo[axis] = std::max(c0[axis] - 1, 0);
         hi[axis] = std::min(c0[axis] + 1, axis_[axis].cells - 1);
     }
+    double u[3];
     auto near = [&](int axis, int c) {
         const std::vector<double>& l = axis_[axis].levels;
+        u[axis] = (q[axis] - l[c]) * axis_[axis].inverse[c];
         return q[axis] >= l[c] - slack && q[axis] <= l[c + 1] + slack;
     };
     for (int a = lo[0]; a <= hi[0]; ++a) {
@@ -332,8 +391,15 @@ bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& gri
                 continue;
             }
             for (int c = lo[2]; c <= hi[2]; ++c) {
-                if (near(2, c) && f1InCell(out, in, grid, a, b, c)) {
-                    return true;
+                if (!near(2, c)) {
+                    continue;
+                }
+                const unsigned tetrahedra = possibleTetrahedra(u, mu);
+                const int at[3] = {a, b, c};
+                for (int t = 0; t < 5; ++t) {
+                    if ((tetrahedra & (1u << t)) && weigh(out, in, grid, at, t, false)) {
+                        return true;
+                    }
                 }
             }
         }
@@ -371,10 +437,10 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
     }
     int tetrahedron = 0;
     if (clearOfFaces(u, mu, tetrahedron)) {
-        weigh(out, in, grid, cell, tetrahedron);
+        weigh(out, in, grid, cell, tetrahedron, true);
         return Answer::Found;
     }
-    return boxSearch(out, in, grid, cell, slack) ? Answer::Found : Answer::NotFound;
+    return boxSearch(out, in, grid, cell, mu, slack) ? Answer::Found : Answer::NotFound;
 }
 
 } // namespace lut3d

@@ -53,8 +53,11 @@ private:
 
     // The tetrahedron that holds fractions u of the cell with room mu to each of its faces; false when none.
     static bool clearOfFaces(const double (&u)[3], double mu, int& tetrahedron);
-    bool weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], int tetrahedron) const;
-    bool boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], double slack) const;
+    bool weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], int tetrahedron,
+               bool inside) const;
+    static unsigned possibleTetrahedra(const double (&u)[3], double mu);
+    bool boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], double mu,
+                   double slack) const;
     const Faces* faces(const int (&cell)[3], Faces (&scratch)[5]) const;
     void formFaces(const int (&cell)[3], Faces (&into)[5]) const;
 

@@ -117,14 +117,8 @@ int32_t ProfEmuComputation::readMonitor(const char* serial, const char* product)
     return 0;
 }
 
-bool ProfEmuComputation::node(int r, int g, int b, DXC_3DLUT_VALUE_DIRECT& out) const
+bool ProfEmuComputation::node(const colour& through, DXC_3DLUT_VALUE_DIRECT& out) const
 {
-    colour in{}, through{};
-    in.red = levels_[r] / 65535.0;
-    in.green = levels_[g] / 65535.0;
-    in.blue = levels_[b] / 65535.0;
-    // A failed conversion leaves the output black; the stages then carry black.
-    vora::CMMTransformColors(transform_, &in, &through, 1);
     const double red = through.red * 65535.0, green = through.green * 65535.0, blue = through.blue * 65535.0;
 
     // The look-ups take writable tables but only read them.
@@ -145,6 +139,7 @@ bool ProfEmuComputation::node(int r, int g, int b, DXC_3DLUT_VALUE_DIRECT& out) 
 void ProfEmuComputation::computeRows(DXC_3DLUT_VALUE_DIRECT* out, const RowDone& rowDone, RowQueue& queue) const
 {
     const int n = n_;
+    std::vector<colour> in(n_), through(n_);
     for (;;) {
         unsigned row;
         {
@@ -155,9 +150,18 @@ void ProfEmuComputation::computeRows(DXC_3DLUT_VALUE_DIRECT* out, const RowDone&
         }
         const int r = static_cast<int>(row) / n, g = static_cast<int>(row) % n;
         DXC_3DLUT_VALUE_DIRECT* entry = out + static_cast<std::size_t>(row) * n;
+        // The row's colours through the transform in one call: each colour converts on its own, so this is the
+        // colour-at-a-time result. A failed conversion leaves the outputs black; the stages then carry black.
+        for (int b = 0; b < n; ++b) {
+            in[b].red = levels_[r] / 65535.0;
+            in[b].green = levels_[g] / 65535.0;
+            in[b].blue = levels_[b] / 65535.0;
+            through[b] = colour{};
+        }
+        vora::CMMTransformColors(transform_, in.data(), through.data(), static_cast<unsigned long>(n));
         bool ok = true;
         for (int b = 0; b < n && ok; ++b)
-            ok = node(r, g, b, entry[b]);
+            ok = node(through[b], entry[b]);
         std::lock_guard<std::mutex> guard(queue.lock);
         if (!ok)
             queue.failed = true;

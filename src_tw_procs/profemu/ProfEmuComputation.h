@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dxc/DxCtrl.h"
+#include "huecalc/ColourRecords.h"
 #include "lut3d/IndexedGrid.h"
 
 class ProfEmuComputation {
@@ -47,8 +48,8 @@ private:
     struct RowQueue;
 
     int32_t readMonitor(const char* serial, const char* product);
-    // Node (r, g, b): false when a stage failed.
-    bool node(int r, int g, int b, DXC_3DLUT_VALUE_DIRECT& out) const;
+    // One node from its colour through the transform: false when a stage failed.
+    bool node(const colour& through, DXC_3DLUT_VALUE_DIRECT& out) const;
     // Takes rows from the queue until none is left or the run has ended.
     void computeRows(DXC_3DLUT_VALUE_DIRECT* out, const RowDone& rowDone, RowQueue& queue) const;
 
