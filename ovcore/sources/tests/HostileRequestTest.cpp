@@ -308,6 +308,8 @@ protected:
         EXPECT_TRUE(versionAnswers(*fresh)) << "a fresh connection is not answered";
         fresh.reset();
         EXPECT_EQ(snapshot(bait_.path()), before_) << "a request changed a file outside the core's folders";
+        // A leak check runs as the core ends: anything a request left unreachable fails its exit.
+        EXPECT_EQ(core_.stop(), 0) << "the core did not end cleanly: " << core_.output();
     }
 
     twqz_test::TempDir bait_;
