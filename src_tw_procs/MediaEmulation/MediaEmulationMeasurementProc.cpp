@@ -204,7 +204,7 @@ uint32_t MediaEmulationMeasurementProc::checkSensorPosition()
     for (auto step : {std::make_pair(&white, &whiteReading), std::make_pair(&black, &blackReading)}) {
         const uint32_t code = measurePatchRGB(*step.first, *step.second);
         // A reading the page never showed proves nothing about the sensor's place.
-        if (code == kPatchNotFetched)
+        if (code == TWCode::kPatchNotFetched)
             return TWCode::kSensorFailure;
         if (code)
             return code;
@@ -249,7 +249,7 @@ uint32_t MediaEmulationMeasurementProc::measurePatches(std::vector<colour>& list
             std::ostringstream text;
             text << index << '\t' << reading.X << '\t' << reading.Y << '\t' << reading.Z;
             TWProcsConfig::Inst()->measureLog("measure", text.str());
-        } else if (code == kPatchNotFetched) {
+        } else if (code == TWCode::kPatchNotFetched) {
             if (failOnTimeout)
                 return TWCode::kSensorFailure;
         } else {
@@ -270,7 +270,7 @@ uint32_t MediaEmulationMeasurementProc::measurePatchRGB(const colour& patch, col
         syncPending_ = false;
     }
     if (!waitUntilFetched())
-        return stopping() || cancel_ ? TWCode::kCancelled : kPatchNotFetched;
+        return stopping() || cancel_ ? TWCode::kCancelled : TWCode::kPatchNotFetched;
     colour reading{};
     if (MDMeasureXYZ(sensor_, &reading) < 0 || !carried(reading))
         return TWCode::kSensorFailure;

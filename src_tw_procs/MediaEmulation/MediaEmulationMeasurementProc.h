@@ -86,7 +86,8 @@ private:
     // Measures the list in order; a patch the page did not fetch in time fails the list when
     // failOnTimeout is set, else it is skipped. The readings go into the entries and `measured`.
     uint32_t measurePatches(std::vector<colour>& list, bool failOnTimeout, std::vector<XYZColour>* measured);
-    // 0 with the reading in out, kPatchNotFetched, or a sensor failure.
+    // 0 with the reading in out, TWCode::kPatchNotFetched when the page did not fetch the patch in time
+    // (reported as a sensor failure), or a sensor failure.
     uint32_t measurePatchRGB(const colour& patch, colour& out);
     // Polls the page's timing; false once the poll limit is reached or the job is stopping.
     bool waitUntilFetched();
@@ -94,9 +95,6 @@ private:
     void sendProgress(int32_t index, const colour& reading);
     void sendAheadComplete(int32_t type, const std::vector<colour>& main, const std::vector<colour>& tone);
     void sendComplete(uint32_t code);
-
-    // The page did not fetch a patch in time; reported as a sensor failure.
-    static constexpr uint32_t kPatchNotFetched = 0x8000000Bu;
 
     std::atomic<bool> cancel_{false};
     // Set while the job goes: every wait of the run gives up.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "MonitorParameter.h"
+#include "TWResultCodes.h"
 #include "clock/Clock.h"
 #include "monitor/MonitorCall.h"
 #include "monitor/TWMonitorUtils.h"
@@ -272,7 +273,7 @@ int SetColorModeAvailabilities(const std::string& serial, const std::string& pro
     const char* p = product.c_str();
     const int ports = DxCtrlGetSupportedInputPortCount(s, p);
     if (ports <= 0 || available.empty())
-        return static_cast<int32_t>(kErrorNoSkipRows);
+        return static_cast<int32_t>(TWCode::kErrorNoSkipRows);
     std::vector<signed char> row;
     for (bool on : available)
         row.push_back(on ? 0 : 1);

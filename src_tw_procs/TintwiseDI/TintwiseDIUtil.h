@@ -24,9 +24,6 @@ class SelfTarget;
 // What a helper changed before a failure stays changed.
 namespace TintwiseDIUtil {
 
-// Availability to write with no input port or no colour mode.
-constexpr uint32_t kErrorNoSkipRows = 0x8000001Au;
-
 // ---- Colour-mode selection and naming ----
 // Position of the preset in the monitor's preset-mode list; the list size when it is not listed.
 unsigned GetColorModeIndexToPresetMode(const std::string& serial, const std::string& product, DxCtrlPresetMode preset);
@@ -46,7 +43,7 @@ int SetColorModeName(const std::string& serial, const std::string& product, unsi
 
 // ---- Colour-mode availability (one entry per colour mode, true when selectable) ----
 int GetColorModeAvailabilities(const std::string& serial, const std::string& product, std::vector<bool>& available);
-// Writes the same skip row for every input port; no ports or an empty list: kErrorNoSkipRows.
+// Writes the same skip row for every input port; no ports or an empty list: TWCode::kErrorNoSkipRows.
 int SetColorModeAvailabilities(const std::string& serial, const std::string& product,
                                const std::vector<bool>& available);
 

@@ -48,7 +48,7 @@ int32_t CorrelationProc::reported(int32_t code)
     if (code == 0)
         return 0;
     if (code == vora::OPTK2Correlator::kPaused)
-        return static_cast<int32_t>(kWaitingForResume);
+        return static_cast<int32_t>(TWCode::kWaitingForResume);
     if (static_cast<uint32_t>(code) == TWCode::kCancelRequested)
         return static_cast<int32_t>(TWCode::kCancelled);
     return kGeneral;

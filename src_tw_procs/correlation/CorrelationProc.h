@@ -23,9 +23,6 @@ class CorrelationProc : public ConnectionJob,
                         public vora::ColorSensorCorrelatorDelegateInterface,
                         public vora::scal::SensorCorrelatorDelegate {
 public:
-    // The run paused after its first stage and waits for a resume (or the outside correlator paused).
-    static constexpr uint32_t kWaitingForResume = 0x8000000Au;
-
     // What a Begin hands over; a resume runs again with the last one.
     struct Arguments {
         void* builtin = nullptr;

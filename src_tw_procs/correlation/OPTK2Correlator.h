@@ -18,8 +18,6 @@ namespace vora {
 
 class OPTK2Correlator {
 public:
-    // A reading whose X, Y or Z does not fit the six-decimal transfer form.
-    static constexpr uint32_t kReadingOutOfRange = 0x80010003u;
     // The run paused after its first stage; the next run does the second.
     static constexpr int32_t kPaused = 2;
 

@@ -44,7 +44,7 @@ colour OPTK2Correlator::measure(void* sensor, int count, const tagPatchData* pat
         colour c{};
         dxCheck(measureXYZ(sensor, &c));
         if (outOfRange(c))
-            throw dxerror_exception(kReadingOutOfRange);
+            throw dxerror_exception(TWCode::kReadingOutOfRange);
         X += c.X;
         Y += c.Y;
         Z += c.Z;

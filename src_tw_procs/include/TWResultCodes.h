@@ -18,6 +18,16 @@ constexpr uint32_t kCancelled = 0x80000006u;
 constexpr uint32_t kCancelRequested = 0x8000000Cu;
 constexpr uint32_t kBusy = 0x8000000Fu;
 constexpr uint32_t kSelfCalibrationRunning = 0x80000012u;
+// A light box that does not follow the tuner's brightness changes.
+constexpr uint32_t kNotFollowing = 0x80000009u;
+// A correlation run paused after its first stage and waits for a resume.
+constexpr uint32_t kWaitingForResume = 0x8000000Au;
+// A measured device's page did not fetch a patch in time.
+constexpr uint32_t kPatchNotFetched = 0x8000000Bu;
+// An availability write with no input port or no colour mode.
+constexpr uint32_t kErrorNoSkipRows = 0x8000001Au;
+// A reading whose X, Y or Z does not fit the six-decimal transfer form.
+constexpr uint32_t kReadingOutOfRange = 0x80010003u;
 
 // Every code of the family with its name and text.
 inline constexpr vora::CodeName<uint32_t> kCodeNames[] = {
@@ -30,6 +40,11 @@ inline constexpr vora::CodeName<uint32_t> kCodeNames[] = {
     {kCancelRequested, "kCancelRequested", "stopped by a cancel request"},
     {kBusy, "kBusy", "busy: a job of this kind is running"},
     {kSelfCalibrationRunning, "kSelfCalibrationRunning", "the monitor's self-calibration is running"},
+    {kNotFollowing, "kNotFollowing", "the light box does not follow the brightness changes"},
+    {kWaitingForResume, "kWaitingForResume", "paused after the first stage, waiting for a resume"},
+    {kPatchNotFetched, "kPatchNotFetched", "the measured device's page did not fetch the patch in time"},
+    {kErrorNoSkipRows, "kErrorNoSkipRows", "no input port or no colour mode to write availability for"},
+    {kReadingOutOfRange, "kReadingOutOfRange", "a reading does not fit the six-decimal transfer form"},
 };
 
 // The code's name, or "unknown" for a value this family does not define.

@@ -101,7 +101,7 @@ uint32_t LightBoothAdjustmentProc::completeCode(int32_t tunerResult)
 {
     switch (static_cast<uint32_t>(tunerResult)) {
     case 0: return 0;
-    case kBoothTunerNotFollowing: return kNotFollowing;
+    case kBoothTunerNotFollowing: return TWCode::kNotFollowing;
     case kBoothTunerEnded: return TWCode::kCancelled;
     default: return vora::kErrorGeneral;
     }

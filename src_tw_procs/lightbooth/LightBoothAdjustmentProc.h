@@ -13,9 +13,6 @@
 
 class LightBoothAdjustmentProc : public ConnectionJob, public vora::ThreadDelegateInterface {
 public:
-    // The Complete code for a tuner that gave 0x8000000A: the box does not follow.
-    static constexpr uint32_t kNotFollowing = 0x80000009u;
-
     // The tools run around a job's life (the USB serial driver's unload and load); tests put their own.
     struct DriverTools {
         bool (*unload)();

@@ -203,7 +203,7 @@ TEST_F(KMtune, CorrectionRefusesARampWithoutLightOrEmission)
 TEST_F(KMtune, CallsAreJournalledAndAnInjectedFaultAnswersWithoutAFit)
 {
     const KMTUNE_MEASDATA_USERPROOF m = measurements(kSkewed);
-    sim_.world()->addFault({"KMTUNECalculateUserProof", 2, static_cast<std::int32_t>(0x80000000u)});
+    sim_.world()->addFault({"KMTUNECalculateUserProof", 2, KMTUNE_ERR_FAILURE});
     KMTUNE_CALDATA_USERPROOF cal{};
     ASSERT_EQ(KMTUNECalculateUserProof(&m, factory_, &cal), KMTUNE_OK);
     KMTUNE_CALDATA_USERPROOF untouched;

@@ -23,6 +23,7 @@
 #include "FlexTestPeer.h"
 #include "HttpTestClient.h"
 #include "PagePoller.h"
+#include "TWResultCodes.h"
 #include "sim/DisplayState.h"
 #include "sim/Sensor.h"
 #include "sim/World.h"
@@ -30,6 +31,7 @@
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
 #include "vemu/LibVemu.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 #include "vora/Socket.h"
@@ -39,10 +41,10 @@ using twqz_test::WorldBuilder;
 
 namespace {
 
-constexpr uint32_t kGeneral = 0x80000000u;
-constexpr uint32_t kSensorFailure = 0x80000002u;
-constexpr uint32_t kTooClose = 0x80000003u;
-constexpr uint32_t kCancelled = 0x80000006u;
+constexpr uint32_t kGeneral = vora::kErrorGeneral;
+constexpr uint32_t kSensorFailure = TWCode::kSensorFailure;
+constexpr uint32_t kTooClose = TWCode::kWhiteBlackTooClose;
+constexpr uint32_t kCancelled = TWCode::kCancelled;
 const char* const kReference = "SIM000001";
 
 using Rgb = std::array<int, 3>;

@@ -293,9 +293,9 @@ TEST_F(TintwiseDIUtilTest, AvailabilityBecomesOneSkipRowRepeatedForEveryInputPor
     EXPECT_EQ(available, (std::vector<bool>{true, false, true, true})) << "one entry per colour mode";
 
     startJournal();
-    EXPECT_CODE(kErrorNoSkipRows, SetColorModeAvailabilities(kColourS, kColourP, {}));
+    EXPECT_CODE(TWCode::kErrorNoSkipRows, SetColorModeAvailabilities(kColourS, kColourP, {}));
     fault("DxCtrlGetSupportedInputPortCount", DXC_E_FAILURE);
-    EXPECT_CODE(kErrorNoSkipRows, SetColorModeAvailabilities(kColourS, kColourP, {true}));
+    EXPECT_CODE(TWCode::kErrorNoSkipRows, SetColorModeAvailabilities(kColourS, kColourP, {true}));
     EXPECT_EQ(calls("DxCtrlSetModeSkipAll"), 0);
 }
 

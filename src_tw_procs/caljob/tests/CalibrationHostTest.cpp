@@ -1,6 +1,9 @@
 // The calibration commands through the real core host and its procs plug-in, over a Flex connection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,8 +13,11 @@
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
 #include "caljob/tests/CalMessages.h"
+#include "sim/DisplayState.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "twqz_test/ScopedEnv.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
@@ -27,7 +33,121 @@ std::vector<std::string> failedCalls(const CoreProcess& core)
     return failed;
 }
 
+// A front end that draws the patches it is asked for on the display under the sensor, as the front ends do
+// on a system without the native patch window, and answers each request.
+class DrawingFrontEnd {
+public:
+    DrawingFrontEnd(unsigned short port, const std::string& simFolder, int display)
+        : peer(port), world_(simFolder), display_(display)
+    {
+    }
+
+    // The next message that is not a request; requests on the way are drawn and answered.
+    CoreMessage next()
+    {
+        for (;;) {
+            vora::FlexFrame f = peer.nextFrame();
+            if (::testing::Test::HasFailure())
+                return CoreMessage();
+            if (!f.isBytes()) {
+                CoreMessage m;
+                m.strings = f.strings();
+                m.name = m.strings.empty() ? "" : m.strings.front();
+                return m;
+            }
+            vora::FlexByteArray b(f.payload.data(), static_cast<unsigned>(f.payload.size()));
+            CoreMessage m;
+            m.name = b.readString();
+            m.bytes.assign(f.payload.end() - static_cast<long>(b.bytesAvailable()), f.payload.end());
+            if (!f.replyFlag)
+                return m;
+            if (m.name == "FlexTWShowColorPatch") {
+                const double r = b.readDouble(), g = b.readDouble(), bl = b.readDouble();
+                if (beforeShow)
+                    beforeShow();
+                world_.display(display_)->setBackground({r, g, bl});
+            }
+            vora::FlexByteArray answer;
+            answer.writeString("Return" + m.name);
+            peer.socket.send(vora::FlexFrame::encodeBytes(answer.data(), answer.size(), f.threadId, true));
+        }
+    }
+
+    vora_test::FlexTestPeer peer;
+    std::function<void()> beforeShow; // runs before a patch is drawn and its request answered
+
+private:
+    twqz::sim::World world_;
+    int display_;
+};
+
 } // namespace
+
+TEST(CalibrationHost, ACalibrationRightAfterAFrontEndDropsInItsBrightnessSettleIsNotRefusedAsBusy)
+{
+    // Patches drawn by the front end, so the test knows where the run is when it turns the clock to real time.
+    const std::map<std::string, std::string> plugins = {{"20-procs.so", TW_PROCS_MODULE}};
+    CoreProcess core(plugins);
+    const std::string settings = core.root() + "/common/VORA/Tintwise 6";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings + "/config_twcore.xml") << "<config><useSoftwarePatch>true</useSoftwarePatch></config>\n";
+    twqz_test::ScopedEnv oldSystem("TWQZ_SYSTEM_VERSION", "0x1070");
+    twqz::sim::World world(core.simFolder());
+    world.placeSensor("SIM000001", 2, -1, -1);
+    const unsigned short port = core.start();
+    ASSERT_NE(port, 0) << core.output();
+
+    // The run goes by in virtual time up to its brightness step, then in real time: the front end drops
+    // right after the white at full brightness was read, when the run settles for 7 s at the lowest.
+    {
+        DrawingFrontEnd first(port, core.simFolder(), 2);
+        const std::string sensor = OpenFirstSensor(first.peer);
+        ASSERT_FALSE(sensor.empty());
+        bool nativeDone = false, realTime = false;
+        first.beforeShow = [&] {
+            if (nativeDone && !realTime) {
+                world.setTimeScale(1);
+                realTime = true;
+            }
+        };
+        SendCommand(first.peer, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
+        for (;;) {
+            const CoreMessage m = first.next();
+            ASSERT_FALSE(::testing::Test::HasFailure());
+            ASSERT_NE(m.name, "FlexTWCalibrationComplete") << "the run ended before its brightness step";
+            if (m.name == "FlexTWDoCalibrationResult") {
+                vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+                ASSERT_EQ(b.readInt(), 0);
+            }
+            if (m.name != "FlexTWCalibrationProgress")
+                continue;
+            vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+            const int32_t phase = b.readInt();
+            b.readInt();
+            b.readInt();
+            const int32_t patch = b.readInt();
+            nativeDone = nativeDone || phase == 5; // the native colours are measured
+            if (realTime && phase == 0 && patch == 0xFFFFFF)
+                break;
+        }
+        first.peer.abort();
+    }
+
+    // The next front end's calibration starts: the dropped run is over within its cancel.
+    DrawingFrontEnd second(port, core.simFolder(), 2);
+    const std::string sensor = OpenFirstSensor(second.peer);
+    ASSERT_FALSE(sensor.empty());
+    SendCommand(second.peer, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
+    CoreMessage m;
+    do
+        m = second.next();
+    while (m.name != "FlexTWDoCalibrationResult" && !::testing::Test::HasFailure());
+    vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+    EXPECT_CODE(0, b.readInt()) << "refused while the dropped front end's run settled";
+    world.setTimeScale(0);
+    second.peer.close();
+    EXPECT_EQ(core.stop(), 0);
+}
 
 TEST(CalibrationHost, ACalibrationOverAFlexConnection)
 {

@@ -14,14 +14,17 @@
 #include "CoreMessage.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
+#include "TWResultCodes.h"
 #include "correlation/tests/CorrelationWorld.h"
 #include "meterfix/MeterFix.h"
+#include "qcorr/QCorr.h"
 #include "sim/DisplayState.h"
 #include "sim/Hooks.h"
 #include "sim/MonitorState.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
@@ -30,9 +33,9 @@ using correlation_test::kPausing;
 
 namespace {
 
-constexpr uint32_t kGeneral = 0x80000000u;
-constexpr uint32_t kCancelled = 0x80000006u;
-constexpr uint32_t kWaiting = 0x8000000Au;
+constexpr uint32_t kGeneral = vora::kErrorGeneral;
+constexpr uint32_t kCancelled = TWCode::kCancelled;
+constexpr uint32_t kWaiting = TWCode::kWaitingForResume;
 
 // The front-sensor monitor of the default world and the reference on its screen.
 const char* const kFrontSerial = "10000001";
@@ -504,9 +507,9 @@ TEST_F(CorrelationHost, TheOutsideCorrelatorsCodesAreMappedForTheFrontEnd)
         int32_t library;
         uint32_t reported;
     };
-    for (const Case& c : {Case{2, kWaiting}, Case{static_cast<int32_t>(0x8000000Cu), kCancelled},
-                          Case{static_cast<int32_t>(0x80000005u), kGeneral},
-                          Case{static_cast<int32_t>(0x80000001u), kGeneral}, Case{1, kGeneral}}) {
+    for (const Case& c : {Case{2, kWaiting}, Case{SCAL_CANCELLED, kCancelled},
+                          Case{static_cast<int32_t>(TWCode::kNotAccepted), kGeneral},
+                          Case{SCAL_ERR_BAD_ARGUMENT, kGeneral}, Case{1, kGeneral}}) {
         world().addFault({"SCALExecuteAutomaticCorrelationForUserMode", 1, c.library});
         begin(handle);
         const RunReport run = collect();

@@ -8,12 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "TWResultCodes.h"
 #include "correlation/CorrelationProc.h"
 #include "correlation/tests/CorrelationWorld.h"
 #include "qcorr/CorrelatorBackend.h"
+#include "qcorr/QCorr.h"
 #include "qcorr/SimCorrelatorBackend.h"
 #include "sim/World.h"
 #include "tests/FrameRecorder.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/OSUtilities.h"
 
@@ -110,14 +114,14 @@ TEST_F(CorrelationProcRun, AWorkerWhoseCorrelatorFailsOrThrowsReportsAFailureAnd
         FrameRecorder::clear();
         auto throwing = std::make_shared<ThrowingBackend>();
         if (c.makeFails)
-            world_->addFault({"SCALCreateMatrixCorrelator", 1, static_cast<int32_t>(0x80000000u)});
+            world_->addFault({"SCALCreateMatrixCorrelator", 1, SCAL_ERR_FAILURE});
         else
             twqz::qcorr::CorrelatorBackend::install(throwing);
         job_->setHandle(5);
         ASSERT_TRUE(job_->begin(kMediator, args_));
         const Completion done = completion();
         EXPECT_EQ(done.handle, 5);
-        EXPECT_EQ(done.code, 0x80000000u);
+        EXPECT_CODE(vora::kErrorGeneral, done.code);
         EXPECT_EQ(done.records, 0);
         job_->end();
         EXPECT_FALSE(vora::IsSystemUIHidden());
@@ -137,7 +141,7 @@ TEST_F(CorrelationProcRun, ACancelWhileTheCorrelatorIsBeingMadeNeitherWaitsNorIs
     EXPECT_EQ(cancelled.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     world_->clearFaults();
     cancelled.get();
-    EXPECT_EQ(completion().code, 0x80000006u);
+    EXPECT_CODE(TWCode::kCancelled, completion().code);
     EXPECT_EQ(progressMessages(), 0);
     job_->end();
 }
@@ -145,13 +149,13 @@ TEST_F(CorrelationProcRun, ACancelWhileTheCorrelatorIsBeingMadeNeitherWaitsNorIs
 TEST_F(CorrelationProcRun, ASaveWithoutAFinishedMatrixStoresNothing)
 {
     // Before any run, and after a cancelled one.
-    EXPECT_EQ(job_->saveCorrelationData(true), static_cast<int32_t>(0x80000000u));
+    EXPECT_CODE(vora::kErrorGeneral, job_->saveCorrelationData(true));
     FrameRecorder::setAsyncObserver([this](const FrameRecorder::Message& m) {
         if (m.name == "FlexTWCorrelationProgress")
             job_->cancel();
     });
     ASSERT_TRUE(job_->begin(kMediator, args_));
-    EXPECT_EQ(completion().code, 0x80000006u);
+    EXPECT_CODE(TWCode::kCancelled, completion().code);
     job_->end();
     FrameRecorder::setAsyncObserver(nullptr);
     EXPECT_NE(job_->saveCorrelationData(true), 0);

@@ -37,6 +37,8 @@ namespace {
 constexpr int32_t kTarget = 120;
 const int32_t kCancelled = static_cast<int32_t>(TWCode::kCancelRequested);
 const int32_t kGeneral = static_cast<int32_t>(vora::kErrorGeneral);
+// A failure no layer names: it comes back only where a call's own code is passed on.
+const int32_t kUnnamedFailure = static_cast<int32_t>(vora::kErrorGeneral | 0x123u);
 
 // Reads scripted values for the reference's first readings, then the sensor's own.
 class ScriptedCorrelator : public OPTK2Correlator {
@@ -435,7 +437,7 @@ TEST_F(OPTK2CorrelatorRun, TheCorrelationRecordIsFilledAndStored)
 TEST_F(OPTK2CorrelatorRun, AnUnreadableDimmerLeavesBothDimmerFieldsZero)
 {
     twqz_test::WorldBuilder b = world();
-    b.fault("DxCtrlGetDimmerOut", 1, static_cast<int32_t>(0x80000000u));
+    b.fault("DxCtrlGetDimmerOut", 1, DXC_E_FAILURE);
     install(b);
     ASSERT_EQ(run(kMain), 0);
     const MDOPTK2CorrelationData* d = correlator_.getCorrelationData();
@@ -560,9 +562,9 @@ TEST_F(OPTK2CorrelatorRun, AReadingTooLargeToSendStopsTheRun)
         int32_t code;
     };
     const Case cases[] = {
-        {xyz(2147.484, 100, 100), static_cast<int32_t>(OPTK2Correlator::kReadingOutOfRange)},
-        {xyz(100, 2147.484, 100), static_cast<int32_t>(OPTK2Correlator::kReadingOutOfRange)},
-        {xyz(100, 100, 2147.484), static_cast<int32_t>(OPTK2Correlator::kReadingOutOfRange)},
+        {xyz(2147.484, 100, 100), static_cast<int32_t>(TWCode::kReadingOutOfRange)},
+        {xyz(100, 2147.484, 100), static_cast<int32_t>(TWCode::kReadingOutOfRange)},
+        {xyz(100, 100, 2147.484), static_cast<int32_t>(TWCode::kReadingOutOfRange)},
         // A reading just inside the limit is taken (and its white passes the position check).
         {xyz(2147.48, 2147.48, 2147.48), 0},
     };
@@ -627,7 +629,7 @@ TEST_F(OPTK2CorrelatorRun, EveryFailureLeavesTheMonitorAsItWas)
     };
     for (const Case& c : cases) {
         twqz_test::WorldBuilder b = world();
-        b.fault(c.function, c.call, static_cast<int32_t>(0x80000123u));
+        b.fault(c.function, c.call, kUnnamedFailure);
         install(b);
         builtin_ = reference_ = nullptr;
         leaveInPreset(kMain, 3);
@@ -637,8 +639,7 @@ TEST_F(OPTK2CorrelatorRun, EveryFailureLeavesTheMonitorAsItWas)
         RecordingDelegate delegate;
         journal().start();
         const int32_t code = run(correlator, kMain, false, delegate);
-        const int32_t want =
-            std::string(c.function).rfind("KMTUNE", 0) == 0 ? kGeneral : static_cast<int32_t>(0x80000123u);
+        const int32_t want = std::string(c.function).rfind("KMTUNE", 0) == 0 ? kGeneral : kUnnamedFailure;
         EXPECT_EQ(code, want) << c.name;
         EXPECT_EQ(correlator.getStage(), 0) << c.name;
         const auto backlight = journal().argsOf("DxCtrlSetBackLightState", 2);

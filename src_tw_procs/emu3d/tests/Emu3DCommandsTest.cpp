@@ -12,6 +12,8 @@
 #include "emu3d/FlexTWEmu3DFilmCheck3DLUTFile.h"
 #include "emu3d/FlexTWEmu3DFilmCleanupCreation.h"
 #include "emu3d/tests/Emu3DWorld.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vora/ErrorCode.h"
 
 namespace {
 
@@ -193,7 +195,7 @@ TEST_F(Emu3DCommands, ApplyRefusesATableThatIsNotTheMonitorsBeforeTheLibrarySees
         vora::FlexByteArray reply(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
         reply.readString();
         reply.readString();
-        EXPECT_EQ(static_cast<uint32_t>(reply.readInt()), 0x80000001u) << c.name;
+        EXPECT_CODE(vora::kErrorInvalidArgument, reply.readInt()) << c.name;
     }
     EXPECT_EQ(sim_.journal().count("LIBVEMU_ApplyEmulationData"), 0);
     ASSERT_EQ(DxCtrlGet3DLUTDirect(kSlots.serial, kSlots.product, after.data(), 17), 0);

@@ -109,7 +109,7 @@ TEST_F(Emu3DHost, ACreationAnswersItsHandleThenTheWholeTable)
     ASSERT_EQ(done.name, "FlexTWEmu3DComplete");
     EXPECT_EQ(done.bytes.size(), 35630u);
     vora::FlexByteArray b(done.bytes.data(), static_cast<unsigned>(done.bytes.size()));
-    EXPECT_EQ(static_cast<uint32_t>(b.readInt()), 0x80000001u);
+    EXPECT_EQ(static_cast<uint32_t>(b.readInt()), 0x80000001u); // the wire value of LIBVEMU_ERR_BAD_ARGUMENT
     EXPECT_EQ(b.readInt(), 4913);
     send("FlexTWEmu3DProfileCleanupCreation", handleArgs(handle));
 }

@@ -11,6 +11,8 @@
 #include "emu3d/Emu3DProc.h"
 #include "emu3d/tests/Emu3DWorld.h"
 #include "sim/SimClock.h"
+#include "twqz_test/ResultCodeAssert.h"
+#include "vemu/LibVemu.h"
 
 class Emu3DJobs : public Emu3DWorld {};
 
@@ -107,13 +109,13 @@ TEST_F(Emu3DJobs, OnlyARealFailureWhileReadingTheMonitorLeavesTheJobUnstarted)
         int32_t code;
         bool runs;
     } cases[] = {
-        {"DxCtrlGetLUT", static_cast<int32_t>(0x80000006), true},
-        {"DxCtrlGetColorMatrix", static_cast<int32_t>(0x80000007), true},
-        {"DxCtrlGetColorMatrixCount", static_cast<int32_t>(0x80000006), true},
-        {"DxCtrlGetPresetMode", static_cast<int32_t>(0x80000000), false},
-        {"DxCtrlGetLUT", static_cast<int32_t>(0x80000001), false},
-        {"DxCtrlGetColorMatrixCount", static_cast<int32_t>(0x80000008), false},
-        {"DxCtrlGetColorMatrix", static_cast<int32_t>(0x80000000), false},
+        {"DxCtrlGetLUT", DXC_E_TIMEOUT, true},
+        {"DxCtrlGetColorMatrix", DXC_E_INVALID_CONNECTION, true},
+        {"DxCtrlGetColorMatrixCount", DXC_E_TIMEOUT, true},
+        {"DxCtrlGetPresetMode", DXC_E_FAILURE, false},
+        {"DxCtrlGetLUT", DXC_E_ARGUMENT, false},
+        {"DxCtrlGetColorMatrixCount", DXC_E_NO_DATA, false},
+        {"DxCtrlGetColorMatrix", DXC_E_FAILURE, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.code));
@@ -158,7 +160,7 @@ TEST_F(Emu3DJobs, ALibraryFailureStillEndsWithAWholeMessage)
     cleanup(handle);
     const auto done = completions();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].result, static_cast<int32_t>(0x80000001));
+    EXPECT_CODE(LIBVEMU_ERR_BAD_ARGUMENT, done[0].result);
     EXPECT_EQ(done[0].count, 4913);
     EXPECT_EQ(done[0].bodySize, 35630u);
 }

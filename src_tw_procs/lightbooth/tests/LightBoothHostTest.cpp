@@ -176,7 +176,7 @@ TEST_F(LightBoothHost, ABoxThatDoesNotFollowIsReportedSo)
     start(boothWorld({{"response", "stuck"}, {"stuckLow", "50"}}));
     const LightBoothList job = setup();
     const Adjustment run = adjust(job.handle, 0, 120.0);
-    EXPECT_EQ(run.code, 0x80000009u);
+    EXPECT_EQ(run.code, 0x80000009u); // the wire value of TWCode::kNotFollowing the front end reads
     EXPECT_FALSE(run.progress.empty());
     handleCommand("FlexTWLightBoothCleanup", job.handle);
 }

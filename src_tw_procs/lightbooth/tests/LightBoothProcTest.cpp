@@ -18,6 +18,7 @@
 #include "ConnectionJobs.h"
 #include "JUSTBoothLink2/SerialPortList.h"
 #include "PluginEntryPoints.h"
+#include "TWResultCodes.h"
 #include "caljob/ConnectionRegistry.h"
 #include "clock/ClockBackend.h"
 #include "clock/SimClockBackend.h"
@@ -35,6 +36,7 @@
 #include "tests/FrameRecorder.h"
 #include "testworld/SimJournal.h"
 #include "testworld/TestWorld.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 using twqz_test::Attributes;
@@ -47,9 +49,9 @@ void* const kMediator = &dummyA;
 void* const kOther = &dummyB;
 const char* const kSensorText = "7";
 
-constexpr uint32_t kGeneral = 0x80000000u;
-constexpr uint32_t kNotFollowing = 0x80000009u;
-constexpr uint32_t kCancelled = 0x80000006u;
+constexpr uint32_t kGeneral = vora::kErrorGeneral;
+constexpr uint32_t kNotFollowing = TWCode::kNotFollowing;
+constexpr uint32_t kCancelled = TWCode::kCancelled;
 
 // What the driver tools were asked to do, in order.
 std::mutex g_toolsLock;
@@ -305,10 +307,10 @@ TEST(LightBoothCodes, TunerResultsMapToCompleteCodes)
 {
     const std::pair<int32_t, uint32_t> cases[] = {
         {0, 0},
-        {static_cast<int32_t>(0x8000000Au), kNotFollowing},
-        {static_cast<int32_t>(0x8000000Cu), kCancelled},
-        {static_cast<int32_t>(0x80000000u), kGeneral},
-        {static_cast<int32_t>(0x80000001u), kGeneral},
+        {static_cast<int32_t>(kBoothTunerNotFollowing), kNotFollowing},
+        {static_cast<int32_t>(kBoothTunerEnded), kCancelled},
+        {static_cast<int32_t>(kBoothTunerFailed), kGeneral},
+        {static_cast<int32_t>(vora::kErrorInvalidArgument), kGeneral},
         {-1, kGeneral},
         {1, kGeneral},
     };

@@ -19,6 +19,7 @@
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/TestManagementServer.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int32_t kFailed = static_cast<int32_t>(0x80000000u);
+const int32_t kFailed = static_cast<int32_t>(vora::kErrorGeneral);
 
 class NetAgentHost : public ::testing::Test {
 protected:

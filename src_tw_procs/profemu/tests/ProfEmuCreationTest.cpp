@@ -144,7 +144,7 @@ TEST_F(ProfEmuCreation, BadProfilesAMonitorWithoutAGridAndFailedReadsFailWithout
         const char* name;
         Monitor m;
         std::string source, destination;
-        const char* fault; // a monitor call that answers 0x80000000 the first time
+        const char* fault; // a monitor call that answers DXC_E_FAILURE the first time
         bool monitorRead;
     } cases[] = {
         {"missing source", kSlots, dir_.file("missing.icc"), profile, nullptr, false},

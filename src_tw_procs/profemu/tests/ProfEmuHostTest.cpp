@@ -14,12 +14,13 @@
 #include "sim/MonitorState.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
 namespace {
 
-const int32_t kFailed = static_cast<int32_t>(0x80000000u);
+const int32_t kFailed = static_cast<int32_t>(vora::kErrorGeneral);
 
 std::string world() { return Emu3DWorldFile().xml(); }
 

@@ -15,18 +15,20 @@
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
 #include "JobRecord.h"
+#include "TWResultCodes.h"
 #include "TestProfiles.h"
 #include "sim/Pipeline.h"
 #include "sim/Sensor.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 
 namespace {
 
-constexpr uint32_t kFailed = 0x80000000u;
+constexpr uint32_t kFailed = vora::kErrorGeneral;
 const char* const kSerial = "20000001";
 const char* const kProduct = "RK111";
 // The main display, where the viewers' windows open.
@@ -301,7 +303,7 @@ TEST_F(ValidationJobHost, AnRGBValidationAgainstTheIdealValuesOfTheMonitorsProfi
     call("FlexTWValidationCancelMeasurement", handleArgs(h), "ReturnFlexTWValidationCancelMeasurementt");
     steps.clear();
     const uint32_t cancelled = collect(&steps).code;
-    EXPECT_TRUE(cancelled == 0x80000006u || cancelled == 0u) << std::hex << cancelled;
+    EXPECT_TRUE(cancelled == TWCode::kCancelled || cancelled == 0u) << std::hex << cancelled;
     send("FlexTWValidationEndMeasurement", handleArgs(h));
     send("FlexTWValidationBeginMeasurement", handleArgs(h));
     EXPECT_EQ(collect(&steps).code, 0u);

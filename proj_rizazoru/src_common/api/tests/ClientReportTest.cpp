@@ -6,8 +6,11 @@
 #include "api/ClientReportRequest.h"
 #include "api/ClientReportResponse.h"
 #include "config/tests/ConfigFixture.h"
+#include "device/DeviceResultCodes.h"
+#include "dxc/DxcResultCodes.h"
 #include "testworld/SimWorld.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ TEST_F(ClientReportTest, EachTypeWritesItsTypeTextAndItsPartsOfThePCAndMonitor)
         // This monitor holds no CAL data: the detailed reports end there, with the details before kept.
         std::int32_t code;
     };
-    const std::int32_t noCalData = static_cast<std::int32_t>(0x80000000u);
+    const std::int32_t noCalData = tw::netagent::device::kDeviceFailure;
     const Case cases[] = {
         {ClientReportRequest::PCInfo, "", "PCInfo", false, false, false, false, true, 0},
         {ClientReportRequest::PCInfo, "20000001", "PCInfo", true, false, false, false, true, 0},
@@ -78,8 +81,8 @@ TEST_F(ClientReportTest, EachTypeWritesItsTypeTextAndItsPartsOfThePCAndMonitor)
 
 TEST_F(ClientReportTest, AFailingCallEndsTheCollectionAndKeepsWhatCameBefore)
 {
-    const std::int32_t failure = static_cast<std::int32_t>(0x80000003u);
-    const std::int32_t successAnyway = static_cast<std::int32_t>(0x80000006u);
+    const std::int32_t failure = DXC_E_TOO_SMALL;
+    const std::int32_t successAnyway = DXC_E_TIMEOUT;
     install(reportWorld().fault("DxCtrlGetUsageTime", 1, successAnyway).fault("DxCtrlGetFirmwareVersion", 1, failure));
     ClientReportRequest request(ClientReportRequest::DetailMonitorInfo, "20000001", "RK119");
     EXPECT_EQ(request.getMonitorInfo(), failure);
@@ -92,7 +95,7 @@ TEST_F(ClientReportTest, AFailingCallEndsTheCollectionAndKeepsWhatCameBefore)
     EXPECT_TRUE(logged);
 
     ClientReportRequest noController(ClientReportRequest::SimpleMonitorInfo, "30000001", "RK101");
-    EXPECT_EQ(noController.getMonitorInfo(), static_cast<std::int32_t>(0x80000001u));
+    EXPECT_CODE(tw::netagent::device::kDeviceNoController, noController.getMonitorInfo());
     EXPECT_FALSE(noController.monitor.CurrentUsageTime.present);
 }
 

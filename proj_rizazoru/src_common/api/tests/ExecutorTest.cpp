@@ -15,6 +15,7 @@
 #include "api/UploadMonitorInfoCommand.h"
 #include "data/ResultCodes.h"
 #include "device/DeviceResultCodes.h"
+#include "dxc/DxcResultCodes.h"
 #include "tests/ExecutorFixture.h"
 #include "twqz_test/ResultCodeAssert.h"
 
@@ -27,7 +28,8 @@ namespace rc = tw::netagent;
 
 namespace {
 
-constexpr std::int32_t kStepFailure = static_cast<std::int32_t>(0x80000004u);
+// A failure code no layer names: it can only be reported if passed on as it came.
+constexpr std::int32_t kStepFailure = DXC_E_FAILURE | 0x4;
 
 std::string code(std::uint32_t c) { return std::to_string(c); }
 
@@ -41,8 +43,8 @@ TEST_F(ExecutorTest, AFailedStepReportsItsCodeAndAnOffMonitorSaysSo)
         std::vector<std::string> information;
     };
     const Case cases[] = {
-        {"on", false, {"DxError=" + code(0x80000004u)}},
-        {"off", true, {"DxError=" + code(0x80000004u), "TWNetError=70100"}},
+        {"on", false, {"DxError=" + code(kStepFailure)}},
+        {"off", true, {"DxError=" + code(kStepFailure), "TWNetError=70100"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +191,7 @@ TEST_F(AssetInfoTest, CalDataThatIsNoRecordFailsAndStaysAsItIs)
         ASSERT_FALSE(rc::device::IsDeviceFailure(control()->setCALDataString(text)));
         run(sampleCal().AssetInfo.value);
         EXPECT_EQ(record_.CommandResult.value, rc::ResultMonitorControlFailed);
-        EXPECT_EQ(information(record_), std::vector<std::string>{"DxError=" + code(0x80000000u)});
+        EXPECT_EQ(information(record_), std::vector<std::string>{"DxError=" + code(rc::device::kDeviceFailure)});
         EXPECT_EQ(writes_, 0);
         EXPECT_EQ(posted_, 0);
         EXPECT_EQ(after_, text);

@@ -9,6 +9,8 @@
 #include "api/RegisterPCResponse.h"
 #include "api/RequestBase.h"
 #include "config/tests/ConfigFixture.h"
+#include "data/ResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(RequestResponseTest, CommonTagsNeedCommandResultAndAPlainUpdated)
     EXPECT_EQ(response.updated.value.minute(), 6);
     EXPECT_TRUE(response.PCCode.present);
     EXPECT_TRUE(response.PCCode.value.empty());
-    EXPECT_EQ(RegisterPCResponse().result.value, 0x80000000u);
+    EXPECT_CODE(tw::netagent::kAnswerWithoutResult, RegisterPCResponse().result.value);
 }
 
 TEST_F(RequestResponseTest, AMessageIsLoggedOnlyWhenItHasText)

@@ -17,6 +17,7 @@
 #include "config/DetailConfig.h"
 #include "data/ResultCodes.h"
 #include "device/DeviceResultCodes.h"
+#include "dxc/DxcResultCodes.h"
 #include "sim/MonitorState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
@@ -35,8 +36,9 @@ namespace rc = tw::netagent;
 
 namespace {
 
-constexpr std::int32_t kStepFailure = static_cast<std::int32_t>(0x80000004u);
-const std::string kStepFailureText = std::to_string(0x80000004u);
+// A failure code no layer names: it can only be reported if passed on as it came.
+constexpr std::int32_t kStepFailure = DXC_E_FAILURE | 0x4;
+const std::string kStepFailureText = std::to_string(static_cast<std::uint32_t>(kStepFailure));
 
 bool called(const ScriptedControl::Script& s, const std::string& operation)
 {
@@ -146,7 +148,7 @@ TEST_F(SelfCalibrationCommandsTest, ARefusedLockIsReportedAndNeverReleased)
         {"post-process", Type::PostProcess,
          [](auto& t) { return runExecutor<PostProcessCommand>(t.response_, t.command_); }, "executePostProcess"},
     };
-    const std::int32_t refused = static_cast<std::int32_t>(0x80000009u);
+    const std::int32_t refused = DXC_E_FAILURE | 0x9; // a refusal code the library does not name
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         install(twqz_test::WorldBuilder::standard().fault("DxCtrlLockSelfCalibration", 1, refused));
@@ -156,7 +158,8 @@ TEST_F(SelfCalibrationCommandsTest, ARefusedLockIsReportedAndNeverReleased)
         command(c.number);
         const auto r = c.run(*this);
         EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
-        EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000009u)});
+        EXPECT_EQ(information(r),
+                  std::vector<std::string>{"DxError=" + std::to_string(static_cast<std::uint32_t>(refused))});
         EXPECT_EQ(world_.journal().count("DxCtrlUnlockSelfCalibration"), 0);
         EXPECT_EQ(lockValue(), 2);
         EXPECT_FALSE(called(*script, c.operation));
@@ -389,7 +392,7 @@ TEST_F(PostProcessTest, AFailureBeforeTheCalDataIsWrittenLeavesEverythingAsItWas
          [](PostProcessTest& t) {
              ASSERT_FALSE(rc::device::IsDeviceFailure(t.control()->setCALDataString("<MonitorInfo>")));
          },
-         {"DxError=" + std::to_string(0x80000000u)}},
+         {"DxError=" + std::to_string(static_cast<std::uint32_t>(rc::device::kDeviceFailure))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,7 +426,8 @@ TEST_F(PostProcessTest, AMissingProfileFolderIsAFailureOfTheCommand)
     rc::config::DetailConfig::Inst().ProfileDirectory = {profiles_ + "/missing", true};
     const auto r = runExecutor<PostProcessCommand>(response_, command_);
     EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
-    EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000000u)});
+    EXPECT_EQ(information(r), std::vector<std::string>{
+                                  "DxError=" + std::to_string(static_cast<std::uint32_t>(rc::device::kDeviceFailure))});
     EXPECT_FALSE(Poco::File(profiles_ + "/missing").exists());
 }
 
@@ -472,12 +476,13 @@ TEST_F(PostProcessTest, UnreadableCalDataFailsBeforeTheMonitorChanges)
 {
     // The same set-up in a world whose next CAL-data read, the post-process's, fails.
     const int setUpReads = world_.journal().count("DxCtrlFSGetCalDataSize");
-    const std::int32_t unreadable = static_cast<std::int32_t>(0x80000002u);
+    const std::int32_t unreadable = DXC_E_FAILURE | 0x2; // a read failure the library does not name
     install(twqz_test::WorldBuilder::standard().fault("DxCtrlFSGetCalDataSize", setUpReads + 1, unreadable));
     storeCal(sampleCal());
     const auto r = runExecutor<PostProcessCommand>(response_, command_);
     EXPECT_EQ(r.CommandResult.value, rc::ResultMonitorControlFailed);
-    EXPECT_EQ(information(r), std::vector<std::string>{"DxError=" + std::to_string(0x80000002u)});
+    EXPECT_EQ(information(r),
+              std::vector<std::string>{"DxError=" + std::to_string(static_cast<std::uint32_t>(unreadable))});
     EXPECT_TRUE(script_->calls.empty());
     tw::MonitorInfo now;
     ASSERT_TRUE(now.parseXMLString(calText()));

@@ -6,6 +6,7 @@
 
 #include "data/RemoteCommand.h"
 #include "data/ResultCodes.h"
+#include "device/DeviceResultCodes.h"
 #include "tw/XMLDocument.h"
 #include "twqz_test/ScopedEnv.h"
 
@@ -107,7 +108,8 @@ TEST(RemoteCommandTest, ResultRecordWritesItsElementsInOrder)
     result->ClientSendDate = {Poco::DateTime(2016, 7, 1, 10, 0, 0), true};
     result->CompletionDate = {Poco::DateTime(2016, 12, 1, 10, 0, 0), true};
     result->CommandResult = {tw::netagent::ResultMonitorControlFailed, true};
-    result->addInformation(tw::netagent::information_type::DxError, 0x80000001u);
+    result->addInformation(tw::netagent::information_type::DxError,
+                           static_cast<std::uint32_t>(tw::netagent::device::kDeviceOutOfRange));
     block.appendRequest(std::move(result));
     ASSERT_EQ(block.requestWithType(RemoteCommand::UploadMonitorInfo).size(), 1u);
     EXPECT_TRUE(block.requestWithType(RemoteCommand::Cancel).empty());

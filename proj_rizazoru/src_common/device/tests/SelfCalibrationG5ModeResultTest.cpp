@@ -30,7 +30,8 @@ using namespace device_test::g5;
 
 namespace {
 
-constexpr std::int32_t kLibraryFailure = static_cast<std::int32_t>(0x80000003u);
+// A library code the agent passes on as it came.
+constexpr std::int32_t kLibraryFailure = DXC_E_TOO_SMALL;
 constexpr unsigned kUntouched = 12345;
 
 std::vector<unsigned> positiveMillionths(const colour& c)

@@ -30,7 +30,8 @@ using namespace device_test::g5;
 
 namespace {
 
-constexpr std::int32_t kLibraryFailure = static_cast<std::int32_t>(0x80000003u);
+// A library code the agent passes on as it came.
+constexpr std::int32_t kLibraryFailure = DXC_E_TOO_SMALL;
 // List positions of the preset monitors' presets 7, 28, 29, 30 (the list is 3 7 28 29 30).
 constexpr unsigned kAt7 = 1;
 constexpr unsigned kAt28 = 2;

@@ -34,7 +34,8 @@ using namespace device_test::g5;
 
 namespace {
 
-constexpr std::int32_t kLibraryFailure = static_cast<std::int32_t>(0x80000003u);
+// A library code the agent passes on as it came.
+constexpr std::int32_t kLibraryFailure = DXC_E_TOO_SMALL;
 
 // The normalised primary matrix of SMPTE RP 177 scaled to the white's luminance, by Cramer's rule on the
 // primaries' XYZ per unit y: the luminances of red, green and blue.

@@ -408,7 +408,7 @@ TEST_F(SelfCorrectionTest, AnEmptySkipTableFailsBeforeAnyWrite)
     for (const ModelSpec& model : {colourModel(), presetModel()}) {
         SCOPED_TRACE(model.element().get("modes"));
         Poco::SharedPtr<MonitorControl> control =
-            install(model, device_test::fault("DxCtrlGetModeSkipAll", static_cast<std::int32_t>(0x80000000u)));
+            install(model, device_test::fault("DxCtrlGetModeSkipAll", DXC_E_FAILURE));
         device_test::LogCapture log;
         Response r = command(modeConfiguration({modeEntry("Standard", 0, 1)}, 1, 1));
         EXPECT_CODE(kDeviceFailure, control->executePostProcess(&r));
@@ -603,7 +603,7 @@ TEST_F(SelfCorrectionTest, PresetModeRunGivesTheStoredPQR)
 
 TEST_F(SelfCorrectionTest, ALibraryFailureKeepsWhatWasDoneAndRestoresTheMode)
 {
-    const std::int32_t code = static_cast<std::int32_t>(0x80000003u);
+    const std::int32_t code = DXC_E_TOO_SMALL; // a library code passed on as it came
     {
         SCOPED_TRACE("result read-back");
         Poco::SharedPtr<MonitorControl> control =
