@@ -286,7 +286,9 @@ bool f2(double& w1, double& w2, double& w3, double& w4, const CIEColour& c1, con
 bool f3(CIEColour& out, const double& w1, const double& w2, const double& w3, const double& w4, const CIEColour& c1,
         const CIEColour& c2, const CIEColour& c3, const CIEColour& c4)
 {
-    weightedMean(out, w1, w2, w3, w4, c1, c2, c3, c4);
+    const double w[4] = {w1, w2, w3, w4};
+    const double r[4] = {c1.R, c2.R, c3.R, c4.R}, g[4] = {c1.G, c2.G, c3.G, c4.G}, b[4] = {c1.B, c2.B, c3.B, c4.B};
+    weightedMean(out, w, r, g, b);
     return true;
 }
 

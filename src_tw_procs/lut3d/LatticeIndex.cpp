@@ -52,6 +52,12 @@ inline int LatticeIndex::Axis::cellOf(double x) const
     }
     const double t = (x - origin) * bucketScale;
     int a = bucket[std::min(static_cast<std::size_t>(t), bucket.size() - 1)];
+    if (even) {
+        // One bucket a cell: rounding of t is off by a cell at most.
+        a -= a > 0 && levels[a] > x;
+        a += a + 1 < cells && levels[a + 1] <= x;
+        return a;
+    }
     while (a > 0 && levels[a] > x) {
         --a;
     }
@@ -110,8 +116,10 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
             maxStep = std::max(maxStep, step);
         }
         scale = std::max({scale, std::fabs(a.levels.front()), std::fabs(a.levels.back())});
-        // Four buckets a cell; the look-up steps over what rounding of the bucket number put off by one.
-        const std::size_t buckets = static_cast<std::size_t>(a.cells) * 4;
+        // Four buckets a cell (one on even steps); the look-up steps over what rounding of the bucket number put
+        // off by one.
+        a.even = a.steps.size() == 1;
+        const std::size_t buckets = static_cast<std::size_t>(a.cells) * (a.even ? 1 : 4);
         a.origin = a.levels.front();
         a.bucketScale = static_cast<double>(buckets) / (a.levels.back() - a.levels.front());
         a.bucket.resize(buckets);
@@ -145,6 +153,13 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
             return nullptr;
         }
     }
+    for (int t = 0; t < 5; ++t) {
+        for (int v = 0; v < 4; ++v) {
+            const int xyz = kTetrahedra[t][v];
+            index->vertexOffset_[t][v] = static_cast<std::ptrdiff_t>(
+                grid.node(offset(xyz, 0), offset(xyz, 1), offset(xyz, 2)) - grid.node(0, 0, 0));
+        }
+    }
     const std::size_t combinations =
         index->axis_[0].steps.size() * index->axis_[1].steps.size() * index->axis_[2].steps.size();
     if (combinations <= kMostClassCombinations) {
@@ -166,6 +181,8 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
                 }
             }
         }
+        index->singleClass_ = combinations == 1;
+        index->even_ = index->singleClass_;
     }
     return index;
 }
@@ -208,7 +225,7 @@ const LatticeIndex::Faces* LatticeIndex::faces(const int (&cell)[3], Faces (&scr
     return &classFaces_[((r * axis_[1].steps.size() + g) * axis_[2].steps.size() + b) * 5];
 }
 
-bool LatticeIndex::clearOfFaces(const double (&u)[3], double mu, int& tetrahedron)
+inline bool LatticeIndex::clearOfFaces(const double (&u)[3], double mu, int& tetrahedron)
 {
     bool clear = true;
     for (double x : u) {
@@ -231,10 +248,9 @@ bool LatticeIndex::clearOfFaces(const double (&u)[3], double mu, int& tetrahedro
 }
 
 // f2's inside test, then its weights and f3's mean, on one tetrahedron of a cell with the faces kept for its
-// steps: the planes, values and weights the plain test forms, in the same order. With inside known (the input
-// is clear of every face), only the weights are formed.
-bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], int tetrahedron,
-                         bool inside) const
+// steps: the planes, values and weights the plain test forms, in the same order.
+bool LatticeIndex::weighIfInside(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
+                                 int tetrahedron) const
 {
     Faces scratch[5];
     const Faces& faces = this->faces(cell, scratch)[tetrahedron];
@@ -247,38 +263,45 @@ bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, c
         y[f] = axis_[1].levels[cell[1] + offset(xyz, 1)];
         z[f] = axis_[2].levels[cell[2] + offset(xyz, 2)];
     }
-    if (!inside) {
-        // inside_of_trigonal_pyramid: face f through vertices f + 1, f + 2, f + 3, oriented towards vertex f.
-        double value[4];
-        bool flat = false;
-        for (int f = 0; f < 4; ++f) {
-            double a = faces.n0[f], b = faces.n1[f], c = faces.n2[f];
-            double d = -(a * x[f] + b * y[f] + c * z[f]);
-            const int ref = (f + 3) & 3; // vertex f sits at slot f - 1
-            if (a * x[ref] + b * y[ref] + c * z[ref] + d < 0.0) {
-                a = -a;
-                b = -b;
-                c = -c;
-                d = -d;
-            }
-            flat = flat || (a == 0.0 && b == 0.0 && c == 0.0);
-            value[f] = a * in.R + b * in.G + c * in.B + d;
+    // inside_of_trigonal_pyramid: face f through vertices f + 1, f + 2, f + 3, oriented towards vertex f.
+    double value[4];
+    bool flat = false;
+    for (int f = 0; f < 4; ++f) {
+        double a = faces.n0[f], b = faces.n1[f], c = faces.n2[f];
+        double d = -(a * x[f] + b * y[f] + c * z[f]);
+        const int ref = (f + 3) & 3; // vertex f sits at slot f - 1
+        if (a * x[ref] + b * y[ref] + c * z[ref] + d < 0.0) {
+            a = -a;
+            b = -b;
+            c = -c;
+            d = -d;
         }
-        const bool nonNegative = value[0] >= 0.0 && value[1] >= 0.0 && value[2] >= 0.0 && value[3] >= 0.0;
-        const bool allZero = value[0] == 0.0 && value[1] == 0.0 && value[2] == 0.0 && value[3] == 0.0;
-        if (!nonNegative || allZero || flat) {
-            return false;
-        }
+        flat = flat || (a == 0.0 && b == 0.0 && c == 0.0);
+        value[f] = a * in.R + b * in.G + c * in.B + d;
     }
-    CIEColour vertexOut[4];
+    const bool nonNegative = value[0] >= 0.0 && value[1] >= 0.0 && value[2] >= 0.0 && value[3] >= 0.0;
+    const bool allZero = value[0] == 0.0 && value[1] == 0.0 && value[2] == 0.0 && value[3] == 0.0;
+    if (!nonNegative || allZero || flat) {
+        return false;
+    }
+    double r[4], g[4], b[4];
+    const double* corner = grid.node(cell[0], cell[1], cell[2]);
     for (int v = 0; v < 4; ++v) {
-        const int xyz = kTetrahedra[tetrahedron][v];
-        const double* node = grid.node(cell[0] + offset(xyz, 0), cell[1] + offset(xyz, 1), cell[2] + offset(xyz, 2));
-        vertexOut[v].R = node[3];
-        vertexOut[v].G = node[4];
-        vertexOut[v].B = node[5];
+        const double* node = corner + vertexOffset_[tetrahedron][v];
+        r[v] = node[3];
+        g[v] = node[4];
+        b[v] = node[5];
     }
     double w[4];
+    volumes(faces, x, y, z, in, w);
+    weightedMean(out, w, r, g, b);
+    return true;
+}
+
+// volume_of_trigonal_pyramid of each face and the input, the face's first vertex at (x, y, z)[f].
+inline void LatticeIndex::volumes(const Faces& faces, const double (&x)[4], const double (&y)[4], const double (&z)[4],
+                                  const CIEColour& in, double (&w)[4])
+{
 #if defined(__SSE2__)
     // Two faces a step: the same IEEE operations in the same order as one at a time, so the same bits.
     for (int f = 0; f < 4; f += 2) {
@@ -308,8 +331,6 @@ bool LatticeIndex::weigh(CIEColour& out, const CIEColour& in, const C3D& grid, c
         w[f] = faces.area[f] > 0.0 && distance > 0.0 ? faces.area[f] * distance / 3.0 : 0.0;
     }
 #endif
-    weightedMean(out, w[0], w[1], w[2], w[3], vertexOut[0], vertexOut[1], vertexOut[2], vertexOut[3]);
-    return true;
 }
 
 // The tetrahedra of a cell that may hold fractions u of it, given room mu for rounding: bit n for order n.
@@ -397,7 +418,7 @@ bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& gri
                 const unsigned tetrahedra = possibleTetrahedra(u, mu);
                 const int at[3] = {a, b, c};
                 for (int t = 0; t < 5; ++t) {
-                    if ((tetrahedra & (1u << t)) && weigh(out, in, grid, at, t, false)) {
+                    if ((tetrahedra & (1u << t)) && weighIfInside(out, in, grid, at, t)) {
                         return true;
                     }
                 }
@@ -420,25 +441,63 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
     }
     const double mu = marginPerMagnitude_ * (scale_ + magnitude);
     const double slack = mu * minStep_;
-    int cell[3];
-    double u[3];
     for (int axis = 0; axis < 3; ++axis) {
-        const Axis& a = axis_[axis];
-        if (q[axis] < a.levels.front() - slack || q[axis] > a.levels.back() + slack) {
+        if (q[axis] < axis_[axis].levels.front() - slack || q[axis] > axis_[axis].levels.back() + slack) {
             return Answer::NotFound;
         }
-        cell[axis] = a.cellOf(q[axis]);
-        u[axis] = (q[axis] - a.levels[cell[axis]]) * a.inverse[cell[axis]];
     }
-    // The corners' "out" values are needed last; their loads start now.
-    for (int corner = 0; corner < 4; ++corner) {
-        __builtin_prefetch(grid.node(cell[0] + (corner >> 1), cell[1] + (corner & 1), cell[2]) + 3);
-        __builtin_prefetch(grid.node(cell[0] + (corner >> 1), cell[1] + (corner & 1), cell[2]) + 9);
+    int cell[3];
+    double u[3];
+    bool exact = !even_;
+    if (even_) {
+        // Even steps: the cell and the fractions by one multiplication. The levels sit on the steps to within
+        // rounding far inside the margins, so a fraction clear of them names the holding cell.
+        for (int axis = 0; axis < 3; ++axis) {
+            const Axis& a = axis_[axis];
+            const double t = (q[axis] - a.origin) * a.bucketScale;
+            const int c = t > 0.0 ? std::min(static_cast<int>(t), a.cells - 1) : 0;
+            cell[axis] = c;
+            u[axis] = t - c;
+        }
+    } else {
+        for (int axis = 0; axis < 3; ++axis) {
+            const Axis& a = axis_[axis];
+            cell[axis] = a.cellOf(q[axis]);
+            u[axis] = (q[axis] - a.levels[cell[axis]]) * a.inverse[cell[axis]];
+        }
+    }
+    const double* corner = grid.node(cell[0], cell[1], cell[2]);
+    // The corners' values are needed last; their loads start now.
+    for (int v = 0; v < 4; ++v) {
+        __builtin_prefetch(corner + vertexOffset_[2][v]);
     }
     int tetrahedron = 0;
     if (clearOfFaces(u, mu, tetrahedron)) {
-        weigh(out, in, grid, cell, tetrahedron, true);
+        // Held by this tetrahedron alone: f2's weights and f3's mean, nothing else.
+        double r[4], g[4], b[4], x[4], y[4], z[4];
+        for (int v = 0; v < 4; ++v) {
+            const double* node = corner + vertexOffset_[tetrahedron][v];
+            r[v] = node[3];
+            g[v] = node[4];
+            b[v] = node[5];
+            // Face f's first vertex is f + 1.
+            const int f = (v + 3) & 3;
+            x[f] = node[0];
+            y[f] = node[1];
+            z[f] = node[2];
+        }
+        Faces scratch[5];
+        const Faces& faces =
+            singleClass_ ? classFaces_[static_cast<std::size_t>(tetrahedron)] : this->faces(cell, scratch)[tetrahedron];
+        double w[4];
+        volumes(faces, x, y, z, in, w);
+        weightedMean(out, w, r, g, b);
         return Answer::Found;
+    }
+    if (!exact) {
+        for (int axis = 0; axis < 3; ++axis) {
+            cell[axis] = axis_[axis].cellOf(q[axis]);
+        }
     }
     return boxSearch(out, in, grid, cell, mu, slack) ? Answer::Found : Answer::NotFound;
 }

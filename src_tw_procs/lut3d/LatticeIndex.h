@@ -1,6 +1,7 @@
 // The look-up of a grid whose nodes sit on a lattice of per-axis levels: the cell by index arithmetic.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -47,14 +48,17 @@ private:
         double origin = 0.0;
         double bucketScale = 0.0;
         int cells = 0;
+        bool even = false; // one step value: a bucket a cell
         // The cell whose lower level is the greatest at or below x (0 below the range, the last above it).
         int cellOf(double x) const;
     };
 
     // The tetrahedron that holds fractions u of the cell with room mu to each of its faces; false when none.
     static bool clearOfFaces(const double (&u)[3], double mu, int& tetrahedron);
-    bool weigh(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], int tetrahedron,
-               bool inside) const;
+    bool weighIfInside(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
+                       int tetrahedron) const;
+    static void volumes(const Faces& faces, const double (&x)[4], const double (&y)[4], const double (&z)[4],
+                        const CIEColour& in, double (&w)[4]);
     static unsigned possibleTetrahedra(const double (&u)[3], double mu);
     bool boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], double mu,
                    double slack) const;
@@ -66,8 +70,11 @@ private:
     double minStep_ = 0.0; // the smallest step over all axes
     double maxStep_ = 0.0; // the largest step over all axes
     double marginPerMagnitude_ = 0.0;
-    double bound_ = 0.0;            // inputs up to this magnitude are covered by the margins
-    std::vector<Faces> classFaces_; // 5 tetrahedra per combination of step classes; empty when too many
+    double bound_ = 0.0;                     // inputs up to this magnitude are covered by the margins
+    std::ptrdiff_t vertexOffset_[5][4] = {}; // doubles from a cell's corner node to each tetrahedron's vertices
+    bool singleClass_ = false;               // every cell has the same steps: one set of faces
+    bool even_ = false;                      // and cells are found by one multiplication
+    std::vector<Faces> classFaces_;          // 5 tetrahedra per combination of step classes; empty when too many
 };
 
 } // namespace lut3d

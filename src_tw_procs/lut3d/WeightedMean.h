@@ -5,13 +5,14 @@
 
 namespace lut3d {
 
-inline void weightedMean(CIEColour& out, double w1, double w2, double w3, double w4, const CIEColour& c1,
-                         const CIEColour& c2, const CIEColour& c3, const CIEColour& c4)
+// out's R, G, B = the mean of the vertices' r, g, b under weights w, summed in vertex order.
+inline void weightedMean(CIEColour& out, const double (&w)[4], const double (&r)[4], const double (&g)[4],
+                         const double (&b)[4])
 {
-    const double sum = w1 + w2 + w3 + w4;
-    out.R = (w1 * c1.R + w2 * c2.R + w3 * c3.R + w4 * c4.R) / sum;
-    out.G = (w1 * c1.G + w2 * c2.G + w3 * c3.G + w4 * c4.G) / sum;
-    out.B = (w1 * c1.B + w2 * c2.B + w3 * c3.B + w4 * c4.B) / sum;
+    const double sum = w[0] + w[1] + w[2] + w[3];
+    out.R = (w[0] * r[0] + w[1] * r[1] + w[2] * r[2] + w[3] * r[3]) / sum;
+    out.G = (w[0] * g[0] + w[1] * g[1] + w[2] * g[2] + w[3] * g[3]) / sum;
+    out.B = (w[0] * b[0] + w[1] * b[1] + w[2] * b[2] + w[3] * b[3]) / sum;
 }
 
 } // namespace lut3d
