@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "lut3d/LatticeIndex.h"
 
@@ -42,6 +43,27 @@ C3D& C3D::operator=(const C3D& other)
             lattice_ = other.lattice_;
             latticeFound_.store(true, std::memory_order_release);
         }
+    }
+    return *this;
+}
+
+C3D::C3D(C3D&& other) noexcept { *this = std::move(other); }
+
+C3D& C3D::operator=(C3D&& other) noexcept
+{
+    if (this != &other) {
+        sizeR_ = other.sizeR_;
+        sizeG_ = other.sizeG_;
+        sizeB_ = other.sizeB_;
+        store_ = std::move(other.store_);
+        spare_ = other.spare_;
+        const bool found = other.latticeFound_.load(std::memory_order_acquire);
+        lattice_ = std::move(other.lattice_);
+        latticeFound_.store(found, std::memory_order_release);
+        other.sizeR_ = other.sizeG_ = other.sizeB_ = 0;
+        other.store_.clear();
+        other.lattice_.reset();
+        other.latticeFound_.store(false, std::memory_order_release);
     }
     return *this;
 }

@@ -28,6 +28,9 @@ public:
     C3D() = default;
     C3D(const C3D& other);
     C3D& operator=(const C3D& other);
+    // The source is left without nodes.
+    C3D(C3D&& other) noexcept;
+    C3D& operator=(C3D&& other) noexcept;
     virtual ~C3D() = default;
 
     void getsize(int& r, int& g, int& b) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "lut3d/ColourTransforms.h"
 #include "lut3d/LatticeIndex.h"
@@ -37,7 +38,11 @@ const double* corner(const C3D& grid, int a, int b, int c, int xyz)
 
 } // namespace
 
-IndexedGrid::IndexedGrid(const C3D& grid) : grid_(grid)
+IndexedGrid::IndexedGrid(const C3D& grid) : grid_(grid) { index(); }
+
+IndexedGrid::IndexedGrid(C3D&& grid) : grid_(std::move(grid)) { index(); }
+
+void IndexedGrid::index()
 {
     int n[3];
     grid_.getsize(n[0], n[1], n[2]);

@@ -20,6 +20,8 @@ namespace lut3d {
 class IndexedGrid {
 public:
     explicit IndexedGrid(const C3D& grid);
+    // Takes the grid over instead of copying it.
+    explicit IndexedGrid(C3D&& grid);
 
     // NearestCell::find over the unit cells.
     NearestCell::Cell nearest(const CIEColour& in) const;
@@ -38,6 +40,7 @@ private:
         int firstChild = 0, children = 0;
     };
 
+    void index();
     // Fills the group in slot self and places its children after every group so far.
     void build(int self, const int (&lo)[3], const int (&hi)[3]);
     // The four face planes of one tetrahedron of a cell, as the inside test forms them (face n opposite vertex

@@ -378,8 +378,10 @@ bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& gri
     }
     const NearestCell::Step unit{1, 1, 1};
     NearestCell::Cell best{candidates[0][0], candidates[1][0], candidates[2][0]};
-    double bestCost = NearestCell::cost(grid, unit, best, in);
-    for (int x = 0; x < counts[0]; ++x) {
+    // One candidate on every axis is the scan's cell; only several need their sums compared.
+    const bool several = counts[0] > 1 || counts[1] > 1 || counts[2] > 1;
+    double bestCost = several ? NearestCell::cost(grid, unit, best, in) : 0.0;
+    for (int x = 0; x < counts[0] && several; ++x) {
         for (int y = 0; y < counts[1]; ++y) {
             for (int z = 0; z < counts[2]; ++z) {
                 const NearestCell::Cell candidate{candidates[0][x], candidates[1][y], candidates[2][z]};
@@ -448,7 +450,6 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
     }
     int cell[3];
     double u[3];
-    bool exact = !even_;
     if (even_) {
         // Even steps: the cell and the fractions by one multiplication. The levels sit on the steps to within
         // rounding far inside the margins, so a fraction clear of them names the holding cell.
@@ -460,10 +461,14 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
             u[axis] = t - c;
         }
     } else {
+        // The cell at the start of the input's bucket: a fraction of it clear of the margins names the holding
+        // cell; anything else finds the cell exactly below.
         for (int axis = 0; axis < 3; ++axis) {
             const Axis& a = axis_[axis];
-            cell[axis] = a.cellOf(q[axis]);
-            u[axis] = (q[axis] - a.levels[cell[axis]]) * a.inverse[cell[axis]];
+            const double t = (q[axis] - a.origin) * a.bucketScale;
+            const int c = a.bucket[t > 0.0 ? std::min(static_cast<std::size_t>(t), a.bucket.size() - 1) : 0];
+            cell[axis] = c;
+            u[axis] = (q[axis] - a.levels[c]) * a.inverse[c];
         }
     }
     const double* corner = grid.node(cell[0], cell[1], cell[2]);
@@ -494,10 +499,8 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
         weightedMean(out, w, r, g, b);
         return Answer::Found;
     }
-    if (!exact) {
-        for (int axis = 0; axis < 3; ++axis) {
-            cell[axis] = axis_[axis].cellOf(q[axis]);
-        }
+    for (int axis = 0; axis < 3; ++axis) {
+        cell[axis] = axis_[axis].cellOf(q[axis]);
     }
     return boxSearch(out, in, grid, cell, mu, slack) ? Answer::Found : Answer::NotFound;
 }

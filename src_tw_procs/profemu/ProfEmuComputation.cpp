@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "huecalc/ColourRecords.h"
 #include "lut3d/C3D.h"
@@ -112,7 +113,7 @@ int32_t ProfEmuComputation::readMonitor(const char* serial, const char* product)
                 grid.Gout(i, j, k) = e.G;
                 grid.Bout(i, j, k) = e.B;
             }
-    grid_ = std::make_unique<lut3d::IndexedGrid>(grid);
+    grid_ = std::make_unique<lut3d::IndexedGrid>(std::move(grid));
     n_ = n;
     return 0;
 }
