@@ -13,6 +13,7 @@
 
 #include "dxc/DxCtrl.h"
 #include "profemu/ProfEmu3DDataCreator.h"
+#include "profemu/ProfEmuComputation.h"
 #include "sim/DefaultWorld.h"
 #include "sim/World.h"
 
@@ -164,6 +165,32 @@ BENCHMARK(BM_Creation)
     ->ArgNames({"grid", "perturbed", "parallel"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The rows alone, the transform made and the monitor read before: one worker, then 8 (run with 8 cores free).
+void BM_Rows(benchmark::State& state)
+{
+    const Monitor& m = kPerturbed[2];
+    world();
+    ProfEmuComputation computation;
+    if (computation.prepare(m.serial, m.product, world().source.c_str(), world().destination.c_str(), 1, 0) != 0) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    std::vector<DXC_3DLUT_VALUE_DIRECT> plain(computation.entryCount()), table(computation.entryCount());
+    computation.run(plain.data(), nullptr, 1);
+    const unsigned workers = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        if (computation.run(table.data(), nullptr, workers) != 0)
+            state.SkipWithError("run failed");
+    }
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].R != plain[i].R || table[i].G != plain[i].G || table[i].B != plain[i].B) {
+            state.SkipWithError("the table differs from the single-threaded one");
+            break;
+        }
+    state.counters["workers"] = workers;
+}
+BENCHMARK(BM_Rows)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor: LittleCMS's own proofing transform (source, proofed on the source, to the destination) made and
 // run over the same grid of the monitor's levels, 16 bits a channel, every node in one call.

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "dxc/DxCtrl.h"
+#include "huecalc/ColourRecords.h"
+#include "lut3d/C3D.h"
+#include "lut3d/ColourTransforms.h"
 #include "profemu/ProfEmu3DDataCreator.h"
 #include "profemu/ProfEmuExports.h"
 #include "profemu/tests/ProfEmuWorld.h"
 #include "sim/MonitorState.h"
 #include "sim/Pipeline.h"
 #include "twqz_test/ResultCodeAssert.h"
+#include "vora/ColorManagement.h"
 #include "vora/ErrorCode.h"
 
 // Found by the comparisons of the standard library: the entry type lives in the global namespace.
@@ -358,4 +362,98 @@ TEST_F(ProfEmuCreation, ALoadedTableMakesAPerturbedMonitorShowTheSourceProfilesC
     cmsDeleteTransform(toLab);
     cmsCloseProfile(lab);
     cmsCloseProfile(src);
+}
+
+// The table against the plain computation of every node on its own: one colour through the transform at a time,
+// the 1D tables, the matrix and the 3D look-up by the full nearest-cell scan; the same entries, bit for bit.
+TEST_F(ProfEmuCreation, TheTableIsEveryNodeComputedOnItsOwnThroughThePlainSearch)
+{
+    const Monitor m = kSlots;
+    const std::string destination = srgb();
+    const std::string source =
+        matrixShaper("wide.icc", {0.70, 0.29, 0.17, 0.75, 0.14, 0.05, 0.3127, 0.329}, {1.8, 2.0, 2.4});
+    for (int c = 0; c < 3; ++c) {
+        double t[256];
+        for (int i = 0; i < 256; ++i)
+            t[i] = std::pow(i / 255.0, 0.9 + 0.1 * c);
+        ASSERT_EQ(DxCtrlSetLUT(m.serial, m.product, c + 1, t, nullptr), 0);
+    }
+    const std::vector<uint16_t> lv = levels(m);
+    const int n = static_cast<int>(lv.size());
+    std::vector<DXC_3DLUT_VALUE_DIRECT> bent(static_cast<std::size_t>(n) * n * n);
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b) {
+                const double in[3] = {(lv[r] & 0xFF) / 255.0, (lv[g] & 0xFF) / 255.0, (lv[b] & 0xFF) / 255.0};
+                uint16_t out[3];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = static_cast<uint16_t>(std::lround(
+                        std::fmin(0.9 * std::pow(in[k], 1.25) + 0.05 * in[(k + 1) % 3] + 0.05 * in[(k + 2) % 3], 1.0) *
+                        65535.0));
+                bent[(static_cast<std::size_t>(r) * n + g) * n + b] = {out[0], out[1], out[2]};
+            }
+    ASSERT_EQ(DxCtrlSet3DLUTDirect(m.serial, m.product, bent.data(), n), 0);
+
+    ProfEmu3DDataCreator creator;
+    ASSERT_CODE(0, create(creator, m, source, destination, nullptr, 1));
+
+    void* transform = vora::CMMCreateProofingTransform(0, source.c_str(), destination.c_str(), source.c_str(),
+                                                       static_cast<vora::CMMRenderingIntent>(1),
+                                                       static_cast<vora::CMMRenderingIntent>(0));
+    ASSERT_NE(transform, nullptr);
+    unsigned short tables[3][256];
+    for (int c = 0; c < 3; ++c) {
+        double t[256];
+        ASSERT_EQ(DxCtrlGetLUT(m.serial, m.product, static_cast<DxCtrlLUTKind>(c + 1), t, nullptr), 0);
+        for (int i = 0; i < 256; ++i)
+            tables[c][i] = static_cast<unsigned short>(std::clamp(t[i], 0.0, 1.0) * 65280);
+    }
+    uint16_t matrices = 0;
+    ASSERT_EQ(DxCtrlGetColorMatrixCount(m.serial, m.product, &matrices), 0);
+    double flat[9];
+    ASSERT_EQ(DxCtrlGetColorMatrix(m.serial, m.product, static_cast<uint16_t>((int(matrices) - 1) / 2), flat), 0);
+    double matrix[3][3];
+    for (int i = 0; i < 9; ++i)
+        matrix[i / 3][i % 3] = flat[i];
+    lut3d::C3D grid;
+    grid.resize(n, n, n);
+    const std::vector<DXC_3DLUT_VALUE_DIRECT> present = table(m);
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b) {
+                const DXC_3DLUT_VALUE_DIRECT& e = present[(static_cast<std::size_t>(r) * n + g) * n + b];
+                grid.Rin(r, g, b) = (lv[r] & 0xFF) * 257.0;
+                grid.Gin(r, g, b) = (lv[g] & 0xFF) * 257.0;
+                grid.Bin(r, g, b) = (lv[b] & 0xFF) * 257.0;
+                grid.Rout(r, g, b) = e.R;
+                grid.Gout(r, g, b) = e.G;
+                grid.Bout(r, g, b) = e.B;
+            }
+    auto entry = [](double v) -> uint16_t { return !(v > 0) ? 0 : v >= 65535.0 ? 65535 : static_cast<uint16_t>(v); };
+    int differing = 0;
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b) {
+                colour in{}, through{};
+                in.red = (lv[r] & 0xFF) * 257.0 / 65535.0;
+                in.green = (lv[g] & 0xFF) * 257.0 / 65535.0;
+                in.blue = (lv[b] & 0xFF) * 257.0 / 65535.0;
+                vora::CMMTransformColors(transform, &in, &through, 1);
+                unsigned short low = 0, high = 65280;
+                double v1[3], v2[3];
+                ASSERT_CODE(0, lut3d::ApplyPrecise1DLUT(through.red * 65535.0, through.green * 65535.0,
+                                                        through.blue * 65535.0, tables[0], tables[1], tables[2], low,
+                                                        high, v1[0], v1[1], v1[2]));
+                lut3d::ApplyMatrix(v1[0], v1[1], v1[2], matrix, v2[0], v2[1], v2[2]);
+                lut3d::CIEColour q, out;
+                q.R = v2[0];
+                q.G = v2[1];
+                q.B = v2[2];
+                ASSERT_TRUE(lut3d::f1Around(out, q, grid,
+                                            lut3d::NearestCell::find(grid, lut3d::NearestCell::Step{1, 1, 1}, q)));
+                const DXC_3DLUT_VALUE_DIRECT& made = creator.getData()[(r * n + g) * n + b];
+                differing += made.R != entry(out.R) || made.G != entry(out.G) || made.B != entry(out.B);
+            }
+    vora::CMMDeleteTransform(transform);
+    EXPECT_EQ(differing, 0);
 }
