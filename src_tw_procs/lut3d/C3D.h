@@ -46,20 +46,21 @@ public:
     // An identity table on the levels: in = out = (levels[i], levels[j], levels[k]).
     void setgird(const std::vector<double>& levels);
 
-    // A reference to an "in" value may change where the node sits: take a fresh one after a look-up rather
-    // than writing through one taken before it.
-    double& Rin(int i, int j, int k) { return inValue(i, j, k, 0); }
-    double& Gin(int i, int j, int k) { return inValue(i, j, k, 1); }
-    double& Bin(int i, int j, int k) { return inValue(i, j, k, 2); }
-    double& Rout(int i, int j, int k) { return value(i, j, k, 3); }
-    double& Gout(int i, int j, int k) { return value(i, j, k, 4); }
-    double& Bout(int i, int j, int k) { return value(i, j, k, 5); }
+    // A reference from these may change the node: look-ups find the lattice again after one is taken, so take a
+    // fresh one after a look-up rather than writing through one taken before it.
+    double& Rin(int i, int j, int k) { return changing(i, j, k, 0); }
+    double& Gin(int i, int j, int k) { return changing(i, j, k, 1); }
+    double& Bin(int i, int j, int k) { return changing(i, j, k, 2); }
+    double& Rout(int i, int j, int k) { return changing(i, j, k, 3); }
+    double& Gout(int i, int j, int k) { return changing(i, j, k, 4); }
+    double& Bout(int i, int j, int k) { return changing(i, j, k, 5); }
 
     // The six values of node (i, j, k), which must lie inside the grid; for loops that checked their
     // bounds once.
     const double* node(int i, int j, int k) const { return &store_[nodeNumber(i, j, k) * kValuesPerNode]; }
 
-    // The lattice the grid's "in" values form, found once after they last changed; null when they form none.
+    // The lattice the grid's "in" values form, with a copy of the "out" values, found once after the grid last
+    // changed; null when they form none.
     // Safe to call from several threads while nothing writes the grid.
     const LatticeIndex* lattice() const;
 
@@ -71,7 +72,7 @@ private:
                    (static_cast<std::size_t>(j) + static_cast<std::size_t>(sizeG_) * static_cast<std::size_t>(i));
     }
     double& value(int i, int j, int k, std::size_t field);
-    double& inValue(int i, int j, int k, std::size_t field)
+    double& changing(int i, int j, int k, std::size_t field)
     {
         latticeFound_.store(false, std::memory_order_relaxed);
         return value(i, j, k, field);

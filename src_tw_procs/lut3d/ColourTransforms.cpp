@@ -196,6 +196,23 @@ uint32_t Apply3DLUT(int r, int g, int b, C3D& grid, int& outR, int& outG, int& o
 
 uint32_t Apply3DLUT(double r, double g, double b, C3D& grid, double& outR, double& outG, double& outB)
 {
+    if (const LatticeIndex* lattice = grid.lattice()) {
+        CIEColour in;
+        in.R = r;
+        in.G = g;
+        in.B = b;
+        CIEColour out;
+        const LatticeIndex::Answer answer = lattice->f1(out, in, grid);
+        if (answer == LatticeIndex::Answer::Found) {
+            outR = out.R;
+            outG = out.G;
+            outB = out.B;
+            return vora::kErrorSuccess;
+        }
+        if (answer == LatticeIndex::Answer::NotFound) {
+            return vora::kErrorGeneral;
+        }
+    }
     return applyThrough(f1, r, g, b, grid, outR, outG, outB);
 }
 

@@ -153,11 +153,23 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
             return nullptr;
         }
     }
+    index->strideG_ = static_cast<std::size_t>(n[2]);
+    index->strideR_ = static_cast<std::size_t>(n[1]) * index->strideG_;
     for (int t = 0; t < 5; ++t) {
         for (int v = 0; v < 4; ++v) {
             const int xyz = kTetrahedra[t][v];
             index->vertexOffset_[t][v] = static_cast<std::ptrdiff_t>(
                 grid.node(offset(xyz, 0), offset(xyz, 1), offset(xyz, 2)) - grid.node(0, 0, 0));
+            index->outOffset_[t][v] = index->vertexOffset_[t][v] / static_cast<std::ptrdiff_t>(C3D::kValuesPerNode) * 3;
+        }
+    }
+    index->out_.reserve(static_cast<std::size_t>(n[0]) * index->strideR_ * 3);
+    for (int i = 0; i < n[0]; ++i) {
+        for (int j = 0; j < n[1]; ++j) {
+            for (int k = 0; k < n[2]; ++k) {
+                const double* v = grid.node(i, j, k);
+                index->out_.insert(index->out_.end(), v + 3, v + 6);
+            }
         }
     }
     const std::size_t combinations =
@@ -471,25 +483,26 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
             u[axis] = (q[axis] - a.levels[c]) * a.inverse[c];
         }
     }
-    const double* corner = grid.node(cell[0], cell[1], cell[2]);
-    // The corners' values are needed last; their loads start now.
-    for (int v = 0; v < 4; ++v) {
-        __builtin_prefetch(corner + vertexOffset_[2][v]);
-    }
     int tetrahedron = 0;
     if (clearOfFaces(u, mu, tetrahedron)) {
-        // Held by this tetrahedron alone: f2's weights and f3's mean, nothing else.
+        // Held by this tetrahedron alone: f2's weights and f3's mean, nothing else. The vertices' "in" values are
+        // the levels, to the bit.
+        const double* corner =
+            &out_[(static_cast<std::size_t>(cell[0]) * strideR_ + static_cast<std::size_t>(cell[1]) * strideG_ +
+                   static_cast<std::size_t>(cell[2])) *
+                  3];
         double r[4], g[4], b[4], x[4], y[4], z[4];
         for (int v = 0; v < 4; ++v) {
-            const double* node = corner + vertexOffset_[tetrahedron][v];
-            r[v] = node[3];
-            g[v] = node[4];
-            b[v] = node[5];
+            const double* node = corner + outOffset_[tetrahedron][v];
+            r[v] = node[0];
+            g[v] = node[1];
+            b[v] = node[2];
             // Face f's first vertex is f + 1.
             const int f = (v + 3) & 3;
-            x[f] = node[0];
-            y[f] = node[1];
-            z[f] = node[2];
+            const int xyz = kTetrahedra[tetrahedron][v];
+            x[f] = axis_[0].levels[static_cast<std::size_t>(cell[0] + offset(xyz, 0))];
+            y[f] = axis_[1].levels[static_cast<std::size_t>(cell[1] + offset(xyz, 1))];
+            z[f] = axis_[2].levels[static_cast<std::size_t>(cell[2] + offset(xyz, 2))];
         }
         Faces scratch[5];
         const Faces& faces =

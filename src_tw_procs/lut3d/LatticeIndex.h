@@ -72,6 +72,9 @@ private:
     double marginPerMagnitude_ = 0.0;
     double bound_ = 0.0;                     // inputs up to this magnitude are covered by the margins
     std::ptrdiff_t vertexOffset_[5][4] = {}; // doubles from a cell's corner node to each tetrahedron's vertices
+    std::ptrdiff_t outOffset_[5][4] = {};    // the same in out_
+    std::size_t strideR_ = 0, strideG_ = 0;  // nodes from one red, one green index to the next
+    std::vector<double> out_;                // the nodes' "out" R, G, B, packed for the look-ups' loads
     bool singleClass_ = false;               // every cell has the same steps: one set of faces
     bool even_ = false;                      // and cells are found by one multiplication
     std::vector<Faces> classFaces_;          // 5 tetrahedra per combination of step classes; empty when too many

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,20 @@ TEST(LatticeIndexTest, TheLatticeIsFoundAfterTheGridLastChangedAndOnlyOnLevels)
     EXPECT_EQ(grid.lattice(), found) << "found once, then kept";
     C3D copy(grid);
     EXPECT_EQ(copy.lattice(), found) << "a copy keeps what was found";
+    C3D taken(std::move(copy));
+    EXPECT_EQ(taken.lattice(), found) << "so does a grid moved from it";
+    copy = taken;
+
+    // A new "out" value is looked up at once, inside the cells around its node.
+    const double at = 65535.0 / 8 * 3 + 100.0;
+    double before[3], after[3];
+    ASSERT_EQ(lut3d::Apply3DLUT(at, at, at, grid, before[0], before[1], before[2]), 0u);
+    grid.Rout(3, 3, 3) = 1.0;
+    ASSERT_EQ(lut3d::Apply3DLUT(at, at, at, grid, after[0], after[1], after[2]), 0u);
+    EXPECT_LT(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    expectSameAsPlain(grid, lut3d::IndexedGrid(grid), colour(at, at, at), "a new out value");
+    grid.Rout(3, 3, 3) = 65535.0 / 8 * 3;
 
     // A node moved off its levels: no lattice, and look-ups still answer as the plain search does.
     grid.Gin(4, 4, 4) += 100.0;
