@@ -17,49 +17,14 @@ namespace vora {
 
 using namespace sensor_engine;
 
-namespace {
-// The stable-panel search's answer to an unknown brightness type (a monitor-control kind of failure).
-} // namespace
-
-MonitorCalibratorG2Sensor::MonitorCalibratorG2Sensor()
-    : MonitorCalibrator(), sensorDelegate(nullptr), correlationTarget{}
-{
-}
-
 MonitorCalibratorG2Sensor::MonitorCalibratorG2Sensor(const std::string& serial_, const std::string& product_,
                                                      const CPCalibrationTarget& target_,
                                                      const CPCalibrationThreshold& threshold_,
                                                      MonitorCalibratorDelegateInterface* delegate_,
                                                      MonitorCalibratorG2DelegateInterface* sensorDelegate_)
-    : MonitorCalibratorG2Sensor()
 {
     init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
 }
-
-void MonitorCalibratorG2Sensor::init(const std::string& serial_, const std::string& product_,
-                                     const CPCalibrationTarget& target_, const CPCalibrationThreshold& threshold_,
-                                     MonitorCalibratorDelegateInterface* delegate_,
-                                     MonitorCalibratorG2DelegateInterface* sensorDelegate_)
-{
-    MonitorCalibrator::init(serial_, product_, target_, threshold_, delegate_);
-    sensorDelegate = sensorDelegate_;
-}
-
-int32_t MonitorCalibratorG2Sensor::calibrate(const std::string& serial_, const std::string& product_,
-                                             const CPCalibrationTarget& target_,
-                                             const CPCalibrationThreshold& threshold_,
-                                             MonitorCalibratorDelegateInterface* delegate_,
-                                             MonitorCalibratorG2DelegateInterface* sensorDelegate_)
-{
-    try {
-        init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
-    } catch (const dxerror_exception&) {
-        return static_cast<int32_t>(TWCode::kMonitorFailure);
-    }
-    return calibrate();
-}
-
-colour MonitorCalibratorG2Sensor::getCorrelationTarget() const { return correlationTarget; }
 
 void MonitorCalibratorG2Sensor::prepareG2Sensor()
 {

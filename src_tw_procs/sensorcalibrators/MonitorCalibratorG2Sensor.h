@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calibrator/MonitorCalibrator.h"
+#include "sensorcalibrators/BuiltInSensorCalibrator.h"
 #include "sensorcalibrators/MonitorCalibratorG2DelegateInterface.h"
 
 namespace vora {
@@ -13,24 +13,16 @@ namespace vora {
 // and keeps that white as the correlation target the job reads after the run.
 // Reaches luminances below the lowest backlight by lowering the contrast.
 // Held by value like the base (no virtual destructor).
-class MonitorCalibratorG2Sensor : public MonitorCalibrator {
+class MonitorCalibratorG2Sensor : public BuiltInSensorCalibrator<MonitorCalibratorG2DelegateInterface> {
 public:
-    MonitorCalibratorG2Sensor();
+    using BuiltInSensorCalibrator::calibrate;
+
+    MonitorCalibratorG2Sensor() = default;
     MonitorCalibratorG2Sensor(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
                               const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
                               MonitorCalibratorG2DelegateInterface* sensorDelegate);
 
-    // The base init (throws dxerror_exception TWCode::kMonitorFailure for a refused target), then the sensor delegate.
-    void init(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
-              const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
-              MonitorCalibratorG2DelegateInterface* sensorDelegate);
-    // init, then the whole run; 0 or a failure code (TWCode::kMonitorFailure for a refused target).
-    int32_t calibrate(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
-                      const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
-                      MonitorCalibratorG2DelegateInterface* sensorDelegate);
-
-    // The white of the last brightness step.
-    colour getCorrelationTarget() const;
+    // getCorrelationTarget(): the white of the last brightness step.
 
     // The delegate's prepareSensor (a non-zero code is thrown as twerror_exception), then a black patch.
     void prepareG2Sensor();
@@ -41,10 +33,6 @@ public:
     void adjustBrightnessForStablePanel() override;
     void adjustBrightnessForUnstablePanel() override;
     void adjustGamutClippingOff() override;
-
-protected:
-    MonitorCalibratorG2DelegateInterface* sensorDelegate;
-    colour correlationTarget;
 
 private:
     // Fractions 0..1; a failure is thrown as dxerror_exception.

@@ -10,45 +10,14 @@ namespace vora {
 
 using namespace sensor_engine;
 
-MonitorCalibratorIFSv3Sensor::MonitorCalibratorIFSv3Sensor()
-    : MonitorCalibrator(), sensorDelegate(nullptr), correlationTarget{}
-{
-}
-
 MonitorCalibratorIFSv3Sensor::MonitorCalibratorIFSv3Sensor(const std::string& serial_, const std::string& product_,
                                                            const CPCalibrationTarget& target_,
                                                            const CPCalibrationThreshold& threshold_,
                                                            MonitorCalibratorDelegateInterface* delegate_,
                                                            MonitorCalibratorIFSV3DelegateInterface* sensorDelegate_)
-    : MonitorCalibratorIFSv3Sensor()
 {
     init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
 }
-
-void MonitorCalibratorIFSv3Sensor::init(const std::string& serial_, const std::string& product_,
-                                        const CPCalibrationTarget& target_, const CPCalibrationThreshold& threshold_,
-                                        MonitorCalibratorDelegateInterface* delegate_,
-                                        MonitorCalibratorIFSV3DelegateInterface* sensorDelegate_)
-{
-    MonitorCalibrator::init(serial_, product_, target_, threshold_, delegate_);
-    sensorDelegate = sensorDelegate_;
-}
-
-int32_t MonitorCalibratorIFSv3Sensor::calibrate(const std::string& serial_, const std::string& product_,
-                                                const CPCalibrationTarget& target_,
-                                                const CPCalibrationThreshold& threshold_,
-                                                MonitorCalibratorDelegateInterface* delegate_,
-                                                MonitorCalibratorIFSV3DelegateInterface* sensorDelegate_)
-{
-    try {
-        init(serial_, product_, target_, threshold_, delegate_, sensorDelegate_);
-    } catch (const dxerror_exception&) {
-        return static_cast<int32_t>(TWCode::kMonitorFailure);
-    }
-    return calibrate();
-}
-
-colour MonitorCalibratorIFSv3Sensor::getCorrelationTarget() const { return correlationTarget; }
 
 void MonitorCalibratorIFSv3Sensor::prepareSensor() { delegateCall(sensorDelegate->prepareSensor()); }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calibrator/MonitorCalibrator.h"
+#include "sensorcalibrators/BuiltInSensorCalibrator.h"
 #include "sensorcalibrators/MonitorCalibratorIFSV3DelegateInterface.h"
 
 namespace vora {
@@ -13,25 +13,17 @@ namespace vora {
 // main steps and stores it afterwards; no black-insertion handling, no gray
 // balance, a finer black-balance grid and a gamut matrix refined in two passes.
 // Held by value like the base (no virtual destructor).
-class MonitorCalibratorIFSv3Sensor : public MonitorCalibrator {
+class MonitorCalibratorIFSv3Sensor : public BuiltInSensorCalibrator<MonitorCalibratorIFSV3DelegateInterface> {
 public:
-    MonitorCalibratorIFSv3Sensor();
+    using BuiltInSensorCalibrator::calibrate;
+
+    MonitorCalibratorIFSv3Sensor() = default;
     MonitorCalibratorIFSv3Sensor(const std::string& serial, const std::string& product,
                                  const CPCalibrationTarget& target, const CPCalibrationThreshold& threshold,
                                  MonitorCalibratorDelegateInterface* delegate,
                                  MonitorCalibratorIFSV3DelegateInterface* sensorDelegate);
 
-    // The base init (throws dxerror_exception TWCode::kMonitorFailure for a refused target), then the sensor delegate.
-    void init(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
-              const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
-              MonitorCalibratorIFSV3DelegateInterface* sensorDelegate);
-    // init, then the whole run; 0 or a failure code (TWCode::kMonitorFailure for a refused target).
-    int32_t calibrate(const std::string& serial, const std::string& product, const CPCalibrationTarget& target,
-                      const CPCalibrationThreshold& threshold, MonitorCalibratorDelegateInterface* delegate,
-                      MonitorCalibratorIFSV3DelegateInterface* sensorDelegate);
-
-    // This engine never fills it: always all zero.
-    colour getCorrelationTarget() const;
+    // getCorrelationTarget(): this engine never fills it, always all zero.
 
     // Each throws twerror_exception with the delegate's code when it is not 0.
     void prepareSensor();
@@ -55,9 +47,6 @@ public:
 
 protected:
     using MonitorCalibrator::measure;
-
-    MonitorCalibratorIFSV3DelegateInterface* sensorDelegate;
-    colour correlationTarget;
 
 private:
     // measure(patch) for the shared step bodies.
