@@ -1,6 +1,9 @@
 #include "caldata/CALDataReply.h"
 
+#include "caldata/CALDataShortLock.h"
 #include "ovframe/OVFrame.h"
+#include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 
 namespace caldata {
 
@@ -35,6 +38,26 @@ std::string replyName(const char* base, const std::string& serial, const std::st
 void send(void* mediator, const std::string& name, const vora::FlexByteArray& reply)
 {
     OVFrameFlexMediatorSendBytesAsync(mediator, name.c_str(), reply.data(), static_cast<unsigned>(reply.size()));
+}
+
+bool lockedRead(void* mediator, const std::string& name, bool truncated, bool lock, const std::string& serial,
+                const std::string& product, const std::function<int32_t()>& read, int32_t& result)
+{
+    result = truncated ? static_cast<int32_t>(vora::kErrorInvalidArgument) : 0;
+    if (result != 0)
+        return true;
+    CALDataShortLock guard(lock, serial, product);
+    result = guard.result();
+    try {
+        if (result == 0)
+            result = read();
+    } catch (const dxerror_exception& e) {
+        vora::FlexByteArray reply;
+        reply.writeInt(static_cast<int32_t>(e.code));
+        send(mediator, name, reply);
+        return false;
+    }
+    return true;
 }
 
 } // namespace caldata

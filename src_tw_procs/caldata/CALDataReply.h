@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,12 @@ std::string replyName(const char* base, const std::string& serial, const std::st
 std::string replyName(const char* base, const std::string& serial, const std::string& product, int32_t index);
 
 void send(void* mediator, const std::string& name, const vora::FlexByteArray& reply);
+
+// The frame of the reads: a truncated request takes no lock, reads nothing and gives
+// kErrorInvalidArgument; otherwise `read` runs under the short lock when `lock` asks for one and its
+// code (or the lock's failure) is the result. A monitor failure the read throws is answered at once,
+// its code alone under `name` while the lock is still held: then false, and the caller sends nothing.
+bool lockedRead(void* mediator, const std::string& name, bool truncated, bool lock, const std::string& serial,
+                const std::string& product, const std::function<int32_t()>& read, int32_t& result);
 
 } // namespace caldata

@@ -1,9 +1,7 @@
 #include "caldata/FlexTWGetCALDataHashValuebyRecordIndex.h"
 
 #include "caldata/CALDataReply.h"
-#include "caldata/CALDataShortLock.h"
 #include "monitor/TWMonitorUtils.h"
-#include "twbase/dxerror_exception.h"
 
 bool FlexTWGetCALDataHashValuebyRecordIndex::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
@@ -14,22 +12,13 @@ bool FlexTWGetCALDataHashValuebyRecordIndex::operator()(void* mediator, const un
     const int32_t index = args.readInt();
     const std::string name = caldata::replyName("ReturnFlexTWGetCALDataHashValuebyRecordIndex", serial, product, index);
 
-    vora::FlexByteArray reply;
     std::vector<unsigned char> hash;
-    // A truncated request takes no lock and reads nothing.
-    int32_t result = args.shortRead() ? static_cast<int32_t>(vora::kErrorInvalidArgument) : 0;
-    if (result == 0) {
-        CALDataShortLock guard(lock, serial, product);
-        result = guard.result();
-        try {
-            if (result == 0)
-                result = TWMonitorGetCALDataHashbyRecordIndex(serial, product, index, hash);
-        } catch (const dxerror_exception& e) {
-            reply.writeInt(static_cast<int32_t>(e.code));
-            caldata::send(mediator, name, reply);
-            return false;
-        }
-    }
+    int32_t result = 0;
+    if (!caldata::lockedRead(
+            mediator, name, args.shortRead(), lock, serial, product,
+            [&] { return TWMonitorGetCALDataHashbyRecordIndex(serial, product, index, hash); }, result))
+        return false;
+    vora::FlexByteArray reply;
     reply.writeInt(result);
     reply.writeInt(index);
     if (result == 0 && !hash.empty())

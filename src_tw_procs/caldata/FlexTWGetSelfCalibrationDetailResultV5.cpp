@@ -1,34 +1,14 @@
 #include "caldata/FlexTWGetSelfCalibrationDetailResultV5.h"
 
-#include <exception>
-
 #include "caldata/SelfCalDetail.h"
+#include "caldata/SelfCalDetailByIndex.h"
+#include "monitor/SelfCalV5Objects.h"
 #include "monitor/TWMonitorUtils.h"
 #include "twbase/dxerror_exception.h"
 
 namespace {
 
 const int32_t kTableLength = 1024;
-
-// The three objects read for one self index, released when the index is done, whatever happened.
-struct V5Objects {
-    DxCtrlSelfCalResultV5 result = nullptr;
-    DxCtrlSelfCalResultSettingV5 setting = nullptr;
-    DxCtrlSelfCalTargetV5 target = nullptr;
-
-    V5Objects() = default;
-    V5Objects(const V5Objects&) = delete;
-    V5Objects& operator=(const V5Objects&) = delete;
-    ~V5Objects()
-    {
-        if (result)
-            DxCtrlReleaseSelfCalResultV5(result);
-        if (setting)
-            DxCtrlReleaseSelfCalResultSettingV5(setting);
-        if (target)
-            DxCtrlReleaseSelfCalTargetV5(target);
-    }
-};
 
 // What one index reports, read in full before anything is written.
 struct V5Block {
@@ -51,8 +31,8 @@ struct V5Block {
 bool failed(int32_t r) { return r < 0; }
 
 // False when a read fails or the index is not enabled.
-bool readBlock(const std::string& serial, const std::string& product, unsigned mode, DxCtrlPresetMode presetMode,
-               int index, V5Objects& objects, V5Block& b)
+bool readAll(const std::string& serial, const std::string& product, unsigned mode, DxCtrlPresetMode presetMode,
+             int index, SelfCalV5Objects& objects, V5Block& b)
 {
     if (failed(TWMonitorGetSelfCalibrationResultV5(serial, product, mode, presetMode, index, &objects.result, &b.time,
                                                    &b.executionTime, &objects.setting, &objects.target)))
@@ -80,68 +60,51 @@ bool readBlock(const std::string& serial, const std::string& product, unsigned m
     return true;
 }
 
+// One index's objects and what was read from them; the objects go when the index is done.
+struct V5Index {
+    SelfCalV5Objects objects;
+    V5Block b;
+};
+
+// The target ID, or 0 when a read fails or the index is not enabled.
+uint16_t readBlock(const std::string& serial, const std::string& product, unsigned mode, DxCtrlPresetMode presetMode,
+                   int index, V5Index& i)
+{
+    return readAll(serial, product, mode, presetMode, index, i.objects, i.b) ? i.b.targetID : 0;
+}
+
+void writeBlock(const std::string& serial, const std::string& product, const V5Index& i,
+                const selfcaldetail::CorrelationEntry& entry, vora::FlexByteArray& block)
+{
+    const V5Block& b = i.b;
+    block.writeShort(static_cast<int16_t>(b.targetID));
+    selfcaldetail::writeTime(block, b.time);
+    block.writeInt(static_cast<int32_t>(b.executionTime));
+    block.writeShort(static_cast<int16_t>(entry.correctorID));
+    block.writeString(entry.name);
+    block.writeInt(entry.correlationID);
+    block.writeInt(b.brightness);
+    block.writeInt(b.contrast);
+    block.writeDouble(b.gains[0], 6);
+    block.writeDouble(b.gains[4], 6);
+    block.writeDouble(b.gains[8], 6);
+    for (double v : b.emulation)
+        block.writeDouble(v, 6);
+    block.writeInt(b.hlgSystemGamma);
+    block.writeBool(b.hlgClipping != 0);
+    block.writeInt(kTableLength);
+    for (const std::vector<double>* table : {&b.red, &b.green, &b.blue})
+        for (double v : *table)
+            block.writeDouble(v, 9);
+    block.writeInt(b.error);
+    selfcaldetail::writeColours(block, serial, product, entry.kind, entry.correctorID, b.colours);
+}
+
 } // namespace
 
 bool FlexTWGetSelfCalibrationDetailResultV5::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
-    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
-    const std::string serial = args.readString();
-    const std::string product = args.readString();
-    const std::string replyName = "ReturnFlexTWGetSelfCalibrationDetailResultV5" + serial + product;
-
-    unsigned mode = 0;
-    DxCtrlPresetMode presetMode;
-    presetMode.number = 0;
-    // The whole request is read before the monitor is touched: a truncated one answers the empty payload.
-    std::vector<selfcaldetail::CorrelationEntry> entries;
-    if (!selfcaldetail::readEntries(args, entries) || selfcaldetail::prepare(serial, product, mode, presetMode) != 0) {
-        selfcaldetail::send(mediator, replyName, vora::FlexByteArray());
-        return false;
-    }
-
-    vora::FlexByteArray reply;
-    reply.writeString(serial);
-    reply.writeString(product);
-    reply.writeInt(static_cast<int32_t>(entries.size()));
-    const int count = DxCtrlGetSelfIndexCount(serial.c_str(), product.c_str());
-    for (int j = 0; j < count; ++j) {
-        V5Objects objects;
-        V5Block b;
-        if (!readBlock(serial, product, mode, presetMode, j, objects, b) || b.targetID == 0)
-            continue;
-        const selfcaldetail::CorrelationEntry* entry = selfcaldetail::findEntry(entries, b.targetID);
-        if (!entry)
-            continue;
-
-        // A value the byte form cannot carry leaves the index out, like an index that cannot be read.
-        vora::FlexByteArray block;
-        try {
-            block.writeShort(static_cast<int16_t>(b.targetID));
-            selfcaldetail::writeTime(block, b.time);
-            block.writeInt(static_cast<int32_t>(b.executionTime));
-            block.writeShort(static_cast<int16_t>(entry->correctorID));
-            block.writeString(entry->name);
-            block.writeInt(entry->correlationID);
-            block.writeInt(b.brightness);
-            block.writeInt(b.contrast);
-            block.writeDouble(b.gains[0], 6);
-            block.writeDouble(b.gains[4], 6);
-            block.writeDouble(b.gains[8], 6);
-            for (double v : b.emulation)
-                block.writeDouble(v, 6);
-            block.writeInt(b.hlgSystemGamma);
-            block.writeBool(b.hlgClipping != 0);
-            block.writeInt(kTableLength);
-            for (const std::vector<double>* table : {&b.red, &b.green, &b.blue})
-                for (double v : *table)
-                    block.writeDouble(v, 9);
-            block.writeInt(b.error);
-            selfcaldetail::writeColours(block, serial, product, entry->kind, entry->correctorID, b.colours);
-        } catch (const std::exception&) {
-            continue;
-        }
-        reply.writeBytes(block.data(), block.size());
-    }
-    selfcaldetail::send(mediator, replyName, reply);
+    selfcaldetail::answerByIndex<V5Index>(mediator, data, len, "ReturnFlexTWGetSelfCalibrationDetailResultV5",
+                                          readBlock, writeBlock);
     return false;
 }
