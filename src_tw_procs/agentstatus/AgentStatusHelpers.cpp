@@ -107,6 +107,25 @@ void AgentWriteClockTime(vora::FlexByteArray& out, const DxCtrlSelfCalibrationCl
     out.writeShort(static_cast<short>(time.minute));
 }
 
+void AgentAnswerSelfIndexResults(void* mediator, const unsigned char* data, unsigned long len, const char* name,
+                                 const AgentSelfIndexResults& results)
+{
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+    vora::FlexByteArray reply;
+    unsigned mode = 0;
+    if (!args.shortRead() && TWMonitorGetSelfCalibrationModeFromCurrentInput(serial, product, &mode) >= 0) {
+        const DxCtrlPresetMode target = AgentSwitchToTargetPresetMode(serial, product);
+        vora::FlexByteArray content;
+        content.writeString(serial);
+        content.writeString(product);
+        if (results(serial, product, mode, target, content))
+            reply.writeBytes(content.data(), content.size());
+    }
+    AgentSendMonitorReply(mediator, name, serial, product, reply);
+}
+
 void AgentSendMonitorReply(void* mediator, const char* name, const std::string& serial, const std::string& product,
                            const vora::FlexByteArray& payload)
 {

@@ -1,6 +1,7 @@
 // Shared steps of the agent front end's status checks: target preset mode, colour-mode EOTF name, gamma tables.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,18 @@ bool AgentAppliedProfileIsExpected(const std::string& applied, const std::string
 
 // A self-calibration result time as five int16 fields: year, month, day, hour, minute.
 void AgentWriteClockTime(vora::FlexByteArray& out, const DxCtrlSelfCalibrationClockTime& time);
+
+// What a self-index result reply holds after serial and product, written by a result command
+// for the monitor's self-calibration mode and target preset mode; false: the reply is the empty payload.
+using AgentSelfIndexResults = std::function<bool(const std::string& serial, const std::string& product, unsigned mode,
+                                                 DxCtrlPresetMode target, vora::FlexByteArray& out)>;
+
+// Answers a self-index result request of serial and product under `name`: a truncated request reads
+// nothing from the monitor and answers the empty payload, as does a current input without a
+// self-calibration mode; otherwise the monitor goes to its target preset mode and the reply holds
+// serial, product and what `results` writes.
+void AgentAnswerSelfIndexResults(void* mediator, const unsigned char* data, unsigned long len, const char* name,
+                                 const AgentSelfIndexResults& results);
 
 // Sends a reply of a single-monitor command: its name followed by serial and product.
 void AgentSendMonitorReply(void* mediator, const char* name, const std::string& serial, const std::string& product,

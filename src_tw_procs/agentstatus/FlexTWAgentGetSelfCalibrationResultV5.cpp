@@ -4,31 +4,12 @@
 #include <string>
 
 #include "agentstatus/AgentStatusHelpers.h"
+#include "monitor/SelfCalV5Objects.h"
 #include "monitor/TWMonitorUtils.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 namespace {
-
-// The library's objects of one self index, released whichever way the block ends.
-struct SelfIndexObjects {
-    DxCtrlSelfCalResultV5 result = nullptr;
-    DxCtrlSelfCalResultSettingV5 setting = nullptr;
-    DxCtrlSelfCalTargetV5 target = nullptr;
-
-    SelfIndexObjects() = default;
-    SelfIndexObjects(const SelfIndexObjects&) = delete;
-    SelfIndexObjects& operator=(const SelfIndexObjects&) = delete;
-    ~SelfIndexObjects()
-    {
-        if (result)
-            DxCtrlReleaseSelfCalResultV5(result);
-        if (setting)
-            DxCtrlReleaseSelfCalResultSettingV5(setting);
-        if (target)
-            DxCtrlReleaseSelfCalTargetV5(target);
-    }
-};
 
 bool isNotEnabledAnswer(int result)
 {
@@ -55,7 +36,7 @@ bool writeResults(const std::string& serial, const std::string& product, unsigne
     out.writeInt(enabledCount);
 
     for (int i = 0; i < indices; ++i) {
-        SelfIndexObjects objects;
+        SelfCalV5Objects objects;
         DxCtrlSelfCalibrationClockTime time{};
         unsigned long executionTime = 0;
         if (TWMonitorGetSelfCalibrationResultV5(serial, product, mode, target, i, &objects.result, &time,
@@ -80,27 +61,7 @@ bool writeResults(const std::string& serial, const std::string& product, unsigne
 
 bool FlexTWAgentGetSelfCalibrationResultV5::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
-    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
-    const std::string serial = args.readString();
-    const std::string product = args.readString();
-    // A truncated request reads nothing from the monitor: the empty payload, as for an unreadable one.
-    if (args.shortRead()) {
-        AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCalibrationResultV5", serial, product,
-                              vora::FlexByteArray());
-        return false;
-    }
-
-    vora::FlexByteArray reply;
-    unsigned mode = 0;
-    if (TWMonitorGetSelfCalibrationModeFromCurrentInput(serial, product, &mode) >= 0) {
-        const DxCtrlPresetMode target = AgentSwitchToTargetPresetMode(serial, product);
-        vora::FlexByteArray content;
-        content.writeString(serial);
-        content.writeString(product);
-        // An unreadable enable mask answers the empty payload, so the front end never waits in vain.
-        if (writeResults(serial, product, mode, target, content))
-            reply.writeBytes(content.data(), content.size());
-    }
-    AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCalibrationResultV5", serial, product, reply);
+    // An unreadable enable mask answers the empty payload, so the front end never waits in vain.
+    AgentAnswerSelfIndexResults(mediator, data, len, "ReturnFlexTWAgentGetSelfCalibrationResultV5", writeResults);
     return false;
 }

@@ -11,56 +11,45 @@ namespace {
 constexpr unsigned kDecimals = 6;
 constexpr double kCorrectionScale = 10000.0;
 
+// The active-target count, then the setting and correction of each active index.
+bool writeResults(const std::string& serial, const std::string& product, unsigned mode, DxCtrlPresetMode target,
+                  vora::FlexByteArray& reply)
+{
+    const char* s = serial.c_str();
+    const char* p = product.c_str();
+    const int indices = DxCtrlGetSelfIndexCount(s, p);
+    reply.writeInt(AgentCountActiveTargets(s, p, target, indices, &DxCtrlGetSelfCorrectionTarget));
+
+    for (int i = 0; i < indices; ++i) {
+        DxCtrlSelfCorrectionResult result{};
+        DxCtrlSelfCalibrationResultSetting setting{};
+        DxCtrlSelfCorrectionTarget stored{};
+        if (TWMonitorGetSelfCorrectionResult(serial, product, mode, target, i, &result, &setting, &stored) < 0 ||
+            !stored.active)
+            continue;
+        unsigned executionTime = 0;
+        DxCtrlGetCalibrationExecutionTime(s, p, &executionTime);
+
+        reply.writeShort(static_cast<short>(stored.targetID));
+        reply.writeShort(static_cast<short>(executionTime & 0xFFFFu));
+        reply.writeInt(setting.brightness);
+        reply.writeInt(setting.contrast);
+        for (int g : {0, 4, 8})
+            reply.writeDouble(setting.gainMatrix[g], kDecimals);
+        for (double e : setting.emulationMatrix)
+            reply.writeDouble(e, kDecimals);
+        reply.writeShort(static_cast<short>(result.error));
+        reply.writeDouble(result.P / kCorrectionScale, kDecimals);
+        reply.writeDouble(result.Q / kCorrectionScale, kDecimals);
+        reply.writeDouble(result.R / kCorrectionScale, kDecimals);
+    }
+    return true;
+}
+
 } // namespace
 
 bool FlexTWAgentGetSelfCorrectionResult::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
-    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
-    const std::string serial = args.readString();
-    const std::string product = args.readString();
-    // A truncated request reads nothing from the monitor: the empty payload, as for an unreadable one.
-    if (args.shortRead()) {
-        AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCorrectionResult", serial, product,
-                              vora::FlexByteArray());
-        return false;
-    }
-    const char* s = serial.c_str();
-    const char* p = product.c_str();
-
-    vora::FlexByteArray reply;
-    unsigned mode = 0;
-    if (TWMonitorGetSelfCalibrationModeFromCurrentInput(serial, product, &mode) >= 0) {
-        const DxCtrlPresetMode target = AgentSwitchToTargetPresetMode(serial, product);
-        reply.writeString(serial);
-        reply.writeString(product);
-
-        const int indices = DxCtrlGetSelfIndexCount(s, p);
-        reply.writeInt(AgentCountActiveTargets(s, p, target, indices, &DxCtrlGetSelfCorrectionTarget));
-
-        for (int i = 0; i < indices; ++i) {
-            DxCtrlSelfCorrectionResult result{};
-            DxCtrlSelfCalibrationResultSetting setting{};
-            DxCtrlSelfCorrectionTarget stored{};
-            if (TWMonitorGetSelfCorrectionResult(serial, product, mode, target, i, &result, &setting, &stored) < 0 ||
-                !stored.active)
-                continue;
-            unsigned executionTime = 0;
-            DxCtrlGetCalibrationExecutionTime(s, p, &executionTime);
-
-            reply.writeShort(static_cast<short>(stored.targetID));
-            reply.writeShort(static_cast<short>(executionTime & 0xFFFFu));
-            reply.writeInt(setting.brightness);
-            reply.writeInt(setting.contrast);
-            for (int g : {0, 4, 8})
-                reply.writeDouble(setting.gainMatrix[g], kDecimals);
-            for (double e : setting.emulationMatrix)
-                reply.writeDouble(e, kDecimals);
-            reply.writeShort(static_cast<short>(result.error));
-            reply.writeDouble(result.P / kCorrectionScale, kDecimals);
-            reply.writeDouble(result.Q / kCorrectionScale, kDecimals);
-            reply.writeDouble(result.R / kCorrectionScale, kDecimals);
-        }
-    }
-    AgentSendMonitorReply(mediator, "ReturnFlexTWAgentGetSelfCorrectionResult", serial, product, reply);
+    AgentAnswerSelfIndexResults(mediator, data, len, "ReturnFlexTWAgentGetSelfCorrectionResult", writeResults);
     return false;
 }
