@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "TWProcsConfig.h"
@@ -11,6 +12,7 @@
 #include "dxc/DxCtrl.h"
 #include "footmark/footmark.h"
 #include "huecalc/huecalc.h"
+#include "monitor/MonitorLocks.h"
 #include "monitor/TWMonitorUtils.h"
 #include "twbase/dxerror_exception.h"
 #include "twbase/twerror_exception.h"
@@ -163,6 +165,19 @@ void MonitorCalibrator::checkCancel()
         throw twerror_exception(TWCode::kCancelled);
 }
 
+void MonitorCalibrator::settle(double ms)
+{
+    twqz::clock::waitUnless(ms, [this] { return cancelRequested.load(); });
+    checkCancel();
+}
+
+void MonitorCalibrator::enableTemperatureCompensationAndSettle()
+{
+    if (MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
+                                                                                    0) == 0)
+        settle(6000);
+}
+
 void MonitorCalibrator::reset3DLUT()
 {
     const char* s = serial.c_str();
@@ -211,8 +226,8 @@ void MonitorCalibrator::initializeMonitor()
 
 namespace {
 
-// The preset mode and calibration flavour both preparations start with.
-void preparePresetAndFlavor(const char* s, const char* p, int32_t preset)
+// The preset mode and calibration flavour both preparations start with; `settle` waits out the flavour change.
+void preparePresetAndFlavor(const char* s, const char* p, int32_t preset, const std::function<void(double)>& settle)
 {
     if (!TWProcsConfig::Inst()->getIsQZ()) {
         monitorCall(DxCtrlSetPresetMode(s, p, DxCtrlPresetMode{preset}));
@@ -222,7 +237,7 @@ void preparePresetAndFlavor(const char* s, const char* p, int32_t preset)
         int32_t flavor = 0;
         if (!dxReadFailed(DxCtrlGetFlavor(s, p, &flavor)) && flavor != 2) {
             monitorCall(DxCtrlSetFlavor(s, p, 2));
-            twqz::clock::wait(3000);
+            settle(3000);
         }
     }
 }
@@ -236,7 +251,7 @@ void MonitorCalibrator::initializeStablePanel()
     const char* s = serial.c_str();
     const char* p = product.c_str();
     reportPhase(CalibrationPhaseInitializeBegin);
-    preparePresetAndFlavor(s, p, getPresetModeForCalibration());
+    preparePresetAndFlavor(s, p, getPresetModeForCalibration(), [this](double ms) { settle(ms); });
     DxCtrlReset(s, p, 1); // its result tells nothing the next writes would not
     monitorCall(DxCtrlSetBrightnessForPercentage(s, p, 1.0));
     if (DxCtrlSupportedContrast(s, p) == 1)
@@ -253,7 +268,7 @@ void MonitorCalibrator::initializeUnstablePanel()
     const char* s = serial.c_str();
     const char* p = product.c_str();
     reportPhase(CalibrationPhaseInitializeBegin);
-    preparePresetAndFlavor(s, p, getPresetModeForCalibration());
+    preparePresetAndFlavor(s, p, getPresetModeForCalibration(), [this](double ms) { settle(ms); });
     const bool contrast = DxCtrlSupportedContrast(s, p) == 1;
     switch (target.brightnessType) {
     case 1: monitorCall(DxCtrlSetBrightnessForPercentage(s, p, 0.0)); break;

@@ -71,6 +71,12 @@ public:
 protected:
     // ---- Fixed steps of the sequence ----
     void checkCancel();
+    // A settle wait of the sequence: a cancel cuts it short within a slice and then ends the run, so a
+    // cancelled run is not left settling for seconds.
+    void settle(double ms);
+    // The uniformity and gamma temperature compensation back on, then its 6 s settle (as settle()); no
+    // settle when the monitor refused it.
+    void enableTemperatureCompensationAndSettle();
     void reset3DLUT();
     void storeBlackInsertion();
     void stopBlackInsertion();

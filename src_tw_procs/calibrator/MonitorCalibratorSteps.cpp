@@ -11,10 +11,8 @@
 #include "calibration/AGamutCalibration.h"
 #include "calibration/ALUTCalibration.h"
 #include "calibrator/CalibratorSupport.h"
-#include "clock/Clock.h"
 #include "huecalc/huecalc.h"
 #include "libCalHelper.h"
-#include "monitor/MonitorLocks.h"
 #include "monitor/TWMonitorUtils.h"
 
 namespace vora {
@@ -78,11 +76,11 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
     switch (target.brightnessType) {
     case 2: {
         setBrightnessRatio(1.0);
-        twqz::clock::wait(500);
+        settle(500);
         const colour w = measureColorPatch(white);
         std::vector<ABrightnessRecord> history{{1.0, w.Y}};
         setBrightnessRatio(0.0);
-        twqz::clock::wait(7000);
+        settle(7000);
         colour m = read(white);
         reportProgress(CalibrationPhaseNone, currentPatch, m);
         double previous = 0.0;
@@ -91,7 +89,7 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
             if (BrightnessCalibration(target.brightness, m.Y, threshold.brightnessTolerance, history, &next))
                 break;
             setBrightnessRatio(next);
-            twqz::clock::wait(brightnessSettleMs(previous - next, 6.0));
+            settle(brightnessSettleMs(previous - next, 6.0));
             m = read(white);
             reportProgress(CalibrationPhaseNone, currentPatch, m);
             previous = next;
@@ -100,11 +98,11 @@ void MonitorCalibrator::adjustBrightnessForStablePanelWith(const PatchReader& re
     }
     case 1:
         setBrightnessRatio(0.0);
-        twqz::clock::wait(6000);
+        settle(6000);
         break;
     case 0:
         setBrightnessRatio(1.0);
-        twqz::clock::wait(500);
+        settle(500);
         break;
     default: throw twerror_exception(TWCode::kNotAccepted);
     }
@@ -123,11 +121,11 @@ void MonitorCalibrator::adjustBrightnessForUnstablePanel()
         break;
     case 1:
         setBrightnessRatio(0.0);
-        twqz::clock::wait(500);
+        settle(500);
         break;
     case 0:
         setBrightnessRatio(1.0);
-        twqz::clock::wait(500);
+        settle(500);
         break;
     default: throw twerror_exception(TWCode::kNotAccepted);
     }
@@ -142,8 +140,7 @@ double MonitorCalibrator::brightnessSettleMs(double step, double k)
 void MonitorCalibrator::finishBrightnessForUnstablePanel()
 {
     if (TWMonitorNeedsFlatfieldTCUpdate(serial, product))
-        MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
-                                                                                    6000);
+        enableTemperatureCompensationAndSettle();
     updateBrightnessResult();
     reportPhase(CalibrationPhaseBrightnessEnd);
     checkCancel();
@@ -155,19 +152,18 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
     const colour white = patchOf(1, 1, 1);
     const double T = target.brightness;
     double Y = measureColorPatch(white).Y;
-    auto settle = [&](long value, bool compensate) {
+    auto setAndRead = [&](long value, bool compensate) {
         (this->*setter)(value);
         if (compensate)
-            MonitorLocks::GetInstance()->EnableFlatfieldAndGammaTemperatureCompensation(serial.c_str(), product.c_str(),
-                                                                                        6000);
-        twqz::clock::wait(1000);
+            enableTemperatureCompensationAndSettle();
+        settle(1000);
         Y = measureColorPatch(white).Y;
     };
 
     long high = (this->*getter)();
     while (Y < T) {
         high = std::max(std::min(high + 10, maximum), minimum);
-        settle(high, false);
+        setAndRead(high, false);
         if (high == maximum)
             break;
     }
@@ -176,7 +172,7 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
     if (Y >= T) {
         while (Y > T) {
             low = std::max(std::min(low - 10, maximum), minimum);
-            settle(low, false);
+            setAndRead(low, false);
             if (low == minimum)
                 break;
         }
@@ -189,7 +185,7 @@ bool MonitorCalibrator::adjustBrightnessForUnstablePanelHelper(BrightnessSetter 
     long previous = low;
     for (int round = 0; round < 20; ++round) {
         const long mid = (low + high) / 2;
-        settle(mid, needsCompensation && std::labs(mid - previous) >= 20);
+        setAndRead(mid, needsCompensation && std::labs(mid - previous) >= 20);
         const double d = Y - T;
         if (d > 1.0)
             high = mid;
@@ -240,16 +236,16 @@ void MonitorCalibrator::adjustGainWith(const PatchReader& read)
                             &gB, &direction))
             break;
         setDirectMatrix(diagonal3(gR, gG, gB));
-        twqz::clock::wait(500);
+        settle(500);
         if (direction > 0 && target.brightnessType != 1) {
             if (getBrightness() != getMaxBrightness()) {
                 setBrightness(getBrightness() + 1);
-                twqz::clock::wait(500);
+                settle(500);
             }
         } else if (direction < 0 && target.brightnessType != 0) {
             if (getBrightness() != getMinBrightness()) {
                 setBrightness(getBrightness() - 1);
-                twqz::clock::wait(500);
+                settle(500);
             }
         }
     }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "TWResultCodes.h"
+#include "clock/ClockBackend.h"
 #include "dxc/DxcResultCodes.h"
 #include "tseq/MCResultCodes.h"
 #include "twbase/dxerror_exception.h"
@@ -30,6 +33,29 @@ public:
 const TargetSpec kPlain{"plain", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, false, {}, 0, 1};
 const TargetSpec kClipped{
     "clipped", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true, {0.64, 0.33, 0.30, 0.60, 0.15, 0.06}, 1, 1};
+
+// The settle waits of a run as the engine asked for them: waits with no other call between them are one settle
+// (however it was sliced), the readings' own zero waits aside.
+std::vector<double> settles(const twqz_test::SimJournal& journal)
+{
+    std::vector<double> out;
+    bool open = false;
+    for (const twqz_test::SimJournal::Call& call : journal.calls()) {
+        if (call.function != "wait") {
+            open = false;
+            continue;
+        }
+        const double ms = std::stod(call.args);
+        if (ms == 0)
+            continue;
+        if (open)
+            out.back() += ms;
+        else
+            out.push_back(ms);
+        open = true;
+    }
+    return out;
+}
 
 std::string productOf(const std::string& serial)
 {
@@ -424,16 +450,102 @@ TEST(MonitorCalibratorSteps, UnstablePanelRaisesInStepsOfTen)
 TEST(MonitorCalibratorSteps, StablePanelSearchStartsAtFullThenLowest)
 {
     Rig run(kStableS);
+    run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
-    std::vector<double> waits;
-    for (double w : run.world.takeWaits())
-        if (w != 0) // the readings' own time, 0 in this world
-            waits.push_back(w);
+    const std::vector<double> waits = settles(run.world.journal());
     auto at = std::find(waits.begin(), waits.end(), 7000.0);
     ASSERT_NE(at, waits.end()) << "the lowest brightness settles 7 s";
     ASSERT_NE(at, waits.begin());
     EXPECT_EQ(*(at - 1), 500.0) << "after full brightness settled 500 ms";
 }
+
+// A clock whose waits go by at once; once armed, it cancels the engine when `cancelAfterMs` more of waiting
+// went by, and counts the waiting asked for from the cancel on.
+class CancellingClock : public twqz::clock::ClockBackend {
+public:
+    CancellingClock(std::shared_ptr<twqz::clock::ClockBackend> world, vora::MonitorCalibrator& engine)
+        : world_(std::move(world)), engine_(engine)
+    {
+    }
+    void arm(double cancelAfterMs)
+    {
+        if (!armed_) {
+            armed_ = true;
+            left_ = cancelAfterMs;
+        }
+    }
+    void wait(double ms) override
+    {
+        if (cancelled) {
+            waitedAfterCancel += ms;
+        } else if (armed_ && ms >= left_) {
+            cancelled = true;
+            if (onCancel)
+                onCancel();
+            engine_.cancel(); // as a front end's cancel from its receive thread, in the middle of this wait
+            waitedAfterCancel += ms - left_;
+        } else if (armed_) {
+            left_ -= ms;
+        }
+    }
+    double nowMs() override { return world_->nowMs(); }
+
+    std::function<void()> onCancel;
+    bool cancelled = false;
+    double waitedAfterCancel = 0;
+
+private:
+    std::shared_ptr<twqz::clock::ClockBackend> world_;
+    vora::MonitorCalibrator& engine_;
+    bool armed_ = false;
+    double left_ = 0;
+};
+
+struct SettleCancelCase {
+    const char* name;
+    const char* serial;
+    int32_t brightnessType;
+    int whitesBefore; // the cancel is armed after this many white readings of the brightness step
+};
+
+void PrintTo(const SettleCancelCase& c, std::ostream* out) { *out << c.name; }
+
+class SettleCancel : public ::testing::TestWithParam<SettleCancelCase> {};
+
+TEST_P(SettleCancel, ACancelInALongSettleEndsTheRunWithinASlice)
+{
+    const SettleCancelCase& c = GetParam();
+    Rig run(c.serial);
+    auto clock = std::make_shared<CancellingClock>(twqz::clock::ClockBackend::current(), run.engine);
+    twqz::clock::ClockBackend::install(clock);
+    int whites = 0, readingsAtCancel = -1;
+    clock->onCancel = [&] { readingsAtCancel = run.delegate.readings; };
+    run.delegate.onProgress = [&](vora::CalibrationProgressPhase phase, const colour& patch) {
+        if (run.delegate.currentPhase != vora::CalibrationPhaseBrightnessBegin)
+            return;
+        if (phase == vora::CalibrationPhaseNone && patch.red == 1.0 && patch.green == 1.0 && patch.blue == 1.0)
+            ++whites;
+        if (whites == c.whitesBefore)
+            clock->arm(1000);
+    };
+    vora::CPCalibrationTarget target = makeTarget(kPlain);
+    target.brightnessType = c.brightnessType;
+    const int32_t result = run.calibrate(target);
+    twqz::clock::ClockBackend::install(nullptr);
+
+    ASSERT_TRUE(clock->cancelled) << "the settle was shorter than a second";
+    EXPECT_CODE(TWCode::kCancelled, result);
+    EXPECT_LE(clock->waitedAfterCancel, 100.0) << "the settle went on after the cancel";
+    EXPECT_EQ(run.delegate.readings, readingsAtCancel) << "a reading after the cancel";
+    EXPECT_EQ(run.delegate.phases.back(), vora::CalibrationPhaseBrightnessBegin) << "the run ended in its step";
+    EXPECT_EQ(run.delegate.resets, 1) << "the run still puts the measurement time back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Brightness, SettleCancel,
+                         ::testing::Values(SettleCancelCase{"StableLowestSettlesSevenSeconds", kStableS, 2, 1},
+                                           SettleCancelCase{"StableSearchRoundSettle", kStableS, 2, 2},
+                                           SettleCancelCase{"StableMinimumSettlesSixSeconds", kStableS, 1, 0}),
+                         [](const ::testing::TestParamInfo<SettleCancelCase>& i) { return std::string(i.param.name); });
 
 TEST(MonitorCalibratorSteps, LowestBlackIsMeasuredOnceAndLeavesTheCurve)
 {

@@ -16,6 +16,7 @@
 #include "sim/DisplayState.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "vora/FlexByteArray.h"
@@ -85,22 +86,32 @@ private:
 
 TEST(CalibrationHost, ACalibrationRightAfterAFrontEndDropsInItsBrightnessSettleIsNotRefusedAsBusy)
 {
-    // Patches drawn by the front end, so the test knows where the run is when it turns the clock to real time.
+    // A stable panel, whose brightness search settles 7 s at the lowest brightness, under the reference sensor;
+    // patches drawn by the front end, so the test knows where the run is when it turns the clock to real time.
     const std::map<std::string, std::string> plugins = {{"20-procs.so", TW_PROCS_MODULE}};
     CoreProcess core(plugins);
+    twqz::sim::World::install(core.simFolder(),
+                              twqz_test::WorldBuilder::calibrationPanels().monitor("30000001", "RK101", 1).xml());
     const std::string settings = core.root() + "/common/VORA/Tintwise 6";
     std::filesystem::create_directories(settings);
     std::ofstream(settings + "/config_twcore.xml") << "<config><useSoftwarePatch>true</useSoftwarePatch></config>\n";
     twqz_test::ScopedEnv oldSystem("TWQZ_SYSTEM_VERSION", "0x1070");
     twqz::sim::World world(core.simFolder());
-    world.placeSensor("SIM000001", 2, -1, -1);
     const unsigned short port = core.start();
     ASSERT_NE(port, 0) << core.output();
+    auto request = [](const std::string& sensor) {
+        CalRequest r;
+        r.sensor = sensor;
+        r.serial = "30000001";
+        r.product = "RK101";
+        r.display = "0x0";
+        return r.bytes();
+    };
 
     // The run goes by in virtual time up to its brightness step, then in real time: the front end drops
     // right after the white at full brightness was read, when the run settles for 7 s at the lowest.
     {
-        DrawingFrontEnd first(port, core.simFolder(), 2);
+        DrawingFrontEnd first(port, core.simFolder(), 1);
         const std::string sensor = OpenFirstSensor(first.peer);
         ASSERT_FALSE(sensor.empty());
         bool nativeDone = false, realTime = false;
@@ -110,7 +121,7 @@ TEST(CalibrationHost, ACalibrationRightAfterAFrontEndDropsInItsBrightnessSettleI
                 realTime = true;
             }
         };
-        SendCommand(first.peer, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
+        SendCommand(first.peer, "FlexTWDoCalibration", request(sensor));
         for (;;) {
             const CoreMessage m = first.next();
             ASSERT_FALSE(::testing::Test::HasFailure());
@@ -127,17 +138,17 @@ TEST(CalibrationHost, ACalibrationRightAfterAFrontEndDropsInItsBrightnessSettleI
             b.readInt();
             const int32_t patch = b.readInt();
             nativeDone = nativeDone || phase == 5; // the native colours are measured
-            if (realTime && phase == 0 && patch == 0xFFFFFF)
-                break;
+            if (realTime && phase == 6 && patch == 0xFFFFFF)
+                break; // the white at full brightness, read in the brightness step
         }
         first.peer.abort();
     }
 
     // The next front end's calibration starts: the dropped run is over within its cancel.
-    DrawingFrontEnd second(port, core.simFolder(), 2);
+    DrawingFrontEnd second(port, core.simFolder(), 1);
     const std::string sensor = OpenFirstSensor(second.peer);
     ASSERT_FALSE(sensor.empty());
-    SendCommand(second.peer, "FlexTWDoCalibration", CalibrationOfTheRK122(sensor).bytes());
+    SendCommand(second.peer, "FlexTWDoCalibration", request(sensor));
     CoreMessage m;
     do
         m = second.next();
