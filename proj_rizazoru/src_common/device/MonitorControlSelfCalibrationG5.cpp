@@ -11,26 +11,19 @@ std::vector<MonitorControlSelfCalibrationG5Family::TargetSlot> MonitorControlSel
     return presetSlots(1);
 }
 
-int MonitorControlSelfCalibrationG5::executeCancelProcess(tw::netagent::data::RemoteCommand::Response*,
-                                                          unsigned* agentError)
+void MonitorControlSelfCalibrationG5::cancelSteps(unsigned* agentError)
 {
-    if (agentError)
-        *agentError = 0;
-    if (cancelRefusedAsApplied(agentError))
-        return kDeviceOk;
-    return runSteps([&] {
-        TW_DX_CHECK(selectNoSlot());
-        // A standard mode that already reports success has nothing to cancel.
-        if (readResult().error == 0) {
-            if (agentError)
-                *agentError = tw::netagent::AgentErrorCancelRefused;
-            return;
-        }
-        // This generation keeps each target's own flag.
-        markTargetsCancelled(targetSlots(), false);
-        markStandardResultDone();
-        switchOffSchedule();
-    });
+    TW_DX_CHECK(selectNoSlot());
+    // A standard mode that already reports success has nothing to cancel.
+    if (readResult().error == 0) {
+        if (agentError)
+            *agentError = tw::netagent::AgentErrorCancelRefused;
+        return;
+    }
+    // This generation keeps each target's own flag.
+    markTargetsCancelled(targetSlots(), false);
+    markStandardResultDone();
+    switchOffSchedule();
 }
 
 } // namespace tw::rizazoru::device

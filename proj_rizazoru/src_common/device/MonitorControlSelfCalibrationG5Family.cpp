@@ -163,6 +163,16 @@ bool MonitorControlSelfCalibrationG5Family::cancelRefusedAsApplied(unsigned* age
     return true;
 }
 
+int MonitorControlSelfCalibrationG5Family::executeCancelProcess(tw::netagent::data::RemoteCommand::Response*,
+                                                                unsigned* agentError)
+{
+    if (agentError)
+        *agentError = 0;
+    if (cancelRefusedAsApplied(agentError))
+        return kDeviceOk;
+    return runSteps([&] { cancelSteps(agentError); });
+}
+
 void MonitorControlSelfCalibrationG5Family::markTargetsCancelled(const std::vector<TargetSlot>& slots, bool switchOff)
 {
     for (const TargetSlot& slot : slots) {

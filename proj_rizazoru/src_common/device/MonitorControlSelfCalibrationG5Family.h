@@ -21,6 +21,9 @@ public:
                                              unsigned* agentError) override;
     // With all, an empty slot list answers false: a monitor without targets is never "every slot done".
     bool existsTargetWithIndex(unsigned id, bool all) override;
+    // agentError 0, then: done at once, with the agent error 70002, when some target is already applied;
+    // else the generation's cancelSteps, a DxErrorException's code the answer.
+    int executeCancelProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError) override;
 
     // Target marks of the remote self-calibration: prepared, applied, cancelled.
     static constexpr std::uint16_t kPreparedTargetID = 61000;
@@ -69,6 +72,8 @@ protected:
     // Blocks for the settle time through the system's one wait.
     void pauseAfterSwitch();
 
+    // A cancel's own steps once no target is applied; raise on a failure, may set agentError.
+    virtual void cancelSteps(unsigned* agentError) = 0;
     // Cancel steps. True, with the agent error 70002, when some target is already applied.
     bool cancelRefusedAsApplied(unsigned* agentError);
     // Gives every slot's target the cancel mark (and, with switchOff, the flag 0); a target already so is not written.

@@ -12,18 +12,11 @@ std::vector<MonitorControlSelfCalibrationG5Family::TargetSlot> MonitorControlSel
     return presetSlots(saneCount(DxCtrlGetSelfIndexCount(sn(), pn())));
 }
 
-int MonitorControlSelfCalibrationG5Plus::executeCancelProcess(tw::netagent::data::RemoteCommand::Response*,
-                                                              unsigned* agentError)
+void MonitorControlSelfCalibrationG5Plus::cancelSteps(unsigned*)
 {
-    if (agentError)
-        *agentError = 0;
-    if (cancelRefusedAsApplied(agentError))
-        return kDeviceOk;
-    return runSteps([&] {
-        markTargetsCancelled(targetSlots(), true);
-        markStandardResultDone();
-        switchOffSchedule();
-    });
+    markTargetsCancelled(targetSlots(), true);
+    markStandardResultDone();
+    switchOffSchedule();
 }
 
 } // namespace tw::rizazoru::device

@@ -15,7 +15,6 @@ public:
     int getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result) override;
     int executePreProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError) override;
     int executePostProcess(tw::netagent::data::RemoteCommand::Response* command) override;
-    int executeCancelProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError) override;
     int getCalibrationModeResult(tw::MonitorConfiguration& configuration, tw::CorrelationInfo& correlation,
                                  tw::CalibrationModeResult& result, unsigned* agentError) override;
 
@@ -25,6 +24,7 @@ public:
 protected:
     // Sub-indices 0 to DxCtrlGetSelfIndexCount - 1 of each calibration preset, the count read once.
     std::vector<TargetSlot> targetSlots() override;
+    void cancelSteps(unsigned* agentError) override;
 };
 
 } // namespace tw::rizazoru::device

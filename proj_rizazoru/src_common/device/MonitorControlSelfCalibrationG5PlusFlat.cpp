@@ -47,25 +47,18 @@ void MonitorControlSelfCalibrationG5PlusFlat::stopSchedule()
     TW_DX_CHECK(DxCtrlSetSelfCalibrationScheduleV2(sn(), pn(), schedule));
 }
 
-int MonitorControlSelfCalibrationG5PlusFlat::executeCancelProcess(tw::netagent::data::RemoteCommand::Response*,
-                                                                  unsigned* agentError)
+void MonitorControlSelfCalibrationG5PlusFlat::cancelSteps(unsigned*)
 {
-    if (agentError)
-        *agentError = 0;
-    if (cancelRefusedAsApplied(agentError))
-        return kDeviceOk;
-    return runSteps([&] {
-        const int modes = saneCount(DxCtrlGetModeCount(sn(), pn()));
-        const std::vector<TargetSlot> slots = targetSlots();
-        markTargetsCancelled(slots, true);
-        markStandardResultDone();
-        // Target i pairs with colour mode i; targets past the modes stay unpaired.
-        std::vector<std::uint32_t> pairing(slots.size(), kUnpaired);
-        for (std::size_t i = 0; i < pairing.size() && static_cast<int>(i) < modes; ++i)
-            pairing[i] = static_cast<std::uint32_t>(i);
-        TW_DX_CHECK(DxCtrlSetSelfTargetPairing(sn(), pn(), pairing.data(), static_cast<int>(pairing.size())));
-        switchOffSchedule();
-    });
+    const int modes = saneCount(DxCtrlGetModeCount(sn(), pn()));
+    const std::vector<TargetSlot> slots = targetSlots();
+    markTargetsCancelled(slots, true);
+    markStandardResultDone();
+    // Target i pairs with colour mode i; targets past the modes stay unpaired.
+    std::vector<std::uint32_t> pairing(slots.size(), kUnpaired);
+    for (std::size_t i = 0; i < pairing.size() && static_cast<int>(i) < modes; ++i)
+        pairing[i] = static_cast<std::uint32_t>(i);
+    TW_DX_CHECK(DxCtrlSetSelfTargetPairing(sn(), pn(), pairing.data(), static_cast<int>(pairing.size())));
+    switchOffSchedule();
 }
 
 } // namespace tw::rizazoru::device

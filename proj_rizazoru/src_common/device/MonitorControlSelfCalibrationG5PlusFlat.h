@@ -15,13 +15,13 @@ public:
     int getSelfCalibrationResultData(tw::netagent::data::SelfCalibrationResult& result) override;
     int executePreProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError) override;
     int executePostProcess(tw::netagent::data::RemoteCommand::Response* command) override;
-    int executeCancelProcess(tw::netagent::data::RemoteCommand::Response* command, unsigned* agentError) override;
     int getCalibrationModeResult(tw::MonitorConfiguration& configuration, tw::CorrelationInfo& correlation,
                                  tw::CalibrationModeResult& result, unsigned* agentError) override;
 
 protected:
     // Self-target indices 0 to DxCtrlGetSelfTargetCount - 1.
     std::vector<TargetSlot> targetSlots() override;
+    void cancelSteps(unsigned* agentError) override;
     std::int32_t selectSlot(const TargetSlot& slot) override;
     std::int32_t selectNoSlot() override;
     void leaveNoSlotSelected() override;
