@@ -30,8 +30,9 @@ TEST(ResultCodeAssert, Describe)
         std::string description;
     } cases[] = {
         {vora::kErrorNoData, twqz_test::hexCode(vora::kErrorNoData) + " (kErrorNoData: no data)"},
-        {vora::kErrorEndOfList,
-         twqz_test::hexCode(vora::kErrorEndOfList) + " (kErrorEndOfList: end of list or no data block)"},
+        {vora::kErrorEndOfList, twqz_test::hexCode(vora::kErrorEndOfList) +
+                                    " (kErrorEndOfList: end of list or no data block | kPatchNotFetched: the measured "
+                                    "device's page did not fetch the patch in time)"},
         {0x7FFFFFFFu, "0x7FFFFFFF (unknown: unknown result code)"},
         // One value, three families' meanings.
         {vora::kErrorInvalidArgument, twqz_test::hexCode(vora::kErrorInvalidArgument) +
