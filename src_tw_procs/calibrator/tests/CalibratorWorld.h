@@ -49,9 +49,10 @@ inline const char* const kWideP = "RK103";
 struct WorldOptions {
     double measurementMs = 0;
     std::string modelValues;
-    bool contrast = true;     // the model has contrast control
-    bool noise = true;        // the reference sensor's noise
-    bool colourModes = false; // colour modes instead of preset modes
+    bool contrast = true;                 // the model has contrast control
+    bool noise = true;                    // the reference sensor's noise
+    bool colourModes = false;             // colour modes instead of preset modes
+    bool temperatureCompensation = false; // uniformity temperature compensation, which settles 6 s when turned on
 };
 
 // The calibration panels with one monitor of them on display 1 under the reference sensor; display 2 stays dark.
@@ -65,6 +66,8 @@ inline std::string worldXml(const std::string& serial, const std::string& produc
             m.erase("presets").set(R"(modes="colour" modeCount="10")");
         if (!options.contrast)
             m.removeFeatures("Contrast");
+        if (options.temperatureCompensation)
+            m.addFeatures("FlatfieldTCStatus");
         m.values(options.modelValues);
     }
     if (!options.noise)

@@ -506,6 +506,7 @@ struct SettleCancelCase {
     const char* serial;
     int32_t brightnessType;
     int whitesBefore; // the cancel is armed after this many white readings of the brightness step
+    bool temperatureCompensation;
 };
 
 void PrintTo(const SettleCancelCase& c, std::ostream* out) { *out << c.name; }
@@ -515,7 +516,9 @@ class SettleCancel : public ::testing::TestWithParam<SettleCancelCase> {};
 TEST_P(SettleCancel, ACancelInALongSettleEndsTheRunWithinASlice)
 {
     const SettleCancelCase& c = GetParam();
-    Rig run(c.serial);
+    WorldOptions options;
+    options.temperatureCompensation = c.temperatureCompensation;
+    Rig run(c.serial, options);
     auto clock = std::make_shared<CancellingClock>(twqz::clock::ClockBackend::current(), run.engine);
     twqz::clock::ClockBackend::install(clock);
     int whites = 0, readingsAtCancel = -1;
@@ -542,9 +545,12 @@ TEST_P(SettleCancel, ACancelInALongSettleEndsTheRunWithinASlice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Brightness, SettleCancel,
-                         ::testing::Values(SettleCancelCase{"StableLowestSettlesSevenSeconds", kStableS, 2, 1},
-                                           SettleCancelCase{"StableSearchRoundSettle", kStableS, 2, 2},
-                                           SettleCancelCase{"StableMinimumSettlesSixSeconds", kStableS, 1, 0}),
+                         ::testing::Values(SettleCancelCase{"StableLowestSettlesSevenSeconds", kStableS, 2, 1, false},
+                                           SettleCancelCase{"StableSearchRoundSettle", kStableS, 2, 2, false},
+                                           SettleCancelCase{"StableMinimumSettlesSixSeconds", kStableS, 1, 0, false},
+                                           // Half a second at the lowest, then the compensation's 6 s.
+                                           SettleCancelCase{"UnstableTemperatureCompensationSettlesSixSeconds",
+                                                            kUnstableS, 1, 0, true}),
                          [](const ::testing::TestParamInfo<SettleCancelCase>& i) { return std::string(i.param.name); });
 
 TEST(MonitorCalibratorSteps, LowestBlackIsMeasuredOnceAndLeavesTheCurve)
