@@ -23,8 +23,10 @@
 namespace tw::rizazoru::device {
 namespace {
 
+using G5Family = MonitorControlSelfCalibrationG5Family;
+
 // The calibration preset modes, in the order their slots are read.
-constexpr std::int32_t kCalibrationPresets[] = {DXC_PRESET_CAL1, DXC_PRESET_CAL2, DXC_PRESET_CAL3};
+constexpr auto& kCalibrationPresets = G5Family::kCalibrationPresets;
 constexpr std::int32_t kNoPreset = -1;
 // The three calibration presets stand at the end of the preset-mode list.
 constexpr int kCalibrationPresetCount = 3;
@@ -89,7 +91,7 @@ tw::MeasurementData fiveMeasurements(const colour& black, const DxCtrlSelfCalibr
 
 } // namespace
 
-void WaitAfterG5Switch() { twqz::clock::wait(kG5SwitchWaitMs); }
+void WaitAfterG5Switch() { twqz::clock::wait(G5Family::kSwitchPauseMs); }
 
 std::string G5ResultDateText(const DxCtrlSelfCalibrationClockTime& time)
 {
@@ -120,10 +122,11 @@ int ReadPresetModeResultData(MonitorControl& control, tw::netagent::data::SelfCa
 {
     result.items.value.clear();
     try {
-        signed char flags[kG5EnableFlagCount] = {};
+        signed char flags[G5Family::kEnableFlagCount] = {};
         // The G5 takes every availability from the enable flags, so it reads them before any slot.
         if (g5)
-            TW_DX_CHECK(DxCtrlGetEnableSelfCalibrationMode(sn(control), pn(control), flags, kG5EnableFlagCount));
+            TW_DX_CHECK(
+                DxCtrlGetEnableSelfCalibrationMode(sn(control), pn(control), flags, G5Family::kEnableFlagCount));
         std::vector<std::int32_t> slots(std::begin(kCalibrationPresets), std::end(kCalibrationPresets));
         slots.push_back(kNoPreset);
         for (std::size_t position = 0; position < slots.size(); ++position) {
@@ -144,10 +147,10 @@ int ReadPresetModeResultData(MonitorControl& control, tw::netagent::data::SelfCa
             tw::netagent::data::SelfCalibrationResultObject entry;
             if (standard) {
                 if (!g5)
-                    TW_DX_CHECK(
-                        DxCtrlGetEnableSelfCalibrationMode(sn(control), pn(control), flags, kG5EnableFlagCount));
+                    TW_DX_CHECK(DxCtrlGetEnableSelfCalibrationMode(sn(control), pn(control), flags,
+                                                                   G5Family::kEnableFlagCount));
                 entry.StandardMode = true;
-                entry.Availability = flags[kG5StandardEnableFlag] != 0 ? 1 : 0;
+                entry.Availability = flags[G5Family::kStandardModeFlag] != 0 ? 1 : 0;
             } else {
                 DxCtrlSelfCalibrationTargetV3 target{};
                 TW_DX_CHECK(DxCtrlGetSelfCalibrationTargetV3(sn(control), pn(control), &target));
@@ -271,7 +274,7 @@ int ReadPresetModeCalibrationResults(MonitorControl& control, const tw::MonitorC
                 continue;
             DxCtrlSelfCalibrationTargetV3 target{};
             TW_DX_CHECK(DxCtrlGetSelfCalibrationTargetV3(sn(control), pn(control), &target));
-            if (target.targetID != kG5AppliedTargetID) {
+            if (target.targetID != G5Family::kAppliedTargetID) {
                 if (agentError != nullptr)
                     *agentError = tw::netagent::AgentErrorTargetNotApplied;
                 continue;

@@ -6,6 +6,7 @@
 
 #include "data/SelfCalibrationResult.h"
 #include "device/MonitorControl.h"
+#include "device/MonitorControlSelfCalibrationG5Family.h"
 #include "dxc/DxCtrl.h"
 #include "tw/CalibrationModeResult.h"
 #include "tw/ColorModeSettingsObject.h"
@@ -16,17 +17,10 @@
 
 namespace tw::rizazoru::device {
 
-// The identifier a target carries once the post-process has taken it over.
-constexpr std::uint16_t kG5AppliedTargetID = 60000;
 // The result gamma that stands for an L* tone curve.
 constexpr std::uint32_t kG5GammaLStar = 240;
-// Enable flags of the family: one per mode slot, the last one the standard mode's.
-constexpr int kG5EnableFlagCount = 16;
-constexpr int kG5StandardEnableFlag = 15;
-// The settle time after a switch of colour mode, preset mode or flavour.
-constexpr double kG5SwitchWaitMs = 500.0;
 
-// Blocks the agent thread for the settle time (world time in the simulated world).
+// Blocks the agent thread for the family's settle time after a switch (world time in the simulated world).
 void WaitAfterG5Switch();
 
 // "%Y-%m-%d %H:%M:%S" of a result time; empty when any field is unset (0xFFFF, 0xFF) or it is no valid date.

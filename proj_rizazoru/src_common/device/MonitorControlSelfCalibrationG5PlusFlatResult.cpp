@@ -51,10 +51,10 @@ int MonitorControlSelfCalibrationG5PlusFlat::getSelfCalibrationResultData(
 
             tw::netagent::data::SelfCalibrationResultObject entry;
             if (slot == kStandardSlot) {
-                signed char flags[kG5EnableFlagCount] = {};
-                TW_DX_CHECK(DxCtrlGetEnableSelfCalibrationMode(s, p, flags, kG5EnableFlagCount));
+                signed char flags[kEnableFlagCount] = {};
+                TW_DX_CHECK(DxCtrlGetEnableSelfCalibrationMode(s, p, flags, kEnableFlagCount));
                 entry.StandardMode = true;
-                entry.Availability = flags[kG5StandardEnableFlag] != 0 ? 1 : 0;
+                entry.Availability = flags[kStandardModeFlag] != 0 ? 1 : 0;
             } else {
                 DxCtrlSelfCalibrationTargetV3 target{};
                 TW_DX_CHECK(DxCtrlGetSelfCalibrationTargetV3(s, p, &target));
@@ -118,7 +118,7 @@ int MonitorControlSelfCalibrationG5PlusFlat::getCalibrationModeResult(tw::Monito
             object.CalibratedTime = {tw::netagent::GetSelfCalibrationTimeString(time), true};
             DxCtrlSelfCalibrationTargetV3 target{};
             TW_DX_CHECK(DxCtrlGetSelfCalibrationTargetV3(s, p, &target));
-            if (target.targetID != kG5AppliedTargetID) {
+            if (target.targetID != kAppliedTargetID) {
                 if (agentError != nullptr)
                     *agentError = tw::netagent::AgentErrorTargetNotApplied;
                 continue;
