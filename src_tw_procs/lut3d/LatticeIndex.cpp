@@ -52,12 +52,6 @@ inline int LatticeIndex::Axis::cellOf(double x) const
     }
     const double t = (x - origin) * bucketScale;
     int a = bucket[std::min(static_cast<std::size_t>(t), bucket.size() - 1)];
-    if (even) {
-        // One bucket a cell: rounding of t is off by a cell at most.
-        a -= a > 0 && levels[a] > x;
-        a += a + 1 < cells && levels[a + 1] <= x;
-        return a;
-    }
     while (a > 0 && levels[a] > x) {
         --a;
     }
