@@ -10,7 +10,8 @@ namespace api {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// White space as the XML parser counts it: form feed and vertical tab too.
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool isNameChar(char c)
 {

@@ -225,6 +225,7 @@ TEST_F(RequestResponseTest, CodesAreMaskedWhateverWhiteSpaceTheirTagsCarry)
     const Case cases[] = {
         {"<PCCode\n>", "</PCCode>"},     {"<PCCode\t>", "</PCCode>"}, {"<PCCode>", "</PCCode >"},
         {"<PCCode\r\n>", "</PCCode\n>"}, {"<\tPCCode>", "</PCCode>"}, {"< PCCode>", "< /PCCode>"},
+        {"<\fPCCode>", "</PCCode\v>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.open + std::string(c.close));
