@@ -59,13 +59,8 @@ colour MonitorCalibratorG2Sensor::targetWhiteAtBrightness() const
 
 int32_t MonitorCalibratorG2Sensor::calibrate()
 {
-    // Both services are needed: the run would otherwise stop at its first sensor call.
-    if (!delegate || !sensorDelegate)
-        return static_cast<int32_t>(TWCode::kNotAccepted);
-
-    int32_t code = 0;
     bool blackInsertionStored = false;
-    auto finish = [this, &code, &blackInsertionStored]() {
+    const auto restore = [this, &blackInsertionStored](int32_t& code) {
         sensorDelegate->setCorrelationData(true, nullptr); // back to the sensor's plain correlation
         // Only a state that was read can be put back; writing the cleared flag would switch it off.
         if (blackInsertionStored) {
@@ -77,42 +72,32 @@ int32_t MonitorCalibratorG2Sensor::calibrate()
                     code = static_cast<int32_t>(vora::kErrorGeneral);
             }
         }
-        if (static_cast<uint32_t>(code) != TWCode::kSensorFailure)
-            sensorDelegate->storeSensor();
-        cancelRequested = false;
     };
-    try {
-        reset3DLUT();
-        checkCancel();
-        storeBlackInsertion();
-        blackInsertionStored = true;
-        stopBlackInsertion();
-        prepareG2Sensor();
-        initializeMonitor();
-        setCorrelationData(false, nullptr);
-        checkSensorPosition(); // keeps the white it saw with the sensor in place as nativeWhite
-        setCorrelationData(true, &nativeWhite);
-        measureNativeColors();
-        setInitialGain();
-        adjustBrightness();
-        adjustGain();
-        adjustBlack();
-        adjustGamut();
-        adjustGrayBalance();
-        measureCalibratedColors();
-        set6ColorSetting();
-        setCalibrationExecutionTime();
-        setBackLightLightingTime();
-    } catch (const dxerror_exception&) {
-        code = static_cast<int32_t>(vora::kErrorGeneral);
-    } catch (const twerror_exception& e) {
-        code = static_cast<int32_t>(e.code);
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    return code;
+    return runWithSensor(
+        [this, &blackInsertionStored] {
+            reset3DLUT();
+            checkCancel();
+            storeBlackInsertion();
+            blackInsertionStored = true;
+            stopBlackInsertion();
+            prepareG2Sensor();
+            initializeMonitor();
+            setCorrelationData(false, nullptr);
+            checkSensorPosition(); // keeps the white it saw with the sensor in place as nativeWhite
+            setCorrelationData(true, &nativeWhite);
+            measureNativeColors();
+            setInitialGain();
+            adjustBrightness();
+            adjustGain();
+            adjustBlack();
+            adjustGamut();
+            adjustGrayBalance();
+            measureCalibratedColors();
+            set6ColorSetting();
+            setCalibrationExecutionTime();
+            setBackLightLightingTime();
+        },
+        restore);
 }
 
 void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()

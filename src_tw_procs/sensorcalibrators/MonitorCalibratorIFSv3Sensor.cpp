@@ -23,55 +23,32 @@ void MonitorCalibratorIFSv3Sensor::prepareSensor() { delegateCall(sensorDelegate
 
 void MonitorCalibratorIFSv3Sensor::BlackCancel() { delegateCall(sensorDelegate->BlackCancel()); }
 
-void MonitorCalibratorIFSv3Sensor::storeSensor()
-{
-    sensorDelegate->storeSensor(); // parking the sensor cannot change the run's result
-}
-
 int32_t MonitorCalibratorIFSv3Sensor::calibrate()
 {
-    // Both services are needed: the run would otherwise stop at its first sensor call.
-    if (!delegate || !sensorDelegate)
-        return static_cast<int32_t>(TWCode::kNotAccepted);
-
-    int32_t code = 0;
-    auto finish = [this, &code]() {
-        // A sensor that could not be prepared was never taken out.
-        if (static_cast<uint32_t>(code) != TWCode::kSensorFailure)
-            storeSensor();
-        cancelRequested = false;
-    };
-    try {
-        reset3DLUT();
-        checkCancel();
-        prepareSensor();
-        BlackCancel();
-        initializeMonitor();
-        checkSensorPosition();
-        measureNativeColors();
-        setInitialGain();
-        adjustBrightness();
-        BlackCancel();
-        adjustGain();
-        BlackCancel();
-        adjustBlack();
-        adjustGamut();
-        updateLUTResult(); // no gray balance: the tables stand as the gamut step left them
-        BlackCancel();
-        measureCalibratedColors();
-        set6ColorSetting();
-        setCalibrationExecutionTime();
-        setBackLightLightingTime();
-    } catch (const dxerror_exception&) {
-        code = static_cast<int32_t>(vora::kErrorGeneral);
-    } catch (const twerror_exception& e) {
-        code = static_cast<int32_t>(e.code);
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    return code;
+    return runWithSensor(
+        [this] {
+            reset3DLUT();
+            checkCancel();
+            prepareSensor();
+            BlackCancel();
+            initializeMonitor();
+            checkSensorPosition();
+            measureNativeColors();
+            setInitialGain();
+            adjustBrightness();
+            BlackCancel();
+            adjustGain();
+            BlackCancel();
+            adjustBlack();
+            adjustGamut();
+            updateLUTResult(); // no gray balance: the tables stand as the gamut step left them
+            BlackCancel();
+            measureCalibratedColors();
+            set6ColorSetting();
+            setCalibrationExecutionTime();
+            setBackLightLightingTime();
+        },
+        [](int32_t&) {});
 }
 
 colour MonitorCalibratorIFSv3Sensor::measure(colour patch)

@@ -42,8 +42,6 @@ public:
 
     // One reading of the patch now shown, the patch colour handed to the sensor.
     virtual colour measure(colour patch);
-    // The delegate's storeSensor; its result is not used.
-    virtual void storeSensor();
 
 protected:
     using MonitorCalibrator::measure;
