@@ -29,6 +29,7 @@
 #include "sim/World.h"
 #include "testworld/SimJournal.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "vemu/LibVemu.h"
 #include "vora/ErrorCode.h"
@@ -396,7 +397,7 @@ TEST_F(MeasurementHost, SetupServesThePageAndABoundPortFailsWithAHandleCleanupAc
 
     // The port is taken: no server, so no address at all.
     const Setup second = setup(port);
-    EXPECT_EQ(second.code, kGeneral);
+    EXPECT_CODE(kGeneral, second.code);
     EXPECT_NE(second.handle, 0);
     EXPECT_NE(second.handle, first.handle);
     EXPECT_EQ(second.address, "");
@@ -546,7 +547,7 @@ TEST_F(MeasurementHost, APageNeverOpenedTimesOutAfterThreeHundredPollsOfTwoHundr
     begin(s.handle, 0, {{10, 20, 30}});
     const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
-    EXPECT_EQ(run.code, kSensorFailure);
+    EXPECT_CODE(kSensorFailure, run.code);
     EXPECT_TRUE(run.progress.empty());
     ASSERT_EQ(run.complete.size(), 1u);
     EXPECT_EQ(run.complete[0].rgb, (Rgb{10, 20, 30}));
@@ -598,7 +599,7 @@ TEST_F(MeasurementHost, CancelEndsTheRunWithTheReadingsSoFar)
             handleCommand("FlexTWMediaEmulationMeasureCancelMeasurement", s.handle);
     });
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
-    EXPECT_EQ(run.code, kCancelled);
+    EXPECT_CODE(kCancelled, run.code);
     ASSERT_GE(run.progress.size(), 2u);
     ASSERT_LE(run.progress.size(), 3u);
     ASSERT_EQ(run.complete.size(), list.size());
@@ -625,7 +626,7 @@ TEST_F(MeasurementHost, CleanupDuringARunEndsItJoinsItAndFreesThePort)
         if (r.progress.size() == 1)
             handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
     });
-    EXPECT_EQ(run.code, kCancelled);
+    EXPECT_CODE(kCancelled, run.code);
     EXPECT_LE(run.progress.size(), 2u);
     ASSERT_EQ(run.complete.size(), 4u);
     EXPECT_EQ(run.complete[3].Y, 0.0);
@@ -653,7 +654,7 @@ TEST_F(MeasurementHost, AheadRunMeasuresTheAheadListThenTheMainAndToneListsFromI
             handleCommand("FlexTWMediaEmulationMeasureCancelMeasurement", s.handle);
     });
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
-    EXPECT_EQ(run.code, kCancelled);
+    EXPECT_CODE(kCancelled, run.code);
     ASSERT_TRUE(run.ahead);
     ASSERT_GE(run.progress.size(), ahead.size() + 3);
     for (std::size_t i = 0; i < run.progress.size(); ++i) {
@@ -685,7 +686,7 @@ TEST_F(MeasurementHost, AnAheadPatchThePageDoesNotFetchFailsTheRun)
     begin(s.handle, 1);
     const MeasuredRun run = collect();
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
-    EXPECT_EQ(run.code, kSensorFailure);
+    EXPECT_CODE(kSensorFailure, run.code);
     EXPECT_FALSE(run.ahead);
     EXPECT_TRUE(run.complete.empty());
     handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
@@ -787,7 +788,7 @@ TEST_F(MeasurementHost, CancelEndsARunWithinASecondWhenThePageHasStoppedFetching
     });
     const Clock::duration took = Clock::now() - cancelled;
     handleCommand("FlexTWMediaEmulationEndMeasurement", s.handle);
-    EXPECT_EQ(run.code, kCancelled);
+    EXPECT_CODE(kCancelled, run.code);
     EXPECT_EQ(run.progress.size(), 1u);
     EXPECT_LT(took, std::chrono::seconds(1));
     handleCommand("FlexTWMediaEmulationMeasureCleanup", s.handle);
@@ -803,7 +804,7 @@ TEST_F(MeasurementHost, HostileAndMistakenRequestsFailCleanly)
     for (int32_t port : {int32_t(taken), -1, 65536, 0x7fffffff}) {
         SCOPED_TRACE(port);
         const Setup failed = setup(port);
-        EXPECT_EQ(failed.code, kGeneral);
+        EXPECT_CODE(kGeneral, failed.code);
         EXPECT_NE(failed.handle, 0);
         EXPECT_EQ(failed.address, "");
         handleCommand("FlexTWMediaEmulationMeasureCleanup", failed.handle);
@@ -1106,7 +1107,7 @@ TEST_F(ProfileHost, HostileCountsAndGridsAreRefusedBeforeAnythingIsAllocated)
         table.writeDouble(1.0, 6);
     table.writeInt(0x10000000);
     const Reply r = createProfile(table);
-    EXPECT_EQ(r.code, kGeneral);
+    EXPECT_CODE(kGeneral, r.code);
     EXPECT_EQ(r.path, "Table.icc");
     EXPECT_EQ(r.toneClass, -1);
     // A LUT profile whose measured grid is no whole grid, or out of range, writes nothing.
@@ -1125,7 +1126,7 @@ TEST_F(ProfileHost, HostileCountsAndGridsAreRefusedBeforeAnythingIsAllocated)
         lut.writeInt(n);
         writeXYZList(lut, syntheticXYZ(patches(0, {2, 0}), {power, power, power}));
         lut.writeInt(0);
-        EXPECT_EQ(createProfile(lut).code, kGeneral);
+        EXPECT_CODE(kGeneral, createProfile(lut).code);
         EXPECT_FALSE(exists(iccFolder() + "/Lut.icc"));
     }
 }

@@ -23,6 +23,7 @@
 #include "sim/MonitorState.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
@@ -429,7 +430,7 @@ TEST_F(CorrelationHost, TheInHousePathReportsFiveRecordsAndAFailureOnANewJobNone
     send("FlexTWCorrelationBegin", beginArgs(handle, "998", "999", kMain.serial, kMain.product));
     const RunReport failed = collect();
     EXPECT_EQ(failed.complete.handle, handle);
-    EXPECT_EQ(failed.complete.code, kGeneral);
+    EXPECT_CODE(kGeneral, failed.complete.code);
     EXPECT_TRUE(failed.complete.records.empty());
     EXPECT_TRUE(failed.steps.empty());
     EXPECT_EQ(failed.complete.left, 0u);
@@ -463,7 +464,7 @@ TEST_F(CorrelationHost, APausedRunResumesAtItsSecondStageAndACancelWhilePausedSt
     const int32_t handle = setup();
     begin(handle);
     const RunReport first = collect();
-    EXPECT_EQ(first.complete.code, kWaiting);
+    EXPECT_CODE(kWaiting, first.complete.code);
     EXPECT_TRUE(first.complete.records.empty());
     ASSERT_EQ(stepNumbers(first), range(1, 21));
     // Paused: the monitor stays prepared for measuring.
@@ -479,19 +480,19 @@ TEST_F(CorrelationHost, APausedRunResumesAtItsSecondStageAndACancelWhilePausedSt
     // After a finished run the next one starts over, pauses again, and a cancel then waits for the resume.
     send("FlexTWCorrelationResume", handleArgs(handle));
     const RunReport again = collect();
-    EXPECT_EQ(again.complete.code, kWaiting);
+    EXPECT_CODE(kWaiting, again.complete.code);
     EXPECT_EQ(again.steps.front().first, 1);
     EXPECT_EQ(again.complete.records.size(), 5u); // those of the last finished run
     send("FlexTWCorrelationCancel", handleArgs(handle));
     send("FlexTWCorrelationResume", handleArgs(handle));
     const RunReport cancelled = collect();
-    EXPECT_EQ(cancelled.complete.code, kCancelled);
+    EXPECT_CODE(kCancelled, cancelled.complete.code);
     EXPECT_TRUE(cancelled.steps.empty());
     EXPECT_EQ(world().monitor(kPausing.serial)->getNumber("PresetMode"), 10);
     // The stage went back to the first.
     send("FlexTWCorrelationResume", handleArgs(handle));
     const RunReport over = collect();
-    EXPECT_EQ(over.complete.code, kWaiting);
+    EXPECT_CODE(kWaiting, over.complete.code);
     EXPECT_EQ(over.steps.front().first, 1);
     send("FlexTWCorrelationCleanup", handleArgs(handle));
     // A job freed while paused puts the monitor back.
@@ -513,7 +514,7 @@ TEST_F(CorrelationHost, TheOutsideCorrelatorsCodesAreMappedForTheFrontEnd)
         world().addFault({"SCALExecuteAutomaticCorrelationForUserMode", 1, c.library});
         begin(handle);
         const RunReport run = collect();
-        EXPECT_EQ(run.complete.code, c.reported) << std::hex << c.library;
+        EXPECT_CODE(c.reported, run.complete.code) << std::hex << c.library;
         EXPECT_EQ(run.complete.records.size(), 4u) << std::hex << c.library;
         send("FlexTWCorrelationEnd", handleArgs(handle));
         world().clearFaults();
@@ -530,7 +531,7 @@ TEST_F(CorrelationHost, ACancelOnTheMatrixPathReachesTheOutsideCorrelator)
         if (step == 1)
             send("FlexTWCorrelationCancel", handleArgs(handle));
     });
-    EXPECT_EQ(run.complete.code, kCancelled);
+    EXPECT_CODE(kCancelled, run.complete.code);
     EXPECT_EQ(run.complete.records.size(), 4u);
     EXPECT_LT(run.steps.size(), 4u);
     EXPECT_EQ(journalCount("SCALCancelCorrelation"), 1);
@@ -544,7 +545,7 @@ TEST_F(CorrelationHost, ACorrelatorThatCannotBeMadeEndsTheRunWithAFailureAndTheH
     const int32_t handle = setup();
     begin(handle);
     const RunReport run = collect();
-    EXPECT_EQ(run.complete.code, kGeneral);
+    EXPECT_CODE(kGeneral, run.complete.code);
     EXPECT_TRUE(run.complete.records.empty());
     world().clearFaults();
     send("FlexTWCorrelationEnd", handleArgs(handle));

@@ -214,7 +214,7 @@ TEST_F(OPTK2CorrelatorRun, TheDelegatesRefusalAndACancelStopTheRun)
         OPTK2Correlator correlator;
         RecordingDelegate delegate;
         delegate.stopAt = stop;
-        EXPECT_EQ(run(correlator, kMain, false, delegate), kCancelled) << stop;
+        EXPECT_CODE(kCancelled, run(correlator, kMain, false, delegate)) << stop;
         EXPECT_EQ(delegate.steps.size(), stop);
         EXPECT_EQ(correlator.getStage(), 0);
         EXPECT_TRUE(correlator.getResult().empty());
@@ -226,7 +226,7 @@ TEST_F(OPTK2CorrelatorRun, TheDelegatesRefusalAndACancelStopTheRun)
             if (step == at)
                 correlator.cancel();
         };
-        EXPECT_EQ(run(correlator, kMain, false, delegate), kCancelled) << at;
+        EXPECT_CODE(kCancelled, run(correlator, kMain, false, delegate)) << at;
         EXPECT_EQ(delegate.steps.size(), at);
         // The request is gone once the run returned.
         delegate.onStep = nullptr;
@@ -387,7 +387,7 @@ TEST_F(OPTK2CorrelatorRun, GammaAndDarkGreysComeFromTheReferenceRamp)
 
 TEST_F(OPTK2CorrelatorRun, TheCorrelationRecordIsFilledAndStored)
 {
-    EXPECT_EQ(correlator_.saveCorrelationData(), kGeneral);
+    EXPECT_CODE(kGeneral, correlator_.saveCorrelationData());
     world_->monitor(kMain.serial)->setNumber("DimmerOut", 812);
     ASSERT_EQ(run(kMain), 0);
     const MDOPTK2CorrelationData* d = correlator_.getCorrelationData();
@@ -547,7 +547,7 @@ TEST_F(OPTK2CorrelatorRun, ATuningFailureStopsTheRunWithAGeneralFailure)
         OPTK2Correlator correlator;
         RecordingDelegate delegate;
         journal().start();
-        EXPECT_EQ(run(correlator, kMain, false, delegate), kGeneral) << userProof;
+        EXPECT_CODE(kGeneral, run(correlator, kMain, false, delegate)) << userProof;
         EXPECT_EQ(journal().count("OPTK2H_SendColorSensorCalibData"), userProof ? 0 : 1);
         EXPECT_EQ(journal().count("OPTK2H_SetColorSensorCorrectionData"), 0);
         EXPECT_EQ(correlator.getStage(), 0);
@@ -640,7 +640,7 @@ TEST_F(OPTK2CorrelatorRun, EveryFailureLeavesTheMonitorAsItWas)
         journal().start();
         const int32_t code = run(correlator, kMain, false, delegate);
         const int32_t want = std::string(c.function).rfind("KMTUNE", 0) == 0 ? kGeneral : kUnnamedFailure;
-        EXPECT_EQ(code, want) << c.name;
+        EXPECT_CODE(want, code) << c.name;
         EXPECT_EQ(correlator.getStage(), 0) << c.name;
         const auto backlight = journal().argsOf("DxCtrlSetBackLightState", 2);
         ASSERT_FALSE(backlight.empty()) << c.name;
@@ -663,7 +663,7 @@ TEST_F(OPTK2CorrelatorRun, ACancelLeavesTheMonitorAsItWasToo)
                 correlator.cancel();
         };
         journal().start();
-        EXPECT_EQ(run(correlator, kMain, false, delegate), kCancelled) << at;
+        EXPECT_CODE(kCancelled, run(correlator, kMain, false, delegate)) << at;
         EXPECT_EQ(journal().argsOf("DxCtrlSetBackLightState", 2).back(), "1") << at;
         EXPECT_EQ(journal().count("MDTakeInArm"), 1) << at;
         EXPECT_EQ(monitorState(kMain), before) << at;

@@ -36,6 +36,7 @@
 #include "tests/FrameRecorder.h"
 #include "testworld/SimJournal.h"
 #include "testworld/TestWorld.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
@@ -315,7 +316,7 @@ TEST(LightBoothCodes, TunerResultsMapToCompleteCodes)
         {1, kGeneral},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LightBoothAdjustmentProc::completeCode(c.first), c.second) << c.first;
+        EXPECT_CODE(c.second, LightBoothAdjustmentProc::completeCode(c.first)) << c.first;
 
     const struct {
         double X, Y, Z;
@@ -460,9 +461,9 @@ TEST_F(LightBoothProc, OneAdjustmentRunsAtATimeInTheProcess)
 
     // Another connection's job, and the running job itself: refused at once, nothing started.
     run<FlexTWLightBoothBeginAdjustment>(beginArgs(b, 120.0), kOther);
-    EXPECT_EQ(awaitComplete(kOther).code, kGeneral);
+    EXPECT_CODE(kGeneral, awaitComplete(kOther).code);
     run<FlexTWLightBoothBeginAdjustment>(beginArgs(a, 500.0));
-    EXPECT_EQ(awaitComplete().code, kGeneral);
+    EXPECT_CODE(kGeneral, awaitComplete().code);
     EXPECT_TRUE(progress().empty());
     // A list now would disturb the running box: it lists none.
     run<FlexTWLightBoothGetDeviceList>(vora::FlexByteArray(), kOther);
@@ -517,7 +518,7 @@ TEST_F(LightBoothProc, CleanupFreesARunningJobOnceItsWorkerHasEndedWithoutHoldin
     run<FlexTWLightBoothBeginAdjustment>(beginArgs(h, 120.0));
     clock->release();
     cleanup.get();
-    EXPECT_EQ(awaitComplete().code, kCancelled);
+    EXPECT_CODE(kCancelled, awaitComplete().code);
     EXPECT_EQ(named("FlexTWLightBoothAdjustmentComplete").size(), 1u);
     EXPECT_TRUE(awaitTools(2));
     EXPECT_EQ(tools(), (std::vector<std::string>{"unload", "load"}));
@@ -554,7 +555,7 @@ TEST_F(LightBoothProc, ACancelACleanupOrADroppedConnectionEndsTheRunWithinHalfAS
         clock->release();
         ending.get();
         if (c.complete) {
-            EXPECT_EQ(awaitComplete(mediator).code, kCancelled) << c.what;
+            EXPECT_CODE(kCancelled, awaitComplete(mediator).code) << c.what;
         }
         run<FlexTWLightBoothCleanup>(handleArgs(h), mediator);
         ASSERT_TRUE(awaitTools(2)) << c.what << ": freed";

@@ -18,6 +18,7 @@
 #include "config/Proxy.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/TestManagementServer.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
@@ -166,7 +167,7 @@ TEST_F(FreshNetAgentHost, SaveWorksBeforeTheAgentsFolderExists)
 TEST_F(FreshNetAgentHost, ExitWithoutAnAgentLeavesTheFlagBeforeTheAgentsFolderExists)
 {
     ASSERT_FALSE(fs::exists(data()));
-    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIExitRizAzoru", texts({data()})));
     EXPECT_TRUE(eventually([&] { return fs::exists(data() + "/flag"); }));
 }
 
@@ -180,7 +181,7 @@ TEST_F(NetAgentHost, ExitWithARefusedOrMissingFolderStillStopsTheAgentButLeavesN
         EXPECT_EQ(ask("FlexTWDIRunRizAzoru", texts(runArgs(data() + "/Connection.xml"))), 0);
         // The reply tells that an agent ran and was stopped; the next exit finds none.
         EXPECT_EQ(ask("FlexTWDIExitRizAzoru", args), 0);
-        EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), kFailed);
+        EXPECT_CODE(kFailed, ask("FlexTWDIPauseRizAzoru"));
     }
     EXPECT_FALSE(fs::exists(outside + "/flag"));
     EXPECT_FALSE(fs::exists(data() + "/missing"));
@@ -190,12 +191,12 @@ TEST_F(NetAgentHost, ExitWithARefusedOrMissingFolderStillStopsTheAgentButLeavesN
 TEST_F(NetAgentHost, WithoutAnAgentExitPauseAndResumeFailTheLocksAnswerZeroAndTheStringFormIsNotAnswered)
 {
     const std::string flag = data() + "/flag";
-    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIExitRizAzoru", texts({data()})));
     // The file follows the reply.
     ASSERT_TRUE(eventually([&] { return fs::exists(flag); }));
     EXPECT_EQ(fs::file_size(flag), 0u);
-    EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), kFailed);
-    EXPECT_EQ(ask("FlexTWDIResumeRizAzoru"), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIPauseRizAzoru"));
+    EXPECT_CODE(kFailed, ask("FlexTWDIResumeRizAzoru"));
     EXPECT_EQ(ask("FlexTWDILockMonotintPro"), 0);
     EXPECT_EQ(ask("FlexTWDIUnlockMonotintPro"), 0);
 
@@ -213,7 +214,7 @@ TEST_F(NetAgentHost, AFlagFileAlreadyThereKeepsItsBytesAndFoldersOutsideTheAgent
     {
         std::ofstream(data() + "/flag") << "kept";
     }
-    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIExitRizAzoru", texts({data()})));
     std::ifstream in(data() + "/flag");
     std::string kept;
     in >> kept;
@@ -224,13 +225,13 @@ TEST_F(NetAgentHost, AFlagFileAlreadyThereKeepsItsBytesAndFoldersOutsideTheAgent
     fs::create_symlink(outside, data() + "/link");
     for (const std::string& folder :
          {outside, data() + "/link", data() + "/missing", std::string("relative"), data() + "/../..", std::string()}) {
-        EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({folder})), kFailed) << folder;
+        EXPECT_CODE(kFailed, ask("FlexTWDIExitRizAzoru", texts({folder}))) << folder;
         EXPECT_FALSE(fs::exists(folder + "/flag")) << folder;
     }
     // A truncated folder text: refused, nothing created.
     vora::FlexByteArray cut;
     cut.writeInt(40);
-    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", cut), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIExitRizAzoru", cut));
 }
 
 TEST_F(NetAgentHost, SaveWritesBothFilesAsTheAgentReadsThem)
@@ -267,17 +268,16 @@ TEST_F(NetAgentHost, AProxyPathThatCannotBeWrittenFailsButTheConnectionFileIsSti
     const std::string connection = data() + "/Connection.xml";
     for (const std::string& proxy : {data() + "/no/such/Proxy.xml", core_.root() + "/Proxy.xml"}) {
         fs::remove(connection);
-        EXPECT_EQ(ask("FlexTWSaveNetworkSettingFiles",
-                      texts({connection, proxy, "https://example.test/", "C", "1", "G", "h", "1"})),
-                  kFailed)
+        EXPECT_CODE(kFailed, ask("FlexTWSaveNetworkSettingFiles",
+                                 texts({connection, proxy, "https://example.test/", "C", "1", "G", "h", "1"})))
             << proxy;
         EXPECT_TRUE(tw::netagent::config::Connection::Inst().load(connection)) << proxy;
         EXPECT_FALSE(fs::exists(proxy)) << proxy;
     }
     // Seven texts instead of eight: nothing written.
     fs::remove(connection);
-    EXPECT_EQ(ask("FlexTWSaveNetworkSettingFiles", texts({connection, data() + "/Proxy.xml", "u", "c", "1", "g", "h"})),
-              kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWSaveNetworkSettingFiles",
+                             texts({connection, data() + "/Proxy.xml", "u", "c", "1", "g", "h"})));
     EXPECT_FALSE(fs::exists(connection));
 }
 
@@ -293,7 +293,7 @@ TEST_F(NetAgentHost, RunWithoutAConnectionFileStartsOneAgentThatExitStops)
     const CoreMessage exit = CoreMessage::next(*peer_);
     ASSERT_EQ(exit.name, "ReturnFlexTWDIExitRizAzoru");
     EXPECT_EQ(vora::FlexByteArray(exit.bytes.data(), 4).readInt(), 0);
-    EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIPauseRizAzoru"));
     EXPECT_EQ(occurrences(log(), "<Application> Run without Connection file."), 1) << log();
     EXPECT_EQ(occurrences(log(), "<Application> Run."), 1) << log();
 }
@@ -311,7 +311,7 @@ TEST_F(NetAgentHost, TwoRunsAtOnceFromTwoConnectionsStartOneAgent)
     }
     // Exit from the connection that may not have started it; a second exit finds none.
     EXPECT_EQ(ask(*other, "FlexTWDIExitRizAzoru", texts({data()}), "ReturnFlexTWDIExitRizAzoru"), 0);
-    EXPECT_EQ(ask("FlexTWDIExitRizAzoru", texts({data()})), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIExitRizAzoru", texts({data()})));
     other->close();
     EXPECT_EQ(occurrences(log(), "<Application> Run."), 1) << log();
 }
@@ -324,9 +324,9 @@ TEST_F(NetAgentHost, RunRefusesPathsOutsideTheAgentsFolders)
     for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u}) {
         std::vector<std::string> args = good;
         args[i] = (i >= 5 ? outside : outside + "/file.xml");
-        EXPECT_EQ(ask("FlexTWDIRunRizAzoru", texts(args)), kFailed) << i;
+        EXPECT_CODE(kFailed, ask("FlexTWDIRunRizAzoru", texts(args))) << i;
     }
-    EXPECT_EQ(ask("FlexTWDIPauseRizAzoru"), kFailed);
+    EXPECT_CODE(kFailed, ask("FlexTWDIPauseRizAzoru"));
     EXPECT_FALSE(fs::exists(outside + "/file.xml"));
 }
 

@@ -14,6 +14,7 @@
 #include "sim/MonitorState.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
@@ -92,7 +93,7 @@ TEST_F(ProfEmuHost, ARequestWithoutArgumentsAnswersItsHandleThenTheFailureAlone)
     const CoreMessage done = next();
     ASSERT_EQ(done.name, "FlexTWProfEmu3DComplete");
     ASSERT_EQ(done.bytes.size(), 4u);
-    EXPECT_EQ(body(done).readInt(), kFailed);
+    EXPECT_CODE(kFailed, body(done).readInt());
     send("FlexTWProfEmu3DCleanupCreation", handleArgs(handle));
     // The connection still answers.
     send("FlexTWProfEmu3DReset", monitorArgs("12345678", "RK119"));
@@ -151,7 +152,7 @@ TEST_F(ProfEmuHost, ACreationReportsEveryRowAndTheTableWhichApplyThenLoads)
     vora::FlexByteArray rr = body(refused);
     rr.readString();
     rr.readString();
-    EXPECT_EQ(rr.readInt(), kFailed);
+    EXPECT_CODE(kFailed, rr.readInt());
 
     // The loaded table is the monitor's now.
     twqz::sim::World sim(core_.simFolder());

@@ -21,6 +21,7 @@
 #include "sim/Sensor.h"
 #include "sim/World.h"
 #include "testworld/WorldBuilder.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
@@ -380,7 +381,7 @@ TEST_F(ValidationJobHost, ACMYKValidationOfAChartShowsEachCellInTheViewer)
     call("FlexTWValidationSetupViewer", handleArgs(again), "ReturnFlexTWValidationSetupViewer");
     call("FlexTWValidationPreparePatch", handleArgs(again), "ReturnFlexTWValidationPrepareMeasurement");
     send("FlexTWValidationBeginMeasurement", handleArgs(again));
-    EXPECT_EQ(collect(&steps).code, kFailed);
+    EXPECT_CODE(kFailed, collect(&steps).code);
     send("FlexTWValidationCleanup", handleArgs(again));
     EXPECT_TRUE(namesUntilVersion(*peer_).empty());
 }

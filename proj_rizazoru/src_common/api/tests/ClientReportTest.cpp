@@ -85,7 +85,7 @@ TEST_F(ClientReportTest, AFailingCallEndsTheCollectionAndKeepsWhatCameBefore)
     const std::int32_t successAnyway = DXC_E_TIMEOUT;
     install(reportWorld().fault("DxCtrlGetUsageTime", 1, successAnyway).fault("DxCtrlGetFirmwareVersion", 1, failure));
     ClientReportRequest request(ClientReportRequest::DetailMonitorInfo, "20000001", "RK119");
-    EXPECT_EQ(request.getMonitorInfo(), failure);
+    EXPECT_CODE(failure, request.getMonitorInfo());
     EXPECT_TRUE(request.monitor.CurrentUsageTime.present);
     EXPECT_TRUE(request.monitor.CurrentColorMode.present);
     EXPECT_FALSE(request.monitor.Width.present);
