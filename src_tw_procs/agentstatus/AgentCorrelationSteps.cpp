@@ -7,6 +7,7 @@
 #include "meterhub/MeterHub.h"
 #include "sensorio/SensorIo.h"
 #include "twbase/dxerror_exception.h"
+#include "vora/ErrorCode.h"
 #include "vora/FlexByteArray.h"
 
 AgentBuiltinSensor::AgentBuiltinSensor(const std::string& serial, const std::string& product)
@@ -43,9 +44,22 @@ bool AgentStoredDateIsOlder(const MDSensorDate& stored, const MDSensorDate& sens
     return packed(stored) < packed(sensor);
 }
 
-void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial, const std::string& product,
-                               int result)
+void AgentAnswerCorrelationStore(void* mediator, const unsigned char* data, unsigned long len, const char* name,
+                                 void (*store)(const std::string& serial, const std::string& product))
 {
+    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
+    const std::string serial = args.readString();
+    const std::string product = args.readString();
+
+    int result = 0;
+    try {
+        if (args.shortRead())
+            result = static_cast<int>(vora::kErrorGeneral);
+        else
+            store(serial, product);
+    } catch (const dxerror_exception&) {
+        result = static_cast<int>(vora::kErrorGeneral);
+    }
     vora::FlexByteArray reply;
     reply.writeString(serial);
     reply.writeString(product);

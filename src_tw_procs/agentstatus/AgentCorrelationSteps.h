@@ -35,6 +35,8 @@ private:
 // an earlier month, day, hour and minute.
 bool AgentStoredDateIsOlder(const MDSensorDate& stored, const MDSensorDate& sensor);
 
-// The reply of both commands: serial, product and the int32 result, under `name` + serial + product.
-void AgentSendCorrelationReply(void* mediator, const char* name, const std::string& serial, const std::string& product,
-                               int result);
+// Answers a request of serial and product under `name` + serial + product with serial, product and
+// the int32 result: 0 once `store(serial, product)` went through, the general failure when it raised
+// dxerror_exception or the request is truncated (then nothing is stored).
+void AgentAnswerCorrelationStore(void* mediator, const unsigned char* data, unsigned long len, const char* name,
+                                 void (*store)(const std::string& serial, const std::string& product));

@@ -7,8 +7,6 @@
 #include "dxc/DxCtrl.h"
 #include "sensorio/SensorIo.h"
 #include "twbase/dxerror_exception.h"
-#include "vora/ErrorCode.h"
-#include "vora/FlexByteArray.h"
 
 namespace {
 
@@ -62,20 +60,6 @@ void storeNewerCorrelationData(const std::string& serial, const std::string& pro
 
 bool FlexTWGetAgentSelfCorrelationData::operator()(void* mediator, const unsigned char* data, unsigned long len)
 {
-    vora::FlexByteArray args(data, data ? static_cast<unsigned>(len) : 0);
-    const std::string serial = args.readString();
-    const std::string product = args.readString();
-
-    int result = 0;
-    try {
-        // A truncated request stores nothing and answers the general failure.
-        if (args.shortRead())
-            result = static_cast<int>(vora::kErrorGeneral);
-        else
-            storeNewerCorrelationData(serial, product);
-    } catch (const dxerror_exception&) {
-        result = static_cast<int>(vora::kErrorGeneral);
-    }
-    AgentSendCorrelationReply(mediator, "ReturnFlexTWAgentGetCorrelationData", serial, product, result);
+    AgentAnswerCorrelationStore(mediator, data, len, "ReturnFlexTWAgentGetCorrelationData", storeNewerCorrelationData);
     return false;
 }
