@@ -1,6 +1,7 @@
 // "FlexEcho" round trips through the whole server (accept loop, mediator,
-// dispatch, handler) for 1, 8 and 64 concurrent connections, beside a minimal
-// echo over a plain loopback socket written here: the physical floor.
+// dispatch, handler) for 1, 8 and 64 concurrent connections with a short
+// argument, and for 1 and 8 with a 64 KiB one, beside a minimal echo over a
+// plain loopback socket written here: the physical floor.
 // Counters: round trips per second, p50 and p99 latency in microseconds, and
 // for the server its rate (vs_raw) and its median speed (p50_vs_raw) as
 // fractions of the raw socket's at the same count.
@@ -19,7 +20,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vora/FlexByteArray.h"
@@ -34,7 +37,10 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 
 // About the same number of round trips at every connection count.
-int roundTripsPerConnection(int connections) { return std::max(2000, 64000 / connections); }
+int roundTripsPerConnection(int connections, int bytes)
+{
+    return std::max(bytes > 4096 ? 200 : 2000, (bytes > 4096 ? 6400 : 64000) / connections);
+}
 
 // The raw floor: one thread per connection that reads whatever arrives and writes it back.
 class RawEchoServer {
@@ -74,12 +80,13 @@ private:
             int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             workers_.emplace_back([fd] {
-                unsigned char buffer[4096];
+                // Room for a whole 64 KiB frame per read, as the server's reader has.
+                std::vector<unsigned char> buffer(1 << 17);
                 for (;;) {
-                    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
                     if (n <= 0)
                         break;
-                    if (::send(fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                    if (::send(fd, buffer.data(), static_cast<size_t>(n), MSG_NOSIGNAL) != n)
                         break;
                 }
                 ::close(fd);
@@ -152,7 +159,8 @@ private:
 };
 
 // One client: connect, handshake when asked, then round trips of one echo frame.
-bool clientRun(unsigned short port, bool handshake, int count, std::vector<double>& latenciesUs, StartLine& line)
+bool clientRun(unsigned short port, bool handshake, int count, int bytes, std::vector<double>& latenciesUs,
+               StartLine& line)
 {
     vora::Socket socket;
     if (socket.connect("127.0.0.1", port) != 0) {
@@ -170,7 +178,7 @@ bool clientRun(unsigned short port, bool handshake, int count, std::vector<doubl
     vora::FlexByteArray message;
     message.writeString("FlexEcho");
     message.writeInt(42);
-    message.writeString("a short argument");
+    message.writeString(bytes > 0 ? std::string(static_cast<std::size_t>(bytes), 'a') : "a short argument");
     const std::vector<unsigned char> request = vora::FlexFrame::encodeBytes(message.data(), message.size(), 1, false);
     latenciesUs.reserve(latenciesUs.size() + static_cast<std::size_t>(count));
     line.arrive();
@@ -184,7 +192,7 @@ bool clientRun(unsigned short port, bool handshake, int count, std::vector<doubl
     return true;
 }
 
-Result measure(unsigned short port, bool handshake, int connections)
+Result measure(unsigned short port, bool handshake, int connections, int bytes)
 {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
     std::vector<std::thread> clients;
@@ -192,7 +200,7 @@ Result measure(unsigned short port, bool handshake, int connections)
     StartLine line(connections);
     for (int c = 0; c < connections; ++c)
         clients.emplace_back([&, c] {
-            if (!clientRun(port, handshake, roundTripsPerConnection(connections),
+            if (!clientRun(port, handshake, roundTripsPerConnection(connections, bytes), bytes,
                            latencies[static_cast<std::size_t>(c)], line))
                 ++failed;
         });
@@ -214,7 +222,7 @@ Result measure(unsigned short port, bool handshake, int connections)
 }
 
 std::mutex gRawLock;
-std::map<int, Result> gRaw;
+std::map<std::pair<int, int>, Result> gRaw;
 
 void report(benchmark::State& state, const Result& r)
 {
@@ -226,25 +234,25 @@ void report(benchmark::State& state, const Result& r)
 void BM_RawSocketEcho(benchmark::State& state)
 {
     RawEchoServer server;
-    const int connections = static_cast<int>(state.range(0));
+    const int connections = static_cast<int>(state.range(0)), bytes = static_cast<int>(state.range(1));
     Result r;
     for (auto _ : state)
-        r = measure(server.port(), false, connections);
+        r = measure(server.port(), false, connections, bytes);
     report(state, r);
     std::lock_guard<std::mutex> hold(gRawLock);
-    gRaw[connections] = r;
+    gRaw[{connections, bytes}] = r;
 }
 
 void BM_FlexEcho(benchmark::State& state)
 {
     FlexServer server;
-    const int connections = static_cast<int>(state.range(0));
+    const int connections = static_cast<int>(state.range(0)), bytes = static_cast<int>(state.range(1));
     Result r;
     for (auto _ : state)
-        r = measure(server.port(), true, connections);
+        r = measure(server.port(), true, connections, bytes);
     report(state, r);
     std::lock_guard<std::mutex> hold(gRawLock);
-    auto raw = gRaw.find(connections);
+    auto raw = gRaw.find({connections, bytes});
     if (raw != gRaw.end() && raw->second.roundTripsPerSecond > 0 && r.p50Us > 0) {
         state.counters["vs_raw"] = r.roundTripsPerSecond / raw->second.roundTripsPerSecond;
         // The median is steadier than the rate on a busy machine.
@@ -252,9 +260,17 @@ void BM_FlexEcho(benchmark::State& state)
     }
 }
 
-// Raw first, so that each server run can report its fraction of the floor.
-BENCHMARK(BM_RawSocketEcho)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlexEcho)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Raw first, so that each server run can report its fraction of the floor. Arguments: connections, then the
+// argument's size in bytes (0: a short one).
+void cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"connections", "bytes"});
+    for (const auto& c : std::vector<std::pair<int, int>>{{1, 0}, {8, 0}, {64, 0}, {1, 65536}, {8, 65536}})
+        b->Args({c.first, c.second});
+    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_RawSocketEcho)->Apply(cases);
+BENCHMARK(BM_FlexEcho)->Apply(cases);
 
 } // namespace
 
