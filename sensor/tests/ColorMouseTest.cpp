@@ -232,8 +232,9 @@ TEST_F(ColorMouseTest, TimeOutsAndWritesInVirtualTime)
         EXPECT_GE(took, c.minMs);
         EXPECT_LE(took, c.maxMs);
         EXPECT_EQ(j.count("FT_W32_WriteFile"), c.writes);
-        if (!c.order.empty())
+        if (!c.order.empty()) {
             EXPECT_TRUE(j.inOrder(c.order));
+        }
         auto calls = j.functions("FT_W32_");
         if (c.purges) {
             ASSERT_FALSE(calls.empty());

@@ -98,7 +98,7 @@ std::optional<PanelTarget::Primaries> PanelTarget::primaries(int32_t gamut)
     }
 }
 
-std::optional<Mat3> PanelTarget::matrix(const std::array<double, 8>& native, const Mat3& nativeToXYZ,
+std::optional<Mat3> PanelTarget::matrix(const std::array<double, 8>& /*native*/, const Mat3& nativeToXYZ,
                                         const std::optional<Chromaticity>& white,
                                         const std::optional<Primaries>& primaries)
 {

@@ -125,8 +125,9 @@ TEST_F(VemuEmulation, ApplyLoadsTablesMatrixAndTheLutTheMonitorThenShows)
     } cases[] = {{kPresetS, kPresetP, 7, 1}, {kPresetS, kPresetP, 10, 5}, {kColourS, kColourP, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.s) + " preset " + std::to_string(c.preset));
-        if (c.preset)
+        if (c.preset) {
             ASSERT_EQ(DxCtrlSetPresetMode(c.s, c.p, DxCtrlPresetMode{c.preset}), 0);
+        }
         const uint16_t n = LIBVEMU_GetNum3DLUTPoints(c.s, c.p);
         Record r(n);
         for (int ch = 0; ch < 3; ++ch)

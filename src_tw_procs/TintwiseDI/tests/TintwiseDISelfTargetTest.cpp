@@ -303,9 +303,7 @@ TEST_F(SelfTargetTest, CorrectionTargetsGoToPresetsFromPositionSix)
     }
     startJournal();
     EXPECT_EQ(SetSelfTarget(kCorrS, kCorrP, target), 0);
-    for (auto& l : journal().withResults())
-        EXPECT_EQ(argsOf("DxCtrlSetSelfIndex"),
-                  (std::vector<std::string>{"28 0", "28 1", "28 2", "28 3", "28 4", "29 0"}));
+    EXPECT_EQ(argsOf("DxCtrlSetSelfIndex"), (std::vector<std::string>{"28 0", "28 1", "28 2", "28 3", "28 4", "29 0"}));
     EXPECT_EQ(calls("DxCtrlSetSelfCorrectionTarget"), 6);
     EXPECT_EQ(calls("DxCtrlSetCalibrationExecutionTime"), 2);
     EXPECT_EQ(calls("DxCtrlSetSelfCalibrationResultSetting"), 2);
@@ -490,8 +488,7 @@ TEST_F(SelfTargetTest, APresetListOfNineVisitsSevenAndEightThenFails)
     SelfResult result;
     result.kind = 9;
     EXPECT_EQ(GetSelfResult(kNineS, kNineP, &result), static_cast<int>(vora::kErrorGeneral));
-    for (auto& l : journal().withResults())
-        EXPECT_EQ(argsOf("DxCtrlSetSelfIndex"), (std::vector<std::string>{"28 0", "29 0"}));
+    EXPECT_EQ(argsOf("DxCtrlSetSelfIndex"), (std::vector<std::string>{"28 0", "29 0"}));
     EXPECT_EQ(result.kind, 9);
     EXPECT_TRUE(result.results.empty());
 }

@@ -445,9 +445,10 @@ TEST_F(ICCProfileCheck, TruncatedOrHostileListsCheckNoMonitor)
             EXPECT_TRUE(reply.bytes.empty()) << command << ": " << c.what;
         }
         // The whole entry alone is checked: the monitor's other profile is reported.
-        if (std::string(command) == "FlexTWAgentCheckICCProfile")
+        if (std::string(command) == "FlexTWAgentCheckICCProfile") {
             EXPECT_FALSE(
                 offer(command, vora::FlexByteArray(whole.data(), static_cast<unsigned>(whole.size()))).bytes.empty());
+        }
     }
 
     const unsigned char serialOnly[] = {8, 0, 0, 0, '1', '0', '0', '0', '0', '0', '0', '1'};

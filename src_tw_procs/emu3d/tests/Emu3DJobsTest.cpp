@@ -49,8 +49,9 @@ TEST_F(Emu3DJobs, TheTablesComeFromThePresentModeAndThePresetIsReadOnlyOnAPreset
     const std::string profile = srgb();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.m.serial) + " preset " + std::to_string(c.preset));
-        if (c.preset)
+        if (c.preset) {
             ASSERT_EQ(DxCtrlSetPresetMode(c.m.serial, c.m.product, DxCtrlPresetMode{c.preset}), 0);
+        }
         // The plain tables reach half of full scale, the emulation preset's own a quarter.
         double half[256], quarter[256];
         for (int i = 0; i < 256; ++i) {
@@ -59,8 +60,9 @@ TEST_F(Emu3DJobs, TheTablesComeFromThePresentModeAndThePresetIsReadOnlyOnAPreset
         }
         for (int k = 0; k < 3; ++k) {
             ASSERT_EQ(DxCtrlSetLUT(c.m.serial, c.m.product, 1 + k, half, nullptr), 0);
-            if (c.preset)
+            if (c.preset) {
                 ASSERT_EQ(DxCtrlSetLUT(c.m.serial, c.m.product, 5 + k, quarter, nullptr), 0);
+            }
         }
         FrameRecorder::clear();
         sim_.journal().start();

@@ -60,8 +60,9 @@ protected:
     {
         if (peer_)
             peer_->close();
-        if (core_.pid() > 0)
+        if (core_.pid() > 0) {
             EXPECT_EQ(core_.stop(), 0);
+        }
     }
 
     void startCore()

@@ -50,8 +50,9 @@ protected:
     {
         if (peer_)
             peer_->close();
-        if (core_.pid() > 0)
+        if (core_.pid() > 0) {
             EXPECT_EQ(core_.stop(), 0);
+        }
     }
 
     static std::unique_ptr<vora_test::FlexTestPeer> connect(unsigned short port)
@@ -253,7 +254,7 @@ TEST_F(NetAgentHost, SaveWritesBothFilesAsTheAgentReadsThem)
     EXPECT_EQ(proxyRead.Port.value, 8080u);
 
     // A port of 0, an empty one or one without digits: read back as no proxy at all.
-    for (const std::string& port : {"0", "", "none"}) {
+    for (std::string port : {"0", "", "none"}) {
         EXPECT_EQ(ask("FlexTWSaveNetworkSettingFiles",
                       texts({connection, proxy, "https://example.test/api", "CODE-1", "1", "G", "proxy.test", port})),
                   0);

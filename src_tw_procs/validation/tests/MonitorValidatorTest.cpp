@@ -268,8 +268,9 @@ TEST_F(MonitorValidatorTest, PatchesSettleLongerWithoutTheHardwarePatch)
         SCOPED_TRACE(hardware);
         MonitorValidator::Setup setup = setupFor(sensor(1));
         display_ = std::make_unique<RecordingDisplay>(kMediator);
-        if (hardware)
+        if (hardware) {
             ASSERT_TRUE(display_->setupHardwarePatch(kS, kP, setup.sensor, false));
+        }
         ProbeValidator v(display_.get(), setup, white());
         sim_.takeWaits();
 

@@ -189,8 +189,9 @@ std::unique_ptr<MonitorRGBValidator> ValidationWorld::validator(const MonitorVal
                                                                 const colour& white, bool hardware)
 {
     display_ = std::make_unique<RecordingDisplay>(kMediator);
-    if (hardware)
+    if (hardware) {
         EXPECT_TRUE(display_->setupHardwarePatch(setup.serial, setup.product, setup.sensor, false));
+    }
     return std::make_unique<MonitorRGBValidator>(display_.get(), setup, white);
 }
 

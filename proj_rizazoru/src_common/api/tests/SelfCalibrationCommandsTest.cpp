@@ -220,8 +220,9 @@ TEST_F(SelfCalibrationCommandsTest, CancelWithoutOrWithBrokenCalDataWritesNothin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cal);
         install(twqz_test::WorldBuilder::standard());
-        if (*c.cal)
+        if (*c.cal) {
             ASSERT_FALSE(rc::device::IsDeviceFailure(control()->setCALDataString(c.cal)));
+        }
         auto script = scripted();
         NotificationCount posted;
         world_.journal().start();

@@ -292,8 +292,9 @@ TEST_F(SelfCalibrationG5Test, CancelPutsEveryTargetAndTheStandardModeBackToIdleI
         EXPECT_EQ(when.minute, 59);
         EXPECT_EQ(enableFlags(m), std::vector<signed char>(16, 0));
         EXPECT_EQ(scheduleTiming(m), 0);
-        if (m.colourModes())
+        if (m.colourModes()) {
             EXPECT_EQ(pairing(m), (std::vector<std::uint32_t>{0, 1, 2, 0xFFFFFFFFu}));
+        }
     }
 }
 

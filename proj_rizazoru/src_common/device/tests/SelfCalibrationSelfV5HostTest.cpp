@@ -60,7 +60,7 @@ TEST(SelfCalibrationSelfV5Host, FrontEndReadsTheAppliedResults)
         // The one enabled colour-mode target, with the error, time and marker the agent reads.
         ASSERT_EQ(r.readInt(), 1);
         EXPECT_EQ(static_cast<unsigned>(r.readInt()), first.ResultCode);
-        char date[32];
+        char date[48];
         const int year = r.readShort(), month = r.readShort(), day = r.readShort();
         const int hour = r.readShort(), minute = r.readShort();
         std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:00", year, month, day, hour, minute);

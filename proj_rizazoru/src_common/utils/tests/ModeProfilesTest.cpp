@@ -165,7 +165,7 @@ TEST_F(ModeProfilesTest, OnlyModesWithProfileDataAreWrittenAndTheOldFilesGo)
     for (const std::string& f : {otherMonitor, lookAlike, unrelated})
         EXPECT_TRUE(exists(f)) << f;
     EXPECT_TRUE(Poco::File(path(kPrefix + "folder")).isDirectory());
-    for (const std::string& m : {"Mode 0", "Mode 2"}) {
+    for (std::string m : {"Mode 0", "Mode 2"}) {
         twcommon_test::OpenedProfile p(modePath(m));
         EXPECT_NE(p.h, nullptr) << m;
         struct stat st {};
@@ -297,7 +297,7 @@ TEST_F(ModeProfilesTest, ModeNamesFromTheServerStayInsideTheProfileFolder)
     rc::CreateProfilesWithMonitorInfo(kSerial, kProduct, settingsOf(modes), resultsOf(results));
     EXPECT_FALSE(exists(outside));
     const std::set<std::string> written = names();
-    for (const std::string& n : {".._.._evil", "a_b", "x_y", "sub_dir"})
+    for (std::string n : {".._.._evil", "a_b", "x_y", "sub_dir"})
         EXPECT_EQ(written.count(kPrefix + n + ".icc"), 1u) << n;
     EXPECT_EQ(written.size(), 4u) << "\"..\" names no file";
 }
