@@ -52,6 +52,8 @@ void SimClock::wait(double ms)
     {
         std::lock_guard<std::mutex> g(mutex_);
         waits_.push_back(ms);
+        if (waits_.size() > kKeptWaits)
+            waits_.pop_front();
     }
     world_.hooks().record("wait", std::to_string(static_cast<long long>(ms)), 0);
     if (ms == 0)
@@ -90,7 +92,7 @@ void SimClock::advance(double ms)
 std::vector<double> SimClock::waits()
 {
     std::lock_guard<std::mutex> g(mutex_);
-    return waits_;
+    return std::vector<double>(waits_.begin(), waits_.end());
 }
 
 void SimClock::clearWaits()

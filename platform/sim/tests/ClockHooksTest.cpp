@@ -163,3 +163,16 @@ TEST_F(SimFixture, JournalIsOffByDefaultAndRecordsWaitsWhenOn)
     world_->hooks().clearJournal();
     EXPECT_TRUE(world_->hooks().journal().empty());
 }
+
+TEST_F(SimFixture, ALongRunKeepsOnlyTheLatestWaits)
+{
+    SimClock& clock = world_->clock();
+    clock.clearWaits();
+    const std::size_t extra = 10;
+    for (std::size_t i = 0; i < SimClock::kKeptWaits + extra; ++i)
+        clock.wait(static_cast<double>(i + 1));
+    const std::vector<double> kept = clock.waits();
+    ASSERT_EQ(kept.size(), SimClock::kKeptWaits);
+    EXPECT_EQ(kept.front(), static_cast<double>(extra + 1));
+    EXPECT_EQ(kept.back(), static_cast<double>(SimClock::kKeptWaits + extra));
+}

@@ -1,6 +1,7 @@
 // The world's clock and the one wait function every settle wait of the system goes through.
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@ public:
     // Moves the clock forward (or back with a negative value) without waiting.
     void advance(double ms);
 
-    // Waits of this process since the last clearWaits(), in milliseconds as asked.
+    // The most waits kept: a long-running process forgets the oldest rather than grow.
+    static constexpr std::size_t kKeptWaits = 4096;
+
+    // Waits of this process since the last clearWaits() (the last kKeptWaits of them), in
+    // milliseconds as asked.
     std::vector<double> waits();
     void clearWaits();
 
@@ -40,7 +45,7 @@ private:
 
     World& world_;
     std::mutex mutex_;
-    std::vector<double> waits_;
+    std::deque<double> waits_;
 };
 
 // The system's wait: the current world's clock.
