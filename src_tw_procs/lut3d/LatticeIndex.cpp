@@ -131,6 +131,7 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
     }
     index->scale_ = scale;
     index->marginPerMagnitude_ = kRoundingShare * maxStep / (minStep * minStep);
+    index->insideMargin_ = index->marginPerMagnitude_ * (scale + scale);
     index->minStep_ = minStep;
     index->maxStep_ = maxStep;
     auto margin = [&](double magnitude) {
@@ -436,9 +437,58 @@ bool LatticeIndex::boxSearch(CIEColour& out, const CIEColour& in, const C3D& gri
     return false;
 }
 
+// The input lies clear of every face of this tetrahedron of the cell: f2's weights and f3's mean, nothing else.
+inline void LatticeIndex::weighClear(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const
+{
+    // Held by this tetrahedron alone: f2's weights and f3's mean, nothing else. The vertices' "in" values are
+    // the levels, to the bit.
+    const double* corner = &out_[(static_cast<std::size_t>(cell[0]) * strideR_ +
+                                  static_cast<std::size_t>(cell[1]) * strideG_ + static_cast<std::size_t>(cell[2])) *
+                                 3];
+    double r[4], g[4], b[4], x[4], y[4], z[4];
+    for (int v = 0; v < 4; ++v) {
+        const double* node = corner + outOffset_[tetrahedron][v];
+        r[v] = node[0];
+        g[v] = node[1];
+        b[v] = node[2];
+        // Face f's first vertex is f + 1.
+        const int f = (v + 3) & 3;
+        const int xyz = kTetrahedra[tetrahedron][v];
+        x[f] = axis_[0].levels[static_cast<std::size_t>(cell[0] + offset(xyz, 0))];
+        y[f] = axis_[1].levels[static_cast<std::size_t>(cell[1] + offset(xyz, 1))];
+        z[f] = axis_[2].levels[static_cast<std::size_t>(cell[2] + offset(xyz, 2))];
+    }
+    Faces scratch[5];
+    const Faces& faces =
+        singleClass_ ? classFaces_[static_cast<std::size_t>(tetrahedron)] : this->faces(cell, scratch)[tetrahedron];
+    double w[4];
+    volumes(faces, x, y, z, in, w);
+    weightedMean(out, w, r, g, b);
+}
+
 LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const C3D& grid) const
 {
     const double q[3] = {in.R, in.G, in.B};
+    int cell[3];
+    double u[3];
+    int tetrahedron = 0;
+    if (even_) {
+        // Inside the levels' range (NaN is not) the margin of the largest magnitude there serves.
+        bool inside = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            const Axis& a = axis_[axis];
+            const double t = (q[axis] - a.origin) * a.bucketScale;
+            const bool within = t > 0.0 && t < static_cast<double>(a.cells);
+            inside = inside && within;
+            const int c = static_cast<int>(within ? t : 0.0);
+            cell[axis] = c;
+            u[axis] = t - c;
+        }
+        if (inside && clearOfFaces(u, insideMargin_, tetrahedron)) {
+            weighClear(out, in, cell, tetrahedron);
+            return Answer::Found;
+        }
+    }
     // A NaN makes every face value NaN: no tetrahedron holds it.
     if (std::isnan(q[0]) || std::isnan(q[1]) || std::isnan(q[2])) {
         return Answer::NotFound;
@@ -454,8 +504,6 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
             return Answer::NotFound;
         }
     }
-    int cell[3];
-    double u[3];
     if (even_) {
         // Even steps: the cell and the fractions by one multiplication. The levels sit on the steps to within
         // rounding far inside the margins, so a fraction clear of them names the holding cell.
@@ -477,33 +525,8 @@ LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const
             u[axis] = (q[axis] - a.levels[c]) * a.inverse[c];
         }
     }
-    int tetrahedron = 0;
     if (clearOfFaces(u, mu, tetrahedron)) {
-        // Held by this tetrahedron alone: f2's weights and f3's mean, nothing else. The vertices' "in" values are
-        // the levels, to the bit.
-        const double* corner =
-            &out_[(static_cast<std::size_t>(cell[0]) * strideR_ + static_cast<std::size_t>(cell[1]) * strideG_ +
-                   static_cast<std::size_t>(cell[2])) *
-                  3];
-        double r[4], g[4], b[4], x[4], y[4], z[4];
-        for (int v = 0; v < 4; ++v) {
-            const double* node = corner + outOffset_[tetrahedron][v];
-            r[v] = node[0];
-            g[v] = node[1];
-            b[v] = node[2];
-            // Face f's first vertex is f + 1.
-            const int f = (v + 3) & 3;
-            const int xyz = kTetrahedra[tetrahedron][v];
-            x[f] = axis_[0].levels[static_cast<std::size_t>(cell[0] + offset(xyz, 0))];
-            y[f] = axis_[1].levels[static_cast<std::size_t>(cell[1] + offset(xyz, 1))];
-            z[f] = axis_[2].levels[static_cast<std::size_t>(cell[2] + offset(xyz, 2))];
-        }
-        Faces scratch[5];
-        const Faces& faces =
-            singleClass_ ? classFaces_[static_cast<std::size_t>(tetrahedron)] : this->faces(cell, scratch)[tetrahedron];
-        double w[4];
-        volumes(faces, x, y, z, in, w);
-        weightedMean(out, w, r, g, b);
+        weighClear(out, in, cell, tetrahedron);
         return Answer::Found;
     }
     for (int axis = 0; axis < 3; ++axis) {

@@ -55,6 +55,7 @@ private:
 
     // The tetrahedron that holds fractions u of the cell with room mu to each of its faces; false when none.
     static bool clearOfFaces(const double (&u)[3], double mu, int& tetrahedron);
+    void weighClear(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const;
     bool weighIfInside(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
                        int tetrahedron) const;
     static void volumes(const Faces& faces, const double (&x)[4], const double (&y)[4], const double (&z)[4],
@@ -70,6 +71,7 @@ private:
     double minStep_ = 0.0; // the smallest step over all axes
     double maxStep_ = 0.0; // the largest step over all axes
     double marginPerMagnitude_ = 0.0;
+    double insideMargin_ = 0.0;              // the margin for any input inside the levels' range
     double bound_ = 0.0;                     // inputs up to this magnitude are covered by the margins
     std::ptrdiff_t vertexOffset_[5][4] = {}; // doubles from a cell's corner node to each tetrahedron's vertices
     std::ptrdiff_t outOffset_[5][4] = {};    // the same in out_
