@@ -58,6 +58,7 @@ execute_process(COMMAND gzip -9nc ${debian}/changelog OUTPUT_FILE ${CMAKE_BINARY
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian}/changelog)
 install(FILES ${debian}/copyright ${CMAKE_BINARY_DIR}/installer_mac/changelog.gz DESTINATION /usr/share/doc/twqz)
 install(FILES ${debian}/lintian-overrides DESTINATION /usr/share/lintian/overrides RENAME twqz)
+install(FILES ${debian}/tmpfiles.conf DESTINATION /usr/lib/tmpfiles.d RENAME twqz.conf)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME twqz)

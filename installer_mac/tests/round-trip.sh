@@ -24,6 +24,7 @@ done
 
 opt_existed=$([[ -d /opt ]] && echo yes || true)
 vora_existed=$([[ -d /var/lib/VORA ]] && echo yes || true)
+shared_existed=$([[ -e /var/tmp/twqz-shared ]] && echo yes || true)
 work=$(mktemp -d "${TMPDIR:-/tmp}/twqz-round-trip-XXXXXX")
 core_pid=""
 cleanup() {
@@ -42,6 +43,7 @@ cleanup() {
   fi
   rm -rf /opt/twqz "$options" /usr/share/doc/twqz /usr/share/lintian/overrides/twqz
   [[ -n $vora_existed ]] || rmdir /var/lib/VORA 2>/dev/null || true
+  [[ -n $shared_existed ]] || rm -rf /var/tmp/twqz-shared
   [[ -z $opt_existed || -d /opt ]] || install -d -m 0755 /opt
   # Questions a broken installation may have left behind.
   echo PURGE | debconf-communicate twqz >/dev/null 2>&1 || true
@@ -71,6 +73,12 @@ dpkg_waiting -i "$deb" || fail "the package did not install"
 [[ $(package_status) == installed ]] || fail "dpkg -s does not report twqz installed: $(package_status)"
 [[ $(variant) == true ]] || fail "a noninteractive install did not keep the default answer (yes): $(variant)"
 [[ ! -e "$options/InstallOption_true.xml" && ! -e "$options/InstallOption_false.xml" ]] || fail "a variant stayed"
+# Every user's locks go into one folder that is root's and sticky.
+if [[ -z $shared_existed ]]; then
+  for shared in /var/tmp/twqz-shared /var/tmp/twqz-shared/VORA; do
+    [[ $(stat -c '%U %a' "$shared") == "root 1777" ]] || fail "$shared is not root's with mode 1777: $(stat -c '%U %a' "$shared")"
+  done
+fi
 # Everything installed finds every library it links.
 for file in /opt/twqz/bin/* /opt/twqz/lib/* /opt/twqz/libs/* /opt/twqz/plugins/*; do
   if ldd "$file" 2>&1 | grep "not found"; then
@@ -159,6 +167,7 @@ while read -r path; do
   [[ $path == */ ]] && continue
   [[ ! -e $path ]] || fail "$path is still there"
 done <"$work/contents"
+[[ -n $shared_existed || ! -e /var/tmp/twqz-shared ]] || fail "the shared lock folder is still there"
 [[ -z $(debconf-show twqz 2>/dev/null) ]] || fail "debconf still holds twqz's question"
 ! grep -qs '^Name: twqz/' /var/cache/debconf/templates.dat || fail "debconf still holds twqz's template"
 echo "round trip done"
