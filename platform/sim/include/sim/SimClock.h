@@ -27,8 +27,9 @@ public:
     // Moves the clock forward (or back with a negative value) without waiting.
     void advance(double ms);
 
-    // The most waits kept: a long-running process forgets the oldest rather than grow.
-    static constexpr std::size_t kKeptWaits = 4096;
+    // The most waits kept (half a megabyte): a long-running process forgets the oldest rather than
+    // grow, while a test still sees every wait of one device exchange that rests a millisecond at a time.
+    static constexpr std::size_t kKeptWaits = 65536;
 
     // Waits of this process since the last clearWaits() (the last kKeptWaits of them), in
     // milliseconds as asked.
