@@ -6,7 +6,6 @@
 
 #include "TWResultCodes.h"
 #include "calibration/ABrightnessCalibration.h"
-#include "clock/Clock.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
 #include "sensorcalibrators/SensorEngineSupport.h"
@@ -108,14 +107,14 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
     switch (target.brightnessType) {
     case 0:
         setBrightnessRatio(1.0);
-        twqz::clock::wait(500);
+        settle(500);
         correlationWhite = measureColorPatch(white);
         setCorrelationData(true, &correlationWhite);
         break;
     case 1:
         setBacklight(0.0);
         setContrast(1.0);
-        twqz::clock::wait(6000);
+        settle(6000);
         correlationWhite = measureColorPatch(white);
         setCorrelationData(true, &correlationWhite);
         setBacklight(0.0);
@@ -125,11 +124,11 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
         correlationWhite = targetWhiteAtBrightness();
         setCorrelationData(true, &correlationWhite);
         setBrightnessRatio(1.0);
-        twqz::clock::wait(500);
+        settle(500);
         const colour top = measureColorPatch(white);
         setBacklight(0.0);
         setContrast(1.0);
-        twqz::clock::wait(7000);
+        settle(7000);
         const colour bottom = measure();
         reportProgress(CalibrationPhaseNone, white, bottom);
 
@@ -141,7 +140,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
             const colour a = measure();
             reportProgress(CalibrationPhaseNone, white, a);
             setBrightnessRatio(0.0);
-            twqz::clock::wait(1000);
+            settle(1000);
             const colour b = measure();
             reportProgress(CalibrationPhaseNone, white, b);
             hi = a.Y;
@@ -161,7 +160,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForStablePanel()
                 setContrast(0.5 + 0.5 * ratio);
                 k = 1.0;
             }
-            twqz::clock::wait(brightnessSettleMs(ratio - previous, k));
+            settle(brightnessSettleMs(ratio - previous, k));
             const colour m = measure();
             measured = m.Y;
             reportProgress(CalibrationPhaseNone, white, m);
@@ -189,7 +188,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         correlationWhite = measureColorPatch(white);
         setCorrelationData(true, &correlationWhite);
         setBrightnessRatio(0.0);
-        twqz::clock::wait(500);
+        settle(500);
         break;
     case 2: {
         correlationWhite = targetWhiteAtBrightness();
@@ -205,7 +204,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
         const colour a = measure();
         reportProgress(CalibrationPhaseNone, white, a);
         setBrightnessRatio(0.0);
-        twqz::clock::wait(1000);
+        settle(1000);
         const colour b = measure();
         reportProgress(CalibrationPhaseNone, white, b);
         const double span = a.Y - b.Y;
@@ -218,7 +217,7 @@ void MonitorCalibratorG2Sensor::adjustBrightnessForUnstablePanel()
                 break;
             c = std::min(1.0, std::max(0.0, c + 0.7 * d / span));
             setContrast(0.5 + 0.5 * c);
-            twqz::clock::wait(1000);
+            settle(1000);
             current = measure();
         }
         break;

@@ -26,6 +26,27 @@ void SimJournal::start()
     w->hooks().clearJournal();
 }
 
+std::vector<double> SimJournal::settles() const
+{
+    std::vector<double> out;
+    bool open = false;
+    for (const Call& call : calls()) {
+        if (call.function != "wait") {
+            open = false;
+            continue;
+        }
+        const double ms = std::stod(call.args);
+        if (ms == 0)
+            continue;
+        if (open)
+            out.back() += ms;
+        else
+            out.push_back(ms);
+        open = true;
+    }
+    return out;
+}
+
 std::vector<SimJournal::Call> SimJournal::calls() const
 {
     std::vector<Call> out;

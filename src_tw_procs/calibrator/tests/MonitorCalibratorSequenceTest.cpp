@@ -34,29 +34,6 @@ const TargetSpec kPlain{"plain", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, 
 const TargetSpec kClipped{
     "clipped", 0.3127, 0.3290, 120, TargetSpec::Gamma22Curve, true, {0.64, 0.33, 0.30, 0.60, 0.15, 0.06}, 1, 1};
 
-// The settle waits of a run as the engine asked for them: waits with no other call between them are one settle
-// (however it was sliced), the readings' own zero waits aside.
-std::vector<double> settles(const twqz_test::SimJournal& journal)
-{
-    std::vector<double> out;
-    bool open = false;
-    for (const twqz_test::SimJournal::Call& call : journal.calls()) {
-        if (call.function != "wait") {
-            open = false;
-            continue;
-        }
-        const double ms = std::stod(call.args);
-        if (ms == 0)
-            continue;
-        if (open)
-            out.back() += ms;
-        else
-            out.push_back(ms);
-        open = true;
-    }
-    return out;
-}
-
 std::string productOf(const std::string& serial)
 {
     return serial == kStableS ? kStableP : serial == kUnstableS ? kUnstableP : kWideP;
@@ -452,7 +429,7 @@ TEST(MonitorCalibratorSteps, StablePanelSearchStartsAtFullThenLowest)
     Rig run(kStableS);
     run.world.journal().start();
     ASSERT_EQ(run.calibrate(makeTarget(kPlain)), 0);
-    const std::vector<double> waits = settles(run.world.journal());
+    const std::vector<double> waits = run.world.journal().settles();
     auto at = std::find(waits.begin(), waits.end(), 7000.0);
     ASSERT_NE(at, waits.end()) << "the lowest brightness settles 7 s";
     ASSERT_NE(at, waits.begin());

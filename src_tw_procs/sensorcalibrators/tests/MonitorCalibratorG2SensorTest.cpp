@@ -199,7 +199,8 @@ TEST_F(G2Engine, StableSearchSplitsBetweenBacklightAndContrast)
             first = backlight[0];
             perUnit = 6.0;
         }
-        const std::vector<double> waits = sim_.takeWaits();
+        sim_.takeWaits();
+        const std::vector<double> waits = journal().settles();
         const auto bottom = std::find(waits.begin(), waits.end(), 7000.0);
         ASSERT_NE(bottom, waits.end());
         const double settle = std::trunc((perUnit * std::cbrt(first) + 1.0) * 1000.0);

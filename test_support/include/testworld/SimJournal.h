@@ -44,6 +44,9 @@ public:
     // The arguments of each call of one function without their first words (the monitor's serial
     // and product are 2, a sensor handle 1).
     std::vector<std::string> argsOf(const std::string& function, int skipWords = 0) const;
+    // The settle waits as they were asked for: waits with no other call between them are one settle
+    // (however it was sliced), the readings' own zero waits aside.
+    std::vector<double> settles() const;
     // How often function was called (with exactly these arguments when given).
     int count(const std::string& function, const std::string& args = "") const;
 
