@@ -1,6 +1,7 @@
 // Grids the look-up tests share: lattices on given levels with an "out" function, and seeded random ones.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -90,5 +91,8 @@ inline void identityOut(double r, double g, double b, double& oR, double& oG, do
     oG = g;
     oB = b;
 }
+
+// Whether two doubles are the same to the bit (NaN to NaN, 0 not -0): fast paths must not round otherwise.
+inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace lut3d_test

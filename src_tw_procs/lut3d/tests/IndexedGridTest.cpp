@@ -22,8 +22,7 @@ using lut3d::NearestCell;
 using lut3d_test::colour;
 using lut3d_test::evenLevels;
 using lut3d_test::lattice;
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using lut3d_test::sameBits;
 
 // The snapshot against the plain scan and f1 on the same grid: the same cell, the same bits.
 void expectSameAsScan(C3D& grid, const CIEColour& in, const IndexedGrid& indexed)

@@ -22,8 +22,7 @@ using lut3d::NearestCell;
 using lut3d_test::colour;
 using lut3d_test::evenLevels;
 using lut3d_test::Levels;
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using lut3d_test::sameBits;
 
 // The plain look-up: every cell scanned, then the 27 around the nearest.
 bool plainF1(CIEColour& out, const CIEColour& in, const C3D& grid)
