@@ -30,6 +30,8 @@ using caljob::code;
 namespace {
 // How long a begin waits for a run whose connection has gone to finish its cancel.
 const int kAbandonedWaitMs = 3000;
+// How long a begin waits for the connection of a running run to be seen as ended after its front end dropped.
+const int kDropNoticeMs = 500;
 } // namespace
 
 CalibrationThread g_calibrationThread;
@@ -99,11 +101,13 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
 void CalibrationThread::waitForAbandonedRun()
 {
     // The connection of the run has ended and its cancel is under way beside this begin: a short wait
-    // lets the next connection's run start instead of being refused.
+    // lets the next connection's run start instead of being refused. A front end that has just dropped
+    // may not be seen as gone yet (its receive loop ends a moment after the peer closes), so a run whose
+    // connection still lives is given kDropNoticeMs to turn out abandoned before it counts as busy.
     for (int waited = 0; waited < kAbandonedWaitMs; waited += 10) {
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (!active_ || stage_ == Stage::Idle || !connection_.ended())
+            if (!active_ || stage_ == Stage::Idle || (!connection_.ended() && waited >= kDropNoticeMs))
                 return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
