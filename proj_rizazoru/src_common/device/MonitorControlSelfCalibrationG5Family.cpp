@@ -6,7 +6,6 @@
 #include <Poco/DateTime.h>
 #include <Poco/Format.h>
 #include <Poco/Timestamp.h>
-#include <Poco/Timezone.h>
 
 #include "clock/Clock.h"
 #include "device/ColorModeKeeper.h"
@@ -14,6 +13,7 @@
 #include "device/DeviceResultCodes.h"
 #include "device/DxErrorException.h"
 #include "device/LibraryRecords.h"
+#include "device/LocalClockTime.h"
 #include "device/ResultCheck.h"
 #include "utils/DateTimeText.h"
 
@@ -26,12 +26,10 @@ constexpr const char* kCalibrationType = "Calibration";
 // Gains this close to 1 count as untouched.
 constexpr double kUnityGainTolerance = 1e-6;
 
-// The system clock's now as the monitor's local clock record (seconds dropped).
-DxCtrlSelfCalibrationClockTime localClockTimeNow()
+// Now on the clock back end (the world's clock in tests), not the system's.
+Poco::Timestamp clockNow()
 {
-    Poco::DateTime now(Poco::Timestamp(static_cast<Poco::Timestamp::TimeVal>(twqz::clock::nowMs() * 1000.0)));
-    now.makeLocal(Poco::Timezone::tzd());
-    return tw::netagent::GetSelfCalClockTimeFromDateTime(now);
+    return Poco::Timestamp(static_cast<Poco::Timestamp::TimeVal>(twqz::clock::nowMs() * 1000.0));
 }
 
 } // namespace
@@ -194,7 +192,7 @@ void MonitorControlSelfCalibrationG5Family::markStandardResultDone()
     DxCtrlSelfCalibrationResultV4 result = readResult();
     result.error = 0;
     writeResult(result);
-    TW_DX_CHECK(DxCtrlSetSelfCalibrationResultTime(sn(), pn(), localClockTimeNow()));
+    TW_DX_CHECK(DxCtrlSetSelfCalibrationResultTime(sn(), pn(), LocalClockTimeAt(clockNow())));
 }
 
 void MonitorControlSelfCalibrationG5Family::switchOffSchedule()

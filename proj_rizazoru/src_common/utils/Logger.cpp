@@ -5,20 +5,18 @@
 #include <Poco/FileChannel.h>
 #include <Poco/FormattingChannel.h>
 #include <Poco/Logger.h>
-#include <Poco/PatternFormatter.h>
 #include <Poco/SplitterChannel.h>
 
 #include <exception>
 #include <mutex>
 
 #include "utils/LogChannelSlot.h"
+#include "utils/LogLineFormatter.h"
 
 namespace tw {
 namespace rizazoru {
 
 namespace {
-
-const char* const kLinePattern = "%Y-%m-%d %H:%M:%S.%i%Z\t[%p]\t%t";
 
 // The root logger gets the slot once and keeps it; set-up and release only swap what is behind it.
 LogChannelSlot& slot()
@@ -66,8 +64,7 @@ void SetupLogger(const std::string& logFilePath, bool asynchronous, bool console
         file->setProperty("compress", "false");
         splitter->addChannel(maybeAsynchronous(file, asynchronous));
     }
-    Poco::AutoPtr<Poco::PatternFormatter> formatter(new Poco::PatternFormatter(kLinePattern));
-    formatter->setProperty("times", "local");
+    Poco::AutoPtr<LogLineFormatter> formatter(new LogLineFormatter);
     Poco::Channel::Ptr chain(new Poco::FormattingChannel(formatter, splitter));
     // The old chain is dropped outside the slot's lock: an asynchronous one drains its queue first.
     Poco::Channel::Ptr old = slot().install(chain);

@@ -8,6 +8,7 @@ target_sources(tw_rizazoru PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HexText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstallationKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogChannelSlot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LogLineFormatter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Logger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModeProfiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordCipher.cpp
@@ -21,6 +22,7 @@ twqz_add_test(tw_rizazoru_utils_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/DateTimeTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FileSystemTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/LogLineFormatterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LoggerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RecordCryptoTest.cpp
   LIBS tw_rizazoru twqz_test_world)
