@@ -2,8 +2,7 @@
 
 #include <lcms2.h>
 
-#include <cstring>
-
+#include "TransformContext.h"
 #include "colorsync/ProfileRef.h"
 
 namespace twqz::colorsync {
@@ -29,9 +28,9 @@ std::unique_ptr<ColorWorld> ColorWorld::concatenate(const std::vector<ProfileSet
         return nullptr;
     std::vector<cmsBool> bpc(chain.size(), FALSE);
     std::vector<cmsFloat64Number> adaptation(chain.size(), 1.0);
-    cmsHTRANSFORM t = cmsCreateExtendedTransform(nullptr, static_cast<cmsUInt32Number>(chain.size()), chain.data(),
-                                                 bpc.data(), intents.data(), adaptation.data(), nullptr, 0, TYPE_RGB_16,
-                                                 TYPE_RGB_16, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM t = cmsCreateExtendedTransform(TransformContext::get(), static_cast<cmsUInt32Number>(chain.size()),
+                                                 chain.data(), bpc.data(), intents.data(), adaptation.data(), nullptr,
+                                                 0, TYPE_RGB_16, TYPE_RGB_16, cmsFLAGS_NOCACHE);
     if (!t)
         return nullptr;
     return std::unique_ptr<ColorWorld>(new ColorWorld(t));
@@ -47,9 +46,8 @@ bool ColorWorld::matchRGB16(std::uint16_t* rgb, std::size_t count) const
         return true;
     if (count > 0xFFFFFFFFu)
         return false;
-    std::vector<std::uint16_t> out(count * 3);
-    cmsDoTransform(transform_, rgb, out.data(), static_cast<cmsUInt32Number>(count));
-    std::memcpy(rgb, out.data(), out.size() * sizeof(std::uint16_t));
+    // In place: each pixel is read whole before its result is written.
+    cmsDoTransform(transform_, rgb, rgb, static_cast<cmsUInt32Number>(count));
     return true;
 }
 
