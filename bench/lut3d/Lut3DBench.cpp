@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "LcmsClut.h"
+#include "lut3d/CellBuckets.h"
 #include "lut3d/ColourTransforms.h"
 #include "lut3d/IndexedGrid.h"
 
@@ -121,6 +123,27 @@ void BM_Apply3DLUT_Lattice(benchmark::State& state)
     throughApply(state, table(static_cast<int>(state.range(0))), 4096);
 }
 BENCHMARK(BM_Apply3DLUT_Lattice)->Arg(17)->Arg(33)->Arg(65);
+
+// Apply3DLUT on the perturbed grid itself, through the buckets built beforehand (the look-ups after the grid
+// last changed build them once); their memory as a counter.
+void BM_Apply3DLUT_Perturbed(benchmark::State& state)
+{
+    lut3d::C3D grid = perturbed(static_cast<int>(state.range(0)));
+    const lut3d::CellBuckets* buckets = grid.buckets();
+    state.counters["bucket MiB"] = buckets ? static_cast<double>(buckets->bytes()) / (1024.0 * 1024.0) : 0.0;
+    throughApply(state, std::move(grid), 4096);
+}
+BENCHMARK(BM_Apply3DLUT_Perturbed)->Arg(17)->Arg(33)->Arg(65);
+
+// Building the buckets of a perturbed grid.
+void BM_BuildBuckets(benchmark::State& state)
+{
+    const lut3d::C3D grid = perturbed(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lut3d::CellBuckets::build(grid));
+    }
+}
+BENCHMARK(BM_BuildBuckets)->Arg(17)->Arg(33)->Arg(65)->Unit(benchmark::kMillisecond);
 
 void indexed(benchmark::State& state, const lut3d::C3D& grid)
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "lut3d/CellBuckets.h"
 #include "lut3d/LatticeIndex.h"
 
 namespace lut3d {
@@ -22,10 +23,25 @@ std::mutex& latticeLock()
 C3D::C3D(const C3D& other)
     : sizeR_(other.sizeR_), sizeG_(other.sizeG_), sizeB_(other.sizeB_), store_(other.store_), spare_(other.spare_)
 {
-    if (other.latticeFound_.load(std::memory_order_acquire)) {
+    share(other);
+}
+
+// What the other grid found on its values holds for the same values.
+void C3D::share(const C3D& other)
+{
+    forget();
+    const bool lattice = other.latticeFound_.load(std::memory_order_acquire);
+    const bool buckets = other.bucketsFound_.load(std::memory_order_acquire);
+    if (lattice || buckets) {
         std::lock_guard<std::mutex> guard(latticeLock());
-        lattice_ = other.lattice_;
-        latticeFound_.store(true, std::memory_order_release);
+        if (lattice) {
+            lattice_ = other.lattice_;
+            latticeFound_.store(true, std::memory_order_release);
+        }
+        if (buckets) {
+            buckets_ = other.buckets_;
+            bucketsFound_.store(true, std::memory_order_release);
+        }
     }
 }
 
@@ -37,12 +53,7 @@ C3D& C3D::operator=(const C3D& other)
         sizeB_ = other.sizeB_;
         store_ = other.store_;
         spare_ = other.spare_;
-        latticeFound_.store(false, std::memory_order_relaxed);
-        if (other.latticeFound_.load(std::memory_order_acquire)) {
-            std::lock_guard<std::mutex> guard(latticeLock());
-            lattice_ = other.lattice_;
-            latticeFound_.store(true, std::memory_order_release);
-        }
+        share(other);
     }
     return *this;
 }
@@ -58,12 +69,17 @@ C3D& C3D::operator=(C3D&& other) noexcept
         store_ = std::move(other.store_);
         spare_ = other.spare_;
         const bool found = other.latticeFound_.load(std::memory_order_acquire);
+        const bool bucketsFound = other.bucketsFound_.load(std::memory_order_acquire);
         lattice_ = std::move(other.lattice_);
+        buckets_ = std::move(other.buckets_);
         latticeFound_.store(found, std::memory_order_release);
+        bucketsFound_.store(bucketsFound, std::memory_order_release);
+        lookUps_.store(0, std::memory_order_relaxed);
         other.sizeR_ = other.sizeG_ = other.sizeB_ = 0;
         other.store_.clear();
         other.lattice_.reset();
-        other.latticeFound_.store(false, std::memory_order_release);
+        other.buckets_.reset();
+        other.forget();
     }
     return *this;
 }
@@ -79,6 +95,32 @@ const LatticeIndex* C3D::lattice() const
         latticeFound_.store(true, std::memory_order_release);
     }
     return lattice_.get();
+}
+
+const CellBuckets* C3D::buckets() const
+{
+    if (bucketsFound_.load(std::memory_order_acquire)) {
+        return buckets_.get();
+    }
+    // A lattice has a faster look-up of its own.
+    const bool onLattice = lattice() != nullptr;
+    std::lock_guard<std::mutex> guard(latticeLock());
+    if (!bucketsFound_.load(std::memory_order_relaxed)) {
+        buckets_ = onLattice ? nullptr : CellBuckets::build(*this);
+        bucketsFound_.store(true, std::memory_order_release);
+    }
+    return buckets_.get();
+}
+
+const CellBuckets* C3D::bucketsForLookUp() const
+{
+    if (bucketsFound_.load(std::memory_order_acquire)) {
+        return buckets_.get();
+    }
+    if (lookUps_.fetch_add(1, std::memory_order_relaxed) < kLookUpsBeforeBuckets) {
+        return nullptr;
+    }
+    return buckets();
 }
 
 void C3D::getsize(int& r, int& g, int& b) const
@@ -106,7 +148,7 @@ void C3D::resize(const int& r, const int& g, const int& b)
                                 std::to_string(b));
     }
     std::vector<double> fresh(nodes * kValuesPerNode, 0.0);
-    latticeFound_.store(false, std::memory_order_relaxed);
+    forget();
     store_.swap(fresh);
     sizeR_ = r;
     sizeG_ = g;

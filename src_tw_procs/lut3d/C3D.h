@@ -15,6 +15,7 @@ inline bool OutOfRange(int value, int low, int high) { return value < low || val
 
 namespace lut3d {
 
+class CellBuckets;
 class LatticeIndex;
 
 // The "in" colour says where a node sits, so a grid may sample colour space irregularly. Node (i, j, k) is
@@ -64,6 +65,17 @@ public:
     // Safe to call from several threads while nothing writes the grid.
     const LatticeIndex* lattice() const;
 
+    // The buckets that look up a grid whose "in" values form no lattice, built once after the grid last
+    // changed; null on a lattice and where none can be built. Safe to call from several threads while nothing
+    // writes the grid.
+    const CellBuckets* buckets() const;
+    // The same for one look-up: null (the plain scan answers) until the grid has been looked up often enough
+    // since it last changed to repay building them.
+    const CellBuckets* bucketsForLookUp() const;
+
+    // Look-ups since the last change after which the buckets are built.
+    static constexpr unsigned kLookUpsBeforeBuckets = 64;
+
 private:
     std::size_t nodeNumber(int i, int j, int k) const
     {
@@ -72,9 +84,17 @@ private:
                    (static_cast<std::size_t>(j) + static_cast<std::size_t>(sizeG_) * static_cast<std::size_t>(i));
     }
     double& value(int i, int j, int k, std::size_t field);
-    double& changing(int i, int j, int k, std::size_t field)
+    // Drops what was found on the values.
+    void forget()
     {
         latticeFound_.store(false, std::memory_order_relaxed);
+        bucketsFound_.store(false, std::memory_order_relaxed);
+        lookUps_.store(0, std::memory_order_relaxed);
+    }
+    void share(const C3D& other);
+    double& changing(int i, int j, int k, std::size_t field)
+    {
+        forget();
         return value(i, j, k, field);
     }
 
@@ -86,6 +106,9 @@ private:
     // Immutable once found and shared by copies.
     mutable std::shared_ptr<const LatticeIndex> lattice_;
     mutable std::atomic<bool> latticeFound_{false};
+    mutable std::shared_ptr<const CellBuckets> buckets_;
+    mutable std::atomic<bool> bucketsFound_{false};
+    mutable std::atomic<unsigned> lookUps_{0};
 };
 
 } // namespace lut3d

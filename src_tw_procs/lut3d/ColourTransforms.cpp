@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lut3d/CellBuckets.h"
 #include "lut3d/LatticeIndex.h"
 #include "lut3d/NearestCell.h"
 #include "lut3d/SolidGeometry.h"
@@ -196,23 +197,6 @@ uint32_t Apply3DLUT(int r, int g, int b, C3D& grid, int& outR, int& outG, int& o
 
 uint32_t Apply3DLUT(double r, double g, double b, C3D& grid, double& outR, double& outG, double& outB)
 {
-    if (const LatticeIndex* lattice = grid.lattice()) {
-        CIEColour in;
-        in.R = r;
-        in.G = g;
-        in.B = b;
-        CIEColour out;
-        const LatticeIndex::Answer answer = lattice->f1(out, in, grid);
-        if (answer == LatticeIndex::Answer::Found) {
-            outR = out.R;
-            outG = out.G;
-            outB = out.B;
-            return vora::kErrorSuccess;
-        }
-        if (answer == LatticeIndex::Answer::NotFound) {
-            return vora::kErrorGeneral;
-        }
-    }
     return applyThrough(f1, r, g, b, grid, outR, outG, outB);
 }
 
@@ -227,6 +211,11 @@ bool f1(CIEColour& out, const CIEColour& in, C3D& grid)
         const LatticeIndex::Answer answer = lattice->f1(out, in, grid);
         if (answer != LatticeIndex::Answer::Unbounded) {
             return answer == LatticeIndex::Answer::Found;
+        }
+    } else if (const CellBuckets* buckets = grid.bucketsForLookUp()) {
+        const CellBuckets::Answer answer = buckets->f1(out, in, grid);
+        if (answer != CellBuckets::Answer::Unbounded) {
+            return answer == CellBuckets::Answer::Found;
         }
     }
     return f1Around(out, in, grid, NearestCell::find(grid, NearestCell::Step{1, 1, 1}, in));

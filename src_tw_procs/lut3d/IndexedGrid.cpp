@@ -70,7 +70,11 @@ void IndexedGrid::index()
         const int hi[3] = {cells_[0] - 1, cells_[1] - 1, cells_[2] - 1};
         build(0, lo, hi);
     }
-    buildTetrahedra();
+    // The buckets test the tetrahedra themselves; the planes are kept only without them.
+    buckets_ = grid_.buckets();
+    if (!buckets_) {
+        buildTetrahedra();
+    }
 }
 
 void IndexedGrid::buildTetrahedra()
@@ -296,6 +300,13 @@ bool IndexedGrid::f1(CIEColour& out, const CIEColour& in) const
             return answer == LatticeIndex::Answer::Found;
         }
         return f1Around(out, in, grid_, NearestCell::find(grid_, kUnit, in));
+    }
+    if (buckets_) {
+        const CellBuckets::Answer answer = buckets_->f1(out, in, grid_);
+        if (answer != CellBuckets::Answer::Unbounded) {
+            return answer == CellBuckets::Answer::Found;
+        }
+        return f1Around(out, in, grid_, nearest(in));
     }
     if (tetrahedra_.empty()) {
         return false;

@@ -6,6 +6,7 @@
 
 #include "lut3d/C3D.h"
 #include "lut3d/CIEColour.h"
+#include "lut3d/CellBuckets.h"
 #include "lut3d/LatticeIndex.h"
 #include "lut3d/NearestCell.h"
 
@@ -16,7 +17,7 @@ namespace lut3d {
 // cannot come as near as the best cell found so far; inputs or grids with values the pruning cannot bound
 // (NaN, infinite or huge) fall back to the plain scan. The 27-cell search runs on face planes formed once per
 // cell, with the same arithmetic as the inside test and the weights. A grid on a lattice of levels is looked up
-// by index arithmetic instead.
+// by index arithmetic instead, any other through the grid's buckets where it has them.
 class IndexedGrid {
 public:
     explicit IndexedGrid(const C3D& grid);
@@ -57,6 +58,7 @@ private:
 
     C3D grid_;
     const LatticeIndex* lattice_ = nullptr; // owned by grid_
+    const CellBuckets* buckets_ = nullptr;  // owned by grid_
     int cells_[3] = {0, 0, 0};
     bool bounded_ = false;
     std::vector<Group> groups_;

@@ -2,6 +2,7 @@
 # arithmetic, a small library of its own so its tests and benchmarks need nothing else of the plug-in.
 add_library(tw_procs_lut3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/C3D.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CellBuckets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColourTransforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IndexedGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LatticeIndex.cpp

@@ -1,5 +1,6 @@
 #include "lut3d/LatticeIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "GridBuilders.h"
+#include "lut3d/CellBuckets.h"
 #include "lut3d/ColourTransforms.h"
 #include "lut3d/IndexedGrid.h"
 
@@ -201,6 +203,193 @@ TEST(LatticeIndexTest, TheLatticeIsFoundAfterTheGridLastChangedAndOnlyOnLevels)
     EXPECT_EQ(empty.lattice(), nullptr);
     grid.resize(3, 3, 3);
     EXPECT_EQ(grid.lattice(), nullptr) << "all nodes at 0 after a resize";
+}
+
+// A grid on the levels with random "out" whose "in" values are moved at random by up to spread times the local
+// step (interior nodes only, or every node), so that they form no lattice.
+C3D perturbedGrid(const Levels& r, const Levels& g, const Levels& b, double spread, bool boundaryToo, std::mt19937& rng)
+{
+    C3D grid = lut3d_test::lattice(r, g, b, lut3d_test::identityOut);
+    lut3d_test::randomiseOut(grid, rng);
+    const Levels* axes[3] = {&r, &g, &b};
+    std::uniform_real_distribution<double> shift(-spread, spread);
+    for (int i = 0; i < static_cast<int>(r.size()); ++i) {
+        for (int j = 0; j < static_cast<int>(g.size()); ++j) {
+            for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+                const int at[3] = {i, j, k};
+                bool interior = true;
+                for (int axis = 0; axis < 3; ++axis) {
+                    interior = interior && at[axis] > 0 && at[axis] + 1 < static_cast<int>(axes[axis]->size());
+                }
+                if (!interior && !boundaryToo) {
+                    continue;
+                }
+                double* in[3] = {&grid.Rin(i, j, k), &grid.Gin(i, j, k), &grid.Bin(i, j, k)};
+                for (int axis = 0; axis < 3; ++axis) {
+                    const Levels& l = *axes[axis];
+                    const std::size_t n = static_cast<std::size_t>(at[axis]);
+                    const double step = n + 1 < l.size() ? l[n + 1] - l[n] : l[n] - l[n - 1];
+                    *in[axis] += shift(rng) * step;
+                }
+            }
+        }
+    }
+    return grid;
+}
+
+TEST(LatticeIndexTest, PerturbedGridLookUpsGiveThePlainSearchsBitsOnEveryInput)
+{
+    std::mt19937 rng(2027);
+    struct Kind {
+        std::string what;
+        C3D grid;
+        int samples;  // of each sort; the plain search scans every cell, so large grids get fewer
+        bool bounded; // the buckets answer every input inside the values' box
+    };
+    std::vector<Kind> kinds;
+    kinds.push_back(
+        {"17 moved by a third",
+         perturbedGrid(evenLevels(17, 65535), evenLevels(17, 65535), evenLevels(17, 65535), 1.0 / 3, false, rng), 400,
+         true});
+    kinds.push_back(
+        {"33 moved by a third",
+         perturbedGrid(evenLevels(33, 65535), evenLevels(33, 65535), evenLevels(33, 65535), 1.0 / 3, false, rng), 60,
+         true});
+    kinds.push_back(
+        {"65 moved by a tenth",
+         perturbedGrid(evenLevels(65, 65535), evenLevels(65, 65535), evenLevels(65, 65535), 0.1, false, rng), 12,
+         true});
+    kinds.push_back({"every node moved, sizes 2 x 3 x 5",
+                     perturbedGrid(evenLevels(2, 1000), evenLevels(3, 1000), evenLevels(5, 1000), 0.2, true, rng), 3000,
+                     true});
+    kinds.push_back({"uneven levels moved",
+                     perturbedGrid({0, 10, 11, 500, 2000, 2001}, {0, 3000}, {5, 6, 7, 8, 4000}, 0.3, true, rng), 3000,
+                     true});
+    kinds.push_back({"negative and small, moved",
+                     perturbedGrid({-3.5, -1.25, 0, 0.75}, {-1, 0, 1}, {1e-3, 2e-3, 4e-3}, 0.25, true, rng), 3000,
+                     true});
+    kinds.push_back({"cells folded over each other",
+                     perturbedGrid(evenLevels(6, 1), evenLevels(5, 1), evenLevels(7, 1), 3.0, true, rng), 1500, false});
+    {
+        // An integer lattice with one node off it: inputs on the quarter lattice tie in the corner sums.
+        C3D ties = lut3d_test::lattice(evenLevels(5, 4), evenLevels(5, 4), evenLevels(5, 4), lut3d_test::identityOut);
+        lut3d_test::randomiseOut(ties, rng);
+        ties.Rin(2, 2, 2) = 2.25;
+        kinds.push_back({"ties", ties, 3000, true});
+    }
+    for (Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        C3D& grid = kind.grid;
+        ASSERT_EQ(grid.lattice(), nullptr);
+        const lut3d::CellBuckets* buckets = grid.buckets();
+        if (kind.bounded) {
+            ASSERT_NE(buckets, nullptr);
+        }
+        const lut3d::IndexedGrid indexed(grid);
+        int n[3];
+        grid.getsize(n[0], n[1], n[2]);
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int i = 0; i < n[0]; ++i) {
+            for (int j = 0; j < n[1]; ++j) {
+                for (int k = 0; k < n[2]; ++k) {
+                    const double* v = grid.node(i, j, k);
+                    for (int axis = 0; axis < 3; ++axis) {
+                        lo[axis] = std::min(lo[axis], v[axis]);
+                        hi[axis] = std::max(hi[axis], v[axis]);
+                    }
+                }
+            }
+        }
+        // Dense: uniform over the values' box and a little beyond; inside it the buckets answer themselves.
+        for (int s = 0; s < kind.samples; ++s) {
+            double q[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                const double span = hi[axis] - lo[axis];
+                q[axis] = std::uniform_real_distribution<double>(lo[axis] - 0.05 * span, hi[axis] + 0.05 * span)(rng);
+            }
+            const CIEColour in = colour(q[0], q[1], q[2]);
+            const bool inside =
+                q[0] >= lo[0] && q[0] <= hi[0] && q[1] >= lo[1] && q[1] <= hi[1] && q[2] >= lo[2] && q[2] <= hi[2];
+            if (buckets && kind.bounded && inside) {
+                CIEColour out;
+                ASSERT_NE(buckets->f1(out, in, grid), lut3d::CellBuckets::Answer::Unbounded);
+            }
+            expectSameAsPlain(grid, indexed, in, kind.what);
+        }
+        std::uniform_int_distribution<int> node[3] = {std::uniform_int_distribution<int>(0, n[0] - 1),
+                                                      std::uniform_int_distribution<int>(0, n[1] - 1),
+                                                      std::uniform_int_distribution<int>(0, n[2] - 1)};
+        std::uniform_int_distribution<int> corner(0, 7), ulps(-1, 1);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int s = 0; s < kind.samples; ++s) {
+            // A node's own "in", each value moved by up to an ulp.
+            const double* v = grid.node(node[0](rng), node[1](rng), node[2](rng));
+            double q[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                const int u = ulps(rng);
+                q[axis] = u == 0 ? v[axis] : std::nextafter(v[axis], u * HUGE_VAL);
+            }
+            expectSameAsPlain(grid, indexed, colour(q[0], q[1], q[2]), kind.what);
+            // On a face or an edge between two corners of a cell: where tetrahedra and cells meet.
+            int cell[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                cell[axis] = std::min(node[axis](rng), n[axis] - 2);
+            }
+            const int a = corner(rng), b = corner(rng), c = corner(rng);
+            auto at = [&](int xyz) {
+                return grid.node(cell[0] + (xyz >> 2), cell[1] + ((xyz >> 1) & 1), cell[2] + (xyz & 1));
+            };
+            const double x = unit(rng), y = s % 3 == 0 ? 0.0 : unit(rng) * (1 - x);
+            for (int axis = 0; axis < 3; ++axis) {
+                q[axis] = at(a)[axis] + x * (at(b)[axis] - at(a)[axis]) + y * (at(c)[axis] - at(a)[axis]);
+            }
+            expectSameAsPlain(grid, indexed, colour(q[0], q[1], q[2]), kind.what);
+        }
+        // The box's faces, a hair either side, far outside, and values no bound covers.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (int axis = 0; axis < 3; ++axis) {
+            const double span = hi[axis] - lo[axis];
+            for (double edge : {lo[axis], hi[axis], std::nextafter(lo[axis], -HUGE_VAL),
+                                std::nextafter(hi[axis], HUGE_VAL), lo[axis] - 1e-9 * span, hi[axis] + 1e-9 * span,
+                                lo[axis] - span, hi[axis] + 2 * span, nan, HUGE_VAL, -HUGE_VAL, 1e300, -1e200}) {
+                double q[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+                q[axis] = edge;
+                expectSameAsPlain(grid, indexed, colour(q[0], q[1], q[2]), kind.what);
+            }
+        }
+    }
+}
+
+TEST(LatticeIndexTest, TheBucketsAreBuiltAfterTheGridLastChanged)
+{
+    std::mt19937 rng(31);
+    C3D grid = perturbedGrid(evenLevels(9, 65535), evenLevels(9, 65535), evenLevels(9, 65535), 0.3, false, rng);
+    const double at = 65535.0 / 8 * 3 + 700.0;
+    // The plain scan answers the first look-ups; then the buckets, once, shared by copies.
+    for (unsigned i = 0; i <= C3D::kLookUpsBeforeBuckets; ++i) {
+        double r, g, b;
+        lut3d::Apply3DLUT(at, at, at, grid, r, g, b);
+    }
+    const lut3d::CellBuckets* built = grid.buckets();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(grid.bucketsForLookUp(), built) << "built once, then kept";
+    C3D copy(grid);
+    EXPECT_EQ(copy.buckets(), built) << "a copy keeps what was built";
+
+    // A node moved near the input: looked up at once with its new place, as the plain search does.
+    grid.Rin(3, 3, 3) += 900.0;
+    EXPECT_EQ(grid.bucketsForLookUp(), nullptr) << "the plain scan answers right after a change";
+    expectSameAsPlain(grid, lut3d::IndexedGrid(grid), colour(at, at, at), "a moved node");
+    expectSameAsPlain(copy, lut3d::IndexedGrid(copy), colour(at, at, at), "the copy is its own grid");
+    EXPECT_NE(grid.buckets(), built);
+
+    // Back on a lattice the lattice answers; a grid the bounds cannot cover has no buckets.
+    C3D regular;
+    regular.setgird(evenLevels(9, 65535));
+    EXPECT_EQ(regular.buckets(), nullptr);
+    regular.Bin(4, 4, 4) = 1e200;
+    EXPECT_EQ(regular.buckets(), nullptr);
+    expectSameAsPlain(regular, lut3d::IndexedGrid(regular), colour(at, at, at), "a node no bound covers");
 }
 
 } // namespace
