@@ -84,6 +84,12 @@ DxError MCCalibrator::setCorrelationData(DxBool flag, const colour* white)
     return swingSensorCallback_.setCorrelationData(sensor_, flag, white);
 }
 
+bool MCCalibrator::cancelRequested() const
+{
+    std::lock_guard<MCCriticalSection> guard(lock_);
+    return (state_ & kStateCancel) != 0;
+}
+
 void MCCalibrator::checkCancel()
 {
     std::lock_guard<MCCriticalSection> guard(lock_);

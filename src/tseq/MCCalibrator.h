@@ -83,6 +83,8 @@ public:
     bool reportProgress(const MCProgress& code, const colour* patch, const colour* measured);
     DxError setCorrelationData(DxBool flag, const colour* white);
     void checkCancel();
+    // Whether a cancel is waiting for the next checkCancel(); it stays waiting (a settle ends on it).
+    bool cancelRequested() const;
 
     bool checkBrightnessPrecision(double target, double measured) const;
     bool checkWhitePrecision(const colour& target, const colour& measured) const;

@@ -373,3 +373,8 @@ int32_t MCDxMonitorControl::setHLGSystemGammaClipping(const char* s, const char*
 }
 
 void MCDxMonitorControl::wait(unsigned ms) { twqz::clock::wait(static_cast<double>(ms)); }
+
+bool MCDxMonitorControl::waitUnless(unsigned ms, const std::function<bool()>& ended)
+{
+    return twqz::clock::waitUnless(static_cast<double>(ms), ended);
+}

@@ -83,4 +83,6 @@ public:
     int32_t setHLGSystemGammaClipping(const char* s, const char* p, bool on) override;
 
     void wait(unsigned ms) override;
+    // In slices of the system's clock, so that a cancel ends it within one.
+    bool waitUnless(unsigned ms, const std::function<bool()>& ended) override;
 };

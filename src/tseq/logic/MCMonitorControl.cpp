@@ -18,3 +18,9 @@ MCMonitorControl& MCMonitorControl::current()
 }
 
 void MCMonitorControl::setCurrent(MCMonitorControl* mc) { g_current.store(mc); }
+
+bool MCMonitorControl::waitUnless(unsigned ms, const std::function<bool()>& ended)
+{
+    wait(ms);
+    return !ended();
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "huecalc/ColourRecords.h"
 
@@ -121,6 +122,9 @@ public:
 
     // The system's settle wait.
     virtual void wait(unsigned ms) = 0;
+    // A settle wait that `ended` may cut short (a cancel): false when it did. By default one whole wait, then
+    // the question.
+    virtual bool waitUnless(unsigned ms, const std::function<bool()>& ended);
 
     // The monitor control every wrapper uses: the monitor-control library unless a test
     // installed another.

@@ -19,8 +19,9 @@ void MCWait(unsigned ms) { MCMonitorControl::current().wait(ms); }
 
 void MCWaitSeconds(MCCalibrator* c, unsigned seconds)
 {
+    // A cancel cuts the second it comes in short rather than waiting it out.
     for (unsigned i = 0; i < seconds; ++i) {
-        MCWait(1000);
+        MCMonitorControl::current().waitUnless(1000, [c] { return c->cancelRequested(); });
         c->checkCancel();
     }
 }

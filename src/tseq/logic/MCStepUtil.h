@@ -12,5 +12,5 @@ void MCCheckResult(DxError result);
 void MCShowPatch(MCCalibrator* c, double r, double g, double b, void* sensor = nullptr);
 // One settle wait through the system's wait function.
 void MCWait(unsigned ms);
-// seconds times: wait 1 s, then check for cancellation.
+// seconds times: wait 1 s (cut short by a cancel), then check for cancellation.
 void MCWaitSeconds(MCCalibrator* c, unsigned seconds);

@@ -7,12 +7,15 @@
 
 #include "MCColour.h"
 #include "StepTestSupport.h"
+#include "clock/ClockBackend.h"
 #include "dxc/DxCtrl.h"
 #include "huecalc/huecalc.h"
 #include "logic/MCAdjustBrightness.h"
 #include "logic/MCColourArithmetic.h"
 #include "logic/MCInitSensor.h"
+#include "logic/MCLogic.h"
 #include "logic/MCMeasurePrimaryColors.h"
+#include "logic/MCStepUtil.h"
 #include "logic/cal/MCAdjustGamut.h"
 #include "logic/cal/MCAdjustWhite.h"
 #include "logic/cal/MCCalFinishMonitor.h"
@@ -21,8 +24,10 @@
 #include "sim/DisplayState.h"
 #include "sim/SimClock.h"
 #include "sim/World.h"
+#include "testworld/SimJournal.h"
 #include "testworld/TestWorld.h"
 #include "tseq/MCResultCodes.h"
+#include "twqz_test/ResultCodeAssert.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 
@@ -121,13 +126,76 @@ TEST_F(StepsSimTest, BrightnessValueReachesTheTargetLuminance)
         c.target().brightness.type = 2;
         c.target().brightness.value = target;
         auto step = Logic::MCAdjustBrightness::New(c.target().brightness);
-        screen.world->clock().clearWaits();
+        twqz_test::SimJournal journal(screen.world);
+        journal.start();
         ASSERT_EQ(runStep(c, *step), 0);
         // A fresh reading afterwards meets the precision rule.
         const colour w = measureWhite();
         EXPECT_TRUE(c.checkBrightnessPrecision(target, w.Y)) << target << " " << w.Y;
-        for (double ms : screen.world->clock().waits())
-            EXPECT_EQ(ms, 1000.0);
+        // Every settle lasts whole seconds, however the clock slices it.
+        const std::vector<double> settles = journal.settles();
+        EXPECT_FALSE(settles.empty());
+        for (double ms : settles)
+            EXPECT_EQ(std::fmod(ms, 1000.0), 0.0) << ms;
+    }
+}
+
+// A step that rests ten seconds, checking for a cancel after each.
+class TenSeconds : public Logic::MCLogic {
+public:
+    TenSeconds() : MCLogic(4, 5, true) {}
+    void doExec(MCCalibrator* c) override { MCWaitSeconds(c, 10); }
+};
+
+// The system's clock, in virtual time, that cancels the calibrator once atMs of waiting went by; it counts the
+// waiting asked for.
+class CancellingClock : public twqz::clock::ClockBackend {
+public:
+    CancellingClock(std::shared_ptr<twqz::clock::ClockBackend> world, MCCalibrator& c, double atMs)
+        : world_(std::move(world)), c_(c), left_(atMs)
+    {
+    }
+    void wait(double ms) override
+    {
+        world_->wait(ms);
+        waited += ms;
+        if (left_ > 0 && ms >= left_)
+            c_.cancel(); // as the caller's cancel from another thread, in the middle of this wait
+        left_ -= ms;
+    }
+    double nowMs() override { return world_->nowMs(); }
+
+    double waited = 0;
+
+private:
+    std::shared_ptr<twqz::clock::ClockBackend> world_;
+    MCCalibrator& c_;
+    double left_;
+};
+
+TEST_F(StepsSimTest, ACancelEndsASettleOfSecondsWithinASlice)
+{
+    struct Case {
+        const char* name;
+        double cancelAtMs; // 0: no cancel
+        DxError result;
+        double waitedAtMostMs;
+    };
+    const Case cases[] = {
+        {"no cancel", 0, MCCode::Success, 10000},
+        {"a cancel within the first second", 250, MCCode::Cancelled, 300},
+        {"a cancel within a later second", 4550, MCCode::Cancelled, 4600},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto clock = std::make_shared<CancellingClock>(twqz::clock::ClockBackend::current(), c, k.cancelAtMs);
+        twqz::clock::ClockBackend::install(clock);
+        TenSeconds step;
+        const DxError result = runStep(c, step);
+        twqz::clock::ClockBackend::install(nullptr);
+        EXPECT_CODE(k.result, result);
+        EXPECT_LE(clock->waited, k.waitedAtMostMs) << "the settle went on after the cancel";
+        EXPECT_GE(clock->waited, k.cancelAtMs == 0 ? 10000 : k.cancelAtMs);
     }
 }
 
