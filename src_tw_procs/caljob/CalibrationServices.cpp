@@ -300,6 +300,11 @@ int32_t CalibrationServices::prepareSensor()
     const char* s = request_.serial.c_str();
     const char* p = request_.product.c_str();
     void* h = request_.sensor.handle;
+    // The screen as the preparation found it, after a failure or a stop in the dark.
+    const auto putBack = [s, p] {
+        DxCtrlHideColorPatch(s, p);
+        DxCtrlSetBackLightState(s, p, 1);
+    };
     try {
         // Only a sensor with an arm can take it out; for the front sensor the call would fail.
         if (MDHasArm(h))
@@ -307,22 +312,30 @@ int32_t CalibrationServices::prepareSensor()
         dxCheck(TWMonitorGenerateFillBlackColorPatch(request_.serial, request_.product));
         if (CalibrationRequest::isSwing(id)) {
             dxCheck(DxCtrlSetBackLightState(s, p, 0));
-            twqz::clock::wait(1000);
+            if (!settle(1000)) {
+                putBack();
+                return code(TWCode::kCancelled);
+            }
             dxCheck(MDCalibrate(h));
             dxCheck(DxCtrlSetBackLightState(s, p, 1));
             dxCheck(DxCtrlHideColorPatch(s, p));
-            twqz::clock::wait(10000);
+            if (!settle(10000))
+                return code(TWCode::kCancelled);
         } else {
             if (DxCtrlSupportedFlatfieldBrightImproveSetting(s, p))
                 dxCheck(DxCtrlSetFlatfieldBrightImproveSetting(s, p, 0));
             setCorrelationMatrix();
         }
     } catch (const dxerror_exception&) {
-        DxCtrlHideColorPatch(s, p);
-        DxCtrlSetBackLightState(s, p, 1);
+        putBack();
         return code(TWCode::kSensorFailure);
     }
     return 0;
+}
+
+bool CalibrationServices::settle(double ms) const
+{
+    return twqz::clock::waitUnless(ms, [this] { return stopRequested_.load(); });
 }
 
 int32_t CalibrationServices::storeSensor()

@@ -2,6 +2,7 @@
 // and progress, all on the loaded request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -69,4 +70,11 @@ protected:
     ConnectionHandle connection_;
     // The patch delegate of a run, from its preparation to its restoration.
     std::unique_ptr<CommonDoerDelegate> doer_;
+    // Set by the job when its run is told to stop, cleared as the next one begins: the services' own settles end
+    // on it as the engine's settles end on the engine's flag.
+    std::atomic<bool> stopRequested_{false};
+
+private:
+    // One of the sensor preparation's settles: false when the run was told to stop first (within a slice).
+    bool settle(double ms) const;
 };

@@ -90,6 +90,7 @@ int32_t CalibrationThread::begin(void* mediator, const SensorParams& sensor, con
         return loaded;
     stage_ = Stage::Preparing;
     cancelPending_ = false;
+    stopRequested_ = false;
     if (!thread_.begin(this)) {
         stage_ = Stage::Idle;
         return code(vora::kErrorGeneral);
@@ -131,14 +132,7 @@ void CalibrationThread::cancel(void* caller)
     std::lock_guard<std::mutex> guard(lock_);
     if (!connection_.belongsTo(caller))
         return;
-    if (stage_ == Stage::Preparing) {
-        cancelPending_ = true;
-        return;
-    }
-    // Only an engine inside its run is told: its flag would otherwise stop the next run.
-    if (stage_ != Stage::Engine)
-        return;
-    engines_.cancel(request_);
+    stopLocked();
 }
 
 void CalibrationThread::stop()
@@ -149,10 +143,15 @@ void CalibrationThread::stop()
 
 void CalibrationThread::stopLocked()
 {
-    if (stage_ == Stage::Preparing)
+    if (stage_ == Stage::Preparing) {
         cancelPending_ = true;
-    else if (stage_ == Stage::Engine)
-        engines_.cancel(request_);
+        return;
+    }
+    // Only an engine inside its run is told: its flag would otherwise stop the next run.
+    if (stage_ != Stage::Engine)
+        return;
+    stopRequested_ = true;
+    engines_.cancel(request_);
 }
 
 bool CalibrationThread::stopAndWait(int boundMs)

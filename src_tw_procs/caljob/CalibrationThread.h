@@ -64,7 +64,8 @@ private:
     int32_t loadLocked(void* mediator, const SensorParams& sensor, const std::string& serial,
                        const std::string& product, const vora::CPCalibrationTarget& target,
                        const vora::CPCalibrationThreshold& threshold, const std::string& displayId);
-    // stop() under lock_.
+    // stop() under lock_: a run not yet in its engine ends before it; one in it is told through its engine and
+    // the services' settles.
     void stopLocked();
     // Waits, within a bound, for a run whose connection has ended to finish; under no lock.
     void waitForAbandonedRun();

@@ -31,7 +31,7 @@ CalJob::CalJob()
     useWorld();
     configure(false);
     FrameRecorder::clear();
-    for (const char* screen : {"1", "2", "3", "4", "5"})
+    for (const char* screen : {"1", "2", "3", "4", "5", "6"})
         FrameRecorder::setScreenDeviceName(screen, screen);
 }
 
@@ -40,7 +40,7 @@ CalJob::~CalJob()
     endCalibration();
     FrameRecorder::setSyncAnswer(nullptr);
     FrameRecorder::setAsyncObserver(nullptr);
-    for (const char* text : {"1", "7", "155", "158", "304", "305"})
+    for (const char* text : {"1", "7", "155", "158", "304", "305", "9"})
         FrameRecorder::setColorSensorHandle(text, nullptr);
     FrameRecorder::forgetScreens();
     FrameRecorder::clear();
@@ -52,12 +52,28 @@ CalJob::~CalJob()
     DxCtrlRelease();
 }
 
-void CalJob::useWorld(const std::string& hooks)
+void CalJob::useWorld(const std::string& hooks) { useWorld(twqz_test::WorldBuilder::calibrationJob().hooks(hooks)); }
+
+twqz_test::WorldBuilder CalJob::swingWorld()
+{
+    twqz_test::WorldBuilder b = twqz_test::WorldBuilder::calibrationJob();
+    twqz_test::Attributes swing = {{"device", "9"}, {"x", "1800"}, {"y", "0"}, {"width", "120"}, {"height", "120"}};
+    swing.insert(swing.end(), twqz_test::kExactSensor.begin(), twqz_test::kExactSensor.end());
+    b.model(b.modelOf("RK122").renamed(kSwingP).sensor(swing).addFeatures("BlackInsertion"));
+    b.display(6, 1920L * 5, 1920, 1200);
+    b.monitor(kSwingS, kSwingP, 6);
+    // The sequence library loads 10-bit tables into the front LUT: the RK119 gets one, so its runs get past the
+    // monitor's preparation to the sensor's.
+    b.modelOf(kSwingLibP).set("frontLUT", "1024").addFeatures("FrontLUT");
+    return b;
+}
+
+void CalJob::useWorld(const twqz_test::WorldBuilder& world)
 {
     for (void*& s : sensors_)
         if (s)
             MDClose(&s);
-    sim_.install(twqz_test::WorldBuilder::calibrationJob().hooks(hooks));
+    sim_.install(world);
     DxCtrlRelease();
     DxCtrlFind(nullptr, 0);
     const char* texts[4] = {"1", "7", "155", "158"};
@@ -73,6 +89,11 @@ void CalJob::useWorld(const std::string& hooks)
     EXPECT_GE(DxCtrlGetHIDHandle(kSwingLibS, kSwingLibP, &hid), 0);
     EXPECT_EQ(MDOpenWithHIDHandle(hid, &sensors_[5]), MD_OK);
     FrameRecorder::setColorSensorHandle("305", sensors_[5]);
+    hid = nullptr;
+    if (DxCtrlGetHIDHandle(kSwingS, kSwingP, &hid) >= 0) {
+        EXPECT_EQ(MDOpenWithHIDHandle(hid, &sensors_[6]), MD_OK);
+        FrameRecorder::setColorSensorHandle("9", sensors_[6]);
+    }
     twqz::sim::World::current()->hooks().clearJournal();
 }
 

@@ -13,6 +13,7 @@
 #include "huecalc/ColourRecords.h"
 #include "tests/FrameRecorder.h"
 #include "testworld/TestWorld.h"
+#include "testworld/WorldBuilder.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
 #include "vora/FlexByteArray.h"
@@ -33,6 +34,8 @@ protected:
     static constexpr const char* kShortS = "1234";        // a short serial, display 4
     static constexpr const char* kSwingLibS = "30000002"; // library model with a built-in 305 sensor, display 5
     static constexpr const char* kSwingLibP = "RK119";
+    static constexpr const char* kSwingS = "30000009"; // swing sensor 9, display 6, only in swingWorld()
+    static constexpr const char* kSwingP = "RK108";
     void* const kMediator = reinterpret_cast<void*>(0x5150);
 
     CalJob();
@@ -40,6 +43,11 @@ protected:
 
     // A new world with these extra <hooks> children; the journal is on.
     void useWorld(const std::string& hooks = "");
+    // That world instead, with the sensors of the calibration job's world and a swing sensor where it has one.
+    void useWorld(const twqz_test::WorldBuilder& world);
+    // The calibration job's world with a monitor whose built-in sensor swings out (kSwingS), and a front LUT on the
+    // RK119.
+    static twqz_test::WorldBuilder swingWorld();
     static std::string fault(const char* function, int call, uint32_t code);
     int calls(const std::string& function) const;
     void configure(bool softwarePatch);
@@ -60,5 +68,5 @@ protected:
 
     twqz_test::TempDir dir_;
     twqz_test::TestWorld sim_{dir_.path()};
-    void* sensors_[6] = {}; // ids 1, 7, 155, 158 (external), 304 (front), 305 (RK119's)
+    void* sensors_[7] = {}; // ids 1, 7, 155, 158 (external), 304 (front), 305 (RK119's), 9 (swing, when there)
 };
