@@ -28,8 +28,9 @@
 using caljob::code;
 
 namespace {
-// How long a begin waits for a run whose connection has gone to finish its cancel.
-const int kAbandonedWaitMs = 3000;
+// How long a begin waits for a run whose connection has gone to finish its cancel: past its cut settle, a
+// sequence-library run still rests 3.5 s in its monitor's restore (2 s, 0.5 s, and 1 s with the backlight back on).
+const int kAbandonedWaitMs = 5000;
 // How long a begin waits for the connection of a running run to be seen as ended after its front end dropped.
 const int kDropNoticeMs = 500;
 } // namespace

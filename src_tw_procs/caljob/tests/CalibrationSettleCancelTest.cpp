@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_);
         mode_ = Mode::None;
+        held_ = false;
         cv_.notify_all();
     }
 
@@ -251,38 +254,57 @@ TEST_F(CalSettles, ACancelInASensorSettleEndsItWithinASliceAndTheRunAsCancelled)
     }
 }
 
-TEST_F(CalSettles, ACalibrationRightAfterAFrontEndDropsInTheSwingSensorsSettleIsNotRefusedAsBusy)
+TEST_F(CalSettles, ACalibrationRightAfterAFrontEndDropsInASensorSettleIsNotRefusedAsBusy)
 {
-    void* const dropped = reinterpret_cast<void*>(0x8100);
-    void* const next = reinterpret_cast<void*>(0x8200);
-    journal_.start();
-    SettleStart start(Settle::BacklightOn);
-    bool armed = false;
-    monitors_->onCall = [&](const std::string& function, const std::string& args) {
-        if (!armed && start(function, args)) {
-            armed = true;
-            clock_->hold();
-        }
+    struct Case {
+        const char* name;
+        CalRequest request;
+        Settle settle;
+        double askedMs;
     };
-    const std::size_t threads = twqz_test::threadCount();
-    doCalibration(swingRequest(), dropped);
-    // The front end drops while its run rests, in real time, in the 10 s after the sensor's dark calibration; the
-    // frame ends its connection, and another front end starts a calibration at once.
-    ASSERT_TRUE(clock_->waitHeld()) << "the run never reached the settle";
-    OVFramePluginDeleteProcs(dropped, nullptr);
-    FrameRecorder::clear();
-    doCalibration(CalRequest(), next);
-    const std::vector<int32_t> replies = startReplies();
-    clock_->release();
-    monitors_->onCall = nullptr;
-    EXPECT_EQ(replies, std::vector<int32_t>{0}) << "refused while the dropped front end's run settled";
-    if (replies == std::vector<int32_t>{0}) {
-        // Served: its own front end cancels and ends it.
-        cancelCalibration(next);
-        endCalibration(next);
-        EXPECT_EQ(completionResults(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kCancelled)});
+    // The library's run ends with its restore steps' own 3.5 s of waits (the backlight switched back on among
+    // them) after the settle.
+    const Case cases[] = {
+        {"swing sensor, after its dark calibration", swingRequest(), Settle::BacklightOn, 10000},
+        {"sequence library, built-in sensor dark", libraryRequest(), Settle::BacklightOff, 1000},
+    };
+    uintptr_t address = 0x8100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* const dropped = reinterpret_cast<void*>(address++);
+        void* const next = reinterpret_cast<void*>(address++);
+        journal_.start();
+        SettleStart start(c.settle);
+        bool armed = false;
+        monitors_->onCall = [&](const std::string& function, const std::string& args) {
+            if (!armed && start(function, args)) {
+                armed = true;
+                clock_->hold();
+            }
+        };
+        const std::size_t threads = twqz_test::threadCount();
+        doCalibration(c.request, dropped);
+        // The front end drops while its run rests in the settle, from here on in real time: the frame ends its
+        // connection on that connection's thread while another front end starts a calibration on its own.
+        ASSERT_TRUE(clock_->waitHeld()) << "the run never reached the settle";
+        FrameRecorder::clear();
+        std::thread frame([dropped] { OVFramePluginDeleteProcs(dropped, nullptr); });
+        doCalibration(CalRequest(), next);
+        const std::vector<int32_t> replies = startReplies();
+        frame.join();
+        clock_->release();
+        monitors_->onCall = nullptr;
+        EXPECT_EQ(replies, std::vector<int32_t>{0}) << "refused while the dropped front end's run settled";
+        if (replies == std::vector<int32_t>{0}) {
+            // Served: its own front end cancels and ends it.
+            cancelCalibration(next);
+            endCalibration(next);
+            EXPECT_EQ(completionResults(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kCancelled)});
+        }
+        ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the dropped run never finished";
+        EXPECT_LT(settleAfter(journal_.calls(), c.settle), c.askedMs) << "the settle went on after the drop";
+        if (c.request.sensor == "9") {
+            EXPECT_EQ(journal_.count("MDTakeInArm"), 1) << "the dropped run's sensor stays out";
+        }
     }
-    ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the dropped run never finished";
-    EXPECT_LT(settleAfter(journal_.calls(), Settle::BacklightOn), 10000.0) << "the settle went on after the drop";
-    EXPECT_EQ(journal_.count("MDTakeInArm"), 1) << "the dropped run's sensor stays out";
 }
