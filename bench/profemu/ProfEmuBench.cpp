@@ -16,6 +16,7 @@
 #include "profemu/ProfEmuComputation.h"
 #include "sim/DefaultWorld.h"
 #include "sim/World.h"
+#include "vora/ColorManagement.h"
 
 namespace {
 
@@ -227,6 +228,46 @@ BENCHMARK(BM_LittleCmsProofingTable)
     ->ArgName("grid")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Where a creation's time goes: our proofing transform made and freed alone (part 0), then with the monitor read
+// as a creation reads it (part 1); beside them LittleCMS's own proofing transform made alone from the same files.
+void BM_Prepare(benchmark::State& state)
+{
+    const Monitor& m = kPerturbed[2];
+    world();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            void* t = vora::CMMCreateProofingTransform(0, world().source.c_str(), world().destination.c_str(),
+                                                       world().source.c_str(), 0, 1);
+            if (!t)
+                state.SkipWithError("no transform");
+            vora::CMMDeleteTransform(t);
+        } else {
+            ProfEmuComputation computation;
+            if (computation.prepare(m.serial, m.product, world().source.c_str(), world().destination.c_str(), 1, 0) !=
+                0)
+                state.SkipWithError("prepare failed");
+        }
+    }
+}
+BENCHMARK(BM_Prepare)->Arg(0)->Arg(1)->ArgName("part")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LittleCmsProofingTransform(benchmark::State& state)
+{
+    world();
+    for (auto _ : state) {
+        cmsHPROFILE source = cmsOpenProfileFromFile(world().source.c_str(), "r");
+        cmsHPROFILE destination = cmsOpenProfileFromFile(world().destination.c_str(), "r");
+        cmsHTRANSFORM t = cmsCreateProofingTransform(source, TYPE_RGB_16, destination, TYPE_RGB_16, source, 1, 0,
+                                                     cmsFLAGS_SOFTPROOFING);
+        if (!t)
+            state.SkipWithError("no transform");
+        cmsDeleteTransform(t);
+        cmsCloseProfile(source);
+        cmsCloseProfile(destination);
+    }
+}
+BENCHMARK(BM_LittleCmsProofingTransform)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

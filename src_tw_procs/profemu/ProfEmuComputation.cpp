@@ -98,17 +98,18 @@ int32_t ProfEmuComputation::readMonitor(const char* serial, const char* product)
 
     // Only the low 8 bits of a level count.
     levels_.resize(n);
-    for (uint16_t i = 0; i < n; ++i)
+    units_.resize(n);
+    for (uint16_t i = 0; i < n; ++i) {
         levels_[i] = (levels[i] & 0xFF) * 257.0;
+        units_[i] = levels_[i] / 65535.0;
+    }
+    // "in" on the levels, "out" then the monitor's entries.
     lut3d::C3D grid;
-    grid.resize(n, n, n);
+    grid.setgird(levels_);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < n; ++k) {
                 const DXC_3DLUT_VALUE_DIRECT& e = present[(static_cast<std::size_t>(i) * n + j) * n + k];
-                grid.Rin(i, j, k) = levels_[i];
-                grid.Gin(i, j, k) = levels_[j];
-                grid.Bin(i, j, k) = levels_[k];
                 grid.Rout(i, j, k) = e.R;
                 grid.Gout(i, j, k) = e.G;
                 grid.Bout(i, j, k) = e.B;
@@ -154,10 +155,10 @@ void ProfEmuComputation::computeRows(DXC_3DLUT_VALUE_DIRECT* out, const RowDone&
         // The row's colours through the transform in one call: each colour converts on its own, so this is the
         // colour-at-a-time result. A failed conversion leaves the outputs black; the stages then carry black.
         for (int b = 0; b < n; ++b) {
-            in[b].red = levels_[r] / 65535.0;
-            in[b].green = levels_[g] / 65535.0;
-            in[b].blue = levels_[b] / 65535.0;
-            through[b] = colour{};
+            in[b].red = units_[r];
+            in[b].green = units_[g];
+            in[b].blue = units_[b];
+            through[b].red = through[b].green = through[b].blue = 0;
         }
         vora::CMMTransformColors(transform_, in.data(), through.data(), static_cast<unsigned long>(n));
         bool ok = true;

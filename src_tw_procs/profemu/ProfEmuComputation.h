@@ -57,6 +57,7 @@ private:
     unsigned short tables_[3][256] = {};
     double matrix_[3][3] = {};
     std::vector<double> levels_; // level8 x 257 of each grid level
+    std::vector<double> units_;  // the same over 65535: the colours the transform takes
     std::unique_ptr<lut3d::IndexedGrid> grid_;
     uint16_t n_ = 0;
 };

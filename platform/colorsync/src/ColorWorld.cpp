@@ -15,12 +15,21 @@ std::unique_ptr<ColorWorld> ColorWorld::concatenate(const std::vector<ProfileSet
     // PCS-to-PCS appears twice: into its device space and back out.
     std::vector<cmsHPROFILE> chain;
     std::vector<cmsUInt32Number> intents;
-    for (const auto& e : set) {
+    for (std::size_t k = 0; k < set.size(); ++k) {
+        const ProfileSetEntry& e = set[k];
         if (!e.profile || !e.profile->handle())
             return nullptr;
+        // A file named twice (a proof on its own source) is read once: LittleCMS reads a profile's tags once
+        // per handle.
+        cmsHPROFILE handle = e.profile->handle();
+        for (std::size_t j = 0; j < k; ++j)
+            if (set[j].profile->location().path == e.profile->location().path) {
+                handle = set[j].profile->handle();
+                break;
+            }
         int uses = e.tag == TransformTag::PCSToPCS ? 2 : 1;
         for (int i = 0; i < uses; ++i) {
-            chain.push_back(e.profile->handle());
+            chain.push_back(handle);
             intents.push_back(e.intent);
         }
     }

@@ -113,7 +113,7 @@ cmsBool LeadingCurveStage::prepare(cmsPipeline** lut, cmsUInt32Number, cmsUInt32
     return FALSE;
 }
 
-int LeadingCurveStage::levelOf(cmsFloat32Number v) const
+inline int LeadingCurveStage::levelOf(cmsFloat32Number v) const
 {
     if (!(v >= 0.0F && v <= 1.0F))
         return -1;
