@@ -57,11 +57,8 @@ void CalJob::useWorld(const std::string& hooks) { useWorld(twqz_test::WorldBuild
 twqz_test::WorldBuilder CalJob::swingWorld()
 {
     twqz_test::WorldBuilder b = twqz_test::WorldBuilder::calibrationJob();
-    twqz_test::Attributes swing = {{"device", "9"}, {"x", "1800"}, {"y", "0"}, {"width", "120"}, {"height", "120"}};
-    swing.insert(swing.end(), twqz_test::kExactSensor.begin(), twqz_test::kExactSensor.end());
-    b.model(b.modelOf("RK122").renamed(kSwingP).sensor(swing).addFeatures("BlackInsertion"));
     b.display(6, 1920L * 5, 1920, 1200);
-    b.monitor(kSwingS, kSwingP, 6);
+    caljob_test::addSwingMonitor(b, 6);
     // The sequence library loads 10-bit tables into the front LUT: the RK119 gets one, so its runs get past the
     // monitor's preparation to the sensor's.
     b.modelOf(kSwingLibP).set("frontLUT", "1024").addFeatures("FrontLUT");

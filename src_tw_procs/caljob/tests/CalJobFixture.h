@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caljob/tests/CalMessages.h"
+#include "caljob/tests/SwingMonitor.h"
 #include "huecalc/ColourRecords.h"
 #include "tests/FrameRecorder.h"
 #include "testworld/TestWorld.h"
@@ -34,8 +35,8 @@ protected:
     static constexpr const char* kShortS = "1234";        // a short serial, display 4
     static constexpr const char* kSwingLibS = "30000002"; // library model with a built-in 305 sensor, display 5
     static constexpr const char* kSwingLibP = "RK119";
-    static constexpr const char* kSwingS = "30000009"; // swing sensor 9, display 6, only in swingWorld()
-    static constexpr const char* kSwingP = "RK108";
+    static constexpr const char* kSwingS = caljob_test::kSwingS; // swing sensor 9, display 6, only in swingWorld()
+    static constexpr const char* kSwingP = caljob_test::kSwingP;
     void* const kMediator = reinterpret_cast<void*>(0x5150);
 
     CalJob();

@@ -1,18 +1,21 @@
 // The calibration commands through the real core host and its procs plug-in, over a Flex connection.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreMessage.h"
 #include "CoreProcess.h"
 #include "FlexTestPeer.h"
 #include "caljob/tests/CalMessages.h"
+#include "caljob/tests/SwingMonitor.h"
 #include "sim/DisplayState.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
@@ -157,6 +160,72 @@ TEST(CalibrationHost, ACalibrationRightAfterAFrontEndDropsInItsBrightnessSettleI
     EXPECT_CODE(0, b.readInt()) << "refused while the dropped front end's run settled";
     world.setTimeScale(0);
     second.peer.close();
+    EXPECT_EQ(core.stop(), 0);
+}
+
+TEST(CalibrationHost, ACalibrationRightAfterAFrontEndDropsInTheSwingSensorsSettleIsNotRefusedAsBusy)
+{
+    // A monitor with a swing sensor alone, in real time until the drop.
+    const std::map<std::string, std::string> plugins = {{"20-procs.so", TW_PROCS_MODULE}};
+    CoreProcess core(plugins);
+    twqz_test::WorldBuilder builder;
+    builder.timeScale(1).journal().display(1, 0, 1920, 1200, true);
+    caljob_test::addSwingMonitor(builder, 1);
+    twqz::sim::World::install(core.simFolder(), builder.xml());
+    twqz::sim::World world(core.simFolder());
+    const unsigned short port = core.start();
+    ASSERT_NE(port, 0) << core.output();
+    // The built-in sensor as a front end opens it: its handle.
+    auto openSwingSensor = [](vora_test::FlexTestPeer& peer) {
+        peer.sendStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier});
+        if (!peer.nextFrame().isBytes())
+            return std::string();
+        peer.sendStrings({"FlexMDOpenWithMonitorSerialProduct", "swing", caljob_test::kSwingS, caljob_test::kSwingP});
+        const CoreMessage opened = CoreMessage::until(peer, "ReturnFlexMDOpen");
+        return opened.strings.size() >= 3 && opened.strings[2] != "Error" ? opened.strings[2] : std::string();
+    };
+    auto request = [](const std::string& sensor) {
+        CalRequest r;
+        r.sensor = sensor;
+        r.serial = caljob_test::kSwingS;
+        r.product = caljob_test::kSwingP;
+        r.display = "0x0";
+        r.withLightness = true;
+        return r.bytes();
+    };
+
+    // The front end drops once the run rests in the 10 s after the sensor's dark calibration (the patch hidden
+    // with the backlight back on); from there on the clock is virtual again.
+    {
+        vora_test::FlexTestPeer first(port);
+        const std::string sensor = openSwingSensor(first);
+        ASSERT_FALSE(sensor.empty());
+        SendCommand(first, "FlexTWDoCalibration", request(sensor));
+        bool settling = false;
+        for (int polls = 0; !settling && polls < 3000; ++polls) {
+            bool lit = false;
+            for (const std::string& line : world.hooks().journal()) {
+                lit = lit || line.find("\tDxCtrlSetBackLightState\t" + std::string(caljob_test::kSwingS) + " " +
+                                       caljob_test::kSwingP + " 1\t") != std::string::npos;
+                settling = settling || (lit && line.find("\tDxCtrlHideColorPatch\t") != std::string::npos);
+            }
+            if (!settling)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(settling) << "the run never reached the settle";
+        first.abort();
+        world.setTimeScale(0);
+    }
+
+    // The next front end's calibration starts: the dropped run is over within its cancel.
+    vora_test::FlexTestPeer second(port);
+    const std::string sensor = openSwingSensor(second);
+    ASSERT_FALSE(sensor.empty());
+    SendCommand(second, "FlexTWDoCalibration", request(sensor));
+    const CoreMessage m = CoreMessage::until(second, "FlexTWDoCalibrationResult");
+    vora::FlexByteArray b(m.bytes.data(), static_cast<unsigned>(m.bytes.size()));
+    EXPECT_CODE(0, b.readInt()) << "refused while the dropped front end's run settled";
+    second.close();
     EXPECT_EQ(core.stop(), 0);
 }
 
