@@ -1,6 +1,7 @@
 #include "IccProfile.h"
 
 #include "AtomicFile.h"
+#include "EngineWriter.h"
 #include "profilekit/ProfileKitException.h"
 
 namespace profilekit {
@@ -97,13 +98,9 @@ std::vector<uint8_t> IccProfile::serialise()
     // Any stored profile ID no longer matches once we change the header.
     cmsUInt8Number noId[16] = {0};
     cmsSetHeaderProfileID(profile_, noId);
-    cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile_, nullptr, &size) || size < kHeaderBytes)
+    std::vector<uint8_t> bytes = EngineWriter::bytes(profile_);
+    if (bytes.size() < kHeaderBytes)
         throw ProfileKitException(IccProfErrEngine, "the profile cannot be serialised");
-    std::vector<uint8_t> bytes(size);
-    if (!cmsSaveProfileToMem(profile_, bytes.data(), &size) || size > bytes.size())
-        throw ProfileKitException(IccProfErrEngine, "the profile cannot be serialised");
-    bytes.resize(size);
     if (cmm_)
         writeBe32(bytes, 4, *cmm_);
     if (platform_)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "NewtonSearch.h"
 #include "VemuException.h"
 #include "vemu/LibVemu.h"
 
@@ -120,87 +121,44 @@ void store(cmsHPROFILE profile, cmsTagSignature sig, const PipelineHolder& lut, 
         throw VemuException(LIBVEMU_ERR_FAILED, "the LUT tag cannot be stored");
 }
 
-double solve3(const double m[9], const double b[3], double x[3])
+// A grid whose values run off the double range on the way yields no table.
+Vec3 finite(const Vec3& v)
 {
-    const double det =
-        m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (std::fabs(det) < 1e-15)
-        return 0.0;
-    for (int c = 0; c < 3; ++c) {
-        double t[9];
-        std::copy(m, m + 9, t);
-        for (int r = 0; r < 3; ++r)
-            t[r * 3 + c] = b[r];
-        x[c] = (t[0] * (t[4] * t[8] - t[5] * t[7]) - t[1] * (t[3] * t[8] - t[5] * t[6]) +
-                t[2] * (t[3] * t[7] - t[4] * t[6])) /
-               det;
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+        throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the measured grid is out of range");
+    return v;
+}
+
+// The grid's black and its three primaries at full drive, which the search starts from.
+struct Corners {
+    explicit Corners(const MeasuredGrid& measured)
+        : black(measured.node(0, 0, 0)), primaries{&measured.node(measured.grid().size(0) - 1, 0, 0),
+                                                   &measured.node(0, measured.grid().size(1) - 1, 0),
+                                                   &measured.node(0, 0, measured.grid().size(2) - 1)}
+    {
     }
-    return det;
-}
-
-double distance2(const Vec3& a, const Vec3& b)
-{
-    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
-}
-
-Vec3 clamped(const Vec3& v)
-{
-    return {std::clamp(v[0], 0.0, 1.0), std::clamp(v[1], 0.0, 1.0), std::clamp(v[2], 0.0, 1.0)};
-}
+    const Vec3& black;
+    const Vec3* const primaries[3];
+};
 
 } // namespace
 
 Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target)
 {
-    const PatchGrid& g = measured.grid();
-    const Vec3& k = measured.node(0, 0, 0);
-    const Vec3* prim[3] = {&measured.node(g.size(0) - 1, 0, 0), &measured.node(0, g.size(1) - 1, 0),
-                           &measured.node(0, 0, g.size(2) - 1)};
-    // Start from the device's matrix model, then refine on the measured grid.
-    double m[9], rhs[3] = {target[0] - k[0], target[1] - k[1], target[2] - k[2]}, x[3] = {0.5, 0.5, 0.5};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
-    solve3(m, rhs, x);
-    Vec3 rgb = clamped({x[0], x[1], x[2]});
-    Vec3 f = measured.sample(rgb);
-    double err = distance2(f, target);
-    for (int iter = 0; iter < 30 && err > 1e-14; ++iter) {
-        double j[9];
-        for (int c = 0; c < 3; ++c) {
-            Vec3 probe = rgb;
-            const double h = probe[size_t(c)] > 0.5 ? -1e-4 : 1e-4;
-            probe[size_t(c)] += h;
-            const Vec3 fp = measured.sample(probe);
-            for (int r = 0; r < 3; ++r)
-                j[r * 3 + c] = (fp[size_t(r)] - f[size_t(r)]) / h;
-        }
-        const double e[3] = {target[0] - f[0], target[1] - f[1], target[2] - f[2]};
-        double d[3];
-        if (solve3(j, e, d) == 0.0)
-            break;
-        bool improved = false;
-        for (double step = 1.0; step > 1.0 / 64; step /= 2) {
-            const Vec3 cand = clamped({rgb[0] + step * d[0], rgb[1] + step * d[1], rgb[2] + step * d[2]});
-            const Vec3 fc = measured.sample(cand);
-            const double ec = distance2(fc, target);
-            if (ec < err) {
-                rgb = cand;
-                f = fc;
-                err = ec;
-                improved = true;
-                break;
-            }
-        }
-        if (!improved)
-            break;
-    }
-    return rgb;
+    const Corners at(measured);
+    return newtonSearch(at.black, at.primaries, target, [&](const Vec3& rgb) { return measured.sample(rgb); });
+}
+
+Vec3 LutTagWriter::invert(const FlatGrid& flat, const Vec3& target)
+{
+    const Corners at(flat.measured());
+    return newtonSearch(at.black, at.primaries, target, [&](const Vec3& rgb) { return flat.sample(rgb); });
 }
 
 void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
 {
     cmsContext ctx = cmsGetProfileContextID(profile);
+    const FlatGrid flat(measured);
 
     // The table's nodes stand at even grid positions; the input curves take each drive there.
     std::array<std::vector<double>, 3> nodeDrive;
@@ -212,9 +170,8 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
     for (int r = 0; r < gridA; ++r)
         for (int g = 0; g < gridA; ++g)
             for (int b = 0; b < gridA; ++b) {
-                const Vec3 v =
-                    measured.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
-                for (double c : v)
+                const Vec3 v = flat.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
+                for (double c : finite(v))
                     a2b[at++] = encodeXyz(c);
             }
 
@@ -248,7 +205,7 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
                 const Vec3 target{p[0] * lin[0] + p[1] * lin[1] + p[2] * lin[2],
                                   p[3] * lin[0] + p[4] * lin[1] + p[5] * lin[2],
                                   p[6] * lin[0] + p[7] * lin[1] + p[8] * lin[2]};
-                for (double c : invert(measured, target))
+                for (double c : finite(invert(flat, target)))
                     b2a[at++] = encodeUnit(c);
             }
 

@@ -3,6 +3,7 @@
 
 #include <lcms2.h>
 
+#include "FlatGrid.h"
 #include "MeasuredGrid.h"
 
 namespace vemu {
@@ -14,6 +15,8 @@ public:
 
     // Device RGB 0..1 whose PCS XYZ is nearest to target (clipped to the device gamut).
     static Vec3 invert(const MeasuredGrid& measured, const Vec3& target);
+    // The same search on the flat sampler of the grid, which the tables use: the same result, bit for bit.
+    static Vec3 invert(const FlatGrid& flat, const Vec3& target);
 };
 
 } // namespace vemu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GridCell.h"
 #include "VemuException.h"
 #include "profilekit/ProfileKit.h"
 #include "vemu/LibVemu.h"
@@ -36,6 +37,9 @@ MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int
         const double x = measured[i].X / white.Y, y = measured[i].Y / white.Y, z = measured[i].Z / white.Y;
         pcs_[size_t(i)] = {m[0] * x + m[1] * y + m[2] * z, m[3] * x + m[4] * y + m[5] * z,
                            m[6] * x + m[7] * y + m[8] * z};
+        for (double v : pcs_[size_t(i)])
+            if (!std::isfinite(v))
+                throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "a measurement is out of range against the white");
     }
 }
 
@@ -45,25 +49,9 @@ void MeasuredGrid::shapeBy(const std::array<ToneCurve, 3>& curves)
         shaper_[a] = curves[a].table(kShaperEntries);
 }
 
-double MeasuredGrid::shaped(int axis, double d) const
-{
-    const std::vector<double>& t = shaper_[size_t(axis)];
-    const double p = std::clamp(d, 0.0, 1.0) * double(t.size() - 1);
-    const size_t lo = std::min(size_t(p), t.size() - 2);
-    return t[lo] + (t[lo + 1] - t[lo]) * (p - double(lo));
-}
-
 void MeasuredGrid::cell(int axis, double d, int& lo, double& f) const
 {
-    const int n = grid_.size(axis);
-    const double p = std::clamp(d, 0.0, 1.0) * (n - 1);
-    lo = std::min(int(p), n - 2);
-    f = p - lo;
-    if (!shaper_[size_t(axis)].empty()) {
-        const double below = shaped(axis, double(lo) / (n - 1)), above = shaped(axis, double(lo + 1) / (n - 1));
-        if (above - below > 1e-9)
-            f = std::clamp((shaped(axis, p / (n - 1)) - below) / (above - below), 0.0, 1.0);
-    }
+    gridCell(grid_.size(axis), shaper_[size_t(axis)], d, lo, f);
 }
 
 double MeasuredGrid::position(int axis, double d) const

@@ -18,7 +18,8 @@ public:
     enum class Scale { Pcs, Absolute };
 
     // Throws VemuException (bad argument) when count does not match the grid, a value is not
-    // finite or, for the PCS scale, the white (the last patch) has no luminance.
+    // finite or, for the PCS scale, the white (the last patch) has no luminance or a value taken
+    // relative to it is beyond the double range. Every node is finite.
     MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count, Scale scale = Scale::Pcs);
 
     // Throws VemuException (bad argument) unless measured holds expected finite values and count is expected.
@@ -27,6 +28,8 @@ public:
     const PatchGrid& grid() const { return grid_; }
     // PCS XYZ (D50 white = 0.9642, 1, 0.8249), or the measurement, at a grid node.
     const Vec3& node(int r, int g, int b) const { return pcs_[grid_.index(r, g, b)]; }
+    // Every node, in the grid's patch order.
+    const Vec3* nodes() const { return pcs_.data(); }
     // XYZ at device RGB 0..1, trilinear between the nodes.
     Vec3 sample(const Vec3& rgb) const;
 
@@ -38,11 +41,11 @@ public:
     // sample() is trilinear in these positions; it never falls as d rises.
     double position(int axis, double d) const;
     bool shapedByTone() const { return !shaper_[0].empty(); }
+    // An axis's tone table (light output at evenly spaced drives), empty without tone curves.
+    const std::vector<double>& shaper(int axis) const { return shaper_[size_t(axis)]; }
 
 private:
     static constexpr int kShaperEntries = 4097;
-    // A channel's light output at drive d, from its table.
-    double shaped(int axis, double d) const;
     // The cell below drive d of an axis and the weight of its upper node.
     void cell(int axis, double d, int& lo, double& f) const;
 

@@ -1,0 +1,75 @@
+#include "EngineWriter.h"
+
+#include <lcms2_plugin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "profilekit/ProfileKitException.h"
+
+namespace profilekit {
+
+namespace {
+
+// What the engine has written so far (the first used bytes) and where it writes next; it seeks back to fill in
+// offsets.
+struct GrowingBuffer {
+    std::vector<uint8_t> bytes;
+    size_t used = 0;
+    size_t at = 0;
+};
+
+GrowingBuffer& bufferOf(cmsIOHANDLER* io) { return *static_cast<GrowingBuffer*>(io->stream); }
+
+cmsUInt32Number readNothing(cmsIOHANDLER*, void*, cmsUInt32Number, cmsUInt32Number) { return 0; }
+
+cmsBool seekTo(cmsIOHANDLER* io, cmsUInt32Number offset)
+{
+    // As in a file, a seek past the end leaves zeros behind once something is written there.
+    GrowingBuffer& b = bufferOf(io);
+    if (offset > b.bytes.size())
+        b.bytes.resize(offset);
+    b.at = offset;
+    return TRUE;
+}
+
+cmsBool closeNothing(cmsIOHANDLER*) { return TRUE; }
+
+cmsUInt32Number tellAt(cmsIOHANDLER* io) { return cmsUInt32Number(bufferOf(io).at); }
+
+cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
+{
+    GrowingBuffer& b = bufferOf(io);
+    if (size == 0)
+        return TRUE;
+    if (b.at + size > b.bytes.size())
+        b.bytes.resize(std::max(2 * b.bytes.size(), size_t(b.at) + size));
+    std::memcpy(b.bytes.data() + b.at, data, size);
+    b.at += size;
+    b.used = std::max(b.used, b.at);
+    io->UsedSpace = cmsUInt32Number(b.used);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<uint8_t> EngineWriter::bytes(cmsHPROFILE profile)
+{
+    GrowingBuffer buffer;
+    buffer.bytes.resize(64 * 1024);
+    cmsIOHANDLER io{};
+    io.stream = &buffer;
+    io.ContextID = cmsGetProfileContextID(profile);
+    io.Read = readNothing;
+    io.Seek = seekTo;
+    io.Close = closeNothing;
+    io.Tell = tellAt;
+    io.Write = writeAt;
+    const cmsUInt32Number size = cmsSaveProfileToIOhandler(profile, &io);
+    if (size == 0 || size != buffer.used)
+        throw ProfileKitException(IccProfErrEngine, "the profile cannot be serialised");
+    buffer.bytes.resize(buffer.used);
+    return std::move(buffer.bytes);
+}
+
+} // namespace profilekit

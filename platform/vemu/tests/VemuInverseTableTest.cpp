@@ -1,0 +1,321 @@
+// The fast sampler of a measured grid and the inverse table searched on it, against the plain sampler and search:
+// the same bits for every point, every target of the table and the edge cases, and the same 16-bit table written.
+#include <gtest/gtest.h>
+
+#include <lcms2_plugin.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FlatGrid.h"
+#include "LutTagWriter.h"
+#include "MeasuredGrid.h"
+#include "PatchGrid.h"
+#include "ToneRamps.h"
+#include "VemuTestProfiles.h"
+#include "profilekit/ProfileKit.h"
+#include "twqz_test/TempDir.h"
+#include "vemu/LibVemu.h"
+
+namespace {
+
+using vemu::FlatGrid;
+using vemu::LutTagWriter;
+using vemu::MeasuredGrid;
+using vemu::PatchGrid;
+using vemu::Vec3;
+
+// A display with sRGB primaries and a white of 100 cd/m2: a power-law tone, or an HLG signal shown at a system
+// gamma; a black, and crosstalk that adds light when channels are lit together.
+struct Display {
+    double gamma = 2.2;
+    double black = 0.0;
+    double crosstalk = 0.0;
+    double hlgSystemGamma = 0.0; // above 0: the signal is HLG
+
+    static double hlgSceneLight(double e)
+    {
+        const double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+        return e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
+    }
+
+    std::array<double, 3> light(double R, double G, double B) const
+    {
+        std::array<double, 3> rgb{R / 255, G / 255, B / 255};
+        if (hlgSystemGamma <= 0.0) {
+            for (double& v : rgb)
+                v = std::pow(v, gamma);
+            return rgb;
+        }
+        for (double& v : rgb)
+            v = hlgSceneLight(v);
+        const double ys = 0.2627 * rgb[0] + 0.678 * rgb[1] + 0.0593 * rgb[2];
+        for (double& v : rgb)
+            v = ys > 0 ? v * std::pow(ys, hlgSystemGamma - 1) : 0.0;
+        return rgb;
+    }
+
+    XYZColour operator()(double R, double G, double B) const
+    {
+        const auto [r, g, b] = light(R, G, B);
+        const double extra = crosstalk * (r * g + g * b + r * b);
+        XYZColour c{};
+        c.X = 100 * (0.4124 * r + 0.3576 * g + 0.1805 * b + extra * 0.9505) + black * 0.9505;
+        c.Y = 100 * (0.2126 * r + 0.7152 * g + 0.0722 * b + extra) + black;
+        c.Z = 100 * (0.0193 * r + 0.1192 * g + 0.9505 * b + extra * 1.089) + black * 1.089;
+        return c;
+    }
+};
+
+std::vector<XYZColour> measure(const PatchGrid& g, const Display& d)
+{
+    std::vector<XYZColour> out(g.count());
+    for (int r = 0; r < g.size(0); ++r)
+        for (int gr = 0; gr < g.size(1); ++gr)
+            for (int b = 0; b < g.size(2); ++b)
+                out[g.index(r, gr, b)] = d(g.level(0, r), g.level(1, gr), g.level(2, b));
+    return out;
+}
+
+std::vector<XYZColour> measureTone(const Display& d)
+{
+    std::vector<XYZColour> out;
+    for (const RGBColour& p : vemutest::toneList())
+        out.push_back(d(p.R, p.G, p.B));
+    return out;
+}
+
+struct Fixture {
+    const char* name;
+    std::array<int, 3> grid;
+    Display display;
+    bool shapedByTone;
+};
+
+const Fixture kFixtures[] = {
+    {"gamma 2.2", {33, 33, 33}, {}, false},
+    {"gamma 2.2 with a black", {33, 33, 33}, {2.2, 0.2}, false},
+    {"HLG at system gamma 1.2", {33, 33, 33}, {2.2, 0.0, 0.0, 1.2}, false},
+    {"uneven grid with crosstalk", {17, 9, 5}, {2.4, 0.1, 0.08}, false},
+    {"grid shaped by its tone ramps", {9, 9, 9}, {2.4, 0.2, 0.03}, true},
+};
+
+// A fixture's measured grid, built as the library builds it from a measurement.
+struct Grid {
+    explicit Grid(const Fixture& f)
+        : patches(f.grid.data(), 2, 256), xyz(measure(patches, f.display)),
+          measured(patches, xyz.data(), int(xyz.size()))
+    {
+        if (!f.shapedByTone)
+            return;
+        const std::vector<XYZColour> tone = measureTone(f.display);
+        const vemu::ToneRamps ramps(tone.data(), int(tone.size()));
+        measured.shapeBy({ramps.curve(vemu::ToneRamps::Red), ramps.curve(vemu::ToneRamps::Green),
+                          ramps.curve(vemu::ToneRamps::Blue)});
+    }
+    PatchGrid patches;
+    std::vector<XYZColour> xyz;
+    MeasuredGrid measured;
+};
+
+bool sameBits(const Vec3& a, const Vec3& b) { return std::memcmp(a.data(), b.data(), sizeof(double) * 3) == 0; }
+
+// Drives that matter on one axis of n nodes: every node, between nodes, a Jacobian probe off each node, the
+// ends and beyond them.
+std::vector<double> axisDrives(int n)
+{
+    std::vector<double> d = {-0.5, -0.0, 0.0, 1.0, 1.5, 1e-4, 1.0 - 1e-4, 0.5};
+    for (int i = 0; i < n; ++i) {
+        const double node = double(i) / (n - 1);
+        for (double v : {node, node + 1e-4, node - 1e-4, node + 0.5 / (n - 1)})
+            d.push_back(v);
+    }
+    return d;
+}
+
+// The B2A table's targets, as the library lays them out: cube-root steps of the linear RGB of the colorants.
+std::vector<Vec3> tableTargets(const MeasuredGrid& m, int points)
+{
+    const PatchGrid& g = m.grid();
+    const Vec3& k = m.node(0, 0, 0);
+    const Vec3* prim[3] = {&m.node(g.size(0) - 1, 0, 0), &m.node(0, g.size(1) - 1, 0), &m.node(0, 0, g.size(2) - 1)};
+    double p[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            p[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
+    std::vector<Vec3> out;
+    for (int x = 0; x < points; ++x)
+        for (int y = 0; y < points; ++y)
+            for (int z = 0; z < points; ++z) {
+                double lin[3] = {double(x) / (points - 1), double(y) / (points - 1), double(z) / (points - 1)};
+                for (double& v : lin)
+                    v = v * v * v;
+                out.push_back({p[0] * lin[0] + p[1] * lin[1] + p[2] * lin[2],
+                               p[3] * lin[0] + p[4] * lin[1] + p[5] * lin[2],
+                               p[6] * lin[0] + p[7] * lin[1] + p[8] * lin[2]});
+            }
+    return out;
+}
+
+// Targets off the table: the black and the white themselves, beyond the white, below the black, each primary
+// overdriven, nothing at all.
+std::vector<Vec3> edgeTargets(const MeasuredGrid& m)
+{
+    const PatchGrid& g = m.grid();
+    const Vec3& k = m.node(0, 0, 0);
+    const Vec3& w = m.node(g.size(0) - 1, g.size(1) - 1, g.size(2) - 1);
+    std::vector<Vec3> out = {k, w, {2 * w[0], 2 * w[1], 2 * w[2]}, {-0.1, -0.1, -0.1}, {0, 0, 0}, {0, 1, 0}};
+    for (const Vec3* p : {&m.node(g.size(0) - 1, 0, 0), &m.node(0, g.size(1) - 1, 0), &m.node(0, 0, g.size(2) - 1)})
+        out.push_back({1.5 * (*p)[0], 1.5 * (*p)[1], 1.5 * (*p)[2]});
+    return out;
+}
+
+cmsUInt16Number encodeUnit(double v) { return cmsUInt16Number(std::clamp<long>(std::lround(v * 65535.0), 0, 65535)); }
+
+// The 16-bit grid of a saved profile's LUT tag.
+std::vector<cmsUInt16Number> clutOf(cmsHPROFILE h, cmsTagSignature sig)
+{
+    const cmsPipeline* lut = static_cast<const cmsPipeline*>(cmsReadTag(h, sig));
+    if (!lut)
+        return {};
+    for (cmsStage* s = cmsPipelineGetPtrToFirstStage(lut); s; s = cmsStageNext(s)) {
+        if (cmsStageType(s) != cmsSigCLutElemType)
+            continue;
+        const _cmsStageCLutData* data = static_cast<const _cmsStageCLutData*>(cmsStageData(s));
+        if (data->HasFloatValues)
+            return {};
+        return std::vector<cmsUInt16Number>(data->Tab.T, data->Tab.T + data->nEntries);
+    }
+    return {};
+}
+
+// A ProfileKit profile saved, its handle closed, and the file opened with the engine.
+struct SavedProfile {
+    explicit SavedProfile(int32_t handle) : path(dir.file("saved.icc"))
+    {
+        saved = IccProfSave(handle, path.c_str()) == IccProfErrNone;
+        IccProfClose(handle);
+        engine = saved ? cmsOpenProfileFromFile(path.c_str(), "r") : nullptr;
+    }
+    ~SavedProfile()
+    {
+        if (engine)
+            cmsCloseProfile(engine);
+    }
+    SavedProfile(const SavedProfile&) = delete;
+    SavedProfile& operator=(const SavedProfile&) = delete;
+
+    twqz_test::TempDir dir;
+    std::string path;
+    bool saved = false;
+    cmsHPROFILE engine = nullptr;
+};
+
+} // namespace
+
+TEST(VemuInverseTable, FlatSamplerGivesThePlainSamplesBitForBit)
+{
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const Grid g(f);
+        const FlatGrid flat(g.measured);
+        std::vector<Vec3> points;
+        const std::vector<double> r = axisDrives(f.grid[0]), gr = axisDrives(f.grid[1]), b = axisDrives(f.grid[2]);
+        // Every drive of each axis against a few of the others, so each axis meets every case.
+        for (size_t i = 0; i < r.size(); ++i)
+            points.push_back({r[i], gr[i % gr.size()], b[i % b.size()]});
+        for (size_t i = 0; i < gr.size(); ++i)
+            points.push_back({r[(3 * i) % r.size()], gr[i], b[(7 * i) % b.size()]});
+        for (size_t i = 0; i < b.size(); ++i)
+            points.push_back({r[(5 * i) % r.size()], gr[(2 * i) % gr.size()], b[i]});
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int i = 0; i < 20000; ++i)
+            points.push_back({unit(rng), unit(rng), unit(rng)});
+        size_t differing = 0;
+        for (const Vec3& p : points)
+            differing += sameBits(flat.sample(p), g.measured.sample(p)) ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "of " << points.size();
+    }
+}
+
+TEST(VemuInverseTable, FlatSearchFindsThePlainSearchesDeviceValuesBitForBit)
+{
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const Grid g(f);
+        const FlatGrid flat(g.measured);
+        std::vector<Vec3> targets = tableTargets(g.measured, 33);
+        for (const Vec3& t : edgeTargets(g.measured))
+            targets.push_back(t);
+        size_t differing = 0;
+        for (const Vec3& t : targets)
+            differing += sameBits(LutTagWriter::invert(flat, t), LutTagWriter::invert(g.measured, t)) ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "of " << targets.size();
+    }
+}
+
+TEST(VemuInverseTable, WrittenTablesHoldThePlainSamplesAndSearchesEncoded)
+{
+    const Fixture* cases[] = {&kFixtures[1], &kFixtures[2]};
+    for (const Fixture* f : cases)
+        for (double version : {2.2, 4.2}) {
+            SCOPED_TRACE(std::string(f->name) + " " + std::to_string(version));
+            const Grid g(*f);
+            const int32_t h = vemutest::displayProfile(version);
+            ASSERT_EQ(LIBVEMU_DevEmu_AppendLUTBaseTag(h, f->grid.data(), f->grid.data(), nullptr, f->grid.data(),
+                                                      g.xyz.data(), int(g.xyz.size())),
+                      LIBVEMU_OK);
+            const SavedProfile saved(h);
+            ASSERT_NE(saved.engine, nullptr);
+            const std::vector<cmsUInt16Number> a2b = clutOf(saved.engine, cmsSigAToB0Tag);
+            const std::vector<cmsUInt16Number> b2a = clutOf(saved.engine, cmsSigBToA0Tag);
+            const std::vector<Vec3> targets = tableTargets(g.measured, 33);
+            ASSERT_EQ(a2b.size(), targets.size() * 3);
+            ASSERT_EQ(b2a.size(), targets.size() * 3);
+            size_t differing = 0;
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const Vec3 device = LutTagWriter::invert(g.measured, targets[i]);
+                const int r = int(i / (33 * 33)), gr = int(i / 33 % 33), b = int(i % 33);
+                const Vec3 pcs = g.measured.sample({r / 32.0, gr / 32.0, b / 32.0});
+                for (size_t c = 0; c < 3; ++c) {
+                    differing += b2a[3 * i + c] == encodeUnit(device[c]) ? 0 : 1;
+                    differing += a2b[3 * i + c] == std::clamp<long>(std::lround(pcs[c] * 32768.0), 0, 65535) ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+}
+
+TEST(VemuInverseTable, GridOutOfTheDoubleRangeAgainstItsWhiteIsRefusedAndLeavesTheProfileAlone)
+{
+    // A white of almost no light makes one bright patch huge once relative to it: beyond the double range, or
+    // just inside it, where the search's sums run off it. Either once read memory outside the grid.
+    const int grid[3] = {5, 5, 5};
+    const PatchGrid patches(grid, 2, 256);
+    struct Case {
+        const char* name;
+        double brightX;
+    };
+    for (const Case& c : {Case{"beyond the range", 1e20}, Case{"inside the range", 1e10}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<XYZColour> xyz = measure(patches, Display{});
+        for (XYZColour& v : xyz) {
+            v.X *= 1e-300;
+            v.Y *= 1e-300;
+            v.Z *= 1e-300;
+        }
+        xyz[patches.index(4, 0, 0)].X = c.brightX;
+        const int32_t h = vemutest::displayProfile(4.2);
+        EXPECT_EQ(LIBVEMU_DevEmu_AppendLUTBaseTag(h, grid, grid, nullptr, grid, xyz.data(), int(xyz.size())),
+                  LIBVEMU_ERR_BAD_ARGUMENT);
+        const SavedProfile saved(h);
+        ASSERT_NE(saved.engine, nullptr);
+        EXPECT_FALSE(cmsIsTag(saved.engine, cmsSigAToB0Tag));
+        EXPECT_FALSE(cmsIsTag(saved.engine, cmsSigBToA0Tag));
+    }
+}
