@@ -274,9 +274,9 @@ TEST_F(CalSettles, ACalibrationRightAfterAFrontEndDropsInASensorSettleIsNotRefus
         void* const dropped = reinterpret_cast<void*>(address++);
         void* const next = reinterpret_cast<void*>(address++);
         journal_.start();
-        SettleStart start(c.settle);
-        bool armed = false;
-        monitors_->onCall = [&](const std::string& function, const std::string& args) {
+        // It keeps its own state: a run that outlives a failed check may still call it.
+        monitors_->onCall = [this, start = SettleStart(c.settle), armed = false](const std::string& function,
+                                                                                 const std::string& args) mutable {
             if (!armed && start(function, args)) {
                 armed = true;
                 clock_->hold();
@@ -293,7 +293,6 @@ TEST_F(CalSettles, ACalibrationRightAfterAFrontEndDropsInASensorSettleIsNotRefus
         const std::vector<int32_t> replies = startReplies();
         frame.join();
         clock_->release();
-        monitors_->onCall = nullptr;
         EXPECT_EQ(replies, std::vector<int32_t>{0}) << "refused while the dropped front end's run settled";
         if (replies == std::vector<int32_t>{0}) {
             // Served: its own front end cancels and ends it.
@@ -302,6 +301,7 @@ TEST_F(CalSettles, ACalibrationRightAfterAFrontEndDropsInASensorSettleIsNotRefus
             EXPECT_EQ(completionResults(), std::vector<int32_t>{static_cast<int32_t>(TWCode::kCancelled)});
         }
         ASSERT_EQ(twqz_test::waitForThreadCount(threads, 60000), threads) << "the dropped run never finished";
+        monitors_->onCall = nullptr; // no run is left to call it
         EXPECT_LT(settleAfter(journal_.calls(), c.settle), c.askedMs) << "the settle went on after the drop";
         if (c.request.sensor == "9") {
             EXPECT_EQ(journal_.count("MDTakeInArm"), 1) << "the dropped run's sensor stays out";
