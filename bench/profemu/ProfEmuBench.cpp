@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dxc/DxCtrl.h"
+#include "huecalc/ColourRecords.h"
 #include "profemu/ProfEmu3DDataCreator.h"
 #include "profemu/ProfEmuComputation.h"
 #include "sim/DefaultWorld.h"
@@ -194,7 +195,9 @@ void BM_Rows(benchmark::State& state)
 BENCHMARK(BM_Rows)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor: LittleCMS's own proofing transform (source, proofed on the source, to the destination) made and
-// run over the same grid of the monitor's levels, 16 bits a channel, every node in one call.
+// run over the same grid of the monitor's levels, 16 bits a channel, every node in one call. It converts the very
+// colours a creation's transform does ("differing" counts the channels that do not match, 0 for a fair anchor);
+// what it leaves out is the monitor's own pipeline after them (read, 1D tables, matrix, 3D look-up).
 void BM_LittleCmsProofingTable(benchmark::State& state)
 {
     const Monitor& m = kIdentity[state.range(0)];
@@ -220,6 +223,24 @@ void BM_LittleCmsProofingTable(benchmark::State& state)
         cmsCloseProfile(destination);
     }
     state.counters["nodes"] = static_cast<double>(in.size() / 3);
+    void* ours = vora::CMMCreateProofingTransform(0, world().source.c_str(), world().destination.c_str(),
+                                                  world().source.c_str(), 0, 1);
+    std::vector<colour> colours(in.size() / 3), through(in.size() / 3);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i].red = in[i * 3] / 65535.0;
+        colours[i].green = in[i * 3 + 1] / 65535.0;
+        colours[i].blue = in[i * 3 + 2] / 65535.0;
+    }
+    if (!ours || vora::CMMTransformColors(ours, colours.data(), through.data(), colours.size()) != 0)
+        state.SkipWithError("no transform of ours");
+    vora::CMMDeleteTransform(ours);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < through.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            const double v = c == 0 ? through[i].red : c == 1 ? through[i].green : through[i].blue;
+            differing += std::lround(v * 65535.0) != out[i * 3 + c];
+        }
+    state.counters["differing"] = static_cast<double>(differing);
 }
 BENCHMARK(BM_LittleCmsProofingTable)
     ->Arg(0)
