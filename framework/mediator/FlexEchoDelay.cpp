@@ -18,7 +18,7 @@ void FlexEchoDelay::operator()(vora::FlexMediator* mediator, const unsigned char
     if (delay > kMaxDelayMs)
         delay = kMaxDelayMs;
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    mediator->sendAsync("ReturnFlexEchoDelay", vora::FlexByteArray(data, static_cast<unsigned int>(length)));
+    mediator->sendAsync("ReturnFlexEchoDelay", data, length);
 }
 
 } // namespace vora_proc

@@ -135,13 +135,9 @@ void FlexMediator::didReceive(FlexByteArray message)
     if (!authorized_)
         return;
     std::string name = message.readString();
-    unsigned long length = message.bytesAvailable();
-    std::unique_ptr<unsigned char[]> copy;
-    if (length) {
-        copy.reset(new unsigned char[length]);
-        message.readBytes(copy.get(), static_cast<unsigned int>(length));
-    }
-    const unsigned char* data = copy.get();
+    // The arguments are handed on where they lie: the message is ours and outlives the dispatch.
+    const unsigned long length = message.bytesAvailable();
+    const unsigned char* data = length ? message.data() + (message.size() - length) : nullptr;
     auto found = procs_.find(name);
     ScopedCriticalSection hold(procLock_);
     try {
@@ -275,11 +271,16 @@ FlexByteArray namedMessage(const std::string& name, const FlexByteArray& argumen
 
 void FlexMediator::sendAsync(const std::string& name, const FlexByteArray& arguments)
 {
+    sendAsync(name, arguments.data(), arguments.size());
+}
+
+void FlexMediator::sendAsync(const std::string& name, const unsigned char* data, unsigned long length)
+{
     FlexConnection* connection = beginAsyncSend();
     if (!connection)
         return;
     const SendEnd end{this};
-    connection->sendAsync(namedMessage(name, arguments));
+    connection->sendAsyncNamed(name, data, length);
 }
 
 std::string FlexMediator::send(const std::string& name, const std::vector<std::string>& arguments)

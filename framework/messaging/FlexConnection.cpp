@@ -57,5 +57,9 @@ std::string FlexConnection::send(const std::vector<std::string>& message) { retu
 int FlexConnection::send(const FlexByteArray& message) { return impl_->send(message); }
 void FlexConnection::sendAsync(const std::vector<std::string>& message) { impl_->sendAsync(message); }
 void FlexConnection::sendAsync(const FlexByteArray& message) { impl_->sendAsync(message); }
+void FlexConnection::sendAsyncNamed(const std::string& name, const unsigned char* data, unsigned long length)
+{
+    impl_->sendAsyncNamed(name, data, length);
+}
 
 } // namespace vora

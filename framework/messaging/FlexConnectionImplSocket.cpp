@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "vora/Exception.h"
 #include "vora/ThreadID.h"
@@ -141,6 +142,22 @@ void FlexConnectionImplSocket::sendAsync(const FlexByteArray& message)
         socket_->send(frame);
 }
 
+void FlexConnectionImplSocket::sendAsyncNamed(const std::string& name, const unsigned char* data, unsigned long length)
+{
+    // Header and name in front, the data from where the caller holds it: one write, no copy of a large body.
+    FlexByteArray prefix;
+    prefix.writeString(name);
+    if (!data)
+        length = 0;
+    std::vector<unsigned char> head;
+    head.reserve(FlexFrame::kHeaderSize + prefix.size());
+    FlexFrame::appendHeader(head, prefix.size() + length, FlexFrame::kKindBytes, FlexFrame::currentThreadWireId(),
+                            false);
+    head.insert(head.end(), prefix.data(), prefix.data() + prefix.size());
+    if (socket_)
+        socket_->send(head.data(), head.size(), data, length);
+}
+
 void FlexConnectionImplSocket::willBegin() { stop_ = false; }
 
 void FlexConnectionImplSocket::willEnd() { stop_ = true; }
@@ -175,14 +192,14 @@ bool FlexConnectionImplSocket::handlePolicyRequest()
     return true;
 }
 
-void FlexConnectionImplSocket::dispatch(FlexFrame& frame)
+void FlexConnectionImplSocket::dispatch(FlexFrame& frame, FlexByteArray& message)
 {
     FlexConnectionDelegateInterface* delegate = delegate_.load();
     if (frame.isBytes()) {
         if (frame.replyFlag) {
             synchronizers_.answer(frame.threadId, "ok");
         } else if (delegate) {
-            delegate->didReceive(FlexByteArray(frame.payload.data(), static_cast<unsigned int>(frame.payload.size())));
+            delegate->didReceive(std::move(message));
         }
         return;
     }
@@ -199,16 +216,19 @@ int FlexConnectionImplSocket::proc()
     std::string failure;
     try {
         while (!stop_) {
-            reader_.append(socket_->receive(Socket::kInfinite));
+            socket_->receive(Socket::kInfinite, reader_);
             if (policyPhase_ != PolicyOver && !handlePolicyRequest())
                 continue;
             FlexFrame frame;
-            while (!stop_ && reader_.next(frame)) {
+            FlexByteArray message;
+            while (!stop_ && reader_.next(frame, message)) {
                 try {
-                    dispatch(frame);
+                    dispatch(frame, message);
                 } catch (const no_data&) {
                     // An unreadable frame or an answer nobody waits for: dropped, the stream goes on.
                 }
+                // Let go of the received bytes, so that the next read may reuse their buffer.
+                message.clear();
             }
         }
     } catch (const invalid_connection&) {

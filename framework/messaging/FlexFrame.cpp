@@ -19,21 +19,19 @@ void putU32(std::vector<unsigned char>& out, std::uint32_t value)
         out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-void putHeader(std::vector<unsigned char>& out, unsigned long payloadLength, unsigned short kind,
-               std::uint32_t threadId, bool replyFlag)
+} // namespace
+
+void FlexFrame::appendHeader(std::vector<unsigned char>& out, unsigned long payloadLength, unsigned short kind,
+                             std::uint32_t threadId, bool replyFlag)
 {
-    unsigned long length = FlexFrame::kHeaderSize + payloadLength;
-    if (length > FlexFrame::kMaxFrameSize)
+    if (payloadLength > kMaxFrameSize - kHeaderSize)
         throw invalid_argument("message too long for one frame");
-    out.reserve(length);
-    putU32(out, static_cast<std::uint32_t>(length));
-    putU16(out, FlexFrame::kProtocol);
+    putU32(out, static_cast<std::uint32_t>(kHeaderSize + payloadLength));
+    putU16(out, kProtocol);
     putU16(out, kind);
     putU32(out, threadId);
     out.push_back(replyFlag ? 1 : 0);
 }
-
-} // namespace
 
 std::vector<std::string> FlexFrame::strings() const
 {
@@ -64,7 +62,8 @@ std::vector<unsigned char> FlexFrame::encodeStrings(const std::vector<std::strin
             throw invalid_argument("message too long for one frame");
     }
     std::vector<unsigned char> out;
-    putHeader(out, payloadLength, kKindStrings, threadId, replyFlag);
+    out.reserve(kHeaderSize + payloadLength);
+    appendHeader(out, payloadLength, kKindStrings, threadId, replyFlag);
     for (const std::string& s : strings) {
         putU16(out, static_cast<unsigned>(s.size()));
         out.insert(out.end(), s.begin(), s.end());
@@ -76,7 +75,9 @@ std::vector<unsigned char> FlexFrame::encodeBytes(const unsigned char* bytes, un
                                                   std::uint32_t threadId, bool replyFlag)
 {
     std::vector<unsigned char> out;
-    putHeader(out, length, kKindBytes, threadId, replyFlag);
+    if (length <= kMaxFrameSize - kHeaderSize)
+        out.reserve(kHeaderSize + length);
+    appendHeader(out, length, kKindBytes, threadId, replyFlag);
     if (bytes && length)
         out.insert(out.end(), bytes, bytes + length);
     return out;

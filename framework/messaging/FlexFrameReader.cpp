@@ -1,5 +1,8 @@
 #include "vora/FlexFrameReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "vora/Exception.h"
 
 namespace vora {
@@ -18,24 +21,46 @@ unsigned short getU16(const unsigned char* p) { return static_cast<unsigned shor
 
 void FlexFrameReader::append(const unsigned char* bytes, std::size_t length)
 {
-    // Drop what was consumed before growing, so the buffer holds at most one frame's worth plus a read.
-    if (start_ && (start_ == buffer_.size() || start_ > buffer_.size() / 2)) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
-        start_ = 0;
-    }
-    if (bytes && length)
-        buffer_.insert(buffer_.end(), bytes, bytes + length);
+    if (!bytes || !length)
+        return;
+    std::memcpy(room(length), bytes, length);
+    add(length);
 }
+
+unsigned char* FlexFrameReader::room(std::size_t length)
+{
+    // A message handed out by next() may still read its part of the buffer: then nothing in it is overwritten.
+    const bool lent = buffer_ && buffer_.use_count() > 1;
+    if (!lent && capacity_ - size_ >= length)
+        return buffer_.get() + size_;
+    // Drop what was consumed before growing, so the buffer holds at most one frame's worth plus a read.
+    const std::size_t held = pending();
+    if (!lent && start_ && capacity_ - held >= length) {
+        std::memmove(buffer_.get(), buffer_.get() + start_, held);
+    } else {
+        const std::size_t grown = std::max(held + length, lent ? capacity_ : capacity_ * 2);
+        std::shared_ptr<unsigned char[]> fresh(new unsigned char[grown]);
+        if (held)
+            std::memcpy(fresh.get(), buffer_.get() + start_, held);
+        buffer_ = std::move(fresh);
+        capacity_ = grown;
+    }
+    start_ = 0;
+    size_ = held;
+    return buffer_.get() + size_;
+}
+
+void FlexFrameReader::add(std::size_t length) { size_ += length < capacity_ - size_ ? length : capacity_ - size_; }
 
 void FlexFrameReader::discard(std::size_t length) { start_ += length < pending() ? length : pending(); }
 
-bool FlexFrameReader::next(FlexFrame& frame)
+bool FlexFrameReader::header(FlexFrame& frame, std::uint32_t& length)
 {
     std::size_t available = pending();
     if (available < 4)
         return false;
     const unsigned char* p = pendingData();
-    std::uint32_t length = getU32(p);
+    length = getU32(p);
     // Checked before waiting for the rest: a bad length must not make us buffer or spin.
     if (length < FlexFrame::kHeaderSize)
         throw exception("frame length " + std::to_string(length) + " is shorter than the frame header");
@@ -49,12 +74,41 @@ bool FlexFrameReader::next(FlexFrame& frame)
     frame.kind = getU16(p + 6);
     frame.threadId = getU32(p + 8);
     frame.replyFlag = p[12] != 0;
-    frame.payload.assign(p + FlexFrame::kHeaderSize, p + length);
+    return true;
+}
+
+void FlexFrameReader::consume(std::size_t length)
+{
     start_ += length;
-    if (start_ == buffer_.size()) {
-        buffer_.clear();
-        start_ = 0;
+    if (start_ == size_)
+        start_ = size_ = 0;
+}
+
+bool FlexFrameReader::next(FlexFrame& frame)
+{
+    std::uint32_t length = 0;
+    if (!header(frame, length))
+        return false;
+    const unsigned char* p = pendingData();
+    frame.payload.assign(p + FlexFrame::kHeaderSize, p + length);
+    consume(length);
+    return true;
+}
+
+bool FlexFrameReader::next(FlexFrame& frame, FlexByteArray& message)
+{
+    std::uint32_t length = 0;
+    if (!header(frame, length))
+        return false;
+    if (frame.isBytes()) {
+        frame.payload.clear();
+        message = FlexByteArray(buffer_, start_ + FlexFrame::kHeaderSize, length - FlexFrame::kHeaderSize);
+    } else {
+        const unsigned char* p = pendingData();
+        frame.payload.assign(p + FlexFrame::kHeaderSize, p + length);
+        message.clear();
     }
+    consume(length);
     return true;
 }
 

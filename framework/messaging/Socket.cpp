@@ -58,7 +58,13 @@ int Socket::connect(const std::string& host, unsigned short port) { return impl_
 int Socket::send(const std::string& data) { return impl_->send(data); }
 int Socket::send(const std::vector<unsigned char>& data) { return impl_->send(data); }
 int Socket::send(const unsigned char* data, unsigned long length) { return impl_->send(data, length); }
+int Socket::send(const unsigned char* head, unsigned long headLength, const unsigned char* body,
+                 unsigned long bodyLength)
+{
+    return impl_->send(head, headLength, body, bodyLength);
+}
 std::vector<unsigned char> Socket::receive(unsigned long timeout) { return impl_->receive(timeout); }
+std::size_t Socket::receive(unsigned long timeout, ReceiveRoom& into) { return impl_->receive(timeout, into); }
 void Socket::shutdown() { impl_->shutdown(); }
 void Socket::close() { impl_->close(); }
 std::string Socket::getLocalAddress() const { return impl_->localAddress; }

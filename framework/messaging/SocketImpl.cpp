@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,18 +160,91 @@ int SocketImpl::send(const unsigned char* data, unsigned long length)
     return 0;
 }
 
+int SocketImpl::send(const unsigned char* head, unsigned long headLength, const unsigned char* body,
+                     unsigned long bodyLength)
+{
+    ScopedCriticalSection hold(sendLock_);
+    if (descriptor_ < 0)
+        return static_cast<int>(kErrorGeneral);
+    iovec pieces[2] = {{const_cast<unsigned char*>(head), headLength}, {const_cast<unsigned char*>(body), bodyLength}};
+    iovec* next = pieces;
+    int left = 2;
+    while (left && next->iov_len == 0) {
+        ++next;
+        --left;
+    }
+    while (left) {
+        msghdr message{};
+        message.msg_iov = next;
+        message.msg_iovlen = static_cast<std::size_t>(left);
+        ssize_t n = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return static_cast<int>(kErrorGeneral);
+        }
+        // Past what went out: whole pieces first, then into the one it stopped in.
+        std::size_t sent = static_cast<std::size_t>(n);
+        while (left && sent >= next->iov_len) {
+            sent -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left) {
+            next->iov_base = static_cast<unsigned char*>(next->iov_base) + sent;
+            next->iov_len -= sent;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The room of the plain receive: scratch space, left uninitialised because the shared size may be large
+// and only what arrives is copied out.
+class ScratchRoom : public ReceiveRoom {
+public:
+    unsigned char* room(std::size_t length) override
+    {
+        if (capacity_ - filled_ < length) {
+            std::size_t grown = filled_ + length;
+            std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
+            if (filled_)
+                std::memcpy(larger.get(), bytes_.get(), filled_);
+            bytes_ = std::move(larger);
+            capacity_ = grown;
+        }
+        return bytes_.get() + filled_;
+    }
+    void add(std::size_t length) override { filled_ += length; }
+    std::vector<unsigned char> take() const { return std::vector<unsigned char>(bytes_.get(), bytes_.get() + filled_); }
+
+private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t filled_ = 0;
+};
+
+} // namespace
+
 std::vector<unsigned char> SocketImpl::receive(unsigned long timeout)
+{
+    ScratchRoom scratch;
+    receive(timeout, scratch);
+    return scratch.take();
+}
+
+std::size_t SocketImpl::receive(unsigned long timeout, ReceiveRoom& into)
 {
     if (descriptor_ < 0)
         throw exception("socket is not open");
     if (!isInfinite(timeout) && !waitReadable(descriptor_, toPollTimeout(timeout)))
         throw timeout_error("");
-    // Uninitialised scratch space: the shared size may be large, and only what arrives is copied out.
     std::size_t capacity = gReceiveBufferSize.load();
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[capacity]);
     std::size_t filled = 0;
+    unsigned char* at = into.room(capacity);
     for (;;) {
-        ssize_t n = ::recv(descriptor_, buffer.get() + filled, capacity - filled, 0);
+        ssize_t n = ::recv(descriptor_, at, capacity - filled, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -182,6 +256,7 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout)
                 break;
             throw invalid_connection("");
         }
+        into.add(static_cast<std::size_t>(n));
         filled += static_cast<std::size_t>(n);
         if (filled < capacity || capacity >= Socket::kMaxReceiveBufferSize || !waitReadable(descriptor_, 0))
             break;
@@ -191,14 +266,10 @@ std::vector<unsigned char> SocketImpl::receive(unsigned long timeout)
             gReceiveBufferSize.store(size);
         }
         // Another thread may have grown the shared size meanwhile; always make progress.
-        std::size_t grown =
-            std::min<std::size_t>(std::max<std::size_t>(size, capacity * 2), Socket::kMaxReceiveBufferSize);
-        std::unique_ptr<unsigned char[]> larger(new unsigned char[grown]);
-        std::memcpy(larger.get(), buffer.get(), filled);
-        buffer = std::move(larger);
-        capacity = grown;
+        capacity = std::min<std::size_t>(std::max<std::size_t>(size, capacity * 2), Socket::kMaxReceiveBufferSize);
+        at = into.room(capacity - filled);
     }
-    return std::vector<unsigned char>(buffer.get(), buffer.get() + filled);
+    return filled;
 }
 
 void SocketImpl::accept(unsigned short port, unsigned long timeout)

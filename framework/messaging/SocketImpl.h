@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vora/CriticalSection.h"
+#include "vora/ReceiveRoom.h"
 
 namespace vora {
 
@@ -21,6 +22,8 @@ public:
     virtual int send(const std::vector<unsigned char>& data);
     virtual int send(const unsigned char* data, unsigned long length);
     virtual std::vector<unsigned char> receive(unsigned long timeout);
+    int send(const unsigned char* head, unsigned long headLength, const unsigned char* body, unsigned long bodyLength);
+    std::size_t receive(unsigned long timeout, ReceiveRoom& into);
     virtual void accept(unsigned short port, unsigned long timeout);
 
     unsigned short bind(unsigned short port);

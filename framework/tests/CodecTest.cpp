@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "vora/ByteArray.h"
@@ -60,6 +61,52 @@ TEST(VoraByteArray, CopiesStartAtZero)
     c = a;
     EXPECT_EQ(c.getPosition(), 0u);
     EXPECT_EQ(c.size(), 3u);
+}
+
+TEST(VoraByteArray, ViewOfASharedBlockReadsInPlaceAndCopiesOutOnlyToWrite)
+{
+    std::shared_ptr<unsigned char[]> block(new unsigned char[8]);
+    std::memcpy(block.get(), "..abcd..", 8);
+    vora::ByteArray view(block, 2, 4);
+    EXPECT_EQ(view.data(), block.get() + 2) << "no copy";
+    EXPECT_EQ(view.size(), 4u);
+    EXPECT_EQ(block.use_count(), 2);
+    unsigned char out[4] = {0};
+    ASSERT_TRUE(view.readBytes(out, 2));
+    EXPECT_EQ(std::memcmp(out, "ab", 2), 0);
+    EXPECT_FALSE(view.readBytes(out, 3)) << "the view ends where it was told";
+    EXPECT_FALSE(view.setPosition(5));
+
+    vora::ByteArray copy(view);
+    const unsigned char more[] = {'e'};
+    view.writeBytes(more, 1);
+    EXPECT_EQ(block.use_count(), 1) << "neither the copy nor the written view holds the block";
+    EXPECT_EQ(std::memcmp(block.get(), "..abcd..", 8), 0) << "a write never lands in the shared block";
+    EXPECT_EQ(std::vector<unsigned char>(view.data(), view.data() + view.size()),
+              (std::vector<unsigned char>{'a', 'b', 'c', 'd', 'e'}));
+    EXPECT_EQ(view.getPosition(), 2u) << "the read position survives the copy-out";
+    block.reset();
+    EXPECT_EQ(std::vector<unsigned char>(copy.data(), copy.data() + copy.size()),
+              (std::vector<unsigned char>{'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(vora::ByteArray(nullptr, 0, 0).data(), nullptr);
+}
+
+TEST(VoraByteArray, MovingAndClearingAViewLetTheBlockGo)
+{
+    std::shared_ptr<unsigned char[]> block(new unsigned char[4]{1, 2, 3, 4});
+    vora::ByteArray view(block, 1, 3);
+    vora::ByteArray moved(std::move(view));
+    EXPECT_EQ(moved.size(), 3u);
+    EXPECT_EQ(block.use_count(), 2);
+    vora::ByteArray target(reinterpret_cast<const unsigned char*>("xy"), 2);
+    target = std::move(moved);
+    EXPECT_EQ(moved.size(), 0u);
+    ASSERT_EQ(target.size(), 3u);
+    EXPECT_EQ(target.data()[0], 2);
+    EXPECT_EQ(block.use_count(), 2);
+    target.clear();
+    EXPECT_EQ(target.size(), 0u);
+    EXPECT_EQ(block.use_count(), 1);
 }
 
 TEST(VoraFlexByteArray, ItemsRoundTripLittleEndian)

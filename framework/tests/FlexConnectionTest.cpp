@@ -1,10 +1,16 @@
 // The Flex connection over real loopback TCP, against a hand-written peer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "FlexTestPeer.h"
 #include "RecordingDelegate.h"
@@ -172,6 +178,127 @@ TEST_F(VoraFlexConnection, DestroyingTheConnectionEndsItOnce)
     connection.reset();
     EXPECT_EQ(delegate.disconnects(), 1);
     EXPECT_TRUE(peer->waitForClose());
+}
+
+TEST_F(VoraFlexConnection, NamedSendIsTheSameFrameAsTheAssembledMessage)
+{
+    const std::vector<unsigned char> large(200000, 'L');
+    const std::vector<unsigned char> small = {1, 2, 3};
+    struct Case {
+        const char* what;
+        const unsigned char* data;
+        unsigned long length;
+    };
+    const Case cases[] = {{"no data", nullptr, 0},
+                          {"a few bytes", small.data(), small.size()},
+                          {"beyond one read", large.data(), large.size()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vora::FlexByteArray assembled;
+        assembled.writeString("ReturnFlexEcho");
+        assembled.writeBytes(c.data, c.length);
+        connection->sendAsync(assembled);
+        connection->sendAsyncNamed("ReturnFlexEcho", c.data, c.length);
+        vora::FlexFrame first = peer->nextFrame();
+        vora::FlexFrame second = peer->nextFrame();
+        EXPECT_EQ(second.kind, first.kind);
+        EXPECT_EQ(second.threadId, first.threadId);
+        EXPECT_EQ(second.replyFlag, first.replyFlag);
+        EXPECT_TRUE(second.payload == first.payload);
+        EXPECT_EQ(first.payload.size(), assembled.size());
+    }
+}
+
+// A transport that only records what it is asked to send asynchronously.
+class RecordingTransport : public vora::FlexConnectionImpl {
+public:
+    explicit RecordingTransport(std::vector<std::vector<unsigned char>>* sent) : sent_(sent) {}
+    unsigned short bind(unsigned short) override { return 0; }
+    std::unique_ptr<vora::FlexConnectionImpl> accept() override { return nullptr; }
+    bool begin() override { return false; }
+    void accept(unsigned short, unsigned long) override {}
+    std::string send(const std::vector<std::string>&) override { return std::string(); }
+    int send(const vora::FlexByteArray&) override { return 0; }
+    void sendAsync(const std::vector<std::string>&) override {}
+    void sendAsync(const vora::FlexByteArray& message) override
+    {
+        sent_->emplace_back(message.data(), message.data() + message.size());
+    }
+
+private:
+    std::vector<std::vector<unsigned char>>* sent_;
+};
+
+TEST(VoraFlexConnectionTransport, NamedSendOfAnyTransportIsTheAssembledMessage)
+{
+    std::vector<std::vector<unsigned char>> sent;
+    vora::FlexConnection connection(std::unique_ptr<vora::FlexConnectionImpl>(new RecordingTransport(&sent)));
+    const unsigned char data[] = {7, 8};
+    connection.sendAsyncNamed("Name", data, 2);
+    connection.sendAsyncNamed("Name", nullptr, 0);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (std::vector<unsigned char>{4, 0, 0, 0, 'N', 'a', 'm', 'e', 7, 8}));
+    EXPECT_EQ(sent[1], (std::vector<unsigned char>{4, 0, 0, 0, 'N', 'a', 'm', 'e'}));
+}
+
+// Keeps every bytes-form message it is given, as a delegate that hands them to another thread would.
+class KeepingDelegate : public vora::FlexConnectionDelegateInterface {
+public:
+    void didReceive(const std::vector<std::string>&) override {}
+    void didReceive(vora::FlexByteArray message) override
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        kept_.push_back(std::move(message));
+        changed_.notify_all();
+    }
+    void didDisconnect() override {}
+    bool waitFor(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return kept_.size() >= count; });
+    }
+    std::vector<std::string> texts()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        std::vector<std::string> out;
+        for (const vora::FlexByteArray& m : kept_)
+            out.emplace_back(reinterpret_cast<const char*>(m.data()), m.size());
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<vora::FlexByteArray> kept_;
+};
+
+TEST(VoraFlexConnectionKept, MessagesKeptPastTheirDispatchStayIntactWhileMoreArrive)
+{
+    vora::FlexConnection listener;
+    unsigned short port = listener.bind(0);
+    ASSERT_NE(port, 0);
+    FlexTestPeer peer(port);
+    std::unique_ptr<vora::FlexConnection> connection = listener.accept();
+    ASSERT_TRUE(connection);
+    KeepingDelegate delegate;
+    ASSERT_TRUE(connection->begin(&delegate));
+    // Groups of frames, small and large, each its own letter; each group is in before the next is sent, so
+    // that reads start over in a buffer whose earlier frames are still kept.
+    std::vector<std::string> expected;
+    for (int group = 0; group < 8; ++group) {
+        std::vector<unsigned char> stream;
+        for (int i = 0; i < 3; ++i) {
+            const char letter = static_cast<char>('a' + 3 * group + i);
+            expected.push_back(std::string(i == 1 ? 70000 : 10 + group, letter));
+            std::vector<unsigned char> f = vora::FlexFrame::encodeBytes(
+                reinterpret_cast<const unsigned char*>(expected.back().data()), expected.back().size(), 0, false);
+            stream.insert(stream.end(), f.begin(), f.end());
+        }
+        peer.sendRaw(stream);
+        ASSERT_TRUE(delegate.waitFor(expected.size()));
+    }
+    connection.reset();
+    EXPECT_EQ(delegate.texts(), expected);
 }
 
 // Each broken stream ends the connection: the frames before it are delivered,

@@ -4,12 +4,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "twqz_test/ResultCodeAssert.h"
 #include "vora/ErrorCode.h"
 #include "vora/Exception.h"
+#include "vora/FlexFrameReader.h"
 #include "vora/Socket.h"
 
 namespace {
@@ -206,6 +210,72 @@ TEST(VoraSocket, OneReadIsBoundedWhateverThePeerSends)
     }
     writer.join();
     EXPECT_LE(vora::Socket::getReceiveBufferSize(), vora::Socket::kMaxReceiveBufferSize);
+}
+
+TEST(VoraSocket, HeadAndBodyGoOutWholeAndUnitsOfTwoSendersNeverMix)
+{
+    struct Case {
+        const char* what;
+        std::size_t head, body;
+    };
+    // Bodies far beyond the socket buffers come out of several partial writes.
+    const Case cases[] = {{"both", 13, 300}, {"no head", 0, 40}, {"no body", 9, 0}, {"large body", 31, 3u << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair p;
+        std::vector<unsigned char> expected;
+        std::vector<std::thread> senders;
+        for (unsigned char letter : {'h', 'k'}) {
+            std::vector<unsigned char> head(c.head, letter), body(c.body, static_cast<unsigned char>(letter + 1));
+            for (int unit = 0; unit < 2; ++unit) {
+                expected.insert(expected.end(), head.begin(), head.end());
+                expected.insert(expected.end(), body.begin(), body.end());
+            }
+            senders.emplace_back([&p, head, body] {
+                for (int unit = 0; unit < 2; ++unit)
+                    EXPECT_EQ(p.client.send(head.data(), head.size(), body.data(), body.size()), 0);
+            });
+        }
+        std::vector<unsigned char> got;
+        while (got.size() < expected.size()) {
+            std::vector<unsigned char> bytes = p.server->receive(10000);
+            got.insert(got.end(), bytes.begin(), bytes.end());
+        }
+        for (std::thread& t : senders)
+            t.join();
+        ASSERT_EQ(got.size(), expected.size());
+        // Whatever order the senders took, each unit is one sender's head followed by its body.
+        const std::size_t unit = c.head + c.body;
+        for (std::size_t at = 0; at < got.size(); at += unit) {
+            const unsigned char letter = c.head ? got[at] : static_cast<unsigned char>(got[at] - 1);
+            std::vector<unsigned char> one(c.head, letter);
+            one.insert(one.end(), c.body, static_cast<unsigned char>(letter + 1));
+            ASSERT_TRUE(std::equal(one.begin(), one.end(), got.begin() + static_cast<std::ptrdiff_t>(at)))
+                << "unit at " << at;
+        }
+    }
+    vora::Socket none;
+    EXPECT_CODE(vora::kErrorGeneral, none.send(reinterpret_cast<const unsigned char*>("a"), 1, nullptr, 0));
+}
+
+TEST(VoraSocket, ReceivingIntoARoomAppendsAfterWhatItHolds)
+{
+    Pair p;
+    vora::FlexFrameReader into;
+    into.append(reinterpret_cast<const unsigned char*>("ab"), 2);
+    ASSERT_EQ(p.client.send(std::string("cde")), 0);
+    std::size_t added = 0;
+    while (into.pending() < 5)
+        added += p.server->receive(10000, into);
+    EXPECT_EQ(added, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(into.pendingData()), into.pending()), "abcde");
+
+    EXPECT_THROW(p.server->receive(10, into), vora::timeout_error);
+    p.client.close();
+    EXPECT_THROW(p.server->receive(10000, into), vora::invalid_connection);
+    EXPECT_EQ(into.pending(), 5u) << "a failed read adds nothing";
+    vora::Socket none;
+    EXPECT_THROW(none.receive(0, into), vora::exception);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Growable byte buffer with a read position; reads never move past the end.
 #pragma once
+#include <memory>
 
 namespace vora {
 
@@ -9,6 +10,10 @@ public:
 
     ByteArray();
     ByteArray(const unsigned char* bytes, unsigned long length);
+    // Reads length bytes from offset in a block shared with its owner, without copying them; they are
+    // copied out only when something is written. The owner writes no more into the block while it is
+    // not the only holder (use_count() above 1).
+    ByteArray(std::shared_ptr<unsigned char[]> block, unsigned long offset, unsigned long length);
     // Copies start reading at position 0.
     ByteArray(const ByteArray& other);
     ByteArray(ByteArray&& other) noexcept;

@@ -1,6 +1,8 @@
 // The Flex argument codec: little-endian items over a vora::ByteArray.
 #pragma once
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "vora/ByteArray.h"
 
@@ -10,6 +12,11 @@ class FlexByteArray {
 public:
     FlexByteArray();
     FlexByteArray(const unsigned char* bytes, unsigned int length);
+    // Over bytes of a shared block, as vora::ByteArray takes them.
+    FlexByteArray(std::shared_ptr<unsigned char[]> block, unsigned long offset, unsigned long length)
+        : bytes_(std::move(block), offset, length)
+    {
+    }
 
     const unsigned char* data() const { return bytes_.data(); }
     unsigned long size() const { return bytes_.size(); }

@@ -41,6 +41,8 @@ public:
     int send(const FlexByteArray& message);
     void sendAsync(const std::vector<std::string>& message);
     void sendAsync(const FlexByteArray& message);
+    // The bytes-form message [name, data...], its data sent from where it is.
+    void sendAsyncNamed(const std::string& name, const unsigned char* data, unsigned long length);
 
 private:
     std::unique_ptr<FlexConnectionImpl> impl_;

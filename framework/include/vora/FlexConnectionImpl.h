@@ -27,6 +27,15 @@ public:
     virtual int send(const FlexByteArray& message) = 0;
     virtual void sendAsync(const std::vector<std::string>& message) = 0;
     virtual void sendAsync(const FlexByteArray& message) = 0;
+    // The bytes-form message whose payload is the Flex string name followed by length bytes of data; a
+    // transport that can send the pieces as they are need not join them first.
+    virtual void sendAsyncNamed(const std::string& name, const unsigned char* data, unsigned long length)
+    {
+        FlexByteArray message;
+        message.writeString(name);
+        message.writeBytes(data, length);
+        sendAsync(message);
+    }
     virtual void setDelegate(FlexConnectionDelegateInterface* delegate) { delegate_ = delegate; }
 
 protected:

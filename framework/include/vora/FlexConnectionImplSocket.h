@@ -62,6 +62,7 @@ public:
     int send(const FlexByteArray& message) override;
     void sendAsync(const std::vector<std::string>& message) override;
     void sendAsync(const FlexByteArray& message) override;
+    void sendAsyncNamed(const std::string& name, const unsigned char* data, unsigned long length) override;
 
     void willBegin() override;
     int proc() override;
@@ -78,7 +79,8 @@ private:
     bool request(const std::vector<unsigned char>& frame, std::string* answer);
     // True when the pending bytes may be cut into frames now.
     bool handlePolicyRequest();
-    void dispatch(FlexFrame& frame);
+    // A bytes-form message is handed on as it was read, from the reader's buffer.
+    void dispatch(FlexFrame& frame, FlexByteArray& message);
 
     Thread thread_;
     std::unique_ptr<Socket> socket_;

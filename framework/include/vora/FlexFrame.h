@@ -34,6 +34,10 @@ public:
                                                     bool replyFlag);
     static std::vector<unsigned char> encodeBytes(const unsigned char* bytes, unsigned long length,
                                                   std::uint32_t threadId, bool replyFlag);
+    // Only the 13 header bytes of a frame whose payload of payloadLength bytes the caller sends after them.
+    // Throws vora::invalid_argument as the encoders do.
+    static void appendHeader(std::vector<unsigned char>& out, unsigned long payloadLength, unsigned short kind,
+                             std::uint32_t threadId, bool replyFlag);
     // The id a frame carries for the calling thread (the low 32 bits of its identity).
     static std::uint32_t currentThreadWireId();
 };

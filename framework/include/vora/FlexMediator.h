@@ -68,6 +68,8 @@ public:
     void sendAsync(const std::string& name, const std::vector<std::string>& arguments);
     // The payload is the Flex string name followed by all bytes of arguments.
     void sendAsync(const std::string& name, const FlexByteArray& arguments);
+    // The same message from argument bytes the caller holds, sent from where they lie.
+    void sendAsync(const std::string& name, const unsigned char* data, unsigned long length);
     // Synchronous requests; never call them on this connection's receive thread.
     // Throws vora::invalid_connection when the connection ends first.
     std::string send(const std::string& name, const std::vector<std::string>& arguments);

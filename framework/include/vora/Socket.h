@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "vora/ReceiveRoom.h"
 #include "vora/Uncopyable.h"
 
 namespace vora {
@@ -40,10 +41,15 @@ public:
     int send(const std::string& data);
     int send(const std::vector<unsigned char>& data);
     int send(const unsigned char* data, unsigned long length);
+    // Head, then body, written as one unit under the same lock, without joining them first.
+    int send(const unsigned char* head, unsigned long headLength, const unsigned char* body, unsigned long bodyLength);
     // What has arrived. Throws vora::timeout_error when nothing arrives within
     // timeout ms, vora::invalid_connection when the peer closed, vora::exception
     // on a read error.
     std::vector<unsigned char> receive(unsigned long timeout);
+    // The same read, straight into the caller's buffer, which keeps its memory from one read to the
+    // next; returns how many bytes were added. Throws as receive does.
+    std::size_t receive(unsigned long timeout, ReceiveRoom& into);
 
     // Makes a blocked receive or accept return; the descriptor stays until close.
     void shutdown();

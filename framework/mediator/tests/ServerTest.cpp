@@ -200,6 +200,35 @@ TEST_F(ServerTest, EchoSendsTheArgumentBytesBackUnchanged)
     EXPECT_EQ(arguments, bytesOf(payload));
 }
 
+TEST_F(ServerTest, EchoesOfLargeAndBackToBackArgumentsComeBackWholeAndInOrder)
+{
+    TestClient client(start());
+    ASSERT_TRUE(client.authorize());
+    // Sizes around and far beyond one read and one write, all in one write, each its own filler.
+    const std::size_t sizes[] = {5, 65536, 0, 3u << 20, 7};
+    std::vector<vora::FlexByteArray> payloads;
+    std::vector<unsigned char> stream;
+    for (std::size_t size : sizes) {
+        vora::FlexByteArray payload;
+        payload.writeInt(static_cast<int>(payloads.size()));
+        payload.writeString(std::string(size, static_cast<char>('a' + payloads.size())));
+        vora::FlexByteArray message;
+        message.writeString("FlexEcho");
+        message.writeBytes(payload.data(), payload.size());
+        std::vector<unsigned char> frame = vora::FlexFrame::encodeBytes(message.data(), message.size(), 1, false);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        payloads.push_back(payload);
+    }
+    client.sendRaw(stream);
+    for (const vora::FlexByteArray& payload : payloads) {
+        std::string name;
+        std::vector<unsigned char> arguments;
+        ASSERT_TRUE(client.nextBytes(name, arguments));
+        EXPECT_EQ(name, "ReturnFlexEcho");
+        EXPECT_TRUE(arguments == bytesOf(payload)) << "reply of " << arguments.size() << " bytes";
+    }
+}
+
 TEST_F(ServerTest, EchoDelayHoldsTheConnectionUntilItAnswers)
 {
     TestClient client(start());
