@@ -4,7 +4,10 @@
 // plain loopback socket written here: the physical floor.
 // Counters: round trips per second, p50 and p99 latency in microseconds, and
 // for the server its rate (vs_raw) and its median speed (p50_vs_raw) as
-// fractions of the raw socket's at the same count.
+// fractions of the raw socket's at the same count. Those fractions come from
+// rounds that measure the raw echo and the server back to back, each round
+// against its own floor, so that a load which comes and goes on a shared
+// machine falls on both alike; they are the medians over the rounds.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -18,7 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,10 +30,8 @@
 
 #include "vora/FlexByteArray.h"
 #include "vora/FlexFrame.h"
-#include "vora/FlexFrameReader.h"
 #include "vora/FlexHandshake.h"
 #include "vora/FlexMediatorManager.h"
-#include "vora/Socket.h"
 
 namespace {
 
@@ -158,22 +159,81 @@ private:
     Clock::time_point started_;
 };
 
+// The client end, on plain sockets like the raw floor: it reads into one kept buffer and only looks at
+// frame lengths, so that its own copies neither add to every round trip nor depend on the code under test.
+class EchoClient {
+public:
+    explicit EchoClient(unsigned short port) : buffer_(1 << 18)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        int on = 1;
+        if (fd_ >= 0)
+            setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    ~EchoClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::vector<unsigned char>& bytes)
+    {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // Reads until one whole frame is in and drops it; false when the server closed.
+    bool awaitFrame()
+    {
+        for (;;) {
+            if (held_ >= 4) {
+                const std::size_t length = static_cast<std::size_t>(buffer_[0]) | (buffer_[1] << 8) |
+                                           (buffer_[2] << 16) | (static_cast<std::size_t>(buffer_[3]) << 24);
+                if (held_ >= length) {
+                    held_ -= length;
+                    if (held_)
+                        std::memmove(buffer_.data(), buffer_.data() + length, held_);
+                    return true;
+                }
+                if (length > buffer_.size())
+                    buffer_.resize(length);
+            }
+            ssize_t n = ::recv(fd_, buffer_.data() + held_, buffer_.size() - held_, 0);
+            if (n <= 0)
+                return false;
+            held_ += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::vector<unsigned char> buffer_;
+    std::size_t held_ = 0;
+};
+
 // One client: connect, handshake when asked, then round trips of one echo frame.
 bool clientRun(unsigned short port, bool handshake, int count, int bytes, std::vector<double>& latenciesUs,
                StartLine& line)
 {
-    vora::Socket socket;
-    if (socket.connect("127.0.0.1", port) != 0) {
+    EchoClient client(port);
+    if (!client.connected() ||
+        (handshake && !(client.send(vora::FlexFrame::encodeStrings(
+                            {"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier}, 1, false)) &&
+                        client.awaitFrame()))) {
         line.arrive();
         return false;
-    }
-    vora::FlexFrameReader reader;
-    vora::FlexFrame frame;
-    if (handshake) {
-        socket.send(vora::FlexFrame::encodeStrings({"Authorize", vora::kFlexVendorWord, vora::kFlexClientIdentifier}, 1,
-                                                   false));
-        while (!reader.next(frame))
-            reader.append(socket.receive(vora::Socket::kInfinite));
     }
     vora::FlexByteArray message;
     message.writeString("FlexEcho");
@@ -184,15 +244,15 @@ bool clientRun(unsigned short port, bool handshake, int count, int bytes, std::v
     line.arrive();
     for (int i = 0; i < count; ++i) {
         auto sent = Clock::now();
-        socket.send(request);
-        while (!reader.next(frame))
-            reader.append(socket.receive(vora::Socket::kInfinite));
+        if (!client.send(request) || !client.awaitFrame())
+            return false;
         latenciesUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
     }
     return true;
 }
 
-Result measure(unsigned short port, bool handshake, int connections, int bytes)
+// Each client makes its share of the round trips: 1 the whole count, 3 a third of it.
+Result measure(unsigned short port, bool handshake, int connections, int bytes, int share = 1)
 {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
     std::vector<std::thread> clients;
@@ -200,7 +260,7 @@ Result measure(unsigned short port, bool handshake, int connections, int bytes)
     StartLine line(connections);
     for (int c = 0; c < connections; ++c)
         clients.emplace_back([&, c] {
-            if (!clientRun(port, handshake, roundTripsPerConnection(connections, bytes), bytes,
+            if (!clientRun(port, handshake, roundTripsPerConnection(connections, bytes) / share, bytes,
                            latencies[static_cast<std::size_t>(c)], line))
                 ++failed;
         });
@@ -221,8 +281,19 @@ Result measure(unsigned short port, bool handshake, int connections, int bytes)
     return r;
 }
 
-std::mutex gRawLock;
-std::map<std::pair<int, int>, Result> gRaw;
+// Pairs of back-to-back measurements behind each server figure; many short ones follow a changing load
+// more closely than a few long ones.
+const int kRounds = 15;
+const int kRoundShare = 3;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 void report(benchmark::State& state, const Result& r)
 {
@@ -239,29 +310,47 @@ void BM_RawSocketEcho(benchmark::State& state)
     for (auto _ : state)
         r = measure(server.port(), false, connections, bytes);
     report(state, r);
-    std::lock_guard<std::mutex> hold(gRawLock);
-    gRaw[{connections, bytes}] = r;
 }
 
 void BM_FlexEcho(benchmark::State& state)
 {
     FlexServer server;
+    RawEchoServer floor;
     const int connections = static_cast<int>(state.range(0)), bytes = static_cast<int>(state.range(1));
-    Result r;
-    for (auto _ : state)
-        r = measure(server.port(), true, connections, bytes);
-    report(state, r);
-    std::lock_guard<std::mutex> hold(gRawLock);
-    auto raw = gRaw.find({connections, bytes});
-    if (raw != gRaw.end() && raw->second.roundTripsPerSecond > 0 && r.p50Us > 0) {
-        state.counters["vs_raw"] = r.roundTripsPerSecond / raw->second.roundTripsPerSecond;
-        // The median is steadier than the rate on a busy machine.
-        state.counters["p50_vs_raw"] = raw->second.p50Us / r.p50Us;
+    std::vector<double> rates, p50s, p99s, vsRaw, p50VsRaw;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            // Which goes first alternates, so that neither always follows the other's warm-up.
+            Result raw, flex;
+            if (round % 2) {
+                flex = measure(server.port(), true, connections, bytes, kRoundShare);
+                raw = measure(floor.port(), false, connections, bytes, kRoundShare);
+            } else {
+                raw = measure(floor.port(), false, connections, bytes, kRoundShare);
+                flex = measure(server.port(), true, connections, bytes, kRoundShare);
+            }
+            if (raw.roundTripsPerSecond <= 0 || flex.p50Us <= 0) {
+                state.SkipWithError("a client could not complete its round trips");
+                return;
+            }
+            rates.push_back(flex.roundTripsPerSecond);
+            p50s.push_back(flex.p50Us);
+            p99s.push_back(flex.p99Us);
+            vsRaw.push_back(flex.roundTripsPerSecond / raw.roundTripsPerSecond);
+            // The median is steadier than the rate on a busy machine.
+            p50VsRaw.push_back(raw.p50Us / flex.p50Us);
+        }
     }
+    Result r;
+    r.roundTripsPerSecond = median(rates);
+    r.p50Us = median(p50s);
+    r.p99Us = median(p99s);
+    report(state, r);
+    state.counters["vs_raw"] = median(vsRaw);
+    state.counters["p50_vs_raw"] = median(p50VsRaw);
 }
 
-// Raw first, so that each server run can report its fraction of the floor. Arguments: connections, then the
-// argument's size in bytes (0: a short one).
+// Arguments: connections, then the argument's size in bytes (0: a short one).
 void cases(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"connections", "bytes"});
