@@ -2,7 +2,9 @@
 // LittleCMS directly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "../ScratchFolder.h"
 
 #include "profilekit/ProfileKit.h"
+#include "tempfile/WholeFile.h"
 #include "vemu/LibVemu.h"
 
 namespace {
@@ -157,8 +160,9 @@ void BM_VemuGridProfile(benchmark::State& state)
 }
 BENCHMARK(BM_VemuGridProfile)->Unit(benchmark::kMillisecond);
 
-// LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only.
-void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state)
+// LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only. Saved as ProfileKit saves
+// (whole, flushed and renamed into place) when durable, else as LittleCMS saves a file.
+void littleCmsGridProfile(benchmark::State& state, bool durable)
 {
     ScratchFolder dir("profilekit-bench");
     const std::vector<XYZColour> xyz = gridMeasurements();
@@ -183,12 +187,31 @@ void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state)
         cmsWriteTag(h, cmsSigAToB0Tag, lut);
         cmsPipelineFree(lut);
         cmsFreeToneCurve(id);
-        if (!cmsSaveProfileToFile(h, path.c_str()))
+        bool saved = false;
+        if (durable) {
+            cmsUInt32Number size = 0;
+            std::vector<uint8_t> bytes;
+            if (cmsSaveProfileToMem(h, nullptr, &size)) {
+                bytes.resize(size);
+                saved = cmsSaveProfileToMem(h, bytes.data(), &size) &&
+                        twqz::WholeFile::replace(path, bytes.data(), size, 0644);
+            }
+        } else {
+            saved = cmsSaveProfileToFile(h, path.c_str());
+        }
+        if (!saved)
             state.SkipWithError("save failed");
         cmsCloseProfile(h);
     }
 }
+
+void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state) { littleCmsGridProfile(state, false); }
 BENCHMARK(BM_LittleCmsGridProfileForwardOnly)->Unit(benchmark::kMillisecond);
+
+// The same with the flushed whole-file save every ProfileKit save makes: the share of the grid profile's time
+// that is the disk's, not the tables'.
+void BM_LittleCmsGridProfileForwardOnlyDurable(benchmark::State& state) { littleCmsGridProfile(state, true); }
+BENCHMARK(BM_LittleCmsGridProfileForwardOnlyDurable)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
