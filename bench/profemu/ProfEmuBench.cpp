@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +196,35 @@ void BM_Rows(benchmark::State& state)
 }
 BENCHMARK(BM_Rows)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The monitor's grid nodes as 16-bit RGB, blue fastest.
+std::vector<cmsUInt16Number> gridColours(const Monitor& m)
+{
+    const uint16_t n = DxCtrlGet3DLUTGridCount(m.serial, m.product);
+    std::vector<uint16_t> levels(n);
+    DxCtrlGet3DLUTGridLevels(m.serial, m.product, levels.data(), n);
+    std::vector<cmsUInt16Number> in;
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b)
+                for (int level : {levels[r], levels[g], levels[b]})
+                    in.push_back(static_cast<cmsUInt16Number>((level & 0xFF) * 257));
+    return in;
+}
+
+// The anchor's work: LittleCMS's own proofing transform made from the files and run over every node in one call.
+void anchorTable(const std::vector<cmsUInt16Number>& in, std::vector<cmsUInt16Number>& out)
+{
+    cmsHPROFILE source = cmsOpenProfileFromFile(world().source.c_str(), "r");
+    cmsHPROFILE destination = cmsOpenProfileFromFile(world().destination.c_str(), "r");
+    cmsHTRANSFORM t =
+        cmsCreateProofingTransform(source, TYPE_RGB_16, destination, TYPE_RGB_16, source, 1, 0, cmsFLAGS_SOFTPROOFING);
+    cmsDoTransform(t, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / 3));
+    benchmark::DoNotOptimize(out.data());
+    cmsDeleteTransform(t);
+    cmsCloseProfile(source);
+    cmsCloseProfile(destination);
+}
+
 // The anchor: LittleCMS's own proofing transform (source, proofed on the source, to the destination) made and
 // run over the same grid of the monitor's levels, 16 bits a channel, every node in one call. It converts the very
 // colours a creation's transform does ("differing" counts the channels that do not match, 0 for a fair anchor);
@@ -202,26 +233,10 @@ void BM_LittleCmsProofingTable(benchmark::State& state)
 {
     const Monitor& m = kIdentity[state.range(0)];
     world();
-    const uint16_t n = DxCtrlGet3DLUTGridCount(m.serial, m.product);
-    std::vector<uint16_t> levels(n);
-    DxCtrlGet3DLUTGridLevels(m.serial, m.product, levels.data(), n);
-    std::vector<cmsUInt16Number> in, out(static_cast<std::size_t>(n) * n * n * 3);
-    for (int r = 0; r < n; ++r)
-        for (int g = 0; g < n; ++g)
-            for (int b = 0; b < n; ++b)
-                for (int level : {levels[r], levels[g], levels[b]})
-                    in.push_back(static_cast<cmsUInt16Number>((level & 0xFF) * 257));
-    for (auto _ : state) {
-        cmsHPROFILE source = cmsOpenProfileFromFile(world().source.c_str(), "r");
-        cmsHPROFILE destination = cmsOpenProfileFromFile(world().destination.c_str(), "r");
-        cmsHTRANSFORM t = cmsCreateProofingTransform(source, TYPE_RGB_16, destination, TYPE_RGB_16, source, 1, 0,
-                                                     cmsFLAGS_SOFTPROOFING);
-        cmsDoTransform(t, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / 3));
-        benchmark::DoNotOptimize(out.data());
-        cmsDeleteTransform(t);
-        cmsCloseProfile(source);
-        cmsCloseProfile(destination);
-    }
+    const std::vector<cmsUInt16Number> in = gridColours(m);
+    std::vector<cmsUInt16Number> out(in.size());
+    for (auto _ : state)
+        anchorTable(in, out);
     state.counters["nodes"] = static_cast<double>(in.size() / 3);
     void* ours = vora::CMMCreateProofingTransform(0, world().source.c_str(), world().destination.c_str(),
                                                   world().source.c_str(), 0, 1);
@@ -289,6 +304,40 @@ void BM_LittleCmsProofingTransform(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LittleCmsProofingTransform)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A creation of the 33-point perturbed monitor's table and the anchor's table, one after the other in every
+// iteration, so both meet the same load: "ratio" is the median over the pairs of ours over the anchor's, "ours" and
+// "anchor" the medians of each (ms).
+void BM_CreationBesideAnchor(benchmark::State& state)
+{
+    const Monitor& m = kPerturbed[2];
+    world();
+    const std::vector<cmsUInt16Number> in = gridColours(m);
+    std::vector<cmsUInt16Number> out(in.size());
+    std::vector<double> ours, anchor, ratio;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ProfEmu3DDataCreator creator;
+        if (create(creator, m, 1) != 0)
+            state.SkipWithError("creation failed");
+        const auto t1 = std::chrono::steady_clock::now();
+        anchorTable(in, out);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        anchor.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratio.push_back(ours.back() / anchor.back());
+    }
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ours"] = median(ours);
+    state.counters["anchor"] = median(anchor);
+    state.counters["ratio"] = median(ratio);
+}
+BENCHMARK(BM_CreationBesideAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
