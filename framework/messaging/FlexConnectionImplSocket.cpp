@@ -12,6 +12,13 @@ namespace vora {
 
 const unsigned char FlexConnectionImplSocket::kPolicyRequest[23] = "<policy-file-request/>";
 
+namespace {
+
+// Bodies up to this size are copied behind the header rather than sent from where they lie.
+const unsigned long kJoinedBodyLimit = 4096;
+
+} // namespace
+
 std::vector<unsigned char> FlexConnectionImplSocket::policyAnswer(unsigned short port)
 {
     const std::string text = "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"" + std::to_string(port) +
@@ -145,16 +152,24 @@ void FlexConnectionImplSocket::sendAsync(const FlexByteArray& message)
 void FlexConnectionImplSocket::sendAsyncNamed(const std::string& name, const unsigned char* data, unsigned long length)
 {
     // Header and name in front, the data from where the caller holds it: one write, no copy of a large body.
+    // A short body is joined to them instead, as a plain write costs less than a gathered one.
     FlexByteArray prefix;
     prefix.writeString(name);
     if (!data)
         length = 0;
+    const bool join = length <= kJoinedBodyLimit;
     std::vector<unsigned char> head;
-    head.reserve(FlexFrame::kHeaderSize + prefix.size());
+    head.reserve(FlexFrame::kHeaderSize + prefix.size() + (join ? length : 0));
     FlexFrame::appendHeader(head, prefix.size() + length, FlexFrame::kKindBytes, FlexFrame::currentThreadWireId(),
                             false);
     head.insert(head.end(), prefix.data(), prefix.data() + prefix.size());
-    if (socket_)
+    if (join && length)
+        head.insert(head.end(), data, data + length);
+    if (!socket_)
+        return;
+    if (join)
+        socket_->send(head);
+    else
         socket_->send(head.data(), head.size(), data, length);
 }
 
