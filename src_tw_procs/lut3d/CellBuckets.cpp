@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lut3d/C3D.h"
 #include "lut3d/WeightedMean.h"
@@ -23,10 +26,12 @@ constexpr int kFaces[4][4] = {{1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}, {0, 1, 2
 
 // "in" values up to this magnitude keep every plane product finite.
 constexpr double kMostMagnitude = 1e75;
-// Buckets along an axis for each cell along it: about half a cell a bucket keeps the lists short.
-constexpr double kBucketsPerCell = 1.6;
+// Buckets along an axis for each cell along it: a third of a cell a bucket keeps the lists short and the
+// nearest cells rarely in doubt. Grids whose lists would outgrow the limits get no buckets.
+constexpr double kBucketsPerCell = 3.0;
+constexpr double kLeastBucketsPerCell = 2.5;
 constexpr std::size_t kMostBuckets = std::size_t{1} << 20;
-constexpr std::size_t kMostEntries = std::size_t{1} << 24;
+constexpr std::size_t kMostEntries = std::size_t{1} << 23;
 // Tetrahedra so thin that rounding may let their test pass anywhere are tested against every bucket.
 constexpr int kMostDoubtful = 64;
 // Rounding of a plane, its value or a corner-distance sum stays far below these shares of its magnitude.
@@ -88,6 +93,22 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
     }
     // volume_of_trigonal_pyramid of face f and the input: its area and distance share the face's normal.
     double w[4];
+#if defined(__SSE2__)
+    // Two faces a step: the same IEEE operations in the same order as one at a time, so the same bits.
+    for (int f = 0; f < 4; f += 2) {
+        const __m128d n0 = _mm_set_pd(planes[f + 1][0], planes[f][0]);
+        const __m128d n1 = _mm_set_pd(planes[f + 1][1], planes[f][1]);
+        const __m128d n2 = _mm_set_pd(planes[f + 1][2], planes[f][2]);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, n0), _mm_mul_pd(n1, n1)), _mm_mul_pd(n2, n2)));
+        const __m128d area = _mm_div_pd(length, _mm_set1_pd(2.0));
+        const __m128d distance = _mm_div_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), _mm_loadu_pd(&value[f])), length);
+        const __m128d volume = _mm_div_pd(_mm_mul_pd(area, distance), _mm_set1_pd(3.0));
+        const __m128d positive =
+            _mm_and_pd(_mm_cmpgt_pd(area, _mm_setzero_pd()), _mm_cmpgt_pd(distance, _mm_setzero_pd()));
+        _mm_storeu_pd(&w[f], _mm_and_pd(positive, volume));
+    }
+#else
     for (int f = 0; f < 4; ++f) {
         const double* n = planes[f];
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -95,6 +116,7 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
         const double distance = std::fabs(value[f]) / length;
         w[f] = area > 0.0 && distance > 0.0 ? area * distance / 3.0 : 0.0;
     }
+#endif
     double r[4], g[4], b[4];
     for (int v = 0; v < 4; ++v) {
         r[v] = p[v][3];
@@ -195,7 +217,46 @@ public:
         std::sort(out.begin(), out.end());
     }
 
+    // Of the given cells, those that may be least for some input of a box inside the one they were found for:
+    // the cell whose greatest sum in the box is least is among them, so the rest are found as well.
+    void narrow(const std::vector<std::uint32_t>& cells, const double (&lo)[3], const double (&hi)[3],
+                std::vector<std::uint32_t>& out)
+    {
+        found_.clear();
+        double best = HUGE_VAL;
+        for (std::uint32_t corner : cells) {
+            double least, most;
+            bounds(corner, lo, hi, least, most);
+            best = std::min(best, most);
+            found_.emplace_back(least, corner);
+        }
+        out.clear();
+        for (const auto& f : found_) {
+            if (!above(f.first, best)) {
+                out.push_back(f.second);
+            }
+        }
+    }
+
 private:
+    // Each axis's sum is convex in the input: least at the median clamped into the box, most at one of the box's
+    // ends.
+    void bounds(std::uint32_t cornerNode, const double (&lo)[3], const double (&hi)[3], double& least,
+                double& most) const
+    {
+        const double* corner = base_ + static_cast<std::ptrdiff_t>(cornerNode) * C3D::kValuesPerNode;
+        const int a = static_cast<int>(cornerNode / (static_cast<std::uint32_t>(nodes_[1]) * nodes_[2]));
+        const int b = static_cast<int>(cornerNode / nodes_[2] % nodes_[1]);
+        const int c = static_cast<int>(cornerNode % nodes_[2]);
+        const double* median = &median_[cellNumber(a, b, c) * 3];
+        least = 0.0;
+        most = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            least += along(corner, axis, std::min(std::max(median[axis], lo[axis]), hi[axis]));
+            most += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
+        }
+    }
+
     struct Group {
         int lo[3], hi[3];
         double boxLo[3], boxHi[3];
@@ -325,22 +386,16 @@ void CellGroups::search(int self, const double (&lo)[3], const double (&hi)[3], 
         for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
             for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
                 for (int c = g.lo[2]; c <= g.hi[2]; ++c) {
-                    // Each axis's sum is convex in the input: least at the median clamped into the box, most at
-                    // one of the box's ends.
                     const double* corner = cell(a, b, c);
-                    const double* median = &median_[cellNumber(a, b, c) * 3];
-                    double least = 0.0, most = 0.0;
-                    for (int axis = 0; axis < 3; ++axis) {
-                        least += along(corner, axis, std::min(std::max(median[axis], lo[axis]), hi[axis]));
-                        most += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
-                    }
+                    const std::uint32_t number =
+                        static_cast<std::uint32_t>((corner - base_) / static_cast<std::ptrdiff_t>(C3D::kValuesPerNode));
+                    double least, most;
+                    bounds(number, lo, hi, least, most);
                     if (above(least, best)) {
                         continue;
                     }
                     best = std::min(best, most);
-                    found_.emplace_back(least,
-                                        static_cast<std::uint32_t>((corner - base_) /
-                                                                   static_cast<std::ptrdiff_t>(C3D::kValuesPerNode)));
+                    found_.emplace_back(least, number);
                 }
             }
         }
@@ -399,6 +454,10 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         }
         if (total <= kMostBuckets) {
             break;
+        }
+        // Coarser buckets would leave the nearest cell in doubt nearly everywhere.
+        if (share * 0.9 < kLeastBucketsPerCell) {
+            return nullptr;
         }
     }
     double magnitude = 0.0;
@@ -523,7 +582,8 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         ++tetStart[bucket + 1];
         ++total;
     });
-    if (doubtful > kMostDoubtful || total > kMostEntries) {
+    // The nearest cells' lists come on top; half the limit leaves them room.
+    if (doubtful > kMostDoubtful || total > kMostEntries / 2) {
         return nullptr;
     }
     for (std::size_t b = 0; b < buckets; ++b) {
@@ -540,6 +600,9 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     CellGroups groups(base, n, index->cornerOffset_);
     std::vector<std::uint32_t> nearest;
     std::vector<std::array<int, 3>> nearCells;
+    const int blocks[3] = {(counts[0] + 1) / 2, (counts[1] + 1) / 2, (counts[2] + 1) / 2};
+    std::vector<std::vector<std::uint32_t>> blockCells(static_cast<std::size_t>(blocks[0]) * blocks[1] * blocks[2]);
+    std::vector<char> blockDone(blockCells.size(), 0);
     index->start_.reserve(buckets + 1);
     index->entries_.reserve(total);
     int at[3];
@@ -551,9 +614,24 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                 if (tetStart[bucket] == tetStart[bucket + 1]) {
                     continue;
                 }
+                // The tree is searched once for a block of two buckets a side, each bucket narrows its list.
+                std::size_t block = 0;
+                for (int axis = 0; axis < 3; ++axis) {
+                    block = block * static_cast<std::size_t>(blocks[axis]) + static_cast<std::size_t>(at[axis] / 2);
+                }
+                if (!blockDone[block]) {
+                    const int first[3] = {at[0] / 2 * 2, at[1] / 2 * 2, at[2] / 2 * 2};
+                    const int last[3] = {std::min(first[0] + 1, counts[0] - 1), std::min(first[1] + 1, counts[1] - 1),
+                                         std::min(first[2] + 1, counts[2] - 1)};
+                    double blockLo[3], blockHi[3], unused[3];
+                    bucketBox(first, blockLo, unused);
+                    bucketBox(last, unused, blockHi);
+                    groups.candidates(blockLo, blockHi, blockCells[block]);
+                    blockDone[block] = 1;
+                }
                 double boxLo[3], boxHi[3];
                 bucketBox(at, boxLo, boxHi);
-                groups.candidates(boxLo, boxHi, nearest);
+                groups.narrow(blockCells[block], boxLo, boxHi, nearest);
                 nearCells.clear();
                 for (std::uint32_t candidate : nearest) {
                     nearCells.push_back({static_cast<int>(candidate / (static_cast<std::uint32_t>(n[1]) * n[2])),
