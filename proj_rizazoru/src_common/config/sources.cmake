@@ -16,3 +16,7 @@ twqz_add_test(tw_rizazoru_config_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/DetailConfigTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SettingsFilesTest.cpp
   LIBS tw_rizazoru twqz_test_world)
+
+# The settings fixture that the config, api and task tests share, built once.
+twqz_add_test_helpers(tw_rizazoru_config_fixture SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ConfigFixture.cpp
+  LIBS tw_rizazoru twqz_test_world)

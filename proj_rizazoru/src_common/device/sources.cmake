@@ -85,3 +85,11 @@ if(TARGET tw_rizazoru_device_host_tests)
     TW_PROCS_MODULE="$<TARGET_FILE:tw_procs>")
   add_dependencies(tw_rizazoru_device_host_tests twqz_ovcore tw_procs)
 endif()
+
+# The monitor worlds and log capture that the device, task, api and utils tests share, built once.
+twqz_add_test_helpers(tw_rizazoru_device_test_support
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/DeviceTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/G5TestWorlds.cpp
+  LIBS tw_rizazoru twqz_sim_world twqzsim)
+if(TARGET tw_rizazoru_device_test_support)
+  target_include_directories(tw_rizazoru_device_test_support PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endif()

@@ -1,0 +1,1 @@
+// Compiles nothing: its target carries the precompiled GoogleTest header the test sources reuse.
