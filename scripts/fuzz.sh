@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh                         the fixed count of inputs ./test.sh runs, seed 1
 #   scripts/fuzz.sh 1000000                 a million inputs each
 #   scripts/fuzz.sh -1 -max_total_time=600  ten minutes each
+#   scripts/fuzz.sh --build                 builds the targets only
 #
 # FUZZ_TARGETS="codec frame" picks targets (default: every one in the table below). What a run finds stays in
 # build-fuzz/fuzz-work/<target>/ (new inputs) and build-fuzz/fuzz-artifacts/
@@ -41,6 +42,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" --parallel "${TWQZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+[[ "$runs" == --build ]] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
