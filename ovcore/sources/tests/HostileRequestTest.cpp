@@ -24,6 +24,7 @@
 #include "TWProcs.h"
 #include "twqz_test/ScopedEnv.h"
 #include "twqz_test/TempDir.h"
+#include "vora/Exception.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
 #include "vora/FlexProcRegistration.h"
@@ -198,16 +199,20 @@ bool versionAnswers(FlexTestPeer& peer)
 {
     peer.sendStrings({"Version"});
     const auto deadline = Clock::now() + kAnswerBound;
-    try {
-        while (Clock::now() < deadline) {
+    while (Clock::now() < deadline) {
+        try {
             vora::FlexFrame f = peer.nextFrame();
             if (!f.isBytes()) {
                 std::vector<std::string> s = f.strings();
                 if (s.size() >= 2 && s[0] == "Return" && s[1] == "Version")
                     return true;
             }
+        } catch (const vora::timeout_error&) {
+            // One read waits as long as the longest FlexEchoDelay, so a clamped delay whose
+            // request the core reached after the previous answer outlasts it: wait on.
+        } catch (const std::exception&) {
+            return false;
         }
-    } catch (const std::exception&) {
     }
     return false;
 }
