@@ -12,6 +12,7 @@
 
 #include <lcms2.h>
 
+#include "../PairedTimes.h"
 #include "../ScratchFolder.h"
 
 #include "profilekit/ProfileKit.h"
@@ -137,72 +138,89 @@ std::vector<XYZColour> gridMeasurements()
     return xyz;
 }
 
+const int kGrid[3] = {33, 33, 33};
+
+// One 33-point grid profile through ProfileKit and libvemu: both LUT tags and the matrix model, saved.
+bool vemuGridProfile(const std::vector<XYZColour>& xyz, const std::string& path)
+{
+    int32_t h = 0;
+    IccProfCreate(&h);
+    IccProfSetProfClass(h, IccProfStrToSig("mntr"));
+    IccProfSetColorSpace(h, IccProfStrToSig("RGB "));
+    IccProfSetPCS(h, IccProfStrToSig("XYZ "));
+    IccProfSetVersion(h, 4.2);
+    IccProfSetWTPTtag(h, 0.9642, 1.0, 0.8249);
+    LIBVEMU_DevEmu_AppendLUTBaseTag(h, kGrid, kGrid, nullptr, kGrid, xyz.data(), 35937);
+    LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, kGrid, xyz.data(), 35937, nullptr, 0);
+    const bool saved = IccProfSave(h, path.c_str()) == IccProfErrNone;
+    IccProfClose(h);
+    return saved;
+}
+
 void BM_VemuGridProfile(benchmark::State& state)
 {
     ScratchFolder dir("profilekit-bench");
     const std::vector<XYZColour> xyz = gridMeasurements();
-    const int grid[3] = {33, 33, 33};
     const std::string path = dir.file();
-    for (auto _ : state) {
-        int32_t h = 0;
-        IccProfCreate(&h);
-        IccProfSetProfClass(h, IccProfStrToSig("mntr"));
-        IccProfSetColorSpace(h, IccProfStrToSig("RGB "));
-        IccProfSetPCS(h, IccProfStrToSig("XYZ "));
-        IccProfSetVersion(h, 4.2);
-        IccProfSetWTPTtag(h, 0.9642, 1.0, 0.8249);
-        LIBVEMU_DevEmu_AppendLUTBaseTag(h, grid, grid, nullptr, grid, xyz.data(), 35937);
-        LIBVEMU_DevEmu_AppendMatrixBaseTagUseToneData(h, 0, grid, xyz.data(), 35937, nullptr, 0);
-        if (IccProfSave(h, path.c_str()) != IccProfErrNone)
+    for (auto _ : state)
+        if (!vemuGridProfile(xyz, path))
             state.SkipWithError("save failed");
-        IccProfClose(h);
-    }
 }
 BENCHMARK(BM_VemuGridProfile)->Unit(benchmark::kMillisecond);
 
-// LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only. Saved as ProfileKit saves
-// (whole, flushed and renamed into place) when durable, else as LittleCMS saves a file.
-void littleCmsGridProfile(benchmark::State& state, bool durable)
+// The same grid as 16-bit PCS XYZ, D50 relative, for LittleCMS's own table.
+std::vector<cmsUInt16Number> pcsTable(const std::vector<XYZColour>& xyz)
 {
-    ScratchFolder dir("profilekit-bench");
-    const std::vector<XYZColour> xyz = gridMeasurements();
     std::vector<cmsUInt16Number> table;
     for (const XYZColour& c : xyz)
         for (double v : {c.X * 0.009642, c.Y * 0.01, c.Z * 0.008249})
             table.push_back(cmsUInt16Number(std::min(65535L, std::lround(v * 32768))));
-    const std::string path = dir.file();
-    for (auto _ : state) {
-        cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-        cmsSetDeviceClass(h, cmsSigDisplayClass);
-        cmsSetColorSpace(h, cmsSigRgbData);
-        cmsSetPCS(h, cmsSigXYZData);
-        cmsSetProfileVersion(h, 4.2);
-        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
-        cmsToneCurve* id = cmsBuildGamma(nullptr, 1.0);
-        cmsToneCurve* ids[3] = {id, id, id};
-        const cmsUInt32Number points[3] = {33, 33, 33};
-        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, ids));
-        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocCLut16bitGranular(nullptr, points, 3, 3, table.data()));
-        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, ids));
-        cmsWriteTag(h, cmsSigAToB0Tag, lut);
-        cmsPipelineFree(lut);
-        cmsFreeToneCurve(id);
-        bool saved = false;
-        if (durable) {
-            cmsUInt32Number size = 0;
-            std::vector<uint8_t> bytes;
-            if (cmsSaveProfileToMem(h, nullptr, &size)) {
-                bytes.resize(size);
-                saved = cmsSaveProfileToMem(h, bytes.data(), &size) &&
-                        twqz::WholeFile::replace(path, bytes.data(), size, 0644);
-            }
-        } else {
-            saved = cmsSaveProfileToFile(h, path.c_str());
+    return table;
+}
+
+// LittleCMS has no inverse for a measured grid, so this writes the forward A2B0 only. Saved as ProfileKit saves
+// (whole, flushed and renamed into place) when durable, else as LittleCMS saves a file.
+bool littleCmsGridProfile(const std::vector<cmsUInt16Number>& table, const std::string& path, bool durable)
+{
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetDeviceClass(h, cmsSigDisplayClass);
+    cmsSetColorSpace(h, cmsSigRgbData);
+    cmsSetPCS(h, cmsSigXYZData);
+    cmsSetProfileVersion(h, 4.2);
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsToneCurve* id = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* ids[3] = {id, id, id};
+    const cmsUInt32Number points[3] = {33, 33, 33};
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, ids));
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocCLut16bitGranular(nullptr, points, 3, 3, table.data()));
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, ids));
+    cmsWriteTag(h, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    cmsFreeToneCurve(id);
+    bool saved = false;
+    if (durable) {
+        cmsUInt32Number size = 0;
+        std::vector<uint8_t> bytes;
+        if (cmsSaveProfileToMem(h, nullptr, &size)) {
+            bytes.resize(size);
+            saved =
+                cmsSaveProfileToMem(h, bytes.data(), &size) && twqz::WholeFile::replace(path, bytes.data(), size, 0644);
         }
-        if (!saved)
-            state.SkipWithError("save failed");
-        cmsCloseProfile(h);
+    } else {
+        saved = cmsSaveProfileToFile(h, path.c_str());
     }
+    cmsCloseProfile(h);
+    return saved;
+}
+
+void littleCmsGridProfile(benchmark::State& state, bool durable)
+{
+    ScratchFolder dir("profilekit-bench");
+    const std::vector<cmsUInt16Number> table = pcsTable(gridMeasurements());
+    const std::string path = dir.file();
+    for (auto _ : state)
+        if (!littleCmsGridProfile(table, path, durable))
+            state.SkipWithError("save failed");
 }
 
 void BM_LittleCmsGridProfileForwardOnly(benchmark::State& state) { littleCmsGridProfile(state, false); }
@@ -212,6 +230,26 @@ BENCHMARK(BM_LittleCmsGridProfileForwardOnly)->Unit(benchmark::kMillisecond);
 // that is the disk's, not the tables'.
 void BM_LittleCmsGridProfileForwardOnlyDurable(benchmark::State& state) { littleCmsGridProfile(state, true); }
 BENCHMARK(BM_LittleCmsGridProfileForwardOnlyDurable)->Unit(benchmark::kMillisecond);
+
+// Our grid profile and the plain LittleCMS anchor one after the other in every iteration: "ratio" is the median
+// of ours over the anchor's, pair by pair.
+void BM_VemuGridProfileBesideLittleCms(benchmark::State& state)
+{
+    ScratchFolder ours("profilekit-bench"), anchor("profilekit-bench");
+    const std::vector<XYZColour> xyz = gridMeasurements();
+    const std::vector<cmsUInt16Number> table = pcsTable(xyz);
+    PairedTimes times;
+    for (auto _ : state) {
+        const auto t0 = PairedTimes::Clock::now();
+        const bool saved = vemuGridProfile(xyz, ours.file());
+        const auto t1 = PairedTimes::Clock::now();
+        if (!littleCmsGridProfile(table, anchor.file(), false) || !saved)
+            state.SkipWithError("save failed");
+        times.add(t0, t1, PairedTimes::Clock::now());
+    }
+    times.report(state);
+}
+BENCHMARK(BM_VemuGridProfileBesideLittleCms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

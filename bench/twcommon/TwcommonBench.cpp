@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../PairedTimes.h"
 #include "sim/Hooks.h"
 #include "sim/World.h"
 #include "tw/ColorModeSettings.h"
@@ -140,33 +141,60 @@ cmsInt32Number sampleDisplay(const cmsUInt16Number in[], cmsUInt16Number out[], 
     return 1;
 }
 
+bool lcmsGrid33Profile(const std::string& path)
+{
+    cmsHPROFILE source = lcmsMatrixProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t = cmsCreateTransform(source, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE h = lcmsMatrixProfile();
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    // A to B tables hold curves around the grid: identity ones here.
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, sampleDisplay, t, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, clut);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(h, cmsSigAToB0Tag, lut);
+    const bool saved = cmsSaveProfileToFile(h, path.c_str());
+    cmsPipelineFree(lut);
+    cmsCloseProfile(h);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(source);
+    return saved;
+}
+
 void BM_LcmsGrid33Profile(benchmark::State& state)
 {
     folder();
     const std::string path = kFolder + "/lcms-grid.icc";
-    for (auto _ : state) {
-        cmsHPROFILE source = lcmsMatrixProfile();
-        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-        cmsHTRANSFORM t = cmsCreateTransform(source, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-        cmsHPROFILE h = lcmsMatrixProfile();
-        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
-        // A to B tables hold curves around the grid: identity ones here.
-        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
-        cmsStageSampleCLut16bit(clut, sampleDisplay, t, 0);
-        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-        cmsPipelineInsertStage(lut, cmsAT_END, clut);
-        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-        cmsWriteTag(h, cmsSigAToB0Tag, lut);
-        cmsSaveProfileToFile(h, path.c_str());
-        cmsPipelineFree(lut);
-        cmsCloseProfile(h);
-        cmsDeleteTransform(t);
-        cmsCloseProfile(lab);
-        cmsCloseProfile(source);
-    }
+    for (auto _ : state)
+        if (!lcmsGrid33Profile(path))
+            state.SkipWithError("save failed");
     state.counters["file_bytes"] = fileSize(path);
 }
 BENCHMARK(BM_LcmsGrid33Profile)->Unit(benchmark::kMillisecond);
+
+// The HLG display profile and the LittleCMS grid profile one after the other in every iteration: "ratio" is the
+// median of ours over the anchor's, pair by pair.
+void BM_CreateICCProfileHLGBesideLcmsGrid33(benchmark::State& state)
+{
+    folder();
+    const std::string data = dataXml();
+    const std::string policy = policyXml("LUT");
+    const std::string ours = kFolder + "/created-paired.icc", anchor = kFolder + "/lcms-grid-paired.icc";
+    PairedTimes times;
+    for (auto _ : state) {
+        const auto t0 = PairedTimes::Clock::now();
+        const int created = tw::profile::CreateICCProfile(data.c_str(), policy.c_str(), ours.c_str(), 1.2, true);
+        const auto t1 = PairedTimes::Clock::now();
+        if (!lcmsGrid33Profile(anchor) || created != 0)
+            state.SkipWithError("a profile was not written");
+        times.add(t0, t1, PairedTimes::Clock::now());
+    }
+    times.report(state);
+}
+BENCHMARK(BM_CreateICCProfileHLGBesideLcmsGrid33)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Ten modes of the default world's colour-mode RK111, each asked ten times (query and copy); the DxCtrl calls per run.
 void BM_PresetModeProfileData(benchmark::State& state)
