@@ -1,28 +1,17 @@
 #include "lut3d/CellBuckets.h"
 
+#include "lut3d/C3D.h"
+#include "lut3d/CellTetrahedra.h"
+#include "lut3d/CellTree.h"
+#include "lut3d/WeightedMean.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "lut3d/C3D.h"
-#include "lut3d/WeightedMean.h"
 
 namespace lut3d {
 
 namespace {
-
-// The five tetrahedra of a cell as corner offsets xyz (R, G, B), vertices in weight order.
-constexpr int kTetrahedra[5][4] = {
-    {0b000, 0b001, 0b010, 0b100}, {0b001, 0b010, 0b011, 0b111}, {0b001, 0b010, 0b100, 0b111},
-    {0b001, 0b100, 0b101, 0b111}, {0b010, 0b100, 0b110, 0b111},
-};
-
-// Face n of a tetrahedron: three vertices, then the reference vertex, as the inside test takes them.
-constexpr int kFaces[4][4] = {{1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}, {0, 1, 2, 3}};
 
 // "in" values up to this magnitude keep every plane product finite.
 constexpr double kMostMagnitude = 1e75;
@@ -94,7 +83,7 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
     // volume_of_trigonal_pyramid of face f and the input: its area and distance share the face's normal.
     double w[4];
 #if defined(__SSE2__)
-    // Two faces a step: the same IEEE operations in the same order as one at a time, so the same bits.
+    // Two faces a step.
     for (int f = 0; f < 4; f += 2) {
         const __m128d n0 = _mm_set_pd(planes[f + 1][0], planes[f][0]);
         const __m128d n1 = _mm_set_pd(planes[f + 1][1], planes[f][1]);
@@ -103,10 +92,7 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
             _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, n0), _mm_mul_pd(n1, n1)), _mm_mul_pd(n2, n2)));
         const __m128d area = _mm_div_pd(length, _mm_set1_pd(2.0));
         const __m128d distance = _mm_div_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), _mm_loadu_pd(&value[f])), length);
-        const __m128d volume = _mm_div_pd(_mm_mul_pd(area, distance), _mm_set1_pd(3.0));
-        const __m128d positive =
-            _mm_and_pd(_mm_cmpgt_pd(area, _mm_setzero_pd()), _mm_cmpgt_pd(distance, _mm_setzero_pd()));
-        _mm_storeu_pd(&w[f], _mm_and_pd(positive, volume));
+        storeVolumes(&w[f], area, distance);
     }
 #else
     for (int f = 0; f < 4; ++f) {
@@ -185,20 +171,16 @@ bool surelyOutside(const Tetrahedron& t, const double (&lo)[3], const double (&h
     return false;
 }
 
-// A tree over boxes of cells bounding their corner-distance sums from below, to find the cells whose sum may
-// be least somewhere in a box.
+// The cells whose corner-distance sum may be least somewhere in a box, found through the tree.
 class CellGroups {
 public:
-    CellGroups(const double* base, const int (&nodes)[3], const std::ptrdiff_t (&corners)[8]) : base_(base)
+    CellGroups(const C3D& grid, const double* base, const int (&nodes)[3], const std::ptrdiff_t (&corners)[8])
+        : tree_(grid), base_(base)
     {
         for (int axis = 0; axis < 3; ++axis) {
             nodes_[axis] = nodes[axis];
-            cells_[axis] = nodes[axis] - 1;
         }
         std::copy(corners, corners + 8, corners_);
-        median_.resize(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2] * 3);
-        groups_.emplace_back();
-        build(0, {0, 0, 0}, {cells_[0] - 1, cells_[1] - 1, cells_[2] - 1});
     }
 
     // The cells (corner node numbers, ascending) whose sum may be least for some input of the box, or tie
@@ -239,40 +221,11 @@ public:
     }
 
 private:
-    // Each axis's sum is convex in the input: least at the median clamped into the box, most at one of the box's
-    // ends.
-    void bounds(std::uint32_t cornerNode, const double (&lo)[3], const double (&hi)[3], double& least,
-                double& most) const
-    {
-        const double* corner = base_ + static_cast<std::ptrdiff_t>(cornerNode) * C3D::kValuesPerNode;
-        const int a = static_cast<int>(cornerNode / (static_cast<std::uint32_t>(nodes_[1]) * nodes_[2]));
-        const int b = static_cast<int>(cornerNode / nodes_[2] % nodes_[1]);
-        const int c = static_cast<int>(cornerNode % nodes_[2]);
-        const double* median = &median_[cellNumber(a, b, c) * 3];
-        least = 0.0;
-        most = 0.0;
-        for (int axis = 0; axis < 3; ++axis) {
-            least += along(corner, axis, std::min(std::max(median[axis], lo[axis]), hi[axis]));
-            most += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
-        }
-    }
-
-    struct Group {
-        int lo[3], hi[3];
-        double boxLo[3], boxHi[3];
-        double spread[3]; // the least over its cells of the sorted-pair spread of the corners
-        int firstChild = 0, children = 0;
-    };
-
     static bool above(double bound, double best) { return bound * (1.0 - kCostShare) > best * (1.0 + kCostShare); }
 
-    const double* cell(int a, int b, int c) const
+    std::uint32_t cornerOf(int a, int b, int c) const
     {
-        return base_ + ((static_cast<std::ptrdiff_t>(a) * nodes_[1] + b) * nodes_[2] + c) * C3D::kValuesPerNode;
-    }
-    std::size_t cellNumber(int a, int b, int c) const
-    {
-        return (static_cast<std::size_t>(a) * cells_[1] + b) * cells_[2] + c;
+        return static_cast<std::uint32_t>((static_cast<std::size_t>(a) * nodes_[1] + b) * nodes_[2] + c);
     }
 
     // The sum of the corners' distances to t along one axis.
@@ -285,117 +238,48 @@ private:
         return sum;
     }
 
-    void build(int self, const std::array<int, 3>& lo, const std::array<int, 3>& hi);
-    void search(int self, const double (&lo)[3], const double (&hi)[3], double& best);
-    double groupBound(const Group& g, const double (&lo)[3], const double (&hi)[3]) const
+    // Each axis's sum is convex in the input: least at the median clamped into the box, most at one of the box's
+    // ends.
+    void bounds(std::uint32_t cornerNode, const double (&lo)[3], const double (&hi)[3], double& least,
+                double& most) const
     {
-        double bound = 0.0;
+        const double* corner = base_ + static_cast<std::ptrdiff_t>(cornerNode) * C3D::kValuesPerNode;
+        const int a = static_cast<int>(cornerNode / (static_cast<std::uint32_t>(nodes_[1]) * nodes_[2]));
+        const int b = static_cast<int>(cornerNode / nodes_[2] % nodes_[1]);
+        const int c = static_cast<int>(cornerNode % nodes_[2]);
+        least = 0.0;
+        most = 0.0;
         for (int axis = 0; axis < 3; ++axis) {
-            const double gap = std::max(0.0, std::max(g.boxLo[axis] - hi[axis], lo[axis] - g.boxHi[axis]));
-            bound += g.spread[axis] + 8.0 * gap;
+            least += along(corner, axis, std::min(std::max(tree_.median(a, b, c, axis), lo[axis]), hi[axis]));
+            most += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
         }
-        return bound;
     }
 
+    void search(int self, const double (&lo)[3], const double (&hi)[3], double& best);
+
+    CellTree tree_;
     const double* base_;
-    int nodes_[3], cells_[3];
+    int nodes_[3];
     std::ptrdiff_t corners_[8];
-    std::vector<double> median_; // per cell and axis: the fourth of its corners' sorted values
-    std::vector<Group> groups_;
     std::vector<std::pair<double, std::uint32_t>> found_;
 };
 
-void CellGroups::build(int self, const std::array<int, 3>& lo, const std::array<int, 3>& hi)
-{
-    Group g;
-    for (int axis = 0; axis < 3; ++axis) {
-        g.lo[axis] = lo[axis];
-        g.hi[axis] = hi[axis];
-        g.boxLo[axis] = HUGE_VAL;
-        g.boxHi[axis] = -HUGE_VAL;
-        g.spread[axis] = HUGE_VAL;
-    }
-    const bool leaf = hi[0] - lo[0] < 2 && hi[1] - lo[1] < 2 && hi[2] - lo[2] < 2;
-    if (leaf) {
-        for (int a = lo[0]; a <= hi[0]; ++a) {
-            for (int b = lo[1]; b <= hi[1]; ++b) {
-                for (int c = lo[2]; c <= hi[2]; ++c) {
-                    const double* corner = cell(a, b, c);
-                    for (int axis = 0; axis < 3; ++axis) {
-                        double v[8];
-                        for (int k = 0; k < 8; ++k) {
-                            v[k] = corner[corners_[k] + axis];
-                        }
-                        std::sort(v, v + 8);
-                        const double spread = (v[7] - v[0]) + (v[6] - v[1]) + (v[5] - v[2]) + (v[4] - v[3]);
-                        median_[cellNumber(a, b, c) * 3 + axis] = v[3];
-                        g.boxLo[axis] = std::min(g.boxLo[axis], v[0]);
-                        g.boxHi[axis] = std::max(g.boxHi[axis], v[7]);
-                        g.spread[axis] = std::min(g.spread[axis], spread);
-                    }
-                }
-            }
-        }
-        groups_[self] = g;
-        return;
-    }
-    // Up to eight children, halving every axis wider than two cells.
-    int ranges[3][2][2];
-    int parts[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        if (hi[axis] - lo[axis] < 2) {
-            parts[axis] = 1;
-            ranges[axis][0][0] = lo[axis];
-            ranges[axis][0][1] = hi[axis];
-        } else {
-            const int mid = lo[axis] + (hi[axis] - lo[axis]) / 2;
-            parts[axis] = 2;
-            ranges[axis][0][0] = lo[axis];
-            ranges[axis][0][1] = mid;
-            ranges[axis][1][0] = mid + 1;
-            ranges[axis][1][1] = hi[axis];
-        }
-    }
-    g.firstChild = static_cast<int>(groups_.size());
-    g.children = parts[0] * parts[1] * parts[2];
-    groups_.resize(groups_.size() + static_cast<std::size_t>(g.children));
-    groups_[self] = g;
-    int child = g.firstChild;
-    for (int x = 0; x < parts[0]; ++x) {
-        for (int y = 0; y < parts[1]; ++y) {
-            for (int z = 0; z < parts[2]; ++z, ++child) {
-                build(child, {ranges[0][x][0], ranges[1][y][0], ranges[2][z][0]},
-                      {ranges[0][x][1], ranges[1][y][1], ranges[2][z][1]});
-            }
-        }
-    }
-    Group& parent = groups_[self];
-    for (int c = parent.firstChild; c < parent.firstChild + parent.children; ++c) {
-        for (int axis = 0; axis < 3; ++axis) {
-            parent.boxLo[axis] = std::min(parent.boxLo[axis], groups_[c].boxLo[axis]);
-            parent.boxHi[axis] = std::max(parent.boxHi[axis], groups_[c].boxHi[axis]);
-            parent.spread[axis] = std::min(parent.spread[axis], groups_[c].spread[axis]);
-        }
-    }
-}
-
 void CellGroups::search(int self, const double (&lo)[3], const double (&hi)[3], double& best)
 {
-    const Group& g = groups_[self];
+    const std::vector<CellTree::Group>& groups = tree_.groups();
+    const CellTree::Group& g = groups[self];
     if (g.children == 0) {
         for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
             for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
                 for (int c = g.lo[2]; c <= g.hi[2]; ++c) {
-                    const double* corner = cell(a, b, c);
-                    const std::uint32_t number =
-                        static_cast<std::uint32_t>((corner - base_) / static_cast<std::ptrdiff_t>(C3D::kValuesPerNode));
+                    const std::uint32_t corner = cornerOf(a, b, c);
                     double least, most;
-                    bounds(number, lo, hi, least, most);
+                    bounds(corner, lo, hi, least, most);
                     if (above(least, best)) {
                         continue;
                     }
                     best = std::min(best, most);
-                    found_.emplace_back(least, number);
+                    found_.emplace_back(least, corner);
                 }
             }
         }
@@ -403,18 +287,18 @@ void CellGroups::search(int self, const double (&lo)[3], const double (&hi)[3], 
     }
     // Children with the least bound first, so that the best sum falls early and passes over the rest.
     int order[8];
-    double bounds[8];
+    double childBounds[8];
     for (int c = 0; c < g.children; ++c) {
-        bounds[c] = groupBound(groups_[g.firstChild + c], lo, hi);
+        childBounds[c] = CellTree::lowerBound(groups[g.firstChild + c], lo, hi);
         int at = c;
-        for (; at > 0 && bounds[order[at - 1]] > bounds[c]; --at) {
+        for (; at > 0 && childBounds[order[at - 1]] > childBounds[c]; --at) {
             order[at] = order[at - 1];
         }
         order[at] = c;
     }
     const int first = g.firstChild, children = g.children;
     for (int c = 0; c < children; ++c) {
-        if (above(bounds[order[c]], best)) {
+        if (above(childBounds[order[c]], best)) {
             break;
         }
         search(first + order[c], lo, hi, best);
@@ -597,7 +481,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
 
     // Which of a bucket's cells the 27-cell search reaches depends on the nearest cell: only where some but not
     // all of the cells that may be nearest reach one does a look-up need the nearest cell, and its candidates.
-    CellGroups groups(base, n, index->cornerOffset_);
+    CellGroups groups(grid, base, n, index->cornerOffset_);
     std::vector<std::uint32_t> nearest;
     std::vector<std::array<int, 3>> nearCells;
     const int blocks[3] = {(counts[0] + 1) / 2, (counts[1] + 1) / 2, (counts[2] + 1) / 2};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lut3d/CellBuckets.h"
+#include "lut3d/CellTetrahedra.h"
 #include "lut3d/LatticeIndex.h"
 #include "lut3d/NearestCell.h"
 #include "lut3d/SolidGeometry.h"
@@ -39,12 +40,6 @@ bool truncateAll(const double (&v)[3], int& outR, int& outG, int& outB)
     outB = t[2];
     return true;
 }
-
-// The five tetrahedra of a cell as corner offsets xyz (R, G, B), vertices in weight order.
-constexpr int kTetrahedra[5][4] = {
-    {0b000, 0b001, 0b010, 0b100}, {0b001, 0b010, 0b011, 0b111}, {0b001, 0b010, 0b100, 0b111},
-    {0b001, 0b100, 0b101, 0b111}, {0b010, 0b100, 0b110, 0b111},
-};
 
 // The five tetrahedra of the cube with corner node (i, j, k) and far corner (i + sR, j + sG, k + sB).
 bool lookUpInCell(CIEColour& out, const CIEColour& in, const C3D& grid, int i, int j, int k, const NearestCell::Step& s)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "lut3d/CellTetrahedra.h"
 #include "lut3d/ColourTransforms.h"
 #include "lut3d/LatticeIndex.h"
 #include "lut3d/SolidGeometry.h"
@@ -21,15 +22,6 @@ constexpr double kMargin = 1e-12;
 bool bounded(double v) { return std::fabs(v) <= kBounded; }
 
 const NearestCell::Step kUnit{1, 1, 1};
-
-// The five tetrahedra of a cell as corner offsets xyz (R, G, B), vertices in weight order.
-constexpr int kTetrahedra[5][4] = {
-    {0b000, 0b001, 0b010, 0b100}, {0b001, 0b010, 0b011, 0b111}, {0b001, 0b010, 0b100, 0b111},
-    {0b001, 0b100, 0b101, 0b111}, {0b010, 0b100, 0b110, 0b111},
-};
-
-// Face n of a tetrahedron: three vertices, then the reference vertex, as the inside test takes them.
-constexpr int kFaces[4][4] = {{1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}, {0, 1, 2, 3}};
 
 const double* corner(const C3D& grid, int a, int b, int c, int xyz)
 {
@@ -64,11 +56,7 @@ void IndexedGrid::index()
         return;
     }
     if (bounded_ && cells_[0] > 0 && cells_[1] > 0 && cells_[2] > 0) {
-        groups_.reserve(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2] / 4 + 16);
-        groups_.emplace_back();
-        const int lo[3] = {0, 0, 0};
-        const int hi[3] = {cells_[0] - 1, cells_[1] - 1, cells_[2] - 1};
-        build(0, lo, hi);
+        tree_ = std::make_unique<CellTree>(grid_);
     }
     // The buckets test the tetrahedra themselves; the planes are kept only without them.
     buckets_ = grid_.buckets();
@@ -148,96 +136,11 @@ bool IndexedGrid::lookUpInCell(CIEColour& out, const CIEColour& in, int a, int b
     return false;
 }
 
-void IndexedGrid::build(int self, const int (&lo)[3], const int (&hi)[3])
-{
-    Group g;
-    for (int axis = 0; axis < 3; ++axis) {
-        g.lo[axis] = lo[axis];
-        g.hi[axis] = hi[axis];
-        g.boxLo[axis] = HUGE_VAL;
-        g.boxHi[axis] = -HUGE_VAL;
-        g.spread[axis] = HUGE_VAL;
-    }
-    const bool leaf = hi[0] - lo[0] < 2 && hi[1] - lo[1] < 2 && hi[2] - lo[2] < 2;
-    if (leaf) {
-        for (int a = lo[0]; a <= hi[0]; ++a) {
-            for (int b = lo[1]; b <= hi[1]; ++b) {
-                for (int c = lo[2]; c <= hi[2]; ++c) {
-                    for (int axis = 0; axis < 3; ++axis) {
-                        double v[8];
-                        for (int corner = 0; corner < 8; ++corner) {
-                            v[corner] =
-                                grid_.node(a + ((corner >> 2) & 1), b + ((corner >> 1) & 1), c + (corner & 1))[axis];
-                        }
-                        std::sort(v, v + 8);
-                        // The eight distances to any point add up to at least the spread of sorted pairs.
-                        const double spread = (v[7] - v[0]) + (v[6] - v[1]) + (v[5] - v[2]) + (v[4] - v[3]);
-                        g.boxLo[axis] = std::min(g.boxLo[axis], v[0]);
-                        g.boxHi[axis] = std::max(g.boxHi[axis], v[7]);
-                        g.spread[axis] = std::min(g.spread[axis], spread);
-                    }
-                }
-            }
-        }
-        groups_[self] = g;
-        return;
-    }
-    // Up to eight children, halving every axis wider than two cells.
-    int ranges[3][2][2];
-    int parts[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        if (hi[axis] - lo[axis] < 2) {
-            parts[axis] = 1;
-            ranges[axis][0][0] = lo[axis];
-            ranges[axis][0][1] = hi[axis];
-        } else {
-            const int mid = lo[axis] + (hi[axis] - lo[axis]) / 2;
-            parts[axis] = 2;
-            ranges[axis][0][0] = lo[axis];
-            ranges[axis][0][1] = mid;
-            ranges[axis][1][0] = mid + 1;
-            ranges[axis][1][1] = hi[axis];
-        }
-    }
-    g.firstChild = static_cast<int>(groups_.size());
-    g.children = parts[0] * parts[1] * parts[2];
-    groups_.resize(groups_.size() + g.children);
-    groups_[self] = g;
-    int child = g.firstChild;
-    for (int x = 0; x < parts[0]; ++x) {
-        for (int y = 0; y < parts[1]; ++y) {
-            for (int z = 0; z < parts[2]; ++z, ++child) {
-                const int clo[3] = {ranges[0][x][0], ranges[1][y][0], ranges[2][z][0]};
-                const int chi[3] = {ranges[0][x][1], ranges[1][y][1], ranges[2][z][1]};
-                build(child, clo, chi);
-            }
-        }
-    }
-    Group& parent = groups_[self];
-    for (int c = parent.firstChild; c < parent.firstChild + parent.children; ++c) {
-        for (int axis = 0; axis < 3; ++axis) {
-            parent.boxLo[axis] = std::min(parent.boxLo[axis], groups_[c].boxLo[axis]);
-            parent.boxHi[axis] = std::max(parent.boxHi[axis], groups_[c].boxHi[axis]);
-            parent.spread[axis] = std::min(parent.spread[axis], groups_[c].spread[axis]);
-        }
-    }
-}
-
-double IndexedGrid::lowerBound(const Group& group, const CIEColour& in) const
-{
-    const double q[3] = {in.R, in.G, in.B};
-    double bound = 0.0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double outside = std::max(0.0, std::max(group.boxLo[axis] - q[axis], q[axis] - group.boxHi[axis]));
-        bound += group.spread[axis] + 8.0 * outside;
-    }
-    return bound;
-}
-
 void IndexedGrid::search(int index, const CIEColour& in, double& bestCost, long& bestIndex,
                          NearestCell::Cell& best) const
 {
-    const Group& g = groups_[index];
+    const std::vector<CellTree::Group>& groups = tree_->groups();
+    const CellTree::Group& g = groups[index];
     if (g.children == 0) {
         for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
             for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
@@ -257,11 +160,12 @@ void IndexedGrid::search(int index, const CIEColour& in, double& bestCost, long&
         return;
     }
     // Children nearest first, so that the best cost falls early and prunes the rest.
+    const double q[3] = {in.R, in.G, in.B};
     int order[8];
     double bounds[8];
     const int count = g.children;
     for (int c = 0; c < count; ++c) {
-        bounds[c] = lowerBound(groups_[g.firstChild + c], in);
+        bounds[c] = CellTree::lowerBound(groups[g.firstChild + c], q, q);
         int at = c;
         for (; at > 0 && bounds[order[at - 1]] > bounds[c]; --at) {
             order[at] = order[at - 1];
@@ -279,13 +183,14 @@ void IndexedGrid::search(int index, const CIEColour& in, double& bestCost, long&
 
 NearestCell::Cell IndexedGrid::nearest(const CIEColour& in) const
 {
-    if (groups_.empty() || !bounded(in.R) || !bounded(in.G) || !bounded(in.B)) {
+    if (!tree_ || !bounded(in.R) || !bounded(in.G) || !bounded(in.B)) {
         return NearestCell::find(grid_, kUnit, in);
     }
     double bestCost = HUGE_VAL;
     long bestIndex = -1;
     NearestCell::Cell best{0, 0, 0};
-    const double rootBound = lowerBound(groups_[0], in);
+    const double q[3] = {in.R, in.G, in.B};
+    const double rootBound = CellTree::lowerBound(tree_->groups()[0], q, q);
     if (!(rootBound > bestCost)) {
         search(0, in, bestCost, bestIndex, best);
     }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lut3d/C3D.h"
 #include "lut3d/CIEColour.h"
 #include "lut3d/CellBuckets.h"
+#include "lut3d/CellTree.h"
 #include "lut3d/LatticeIndex.h"
 #include "lut3d/NearestCell.h"
 
@@ -33,17 +35,7 @@ public:
     const C3D& grid() const { return grid_; }
 
 private:
-    // A box of cells [lo, hi] (corner indices, inclusive), with what bounds its cells' costs from below.
-    struct Group {
-        int lo[3], hi[3];
-        double boxLo[3], boxHi[3]; // of every corner's "in" value
-        double spread[3];          // the least over its cells of the sorted-pair spread of the corners
-        int firstChild = 0, children = 0;
-    };
-
     void index();
-    // Fills the group in slot self and places its children after every group so far.
-    void build(int self, const int (&lo)[3], const int (&hi)[3]);
     // The four face planes of one tetrahedron of a cell, as the inside test forms them (face n opposite vertex
     // n, oriented towards it); flat when a face has no normal.
     struct Tetrahedron {
@@ -53,7 +45,6 @@ private:
 
     void buildTetrahedra();
     bool lookUpInCell(CIEColour& out, const CIEColour& in, int a, int b, int c) const;
-    double lowerBound(const Group& group, const CIEColour& in) const;
     void search(int group, const CIEColour& in, double& bestCost, long& bestIndex, NearestCell::Cell& best) const;
 
     C3D grid_;
@@ -61,7 +52,7 @@ private:
     const CellBuckets* buckets_ = nullptr;  // owned by grid_
     int cells_[3] = {0, 0, 0};
     bool bounded_ = false;
-    std::vector<Group> groups_;
+    std::unique_ptr<CellTree> tree_;
     std::vector<Tetrahedron> tetrahedra_; // five a cell, cells in scan order
 };
 

@@ -8,6 +8,7 @@
 #endif
 
 #include "lut3d/C3D.h"
+#include "lut3d/CellTetrahedra.h"
 #include "lut3d/ColourTransforms.h"
 #include "lut3d/NearestCell.h"
 #include "lut3d/SolidGeometry.h"
@@ -16,15 +17,6 @@
 namespace lut3d {
 
 namespace {
-
-// The five tetrahedra of a cell as corner offsets xyz (R, G, B), vertices in weight order.
-constexpr int kTetrahedra[5][4] = {
-    {0b000, 0b001, 0b010, 0b100}, {0b001, 0b010, 0b011, 0b111}, {0b001, 0b010, 0b100, 0b111},
-    {0b001, 0b100, 0b101, 0b111}, {0b010, 0b100, 0b110, 0b111},
-};
-
-// The face whose volume with the input weighs vertex n: the other three, in the order f2 passes them.
-constexpr int kWeightFaces[4][3] = {{1, 2, 3}, {2, 3, 0}, {3, 0, 1}, {0, 1, 2}};
 
 // Rounding of the plane values stays below this share of the distance from the input to a face, with a wide
 // safety factor; margins scale with the magnitudes involved and the cells' aspect.
@@ -204,9 +196,9 @@ void LatticeIndex::formFaces(const int (&cell)[3], Faces (&into)[5]) const
                        axis_[2].levels[cell[2] + offset(xyz, 2)]);
         }
         for (int f = 0; f < 4; ++f) {
-            const spt& a = p[kWeightFaces[f][0]];
-            const spt& b = p[kWeightFaces[f][1]];
-            const spt& c = p[kWeightFaces[f][2]];
+            const spt& a = p[kFaces[f][0]];
+            const spt& b = p[kFaces[f][1]];
+            const spt& c = p[kFaces[f][2]];
             // As area_of_triangle and the distance's plane form it: (b - a) x (c - a).
             spt n;
             vector_product(n, spt(b.x - a.x, b.y - a.y, b.z - a.z), spt(c.x - a.x, c.y - a.y, c.z - a.z));
@@ -323,11 +315,7 @@ inline void LatticeIndex::volumes(const Faces& faces, const double (&x)[4], cons
                        d);
         const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
         const __m128d distance = _mm_div_pd(magnitude, _mm_loadu_pd(&faces.length[f]));
-        const __m128d area = _mm_loadu_pd(&faces.area[f]);
-        const __m128d volume = _mm_div_pd(_mm_mul_pd(area, distance), _mm_set1_pd(3.0));
-        const __m128d positive =
-            _mm_and_pd(_mm_cmpgt_pd(area, _mm_setzero_pd()), _mm_cmpgt_pd(distance, _mm_setzero_pd()));
-        _mm_storeu_pd(&w[f], _mm_and_pd(positive, volume));
+        storeVolumes(&w[f], _mm_loadu_pd(&faces.area[f]), distance);
     }
 #else
     for (int f = 0; f < 4; ++f) {

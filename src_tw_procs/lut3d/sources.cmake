@@ -3,6 +3,7 @@
 add_library(tw_procs_lut3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/C3D.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CellBuckets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CellTree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColourTransforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IndexedGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LatticeIndex.cpp
