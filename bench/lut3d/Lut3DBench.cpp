@@ -1,6 +1,7 @@
-// Look-ups per second through a 3D-LUT grid: our tetrahedral look-up (plain scan, lattice, indexed snapshot)
-// beside LittleCMS's tetrahedral CLUT evaluation of the same table (16-bit stage in an unoptimised pipeline, and
-// float), on regular and perturbed grids; f1v3's worst case. Compare rates within one run.
+// Look-ups per second through a 3D-LUT grid: our tetrahedral look-up (plain scan, lattice, buckets, indexed
+// snapshot) beside LittleCMS's tetrahedral CLUT evaluation of the same table (16-bit stage in an unoptimised
+// pipeline, and float), on regular and perturbed grids; the buckets' building; f1v3's worst case. Compare rates
+// within one run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
