@@ -23,7 +23,12 @@ set +m
 # The tests' private folders go on a tmpfs where there is one: the simulated world saves its
 # clock crash-safe at every virtual wait, and on a disk each of those saves waits for a flush.
 tmp_root=${TMPDIR:-/tmp}
-[[ $(stat -f -c %T /dev/shm 2>/dev/null) == tmpfs && -w /dev/shm ]] && tmp_root=/dev/shm
+# Not a small one (a container's default is 64 MB, which would fill up) nor one mounted noexec
+# (some tests run scripts they write there): then the disk.
+shm_free_kb=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+shm_options=$(findmnt -no OPTIONS --target /dev/shm 2>/dev/null || true)
+[[ $(stat -f -c %T /dev/shm 2>/dev/null) == tmpfs && -w /dev/shm && ${shm_free_kb:-0} -ge 2097152 &&
+  ,$shm_options, != *,noexec,* ]] && tmp_root=/dev/shm
 test_tmp=$(mktemp -d "$tmp_root/twqz-test-run-XXXXXX")
 # Shared like /tmp: some tests run a peer as another user.
 chmod 1777 "$test_tmp"
