@@ -90,11 +90,10 @@ void throughApply(benchmark::State& state, lut3d::C3D grid, std::size_t count)
     lookUps(state, done);
 }
 
-// The plain search itself on the regular grid (every cell scanned, then the 27 around the nearest): what every
-// look-up ran before lattices were found.
-void BM_PlainSearch(benchmark::State& state)
+// The plain search itself (every cell scanned, then the 27 around the nearest): what every look-up ran before
+// lattices and buckets were found.
+void plainSearch(benchmark::State& state, const lut3d::C3D& grid)
 {
-    const lut3d::C3D grid = table(static_cast<int>(state.range(0)));
     const std::vector<double> in = inputs(256);
     std::size_t n = 0, done = 0;
     for (auto _ : state) {
@@ -109,14 +108,15 @@ void BM_PlainSearch(benchmark::State& state)
     }
     lookUps(state, done);
 }
+
+void BM_PlainSearch(benchmark::State& state) { plainSearch(state, table(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_PlainSearch)->Arg(17)->Arg(33);
 
-// The plain scan on a grid that is not a lattice: the search every look-up ran before lattices were found.
-void BM_Apply3DLUT_PlainScanPerturbed(benchmark::State& state)
+void BM_PlainSearchPerturbed(benchmark::State& state)
 {
-    throughApply(state, perturbed(static_cast<int>(state.range(0))), 256);
+    plainSearch(state, perturbed(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Apply3DLUT_PlainScanPerturbed)->Arg(17)->Arg(33);
+BENCHMARK(BM_PlainSearchPerturbed)->Arg(17)->Arg(33);
 
 // Apply3DLUT on the regular grid itself: the lattice is found at the first look-up and kept.
 void BM_Apply3DLUT_Lattice(benchmark::State& state)
