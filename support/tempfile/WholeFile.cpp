@@ -80,7 +80,8 @@ bool WholeFile::syncFolder(const std::string& folder)
     return synced;
 }
 
-bool WholeFile::replace(const std::string& path, const void* bytes, std::size_t size, mode_t mode, gid_t group)
+bool WholeFile::replace(const std::string& path, const void* bytes, std::size_t size, mode_t mode, gid_t group,
+                        Flush flush)
 {
     if (path.empty() || path.back() == '/') {
         errno = EISDIR;
@@ -98,12 +99,13 @@ bool WholeFile::replace(const std::string& path, const void* bytes, std::size_t 
         mode &= ~static_cast<mode_t>(S_IRWXG);
     // Flushed before the rename, so that what the name points to is whole even after a power loss; renamed
     // while still open, so its lock keeps a cleaner off it until it is in place.
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 && ::rename(name.c_str(), path.c_str()) == 0;
+    const bool toDisk = flush == Flush::ToDisk;
+    ok = ok && ::fchmod(fd, mode) == 0 && (!toDisk || ::fsync(fd) == 0) && ::rename(name.c_str(), path.c_str()) == 0;
     const int err = errno;
     if (!ok)
         ::unlink(name.c_str());
     ::close(fd);
-    if (ok)
+    if (ok && toDisk)
         syncFolder(folderOf(path));
     errno = err;
     return ok;

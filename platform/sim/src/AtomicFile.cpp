@@ -49,7 +49,9 @@ std::optional<std::string> AtomicFile::read(const std::string& path)
 
 void AtomicFile::replace(const std::string& path, const std::string& content)
 {
-    if (!twqz::WholeFile::replace(path, content, 0644))
+    // The world's state ends with the machine: a killed process must find old or new, a power loss
+    // need not, and a flush at every virtual wait made the world's tests wait on the disk.
+    if (!twqz::WholeFile::replace(path, content, 0644, twqz::WholeFile::kNoGroup, twqz::WholeFile::Flush::ForProcesses))
         ioFail("cannot replace", path, errno);
 }
 

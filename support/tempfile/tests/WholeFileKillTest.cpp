@@ -28,6 +28,7 @@
 #include "config/SettingsFileWriters.h"
 #include "device/CalDataRecords.h"
 #include "profilekit/ProfileKit.h"
+#include "sim/AtomicFile.h"
 #include "tempfile/TemporaryFile.h"
 #include "tempfile/WholeFile.h"
 #include "testworld/TestWorld.h"
@@ -131,6 +132,7 @@ protected:
         const std::string option = options_ + "/InstallOption.xml";
         const std::string paneRoot = world_.root() + "/root";
         const std::string display = file("Display.icc");
+        const std::string store = file("world-store.txt");
         const std::int32_t profiles[2] = {profile(0), profile(1)};
         const std::string uuid = twqz::colorsync::SimColorSync().displayUUID(1).value_or("");
         const std::string assignments = twqz::colorsync::SimColorSync::assignmentFolder() + "/displays.txt";
@@ -192,6 +194,17 @@ protected:
             {"display profile", display,
              [display, profiles](int v) { return IccProfSave(profiles[v], display.c_str()) == IccProfErrNone; },
              bytesOf(display)},
+            // Not flushed to disk: a killed process must still leave the old store or the new.
+            {"simulated world's store", store,
+             [store](int v) {
+                 try {
+                     twqz::sim::AtomicFile::replace(store, std::string(256 * 1024, v ? 'b' : 'a'));
+                     return true;
+                 } catch (const std::exception&) {
+                     return false;
+                 }
+             },
+             bytesOf(store)},
             {"display-profile assignments", assignments,
              [uuid, connection, proxy](int v) {
                  return twqz::colorsync::SimColorSync().setCustomProfiles(
