@@ -127,8 +127,9 @@ int CorrelationProc::proc()
             correlator_.resetStage();
     }
     vora::RestoreSystemUI();
-    sendComplete(code, results);
+    // Finished before the front end hears it: a save it asks for at once must find the result.
     finished_ = true;
+    sendComplete(code, results);
     return 0;
 }
 

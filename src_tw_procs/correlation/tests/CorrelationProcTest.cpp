@@ -161,3 +161,19 @@ TEST_F(CorrelationProcRun, ASaveWithoutAFinishedMatrixStoresNothing)
     EXPECT_NE(job_->saveCorrelationData(true), 0);
     EXPECT_EQ(journal().count("MDAddCorrelationMatrix"), 0);
 }
+
+// A front end may ask for the save the moment the completion reaches it, before the worker has ended.
+TEST_F(CorrelationProcRun, ASaveAskedTheMomentTheCompletionIsSentStoresTheResult)
+{
+    int32_t saved = -1;
+    FrameRecorder::setAsyncObserver([this, &saved](const FrameRecorder::Message& m) {
+        if (m.name == "FlexTWCorrelationComplete")
+            saved = job_->saveCorrelationData(true);
+    });
+    ASSERT_TRUE(job_->begin(kMediator, args_));
+    ASSERT_EQ(completion().code, 0u);
+    job_->end();
+    FrameRecorder::setAsyncObserver(nullptr);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(journal().count("MDAddCorrelationMatrix"), 1);
+}
