@@ -21,6 +21,9 @@ constexpr double kBucketsPerCell = 3.0;
 constexpr double kLeastBucketsPerCell = 2.5;
 constexpr std::size_t kMostBuckets = std::size_t{1} << 20;
 constexpr std::size_t kMostEntries = std::size_t{1} << 23;
+// The tetrahedra's planes are kept while they fit the caches: past that, fetching them costs more than
+// forming them from the nodes.
+constexpr std::size_t kMostPlaneBytes = std::size_t{8} << 20;
 // Tetrahedra so thin that rounding may let their test pass anywhere are tested against every bucket.
 constexpr int kMostDoubtful = 64;
 // Rounding of a plane, its value or a corner-distance sum stays far below these shares of its magnitude.
@@ -62,19 +65,13 @@ inline double planeValue(const double (&plane)[4], const double* q)
     return plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3];
 }
 
-// f2 and f3 on one tetrahedron: the inside test's planes and values, the volumes' weights, the mean.
-inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)[4])
+// f2 and f3 past the inside test's face values: the volumes' weights and the mean, or false for a flat
+// tetrahedron or an input on all four faces.
+inline bool weighInside(CIEColour& out, const double (&planes)[4][4], const double (&value)[4],
+                        const double* const (&p)[4])
 {
-    double planes[4][4];
-    double value[4];
     bool flat = false;
     for (int f = 0; f < 4; ++f) {
-        facePlane(p[kFaces[f][0]], p[kFaces[f][1]], p[kFaces[f][2]], p[kFaces[f][3]], planes[f]);
-        value[f] = planeValue(planes[f], q);
-        // A face value below 0 (or NaN) fails the test whatever the others are.
-        if (!(value[f] >= 0.0)) {
-            return false;
-        }
         flat = flat || (planes[f][0] == 0.0 && planes[f][1] == 0.0 && planes[f][2] == 0.0);
     }
     if (flat || (value[0] == 0.0 && value[1] == 0.0 && value[2] == 0.0 && value[3] == 0.0)) {
@@ -111,6 +108,35 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
     }
     weightedMean(out, w, r, g, b);
     return true;
+}
+
+// f2 and f3 on one tetrahedron, its planes formed face by face as the inside test forms them.
+inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)[4])
+{
+    double planes[4][4];
+    double value[4];
+    for (int f = 0; f < 4; ++f) {
+        facePlane(p[kFaces[f][0]], p[kFaces[f][1]], p[kFaces[f][2]], p[kFaces[f][3]], planes[f]);
+        value[f] = planeValue(planes[f], q);
+        // A face value below 0 (or NaN) fails the test whatever the others are.
+        if (!(value[f] >= 0.0)) {
+            return false;
+        }
+    }
+    return weighInside(out, planes, value, p);
+}
+
+// The same on planes formed beforehand: the same face values, so the same answer.
+inline bool weigh(CIEColour& out, const double (&q)[3], const double (&planes)[4][4], const double* const (&p)[4])
+{
+    double value[4];
+    for (int f = 0; f < 4; ++f) {
+        value[f] = planeValue(planes[f], q);
+        if (!(value[f] >= 0.0)) {
+            return false;
+        }
+    }
+    return weighInside(out, planes, value, p);
 }
 
 // One tetrahedron's planes with what bounds their rounding anywhere in the buckets.
@@ -380,6 +406,9 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     // Every cell in the scan's order, each of its tetrahedra against the buckets its bounds reach: one entry a
     // cell a bucket, with the tetrahedra whose test may pass there.
     int doubtful = 0;
+    if (nodes * 5 * sizeof(Faces) <= kMostPlaneBytes) {
+        index->planes_.assign(nodes * 5, Faces{});
+    }
     std::vector<std::uint32_t> masks;
     auto forEachEntry = [&](auto emit) {
         for (int a = 0; a + 1 < n[0]; ++a) {
@@ -398,6 +427,10 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                         }
                         Tetrahedron& tetrahedron = tetrahedra[t];
                         formTetrahedron(p, magnitude, tetrahedron);
+                        if (!index->planes_.empty()) {
+                            std::copy(&tetrahedron.planes[0][0], &tetrahedron.planes[0][0] + 16,
+                                      &index->planes_[static_cast<std::size_t>(corner) * 5 + t].planes[0][0]);
+                        }
                         if (tetrahedron.flat) {
                             continue;
                         }
@@ -628,6 +661,7 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
         }
         const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
         const unsigned mask = (*e >> kMaskShift) & 31u;
+        const Faces* five = planes_.empty() ? nullptr : &planes_[static_cast<std::size_t>(corner) * 5];
         for (int t = 0; t < 5; ++t) {
             if (!(mask & (1u << t))) {
                 continue;
@@ -635,7 +669,7 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
             const double* const p[4] = {
                 cell + cornerOffset_[kTetrahedra[t][0]], cell + cornerOffset_[kTetrahedra[t][1]],
                 cell + cornerOffset_[kTetrahedra[t][2]], cell + cornerOffset_[kTetrahedra[t][3]]};
-            if (weigh(out, q, p)) {
+            if (five ? weigh(out, q, five[t].planes, p) : weigh(out, q, p)) {
                 return Answer::Found;
             }
         }
@@ -645,7 +679,8 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
 
 std::size_t CellBuckets::bytes() const
 {
-    return sizeof(*this) + start_.capacity() * sizeof(std::uint32_t) + entries_.capacity() * sizeof(std::uint32_t);
+    return sizeof(*this) + start_.capacity() * sizeof(std::uint32_t) + entries_.capacity() * sizeof(std::uint32_t) +
+           planes_.capacity() * sizeof(Faces);
 }
 
 } // namespace lut3d

@@ -33,6 +33,11 @@ public:
     std::size_t bytes() const;
 
 private:
+    // A tetrahedron's four face planes as the inside test forms them.
+    struct Faces {
+        double planes[4][4];
+    };
+
     CellBuckets() = default;
 
     bool nearest(const std::uint32_t* from, const std::uint32_t* end, const double (&q)[3], const double* base,
@@ -46,6 +51,7 @@ private:
     std::ptrdiff_t cornerOffset_[8] = {}; // doubles from a cell's corner node to its corner xyz
     std::vector<std::uint32_t> start_;    // per bucket, and one past the last
     std::vector<std::uint32_t> entries_;
+    std::vector<Faces> planes_; // per corner node number, its cell's five tetrahedra; empty on large grids
 };
 
 } // namespace lut3d
