@@ -27,7 +27,7 @@
 #include "vora/FlexFrame.h"
 #include "vora/FlexFrameReader.h"
 #include "vora/FlexHandshake.h"
-#include "vora/FlexProcRegistration.h"
+#include "vora/FlexMediatorParamsFactory.h"
 #include "vora/Socket.h"
 
 extern char** environ;
@@ -45,12 +45,8 @@ std::vector<std::string> registry()
     std::vector<std::string> names;
     for (const TWProcs::Command& c : TWProcs::commands())
         names.push_back(c.name);
-    vora_proc::ProcTable table;
-    vora_proc::AddApplicationProcs(&table);
-    vora_proc::AddNotificationProcs(&table);
-    vora_proc::AddMonitorProcs(&table);
-    vora_proc::AddColorSensorProcs(&table);
-    vora_proc::AddUtilProcs(&table);
+    // The framework's commands as the mediator registers them.
+    vora::FlexMediatorParamsFactory::ProcTable table = vora::FlexMediatorParamsFactory().createProcs();
     for (auto& entry : table) {
         if (entry.first != "Exit")
             names.push_back(entry.first);

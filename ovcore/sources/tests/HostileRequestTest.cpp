@@ -27,7 +27,7 @@
 #include "vora/Exception.h"
 #include "vora/FlexByteArray.h"
 #include "vora/FlexHandshake.h"
-#include "vora/FlexProcRegistration.h"
+#include "vora/FlexMediatorParamsFactory.h"
 
 using vora_test::FlexTestPeer;
 
@@ -57,12 +57,8 @@ std::vector<Command> registry()
     std::vector<Command> all;
     for (const TWProcs::Command& c : TWProcs::commands())
         all.push_back({c.name, true});
-    vora_proc::ProcTable table;
-    vora_proc::AddApplicationProcs(&table);
-    vora_proc::AddNotificationProcs(&table);
-    vora_proc::AddMonitorProcs(&table);
-    vora_proc::AddColorSensorProcs(&table);
-    vora_proc::AddUtilProcs(&table);
+    // The framework's commands as the mediator registers them.
+    vora::FlexMediatorParamsFactory::ProcTable table = vora::FlexMediatorParamsFactory().createProcs();
     for (auto& entry : table) {
         all.push_back({entry.first, false});
         delete entry.second;
