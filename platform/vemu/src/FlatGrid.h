@@ -1,5 +1,5 @@
-// A measured grid sampled as MeasuredGrid::sample does, to the last bit, at a fraction of its cost: the inverse
-// table samples the grid some twenty times for each of its nodes.
+// A measured grid sampled (and its slopes taken) as MeasuredGrid does, to the last bit, at a fraction of its cost:
+// the inverse table samples the grid several times for each of its nodes.
 #pragma once
 
 #include <algorithm>
@@ -46,6 +46,27 @@ public:
             z += w[c] * v[2];
         }
         return {x, y, z};
+    }
+
+    // Equal bit for bit to measured().slopes(rgb, j).
+    [[gnu::always_inline]] void slopes(const Vec3& rgb, double j[9]) const
+    {
+        int lo[3];
+        double f[3], s[3];
+        for (int a = 0; a < 3; ++a) {
+            if (shaped_) {
+                gridCell(size_[a], measured_.shaper(a), rgb[size_t(a)], lo[a], f[a]);
+                s[a] = gridCellSlope(size_[a], measured_.shaper(a), rgb[size_t(a)], lo[a]);
+            } else {
+                cell(a, rgb[size_t(a)], lo[a], f[a]);
+                s[a] = last_[a];
+            }
+        }
+        const Vec3* base = nodes_ + size_t(lo[0]) * stride_[0] + size_t(lo[1]) * stride_[1] + size_t(lo[2]);
+        const Vec3* v[8];
+        for (int c = 0; c < 8; ++c)
+            v[c] = base + corner_[c];
+        cellSlopes(v, f, s, j);
     }
 
 private:

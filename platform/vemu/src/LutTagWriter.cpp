@@ -129,30 +129,24 @@ Vec3 finite(const Vec3& v)
     return v;
 }
 
-// The grid's black and its three primaries at full drive, which the search starts from.
-struct Corners {
-    explicit Corners(const MeasuredGrid& measured)
-        : black(measured.node(0, 0, 0)), primaries{&measured.node(measured.grid().size(0) - 1, 0, 0),
-                                                   &measured.node(0, measured.grid().size(1) - 1, 0),
-                                                   &measured.node(0, 0, measured.grid().size(2) - 1)}
-    {
-    }
-    const Vec3& black;
-    const Vec3* const primaries[3];
-};
-
 } // namespace
 
 Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target)
 {
-    const Corners at(measured);
-    return newtonSearch(at.black, at.primaries, target, [&](const Vec3& rgb) { return measured.sample(rgb); });
+    return newtonSearch(measured, rampStart(measured, target), target).rgb;
 }
 
 Vec3 LutTagWriter::invert(const FlatGrid& flat, const Vec3& target)
 {
-    const Corners at(flat.measured());
-    return newtonSearch(at.black, at.primaries, target, [&](const Vec3& rgb) { return flat.sample(rgb); });
+    return newtonSearch(flat, rampStart(flat.measured(), target), target).rgb;
+}
+
+std::optional<Vec3> LutTagWriter::invertNear(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+{
+    const SearchEnd end = newtonSearch(flat, start, target);
+    if (!end.onTarget)
+        return std::nullopt;
+    return end.rgb;
 }
 
 void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
@@ -194,9 +188,15 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
             inv[r * 3 + c] = col[r] * kMaxEncodableXyz; // stage input is XYZ / max encodable
     }
 
+    // Each node's search starts from where its solved neighbours point: the node before it on its row, moved as the
+    // row before and the plane before moved between the same two nodes (on the first row or plane, as far as
+    // they allow); first on a row, from the first of the row or plane before. Where that does not meet the target,
+    // from the ramps.
     std::vector<cmsUInt16Number> b2a(size_t(gridB) * gridB * gridB * 3);
     at = 0;
-    for (int x = 0; x < gridB; ++x)
+    const size_t side = size_t(gridB);
+    std::vector<Vec3> plane(side * side), before(side * side);
+    for (int x = 0; x < gridB; ++x) {
         for (int y = 0; y < gridB; ++y)
             for (int z = 0; z < gridB; ++z) {
                 double lin[3] = {double(x) / (gridB - 1), double(y) / (gridB - 1), double(z) / (gridB - 1)};
@@ -205,9 +205,32 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
                 const Vec3 target{p[0] * lin[0] + p[1] * lin[1] + p[2] * lin[2],
                                   p[3] * lin[0] + p[4] * lin[1] + p[5] * lin[2],
                                   p[6] * lin[0] + p[7] * lin[1] + p[8] * lin[2]};
-                for (double c : finite(invert(flat, target)))
+                const size_t i = size_t(y) * side + size_t(z);
+                std::optional<Vec3> near;
+                if (z > 0) {
+                    // The rise from the node before to this one, as solved one row (and one plane) back.
+                    Vec3 start = plane[i - 1];
+                    for (size_t c = 0; c < 3; ++c) {
+                        if (y > 0)
+                            start[c] += plane[i - side][c] - plane[i - side - 1][c];
+                        else if (z > 1)
+                            start[c] += plane[i - 1][c] - plane[i - 2][c];
+                        if (y > 0 && x > 0)
+                            start[c] +=
+                                (before[i][c] - before[i - 1][c]) - (before[i - side][c] - before[i - side - 1][c]);
+                    }
+                    near = invertNear(flat, start, target);
+                } else if (y > 0) {
+                    near = invertNear(flat, plane[i - side], target);
+                } else if (x > 0) {
+                    near = invertNear(flat, before[0], target);
+                }
+                plane[i] = near ? *near : invert(flat, target);
+                for (double c : finite(plane[i]))
                     b2a[at++] = encodeUnit(c);
             }
+        std::swap(plane, before);
+    }
 
     PipelineHolder forward{cmsPipelineAlloc(ctx, 3, 3)};
     store(profile, cmsSigAToB0Tag, forward,

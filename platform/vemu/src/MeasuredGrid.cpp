@@ -81,4 +81,18 @@ Vec3 MeasuredGrid::sample(const Vec3& rgb) const
     return out;
 }
 
+void MeasuredGrid::slopes(const Vec3& rgb, double j[9]) const
+{
+    int lo[3];
+    double f[3], s[3];
+    for (int a = 0; a < 3; ++a) {
+        cell(a, rgb[size_t(a)], lo[a], f[a]);
+        s[a] = gridCellSlope(grid_.size(a), shaper_[size_t(a)], rgb[size_t(a)], lo[a]);
+    }
+    const Vec3* v[8];
+    for (int corner = 0; corner < 8; ++corner)
+        v[corner] = &node(lo[0] + ((corner >> 2) & 1), lo[1] + ((corner >> 1) & 1), lo[2] + (corner & 1));
+    cellSlopes(v, f, s, j);
+}
+
 } // namespace vemu

@@ -32,6 +32,9 @@ public:
     const Vec3* nodes() const { return pcs_.data(); }
     // XYZ at device RGB 0..1, trilinear between the nodes.
     Vec3 sample(const Vec3& rgb) const;
+    // The derivatives of sample() at rgb inside the cell sample() uses there, j row by row (X, Y, Z), column by
+    // column (R, G, B).
+    void slopes(const Vec3& rgb, double j[9]) const;
 
     // With the channels' tone curves, the weights inside a cell follow each channel's light output
     // rather than its drive, which is how an additive display mixes.

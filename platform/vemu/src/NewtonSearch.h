@@ -28,51 +28,140 @@ inline double solve3(const double m[9], const double b[3], double x[3])
     return det;
 }
 
-// Device RGB 0..1 whose XYZ (sample(rgb)) is nearest to target, clipped to the device gamut: the matrix model
-// of the black and the three primaries gives the start, damped Newton steps on the sampled grid refine it.
-template <typename Sample>
-Vec3 newtonSearch(const Vec3& black, const Vec3* const primaries[3], const Vec3& target, const Sample& sample)
+// Where a search ended: the device RGB 0..1 (not a number when the grid's slopes run off the double range), and
+// whether it meets the target (rather than the nearest colour the clipped search stopped at).
+struct SearchEnd {
+    Vec3 rgb;
+    bool onTarget;
+};
+
+// A Newton step in device RGB below which a search has met its target: taking it leaves an error of its square.
+constexpr double kConverged = 1e-10;
+
+inline Vec3 clampedToDevice(const Vec3& v)
+{
+    return {std::clamp(v[0], 0.0, 1.0), std::clamp(v[1], 0.0, 1.0), std::clamp(v[2], 0.0, 1.0)};
+}
+
+// Where a search starts when it knows no nearer device RGB: the target in the matrix model of the grid's black and
+// three primaries, each channel's share then taken back along the grid's own ramp of that channel, so that the tone
+// response the model leaves out is undone before the first step.
+inline Vec3 rampStart(const MeasuredGrid& grid, const Vec3& target)
+{
+    const PatchGrid& g = grid.grid();
+    const Vec3& k = grid.node(0, 0, 0);
+    const Vec3* const primaries[3] = {&grid.node(g.size(0) - 1, 0, 0), &grid.node(0, g.size(1) - 1, 0),
+                                      &grid.node(0, 0, g.size(2) - 1)};
+    double m[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[r * 3 + c] = (*primaries[c])[size_t(r)] - k[size_t(r)];
+    const auto share = [&](const Vec3& v, double x[3]) {
+        const double rhs[3] = {v[0] - k[0], v[1] - k[1], v[2] - k[2]};
+        return solve3(m, rhs, x) != 0.0;
+    };
+    double x[3] = {0.5, 0.5, 0.5};
+    if (!share(target, x))
+        return {0.5, 0.5, 0.5};
+    Vec3 start{};
+    for (int c = 0; c < 3; ++c) {
+        // The channel's share at each node of its ramp (the others dark) rises from 0 to 1; the first cell that
+        // reaches the target's share holds its position.
+        const int n = g.size(c);
+        double below = 0.0, at = 0.0;
+        int i = 1;
+        for (; i < n; ++i) {
+            double y[3];
+            share(grid.node(c == 0 ? i : 0, c == 1 ? i : 0, c == 2 ? i : 0), y);
+            at = y[c];
+            if (at >= x[c])
+                break;
+            below = at;
+        }
+        const double f = i < n && at > below ? (x[c] - below) / (at - below) : 1.0;
+        start[size_t(c)] = (std::min(i, n - 1) - 1 + std::clamp(f, 0.0, 1.0)) / (n - 1);
+    }
+    return clampedToDevice(start);
+}
+
+// A channel at an end of its range that the Newton step d would drive further out stays there: d becomes the
+// least-squares step of the other channels (j d = e as near as they can make it), so that a target outside the
+// gamut is searched towards its nearest colour on the gamut's surface. True when a channel was kept.
+inline bool keepClippedChannels(const double j[9], const double e[3], const Vec3& rgb, double d[3])
+{
+    bool keep[3];
+    int free = 0;
+    for (int c = 0; c < 3; ++c) {
+        keep[c] = (rgb[size_t(c)] <= 0.0 && d[c] < -kConverged) || (rgb[size_t(c)] >= 1.0 && d[c] > kConverged);
+        free += keep[c] ? 0 : 1;
+    }
+    if (free == 3)
+        return false;
+    int cols[2] = {0, 0}, n = 0;
+    for (int c = 0; c < 3; ++c) {
+        d[c] = 0.0;
+        if (!keep[c])
+            cols[n++] = c;
+    }
+    // The normal equations of the free columns: one or two unknowns.
+    double a[2][2] = {{0, 0}, {0, 0}}, b[2] = {0, 0};
+    for (int u = 0; u < n; ++u) {
+        for (int r = 0; r < 3; ++r)
+            b[u] += j[r * 3 + cols[u]] * e[r];
+        for (int v = 0; v < n; ++v)
+            for (int r = 0; r < 3; ++r)
+                a[u][v] += j[r * 3 + cols[u]] * j[r * 3 + cols[v]];
+    }
+    if (n == 1 && a[0][0] > 0.0) {
+        d[cols[0]] = b[0] / a[0][0];
+    } else if (n == 2) {
+        const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+        if (det > 0.0) {
+            d[cols[0]] = (b[0] * a[1][1] - a[0][1] * b[1]) / det;
+            d[cols[1]] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
+        }
+    }
+    return true;
+}
+
+// Damped Newton steps from start on a grid (grid.sample, grid.slopes), clipped to the device gamut, until the step
+// is below kConverged (the target met: the device RGB it gives is the same to far below the tables' rounding
+// wherever the search started) or no longer brings the XYZ nearer the target. Outside the gamut the channels the
+// gamut clips stay clipped and the others take the least-squares steps towards the target.
+template <typename Grid>
+SearchEnd newtonSearch(const Grid& grid, const Vec3& start, const Vec3& target)
 {
     const auto distance2 = [](const Vec3& a, const Vec3& b) {
         return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
     };
-    const auto clamped = [](const Vec3& v) {
-        return Vec3{std::clamp(v[0], 0.0, 1.0), std::clamp(v[1], 0.0, 1.0), std::clamp(v[2], 0.0, 1.0)};
-    };
-    const Vec3& k = black;
-    double m[9], rhs[3] = {target[0] - k[0], target[1] - k[1], target[2] - k[2]}, x[3] = {0.5, 0.5, 0.5};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r * 3 + c] = (*primaries[c])[size_t(r)] - k[size_t(r)];
-    solve3(m, rhs, x);
-    Vec3 rgb = clamped({x[0], x[1], x[2]});
-    Vec3 f = sample(rgb);
-    double err = distance2(f, target);
-    for (int iter = 0; iter < 30 && err > 1e-14; ++iter) {
-        // A finite-difference Jacobian, each probe stepping inwards from the nearer end of its axis.
-        double j[9];
-        for (int c = 0; c < 3; ++c) {
-            Vec3 probe = rgb;
-            const double h = probe[size_t(c)] > 0.5 ? -1e-4 : 1e-4;
-            probe[size_t(c)] += h;
-            const Vec3 fp = sample(probe);
-            for (int r = 0; r < 3; ++r)
-                j[r * 3 + c] = (fp[size_t(r)] - f[size_t(r)]) / h;
-        }
+    Vec3 rgb = clampedToDevice(start);
+    Vec3 f = grid.sample(rgb);
+    double err = distance2(f, target), j[9];
+    grid.slopes(rgb, j);
+    for (int iter = 0; iter < 60 && err > 0.0; ++iter) {
         const double e[3] = {target[0] - f[0], target[1] - f[1], target[2] - f[2]};
         double d[3];
         if (solve3(j, e, d) == 0.0)
             break;
+        if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2]))
+            return {{NAN, NAN, NAN}, false};
+        const bool clipped = keepClippedChannels(j, e, rgb, d);
+        if (std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])}) <= kConverged)
+            return {clampedToDevice({rgb[0] + d[0], rgb[1] + d[1], rgb[2] + d[2]}), !clipped};
         // The Newton step, halved until the distance falls.
         bool improved = false;
         for (double step = 1.0; step > 1.0 / 64; step /= 2) {
-            const Vec3 cand = clamped({rgb[0] + step * d[0], rgb[1] + step * d[1], rgb[2] + step * d[2]});
-            const Vec3 fc = sample(cand);
+            const Vec3 cand = clampedToDevice({rgb[0] + step * d[0], rgb[1] + step * d[1], rgb[2] + step * d[2]});
+            if (cand == rgb)
+                break;
+            const Vec3 fc = grid.sample(cand);
             const double ec = distance2(fc, target);
             if (ec < err) {
                 rgb = cand;
                 f = fc;
                 err = ec;
+                // Beside the sample of the same cell, where the compiler shares the look-up.
+                grid.slopes(rgb, j);
                 improved = true;
                 break;
             }
@@ -80,7 +169,7 @@ Vec3 newtonSearch(const Vec3& black, const Vec3* const primaries[3], const Vec3&
         if (!improved)
             break;
     }
-    return rgb;
+    return {rgb, err == 0.0};
 }
 
 } // namespace vemu

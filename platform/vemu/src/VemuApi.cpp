@@ -132,10 +132,16 @@ int32_t LIBVEMU_DevEmu_GetPatchList(const int* grid, LIBVEMU_PATCHLISTTYPE type,
             throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "no patch buffer");
         if (size_t(count) < g.count())
             throw VemuException(LIBVEMU_ERR_TOO_SMALL, "patch buffer too small");
+        // Each axis's levels once: the list of a 33-point grid holds each of them over a thousand times.
+        std::vector<double> levels[3];
+        for (int a = 0; a < 3; ++a)
+            for (int i = 0; i < g.size(a); ++i)
+                levels[a].push_back(g.level(a, i));
         for (int r = 0; r < g.size(0); ++r)
             for (int gr = 0; gr < g.size(1); ++gr)
                 for (int b = 0; b < g.size(2); ++b)
-                    patches[g.index(r, gr, b)] = RGBColour{g.level(0, r), g.level(1, gr), g.level(2, b)};
+                    patches[g.index(r, gr, b)] =
+                        RGBColour{levels[0][size_t(r)], levels[1][size_t(gr)], levels[2][size_t(b)]};
     });
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "PatchGrid.h"
 #include "ToneRamps.h"
 #include "VemuTestProfiles.h"
+#include "profilekit/ProfileAccess.h"
 #include "profilekit/ProfileKit.h"
 #include "twqz_test/TempDir.h"
 #include "vemu/LibVemu.h"
@@ -174,6 +176,23 @@ std::vector<Vec3> edgeTargets(const MeasuredGrid& m)
     return out;
 }
 
+// The 33-point table's targets, then the edge cases.
+std::vector<Vec3> tableAndEdgeTargets(const MeasuredGrid& m)
+{
+    std::vector<Vec3> out = tableTargets(m, 33);
+    for (const Vec3& t : edgeTargets(m))
+        out.push_back(t);
+    return out;
+}
+
+// A fixture's grid, its flat sampler and the targets to search on both.
+struct Searched {
+    explicit Searched(const Fixture& f) : grid(f), flat(grid.measured), targets(tableAndEdgeTargets(grid.measured)) {}
+    Grid grid;
+    FlatGrid flat;
+    std::vector<Vec3> targets;
+};
+
 cmsUInt16Number encodeUnit(double v) { return cmsUInt16Number(std::clamp<long>(std::lround(v * 65535.0), 0, 65535)); }
 
 // The 16-bit grid of a saved profile's LUT tag.
@@ -237,9 +256,45 @@ TEST(VemuInverseTable, FlatSamplerGivesThePlainSamplesBitForBit)
         for (int i = 0; i < 20000; ++i)
             points.push_back({unit(rng), unit(rng), unit(rng)});
         size_t differing = 0;
-        for (const Vec3& p : points)
+        for (const Vec3& p : points) {
             differing += sameBits(flat.sample(p), g.measured.sample(p)) ? 0 : 1;
+            double a[9], b[9];
+            flat.slopes(p, a);
+            g.measured.slopes(p, b);
+            differing += std::memcmp(a, b, sizeof a) == 0 ? 0 : 1;
+        }
         EXPECT_EQ(differing, 0u) << "of " << points.size();
+    }
+}
+
+TEST(VemuInverseTable, SlopesAreTheGridsOwnRiseInsideACell)
+{
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const Grid g(f);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        size_t wrong = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const Vec3 p{unit(rng), unit(rng), unit(rng)};
+            double j[9];
+            g.measured.slopes(p, j);
+            for (size_t c = 0; c < 3; ++c) {
+                // Central differences a step small enough to stay inside the cell almost always, and the shaper's
+                // segment too; a cell or segment boundary between the probes shows as a larger difference.
+                const double h = 1e-7;
+                Vec3 up = p, down = p;
+                up[c] += h;
+                down[c] -= h;
+                const Vec3 hi = g.measured.sample(up), lo = g.measured.sample(down);
+                for (size_t r = 0; r < 3; ++r) {
+                    const double fd = (hi[r] - lo[r]) / (2 * h);
+                    wrong += std::fabs(fd - j[r * 3 + c]) <= 1e-5 * (1 + std::fabs(fd)) ? 0 : 1;
+                }
+            }
+        }
+        // The shaper's segments are 1/4096 wide: about one probe in a thousand straddles one (none without it).
+        EXPECT_LE(wrong, f.shapedByTone ? 2000u * 9 / 500 : 0u);
     }
 }
 
@@ -247,11 +302,10 @@ TEST(VemuInverseTable, FlatSearchFindsThePlainSearchesDeviceValuesBitForBit)
 {
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.name);
-        const Grid g(f);
-        const FlatGrid flat(g.measured);
-        std::vector<Vec3> targets = tableTargets(g.measured, 33);
-        for (const Vec3& t : edgeTargets(g.measured))
-            targets.push_back(t);
+        const Searched s(f);
+        const Grid& g = s.grid;
+        const FlatGrid& flat = s.flat;
+        const std::vector<Vec3>& targets = s.targets;
         size_t differing = 0;
         for (const Vec3& t : targets)
             differing += sameBits(LutTagWriter::invert(flat, t), LutTagWriter::invert(g.measured, t)) ? 0 : 1;
@@ -286,6 +340,98 @@ TEST(VemuInverseTable, WrittenTablesHoldThePlainSamplesAndSearchesEncoded)
                     differing += b2a[3 * i + c] == encodeUnit(device[c]) ? 0 : 1;
                     differing += a2b[3 * i + c] == std::clamp<long>(std::lround(pcs[c] * 32768.0), 0, 65535) ? 0 : 1;
                 }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+}
+
+TEST(VemuInverseTable, SearchFromANeighbourMeetsThePlainSearchToTheTablesRoundingOrDeclines)
+{
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const Searched s(f);
+        size_t differing = 0, declined = 0;
+        Vec3 neighbour{0, 0, 0};
+        for (const Vec3& t : s.targets) {
+            const Vec3 plain = LutTagWriter::invert(s.grid.measured, t);
+            // The table's start, and starts far from it: the gamut's corners and its middle.
+            for (const Vec3& start : {neighbour, Vec3{0, 0, 0}, Vec3{1, 1, 1}, Vec3{0.5, 0.5, 0.5}, Vec3{1, 0, 1}}) {
+                const std::optional<Vec3> near = LutTagWriter::invertNear(s.flat, start, t);
+                if (!near) {
+                    ++declined;
+                    continue;
+                }
+                for (size_t c = 0; c < 3; ++c)
+                    differing += encodeUnit((*near)[c]) == encodeUnit(plain[c]) ? 0 : 1;
+            }
+            neighbour = plain;
+        }
+        EXPECT_EQ(differing, 0u);
+        // Beyond the white, below the black and the three overdriven primaries lie outside the gamut, from any of
+        // the five starts.
+        EXPECT_GE(declined, 5u * 5);
+        // Far starts may stop short and decline; most searches answer, so the comparison above is no empty one.
+        EXPECT_GT(5 * s.targets.size() - declined, s.targets.size());
+    }
+}
+
+TEST(VemuInverseTable, EveryTableTargetInsideTheGamutIsMet)
+{
+    // Displays whose grid holds every target of the table (with a black, the targets near black lie below it).
+    // The HLG display at 1.5 once left the search stalled far from its targets along the blue ramp (blue 0.002
+    // where 0.215 meets the target).
+    const Fixture cases[] = {
+        kFixtures[0], kFixtures[2], {"HLG at system gamma 1.5", {33, 33, 33}, {2.2, 0.0, 0.0, 1.5}, false}};
+    for (const Fixture& f : cases) {
+        SCOPED_TRACE(f.name);
+        const Grid g(f);
+        size_t missed = 0;
+        for (const Vec3& t : tableTargets(g.measured, 33)) {
+            const Vec3 xyz = g.measured.sample(LutTagWriter::invert(g.measured, t));
+            missed += std::hypot(xyz[0] - t[0], xyz[1] - t[1], xyz[2] - t[2]) <= 1e-12 ? 0 : 1;
+        }
+        EXPECT_EQ(missed, 0u);
+    }
+}
+
+TEST(VemuInverseTable, TargetsOutsideTheGamutAreLeftToTheSearchFromTheMatrixModel)
+{
+    const Grid g(kFixtures[0]);
+    const FlatGrid flat(g.measured);
+    const Vec3& w = g.measured.node(32, 32, 32);
+    const Vec3& red = g.measured.node(32, 0, 0);
+    struct Case {
+        const char* name;
+        Vec3 target;
+    };
+    for (const Case& c :
+         {Case{"beyond the white", {2 * w[0], 2 * w[1], 2 * w[2]}}, Case{"below the black", {-0.1, -0.1, -0.1}},
+          Case{"red overdriven", {1.5 * red[0], 1.5 * red[1], 1.5 * red[2]}}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LutTagWriter::invertNear(flat, LutTagWriter::invert(g.measured, c.target), c.target));
+    }
+}
+
+TEST(VemuInverseTable, WrittenInverseTableOfEveryGridHoldsThePlainSearchEncoded)
+{
+    for (const Fixture& f : kFixtures)
+        for (double version : {2.2, 4.2}) {
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(version));
+            const Grid g(f);
+            const int32_t h = vemutest::displayProfile(version);
+            ASSERT_EQ(profilekit::ProfileAccess::withProfile(
+                          h, [&](cmsHPROFILE p) { LutTagWriter::append(p, g.measured, 9, 33); }),
+                      IccProfErrNone);
+            const SavedProfile saved(h);
+            ASSERT_NE(saved.engine, nullptr);
+            const std::vector<cmsUInt16Number> b2a = clutOf(saved.engine, cmsSigBToA0Tag);
+            const std::vector<Vec3> targets = tableTargets(g.measured, 33);
+            ASSERT_EQ(b2a.size(), targets.size() * 3);
+            size_t differing = 0;
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const Vec3 device = LutTagWriter::invert(g.measured, targets[i]);
+                for (size_t c = 0; c < 3; ++c)
+                    differing += b2a[3 * i + c] == encodeUnit(device[c]) ? 0 : 1;
             }
             EXPECT_EQ(differing, 0u);
         }
