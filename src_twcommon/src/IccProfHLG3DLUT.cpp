@@ -32,6 +32,25 @@ int lutIndex(double v)
     return static_cast<int>(v * 1023.0 + 0.5);
 }
 
+// RGBtoXYZForHLG with N = 12^systemGamma given, which a whole grid shares.
+void hlgToXYZ(void* matrix, double systemGamma, double N, const double* lut, double r, double g, double b, double* X,
+              double* Y, double* Z)
+{
+    const double R = 12.0 * lut[lutIndex(r)];
+    const double G = 12.0 * lut[lutIndex(g)];
+    const double B = 12.0 * lut[lutIndex(b)];
+    const double Ys = 0.2627 * R + 0.6780 * G + 0.0593 * B;
+    const double P = std::pow(Ys, systemGamma);
+    double Rd = 0.0, Gd = 0.0, Bd = 0.0;
+    if (Ys != 0.0) {
+        Rd = R / Ys * P / N;
+        Gd = G / Ys * P / N;
+        Bd = B / Ys * P / N;
+    }
+    if (COLOUR_ConvUsingMatrix(X, Y, Z, matrix, Rd, Gd, Bd) < 0)
+        throw kUnusableInput;
+}
+
 struct MatrixHandle {
     void* matrix = nullptr;
     ~MatrixHandle()
@@ -51,20 +70,7 @@ const std::array<double, 1024> LutHLG = makeLutHLG();
 void RGBtoXYZForHLG(void* matrix, double systemGamma, const double* lut, double r, double g, double b, double* X,
                     double* Y, double* Z)
 {
-    const double R = 12.0 * lut[lutIndex(r)];
-    const double G = 12.0 * lut[lutIndex(g)];
-    const double B = 12.0 * lut[lutIndex(b)];
-    const double Ys = 0.2627 * R + 0.6780 * G + 0.0593 * B;
-    const double N = std::pow(12.0, systemGamma);
-    const double P = std::pow(Ys, systemGamma);
-    double Rd = 0.0, Gd = 0.0, Bd = 0.0;
-    if (Ys != 0.0) {
-        Rd = R / Ys * P / N;
-        Gd = G / Ys * P / N;
-        Bd = B / Ys * P / N;
-    }
-    if (COLOUR_ConvUsingMatrix(X, Y, Z, matrix, Rd, Gd, Bd) < 0)
-        throw kUnusableInput;
+    hlgToXYZ(matrix, systemGamma, std::pow(12.0, systemGamma), lut, r, g, b, X, Y, Z);
 }
 
 void GetIccProf3DLUTFromHLGSystemGamma(PrimaryColours primaries, double systemGamma, const RGBColour* patches,
@@ -86,10 +92,11 @@ void GetIccProf3DLUTFromHLGSystemGamma(PrimaryColours primaries, double systemGa
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = LutHLG[i] * (1.0 - k) + k;
 
+    const double N = std::pow(12.0, systemGamma);
     for (int i = 0; i < count; ++i) {
         double X = 0.0, Y = 0.0, Z = 0.0;
-        RGBtoXYZForHLG(m.matrix, systemGamma, table.data(), patches[i].R / 255.0, patches[i].G / 255.0,
-                       patches[i].B / 255.0, &X, &Y, &Z);
+        hlgToXYZ(m.matrix, systemGamma, N, table.data(), patches[i].R / 255.0, patches[i].G / 255.0,
+                 patches[i].B / 255.0, &X, &Y, &Z);
         const double sum = X + Y + Z;
         out[i].X = X * Yw;
         out[i].Y = Y * Yw;

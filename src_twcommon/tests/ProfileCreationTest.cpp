@@ -4,6 +4,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "IccCheck.h"
 #include "ProfileFiles.h"
+#include "huecalc/huecalc.h"
 #include "profilekit/ProfileKit.h"
+#include "twcommon/IccProfHLG3DLUT.h"
 #include "twcommon/ProfileCreation.h"
 #include "twcommon/ProfileTags.h"
 #include "twqz_test/ScopedEnv.h"
@@ -261,6 +264,50 @@ TEST_F(ProfileCreation, HLGAddsGridTagsLittleCMSCanEvaluate)
         for (const cmsCIEXYZ& o : out)
             EXPECT_TRUE(std::isfinite(o.X) && std::isfinite(o.Y) && std::isfinite(o.Z));
     }
+}
+
+TEST(HLGGrid, EachPatchIsTheOneSignalConversionBitForBit)
+{
+    PrimaryColours p{};
+    const double xyz[4][3] = {{41.24, 21.26, 1.93}, {35.76, 71.52, 11.92}, {18.05, 7.22, 95.05}, {95.05, 100, 108.9}};
+    colour* c[4] = {&p.red, &p.green, &p.blue, &p.white};
+    for (int i = 0; i < 4; ++i)
+        c[i]->X = xyz[i][0], c[i]->Y = xyz[i][1], c[i]->Z = xyz[i][2];
+    p.black.Y = 0.1;
+    PrimaryColours yxy = p;
+    for (colour* v : {&yxy.red, &yxy.green, &yxy.blue, &yxy.white})
+        ASSERT_GE(Colour_XYZ2Yxy_UsingOneStruct(v), 0);
+    void* matrix = nullptr;
+    ASSERT_GE(COLOUR_Get_hMatrix(&matrix, 0, yxy.red.x, yxy.red.y, yxy.green.x, yxy.green.y, yxy.blue.x, yxy.blue.y,
+                                 yxy.white.x, yxy.white.y),
+              0);
+    std::vector<RGBColour> patches;
+    for (int r = 0; r <= 255; r += 15)
+        for (int g = 0; g <= 255; g += 17)
+            for (int b = 0; b <= 255; b += 51)
+                patches.push_back({double(r), double(g), double(b)});
+    for (double gamma : {1.2, 0.0, 1.0, 1.5})
+        for (signed char reflect : {0, 1}) {
+            SCOPED_TRACE(std::to_string(gamma) + " " + std::to_string(reflect));
+            std::vector<XYZColour> out(patches.size());
+            tw::profile::GetIccProf3DLUTFromHLGSystemGamma(p, gamma, patches.data(), int(patches.size()), reflect,
+                                                           out.data());
+            const double k = reflect == 1 ? p.black.Y / p.white.Y : 0.0;
+            std::vector<double> table(1024);
+            for (size_t i = 0; i < table.size(); ++i)
+                table[i] = tw::profile::LutHLG[i] * (1.0 - k) + k;
+            size_t differing = 0;
+            for (size_t i = 0; i < patches.size(); ++i) {
+                double X = 0, Y = 0, Z = 0;
+                tw::profile::RGBtoXYZForHLG(matrix, gamma, table.data(), patches[i].R / 255.0, patches[i].G / 255.0,
+                                            patches[i].B / 255.0, &X, &Y, &Z);
+                const double want[3] = {X * p.white.Y, Y * p.white.Y, Z * p.white.Y};
+                const double got[3] = {out[i].X, out[i].Y, out[i].Z};
+                differing += std::memcmp(want, got, sizeof want) == 0 ? 0 : 1;
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    Colour_ReleaseMatrix(matrix);
 }
 
 TEST_F(ProfileCreation, NoHLGWritesNoGridTags)
