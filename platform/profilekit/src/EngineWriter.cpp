@@ -40,14 +40,21 @@ cmsUInt32Number tellAt(cmsIOHANDLER* io) { return cmsUInt32Number(bufferOf(io).a
 cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
 {
     GrowingBuffer& b = bufferOf(io);
-    if (size == 0)
-        return TRUE;
     if (b.at + size > b.bytes.size())
         b.bytes.resize(std::max(2 * b.bytes.size(), size_t(b.at) + size));
-    std::memcpy(b.bytes.data() + b.at, data, size);
+    // The engine writes its tables one 16-bit value at a time: those two bytes without a call.
+    uint8_t* to = b.bytes.data() + b.at;
+    if (size == 2) {
+        to[0] = static_cast<const uint8_t*>(data)[0];
+        to[1] = static_cast<const uint8_t*>(data)[1];
+    } else if (size != 0) {
+        std::memcpy(to, data, size);
+    }
     b.at += size;
-    b.used = std::max(b.used, b.at);
-    io->UsedSpace = cmsUInt32Number(b.used);
+    if (b.at > b.used) {
+        b.used = b.at;
+        io->UsedSpace = cmsUInt32Number(b.used);
+    }
     return TRUE;
 }
 
