@@ -16,15 +16,23 @@ namespace {
 // 16-bit PCS XYZ is u1Fixed15: 0x8000 is 1.0, 0xFFFF the largest value.
 constexpr double kMaxEncodableXyz = 1.0 + 32767.0 / 32768.0;
 
-cmsUInt16Number encodeXyz(double v)
+// std::lround(x) clamped to 0..top, without the call: the tables round some two hundred thousand values.
+cmsUInt16Number roundedTo(double x, double top)
 {
-    return static_cast<cmsUInt16Number>(std::clamp<long>(std::lround(v * 32768.0), 0, 65535));
+    if (!(x > 0.0)) // also not a number, which lround leaves outside the range
+        return 0;
+    if (x >= top)
+        return static_cast<cmsUInt16Number>(top);
+    long i = static_cast<long>(x + 0.5);
+    // x + 0.5 rounds up to the next integer for the largest doubles below one half.
+    if (x < static_cast<double>(i) - 0.5)
+        --i;
+    return static_cast<cmsUInt16Number>(i);
 }
 
-cmsUInt16Number encodeUnit(double v)
-{
-    return static_cast<cmsUInt16Number>(std::clamp<long>(std::lround(v * 65535.0), 0, 65535));
-}
+cmsUInt16Number encodeXyz(double v) { return roundedTo(v * 32768.0, 65535.0); }
+
+cmsUInt16Number encodeUnit(double v) { return roundedTo(v * 65535.0, 65535.0); }
 
 struct PipelineHolder {
     cmsPipeline* p;
@@ -121,11 +129,16 @@ void store(cmsHPROFILE profile, cmsTagSignature sig, const PipelineHolder& lut, 
         throw VemuException(LIBVEMU_ERR_FAILED, "the LUT tag cannot be stored");
 }
 
+[[noreturn, gnu::noinline]] void outOfRange()
+{
+    throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the measured grid is out of range");
+}
+
 // A grid whose values run off the double range on the way yields no table.
-Vec3 finite(const Vec3& v)
+const Vec3& finite(const Vec3& v)
 {
     if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-        throw VemuException(LIBVEMU_ERR_BAD_ARGUMENT, "the measured grid is out of range");
+        outOfRange();
     return v;
 }
 

@@ -28,6 +28,21 @@ inline double solve3(const double m[9], const double b[3], double x[3])
     return det;
 }
 
+// solve3 for the search's steps, through the adjugate at once rather than a determinant per unknown.
+inline double newtonStep(const double m[9], const double b[3], double x[3])
+{
+    const double c00 = m[4] * m[8] - m[5] * m[7], c01 = m[2] * m[7] - m[1] * m[8], c02 = m[1] * m[5] - m[2] * m[4];
+    const double c10 = m[5] * m[6] - m[3] * m[8], c11 = m[0] * m[8] - m[2] * m[6], c12 = m[2] * m[3] - m[0] * m[5];
+    const double c20 = m[3] * m[7] - m[4] * m[6], c21 = m[1] * m[6] - m[0] * m[7], c22 = m[0] * m[4] - m[1] * m[3];
+    const double det = m[0] * c00 + m[1] * c10 + m[2] * c20;
+    if (std::fabs(det) < 1e-15)
+        return 0.0;
+    x[0] = (c00 * b[0] + c01 * b[1] + c02 * b[2]) / det;
+    x[1] = (c10 * b[0] + c11 * b[1] + c12 * b[2]) / det;
+    x[2] = (c20 * b[0] + c21 * b[1] + c22 * b[2]) / det;
+    return det;
+}
+
 // Where a search ended: the device RGB 0..1 (not a number when the grid's slopes run off the double range), and
 // whether it meets the target (rather than the nearest colour the clipped search stopped at).
 struct SearchEnd {
@@ -141,7 +156,7 @@ SearchEnd newtonSearch(const Grid& grid, const Vec3& start, const Vec3& target)
     for (int iter = 0; iter < 60 && err > 0.0; ++iter) {
         const double e[3] = {target[0] - f[0], target[1] - f[1], target[2] - f[2]};
         double d[3];
-        if (solve3(j, e, d) == 0.0)
+        if (newtonStep(j, e, d) == 0.0)
             break;
         if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2]))
             return {{NAN, NAN, NAN}, false};
