@@ -231,9 +231,9 @@ BENCHMARK(BM_LittleCmsGridProfileForwardOnly)->Unit(benchmark::kMillisecond);
 void BM_LittleCmsGridProfileForwardOnlyDurable(benchmark::State& state) { littleCmsGridProfile(state, true); }
 BENCHMARK(BM_LittleCmsGridProfileForwardOnlyDurable)->Unit(benchmark::kMillisecond);
 
-// Our grid profile and the plain LittleCMS anchor one after the other in every iteration: "ratio" is the median
-// of ours over the anchor's, pair by pair.
-void BM_VemuGridProfileBesideLittleCms(benchmark::State& state)
+// Our grid profile and the LittleCMS anchor one after the other in every iteration: "ratio" is the median of ours
+// over the anchor's, pair by pair.
+void vemuGridProfileBesideLittleCms(benchmark::State& state, bool durable)
 {
     ScratchFolder ours("profilekit-bench"), anchor("profilekit-bench");
     const std::vector<XYZColour> xyz = gridMeasurements();
@@ -243,13 +243,21 @@ void BM_VemuGridProfileBesideLittleCms(benchmark::State& state)
         const auto t0 = PairedTimes::Clock::now();
         const bool saved = vemuGridProfile(xyz, ours.file());
         const auto t1 = PairedTimes::Clock::now();
-        if (!littleCmsGridProfile(table, anchor.file(), false) || !saved)
+        if (!littleCmsGridProfile(table, anchor.file(), durable) || !saved)
             state.SkipWithError("save failed");
         times.add(t0, t1, PairedTimes::Clock::now());
     }
     times.report(state);
 }
+
+// Beside the plain anchor, as LittleCMS saves a file.
+void BM_VemuGridProfileBesideLittleCms(benchmark::State& state) { vemuGridProfileBesideLittleCms(state, false); }
 BENCHMARK(BM_VemuGridProfileBesideLittleCms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Beside the anchor saved as ProfileKit saves (flushed to the disk): the tables' share without the disk's wait,
+// which on a busy disk outweighs the rest of either.
+void BM_VemuGridProfileBesideLittleCmsDurable(benchmark::State& state) { vemuGridProfileBesideLittleCms(state, true); }
+BENCHMARK(BM_VemuGridProfileBesideLittleCmsDurable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
