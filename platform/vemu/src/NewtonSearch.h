@@ -50,8 +50,9 @@ struct SearchEnd {
     bool onTarget;
 };
 
-// A Newton step in device RGB below which a search has met its target: taking it leaves an error of its square.
-constexpr double kConverged = 1e-10;
+// A Newton step in device RGB below which a search has met its target: taking it leaves an error of the order of
+// its square, far below the tables' rounding (1/131070).
+constexpr double kConverged = 1e-8;
 
 inline Vec3 clampedToDevice(const Vec3& v)
 {
