@@ -172,18 +172,28 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
     for (int a = 0; a < 3; ++a)
         for (int j = 0; j < gridA; ++j)
             nodeDrive[size_t(a)].push_back(driveAt(measured, a, double(j) / (gridA - 1)));
+    // Where each table node stands exactly on a node of the grid (the same sizes, no shaper), the sample there is
+    // that node's value: its weight is exactly 1 and every other corner's exactly 0.
+    const PatchGrid& pg = measured.grid();
+    bool onNodes = !measured.shapedByTone();
+    for (int a = 0; a < 3 && onNodes; ++a) {
+        onNodes = pg.size(a) == gridA;
+        for (int j = 0; j < gridA && onNodes; ++j)
+            onNodes = nodeDrive[size_t(a)][size_t(j)] * (gridA - 1) == double(j);
+    }
     std::vector<cmsUInt16Number> a2b(size_t(gridA) * gridA * gridA * 3);
     size_t at = 0;
     for (int r = 0; r < gridA; ++r)
         for (int g = 0; g < gridA; ++g)
             for (int b = 0; b < gridA; ++b) {
-                const Vec3 v = flat.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
+                const Vec3 v =
+                    onNodes ? measured.node(r, g, b)
+                            : flat.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
                 for (double c : finite(v))
                     a2b[at++] = encodeXyz(c);
             }
 
     // Colorant matrix of the grid (black taken off) and its inverse.
-    const PatchGrid& pg = measured.grid();
     const Vec3& k = measured.node(0, 0, 0);
     const Vec3* prim[3] = {&measured.node(pg.size(0) - 1, 0, 0), &measured.node(0, pg.size(1) - 1, 0),
                            &measured.node(0, 0, pg.size(2) - 1)};
