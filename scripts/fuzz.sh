@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# fuzz.sh [runs] [libFuzzer options...]: builds the fuzz targets (clang, build-fuzz/)
-# and runs each from its seed corpus in fuzz/corpus/<target>/, all at once.
+# fuzz.sh [runs] [libFuzzer options...]: builds the fuzz targets (in the clang tree build-asan/
+# that ./test.sh builds, scripts/build-asan.sh) and runs each from its seed corpus in
+# fuzz/corpus/<target>/, all at once.
 #
 #   scripts/fuzz.sh                         the fixed count of inputs ./test.sh runs, seed 1
 #   scripts/fuzz.sh 1000000                 a million inputs each
@@ -8,12 +9,12 @@
 #   scripts/fuzz.sh --build                 builds the targets only
 #
 # FUZZ_TARGETS="codec frame" picks targets (default: every one in the table below). What a run finds stays in
-# build-fuzz/fuzz-work/<target>/ (new inputs) and build-fuzz/fuzz-artifacts/
-# (inputs that crashed; rerun one with build-fuzz/bin/fuzz_<target> <file>).
+# build-asan/fuzz-work/<target>/ (new inputs) and build-asan/fuzz-artifacts/
+# (inputs that crashed; rerun one with build-asan/bin/fuzz_<target> <file>).
 # A crash, a hang or a failed check fails the script.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-fuzz"
+build="$top/build-asan"
 # Every target (fuzz_<name> in fuzz/CMakeLists.txt) with the fixed count ./test.sh runs: ten to twenty
 # seconds each on a quiet machine. A new target is one more line.
 all_targets=(
@@ -36,12 +37,7 @@ targets=(${FUZZ_TARGETS:-${names[@]}})
 runs=${1:-}
 (($#)) && shift
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  mkdir -p "$build"
-  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DTWQZ_FUZZ=ON -DTWQZ_TESTS=OFF -DTWQZ_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-fi
-cmake --build "$build" --parallel "${TWQZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+"$top/scripts/build-asan.sh" "${targets[@]/#/fuzz_}"
 [[ "$runs" == --build ]] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

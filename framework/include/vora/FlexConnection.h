@@ -14,7 +14,8 @@ namespace vora {
 
 class FlexConnection : Uncopyable {
 public:
-    enum Type { TypeSocket = 0 };
+    // A fixed underlying type: every int is a value of it, so an unknown type reaches the check.
+    enum Type : int { TypeSocket = 0 };
 
     // TypeSocket is the TCP connection; every other type throws vora::invalid_argument.
     explicit FlexConnection(Type type = TypeSocket);

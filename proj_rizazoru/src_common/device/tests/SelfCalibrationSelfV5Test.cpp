@@ -88,6 +88,12 @@ protected:
         return (index < 5 ? "s28." : "s29.") + std::to_string(index % 5);
     }
     double slotNumber(const std::string& family, int index) { return monitor()->getNumber(family, 0, 0, slot(index)); }
+    // A code the monitor holds as a 32-bit integer, read back as the unsigned value (the simulator keeps
+    // 0xFFFFFFFF as -1, and a negative double does not convert to an unsigned one).
+    std::uint32_t slotCode(const std::string& family, int index)
+    {
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(slotNumber(family, index)));
+    }
     void setSlot(const std::string& family, int index, double value)
     {
         monitor()->setNumber(family, value, 0, 0, slot(index));
@@ -113,11 +119,11 @@ TEST_F(SelfCalibrationSelfV5Test, PreProcessMarksEveryListedTargetAndTimesOnlyTh
 
     for (int i : {0, 1, 2}) {
         EXPECT_EQ(slotNumber("SelfCalTargetV5.IDInt16", i), 61000) << i;
-        EXPECT_EQ(static_cast<std::uint32_t>(slotNumber("SelfCalResultV5.Error", i)), kNotExecuted) << i;
+        EXPECT_EQ(slotCode("SelfCalResultV5.Error", i), kNotExecuted) << i;
     }
     EXPECT_EQ(slotNumber("SelfCalTargetV5.Luminance", 0), 120);
     EXPECT_EQ(slotNumber("SelfCalTargetV5.Luminance", 1), 333);
-    EXPECT_EQ(static_cast<std::uint32_t>(slotNumber("SelfCalResultV5.Error", -1)), kNotExecuted);
+    EXPECT_EQ(slotCode("SelfCalResultV5.Error", -1), kNotExecuted);
     // Bit 15 always; availability 0 and a missing target leave their bits off.
     EXPECT_EQ(mask(), 0x8001);
     const auto timed = monitor()->getBytes("SelfCalibrationResultTime", 0, slot(0));
