@@ -5,7 +5,6 @@
 #include "lut3d/CellTree.h"
 #include "lut3d/WeightedMean.h"
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -15,15 +14,16 @@ namespace {
 
 // "in" values up to this magnitude keep every plane product finite.
 constexpr double kMostMagnitude = 1e75;
-// Buckets along an axis for each cell along it: a third of a cell a bucket keeps the lists short and the
-// nearest cells rarely in doubt. Grids whose lists would outgrow the limits get no buckets.
+// Buckets along an axis for each cell along it: finer buckets list fewer tetrahedra but cost memory, and a
+// look-up waits on its bucket's line. Past the limit the buckets grow coarser, down to the least share.
 constexpr double kBucketsPerCell = 3.0;
-constexpr double kLeastBucketsPerCell = 2.5;
-constexpr std::size_t kMostBuckets = std::size_t{1} << 20;
-constexpr std::size_t kMostEntries = std::size_t{1} << 23;
+constexpr double kLeastBucketsPerCell = 1.2;
+constexpr std::size_t kMostBuckets = std::size_t{5} << 19;
+constexpr std::size_t kMostEntries = std::size_t{1} << 25;
 // The tetrahedra's planes are kept while they fit the caches: past that, fetching them costs more than
 // forming them from the nodes.
 constexpr std::size_t kMostPlaneBytes = std::size_t{8} << 20;
+
 // Tetrahedra so thin that rounding may let their test pass anywhere are tested against every bucket.
 constexpr int kMostDoubtful = 64;
 // Rounding of a plane, its value or a corner-distance sum stays far below these shares of its magnitude.
@@ -32,12 +32,15 @@ constexpr double kCostShare = 1e-9;
 // A bucket's box reaches this share of a bucket beyond its bounds, for inputs whose bucket number rounded.
 constexpr double kBucketOverlap = 1e-6;
 
-// An entry: a cell's corner node number with its tetrahedra to test; the marked ones follow, cells that may
-// be nearest.
+// An entry: a cell's corner node number with its tetrahedra to test (never none, so 0 ends a list), marked
+// where the nearest cell decides whether the search reaches it; after the entries of a bucket with marked ones,
+// the corner node numbers of the cells that may be nearest there, ascending. A word with kOverflow in a slot's
+// last place holds where the list goes on in the overflow.
 constexpr std::uint32_t kCornerBits = 0x00ffffffu;
 constexpr int kMaskShift = 24;
-constexpr std::uint32_t kDepends = 1u << 29; // reached from some of the bucket's nearest cells only
-constexpr std::uint32_t kNearest = 1u << 31;
+constexpr std::uint32_t kDepends = 1u << 29;
+constexpr std::uint32_t kNearest = 1u << 30;
+constexpr int kSlotEntries = 4;
 
 // plane_equation through p1, p2, p3 oriented towards ref, to the bit.
 inline void facePlane(const double* p1, const double* p2, const double* p3, const double* ref, double (&plane)[4])
@@ -197,63 +200,111 @@ bool surelyOutside(const Tetrahedron& t, const double (&lo)[3], const double (&h
     return false;
 }
 
-// The cells whose corner-distance sum may be least somewhere in a box, found through the tree.
-class CellGroups {
+// Bounds on a cell's corner-distance sum over a box of inputs, for deciding which cells may be nearest there.
+class SumBounds {
 public:
-    CellGroups(const C3D& grid, const double* base, const int (&nodes)[3], const std::ptrdiff_t (&corners)[8])
-        : tree_(grid), base_(base)
+    SumBounds(const C3D& grid, const CellTree& tree, const int (&nodes)[3], const std::ptrdiff_t (&corners)[8])
+        : tree_(tree), base_(grid.node(0, 0, 0))
     {
         for (int axis = 0; axis < 3; ++axis) {
             nodes_[axis] = nodes[axis];
+            cells_[axis] = nodes[axis] - 1;
         }
         std::copy(corners, corners + 8, corners_);
-    }
-
-    // The cells (corner node numbers, ascending) whose sum may be least for some input of the box, or tie
-    // with the least: every other cell's sum is above some listed cell's everywhere in the box.
-    void candidates(const double (&lo)[3], const double (&hi)[3], std::vector<std::uint32_t>& out)
-    {
-        found_.clear();
-        double best = HUGE_VAL;
-        search(0, lo, hi, best);
-        out.clear();
-        for (const auto& f : found_) {
-            if (!above(f.first, best)) {
-                out.push_back(f.second);
+        shapes_.resize(static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2]);
+        for (int a = 0; a < cells_[0]; ++a) {
+            for (int b = 0; b < cells_[1]; ++b) {
+                for (int c = 0; c < cells_[2]; ++c) {
+                    Shape& s = shapes_[cellNumber(a, b, c)];
+                    const double* corner = cornerNode(a, b, c);
+                    s.spread = 0.0;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        double v[8];
+                        for (int xyz = 0; xyz < 8; ++xyz) {
+                            v[xyz] = corner[corners_[xyz] + axis];
+                        }
+                        std::sort(v, v + 8);
+                        s.lo[axis] = v[0];
+                        s.hi[axis] = v[7];
+                        s.spread += (v[7] - v[0]) + (v[6] - v[1]) + (v[5] - v[2]) + (v[4] - v[3]);
+                    }
+                }
             }
         }
-        std::sort(out.begin(), out.end());
     }
 
-    // Of the given cells, those that may be least for some input of a box inside the one they were found for:
-    // the cell whose greatest sum in the box is least is among them, so the rest are found as well.
-    void narrow(const std::vector<std::uint32_t>& cells, const double (&lo)[3], const double (&hi)[3],
-                std::vector<std::uint32_t>& out)
+    // True when a bound is surely above best, whatever the rounding of either.
+    static bool above(double bound, double best) { return bound * (1.0 - kCostShare) > best * (1.0 + kCostShare); }
+
+    // The greatest sum of cell (a, b, c) for an input in the box: each axis's part is convex, most at an end.
+    double most(const NearestCell::Cell& cell, const double (&lo)[3], const double (&hi)[3]) const
     {
-        found_.clear();
-        double best = HUGE_VAL;
-        for (std::uint32_t corner : cells) {
-            double least, most;
-            bounds(corner, lo, hi, least, most);
-            best = std::min(best, most);
-            found_.emplace_back(least, corner);
+        const double* corner = cornerNode(cell.a, cell.b, cell.c);
+        double sum = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            sum += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
         }
-        out.clear();
-        for (const auto& f : found_) {
-            if (!above(f.first, best)) {
-                out.push_back(f.second);
+        return sum;
+    }
+
+    // The least sum there: each axis's part is least at the median clamped into the box. The corners' box
+    // bounds it cheaply first (their spread, and eight times the input's distance from it).
+    bool mayBeBelow(const NearestCell::Cell& cell, const double (&lo)[3], const double (&hi)[3], double best) const
+    {
+        const Shape& s = shapes_[cellNumber(cell.a, cell.b, cell.c)];
+        double quick = s.spread;
+        for (int axis = 0; axis < 3; ++axis) {
+            quick += 8.0 * std::max(0.0, std::max(s.lo[axis] - hi[axis], lo[axis] - s.hi[axis]));
+        }
+        if (above(quick, best)) {
+            return false;
+        }
+        const double* corner = cornerNode(cell.a, cell.b, cell.c);
+        double least = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double median = tree_.median(cell.a, cell.b, cell.c, axis);
+            least += along(corner, axis, std::min(std::max(median, lo[axis]), hi[axis]));
+        }
+        return !above(least, best);
+    }
+
+    // The cells of the tree's groups that may sum to at most best somewhere in the box.
+    void collect(int self, const double (&lo)[3], const double (&hi)[3], double best,
+                 std::vector<NearestCell::Cell>& out) const
+    {
+        const CellTree::Group& g = tree_.groups()[self];
+        if (above(CellTree::lowerBound(g, lo, hi), best)) {
+            return;
+        }
+        if (g.children == 0) {
+            for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
+                for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
+                    for (int c = g.lo[2]; c <= g.hi[2]; ++c) {
+                        out.push_back(NearestCell::Cell{a, b, c});
+                    }
+                }
             }
+            return;
+        }
+        for (int c = 0; c < g.children; ++c) {
+            collect(g.firstChild + c, lo, hi, best, out);
         }
     }
 
 private:
-    static bool above(double bound, double best) { return bound * (1.0 - kCostShare) > best * (1.0 + kCostShare); }
+    struct Shape {
+        double lo[3], hi[3];
+        double spread;
+    };
 
-    std::uint32_t cornerOf(int a, int b, int c) const
+    std::size_t cellNumber(int a, int b, int c) const
     {
-        return static_cast<std::uint32_t>((static_cast<std::size_t>(a) * nodes_[1] + b) * nodes_[2] + c);
+        return (static_cast<std::size_t>(a) * cells_[1] + b) * cells_[2] + c;
     }
-
+    const double* cornerNode(int a, int b, int c) const
+    {
+        return base_ + ((static_cast<std::size_t>(a) * nodes_[1] + b) * nodes_[2] + c) * C3D::kValuesPerNode;
+    }
     // The sum of the corners' distances to t along one axis.
     double along(const double* corner, int axis, double t) const
     {
@@ -264,72 +315,13 @@ private:
         return sum;
     }
 
-    // Each axis's sum is convex in the input: least at the median clamped into the box, most at one of the box's
-    // ends.
-    void bounds(std::uint32_t cornerNode, const double (&lo)[3], const double (&hi)[3], double& least,
-                double& most) const
-    {
-        const double* corner = base_ + static_cast<std::ptrdiff_t>(cornerNode) * C3D::kValuesPerNode;
-        const int a = static_cast<int>(cornerNode / (static_cast<std::uint32_t>(nodes_[1]) * nodes_[2]));
-        const int b = static_cast<int>(cornerNode / nodes_[2] % nodes_[1]);
-        const int c = static_cast<int>(cornerNode % nodes_[2]);
-        least = 0.0;
-        most = 0.0;
-        for (int axis = 0; axis < 3; ++axis) {
-            least += along(corner, axis, std::min(std::max(tree_.median(a, b, c, axis), lo[axis]), hi[axis]));
-            most += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
-        }
-    }
-
-    void search(int self, const double (&lo)[3], const double (&hi)[3], double& best);
-
-    CellTree tree_;
+    const CellTree& tree_;
     const double* base_;
     int nodes_[3];
+    int cells_[3];
     std::ptrdiff_t corners_[8];
-    std::vector<std::pair<double, std::uint32_t>> found_;
+    std::vector<Shape> shapes_;
 };
-
-void CellGroups::search(int self, const double (&lo)[3], const double (&hi)[3], double& best)
-{
-    const std::vector<CellTree::Group>& groups = tree_.groups();
-    const CellTree::Group& g = groups[self];
-    if (g.children == 0) {
-        for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
-            for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
-                for (int c = g.lo[2]; c <= g.hi[2]; ++c) {
-                    const std::uint32_t corner = cornerOf(a, b, c);
-                    double least, most;
-                    bounds(corner, lo, hi, least, most);
-                    if (above(least, best)) {
-                        continue;
-                    }
-                    best = std::min(best, most);
-                    found_.emplace_back(least, corner);
-                }
-            }
-        }
-        return;
-    }
-    // Children with the least bound first, so that the best sum falls early and passes over the rest.
-    int order[8];
-    double childBounds[8];
-    for (int c = 0; c < g.children; ++c) {
-        childBounds[c] = CellTree::lowerBound(groups[g.firstChild + c], lo, hi);
-        int at = c;
-        for (; at > 0 && childBounds[order[at - 1]] > childBounds[c]; --at) {
-            order[at] = order[at - 1];
-        }
-        order[at] = c;
-    }
-    const int first = g.firstChild, children = g.children;
-    for (int c = 0; c < children; ++c) {
-        if (above(childBounds[order[c]], best)) {
-            break;
-        }
-        search(first + order[c], lo, hi, best);
-    }
-}
 
 } // namespace
 
@@ -365,7 +357,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         if (total <= kMostBuckets) {
             break;
         }
-        // Coarser buckets would leave the nearest cell in doubt nearly everywhere.
+        // Coarser buckets would list too many tetrahedra.
         if (share * 0.9 < kLeastBucketsPerCell) {
             return nullptr;
         }
@@ -493,124 +485,218 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         }
     };
     // Counted, then filled: each bucket's entries in the scan's order.
-    std::vector<std::uint32_t> tetStart(buckets + 1, 0);
+    std::vector<std::uint32_t> start(buckets + 1, 0);
     std::size_t total = 0;
     forEachEntry([&](std::size_t bucket, std::uint32_t) {
-        ++tetStart[bucket + 1];
+        ++start[bucket + 1];
         ++total;
     });
-    // The nearest cells' lists come on top; half the limit leaves them room.
-    if (doubtful > kMostDoubtful || total > kMostEntries / 2) {
+    if (doubtful > kMostDoubtful || total > kMostEntries) {
         return nullptr;
     }
     for (std::size_t b = 0; b < buckets; ++b) {
-        tetStart[b + 1] += tetStart[b];
+        start[b + 1] += start[b];
     }
-    std::vector<std::uint32_t> tetEntries(total);
+    std::vector<std::uint32_t> entries(total);
     {
-        std::vector<std::uint32_t> at(tetStart.begin(), tetStart.end() - 1);
-        forEachEntry([&](std::size_t bucket, std::uint32_t entry) { tetEntries[at[bucket]++] = entry; });
+        std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+        forEachEntry([&](std::size_t bucket, std::uint32_t entry) { entries[at[bucket]++] = entry; });
     }
 
-    // Which of a bucket's cells the 27-cell search reaches depends on the nearest cell: only where some but not
-    // all of the cells that may be nearest reach one does a look-up need the nearest cell, and its candidates.
-    CellGroups groups(grid, base, n, index->cornerOffset_);
-    std::vector<std::uint32_t> nearest;
-    std::vector<std::array<int, 3>> nearCells;
-    const int blocks[3] = {(counts[0] + 1) / 2, (counts[1] + 1) / 2, (counts[2] + 1) / 2};
-    std::vector<std::vector<std::uint32_t>> blockCells(static_cast<std::size_t>(blocks[0]) * blocks[1] * blocks[2]);
-    std::vector<char> blockDone(blockCells.size(), 0);
-    index->start_.reserve(buckets + 1);
-    index->entries_.reserve(total);
-    int at[3];
-    std::size_t bucket = 0;
-    for (at[0] = 0; at[0] < counts[0]; ++at[0]) {
-        for (at[1] = 0; at[1] < counts[1]; ++at[1]) {
-            for (at[2] = 0; at[2] < counts[2]; ++at[2], ++bucket) {
-                index->start_.push_back(static_cast<std::uint32_t>(index->entries_.size()));
-                if (tetStart[bucket] == tetStart[bucket + 1]) {
+    // Which of a bucket's cells the 27-cell search reaches depends on the nearest cell: a cell may be nearest
+    // there only where its least sum is not above some cell's greatest. An entry no such cell reaches is dropped;
+    // one that only some reach is marked, and the cells that may be nearest follow the bucket's entries.
+    auto tree = std::make_unique<CellTree>(grid);
+    const SumBounds sums(grid, *tree, n, index->cornerOffset_);
+    const std::uint32_t plane = static_cast<std::uint32_t>(n[1]) * static_cast<std::uint32_t>(n[2]);
+    auto cellOf = [&](std::uint32_t corner) {
+        return NearestCell::Cell{
+            static_cast<int>(corner / plane),
+            static_cast<int>(corner / static_cast<std::uint32_t>(n[2]) % static_cast<std::uint32_t>(n[1])),
+            static_cast<int>(corner % static_cast<std::uint32_t>(n[2]))};
+    };
+    auto cornerOf = [&](const NearestCell::Cell& cell) {
+        return static_cast<std::uint32_t>((static_cast<std::size_t>(cell.a) * n[1] + cell.b) * n[2] + cell.c);
+    };
+    index->slots_.assign(buckets, Slot{});
+    constexpr int kBlock = 2;
+    struct Listed {
+        std::size_t bucket;
+        double lo[3], hi[3];
+        double best;
+    };
+    std::vector<Listed> listed;
+    std::vector<NearestCell::Cell> candidates, near;
+    std::vector<std::uint32_t> list;
+    int block[3];
+    for (block[0] = 0; block[0] < counts[0]; block[0] += kBlock) {
+        for (block[1] = 0; block[1] < counts[1]; block[1] += kBlock) {
+            for (block[2] = 0; block[2] < counts[2]; block[2] += kBlock) {
+                listed.clear();
+                double blockLo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, blockHi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+                double blockBest = 0.0;
+                int at[3];
+                for (at[0] = block[0]; at[0] < std::min(block[0] + kBlock, counts[0]); ++at[0]) {
+                    for (at[1] = block[1]; at[1] < std::min(block[1] + kBlock, counts[1]); ++at[1]) {
+                        for (at[2] = block[2]; at[2] < std::min(block[2] + kBlock, counts[2]); ++at[2]) {
+                            const std::size_t bucket =
+                                (static_cast<std::size_t>(at[0]) * counts[1] + at[1]) * counts[2] + at[2];
+                            if (start[bucket] == start[bucket + 1]) {
+                                continue;
+                            }
+                            Listed l;
+                            l.bucket = bucket;
+                            bucketBox(at, l.lo, l.hi);
+                            l.best = HUGE_VAL;
+                            for (int axis = 0; axis < 3; ++axis) {
+                                blockLo[axis] = std::min(blockLo[axis], l.lo[axis]);
+                                blockHi[axis] = std::max(blockHi[axis], l.hi[axis]);
+                            }
+                            for (std::uint32_t e = start[bucket]; e < start[bucket + 1]; ++e) {
+                                l.best = std::min(l.best, sums.most(cellOf(entries[e] & kCornerBits), l.lo, l.hi));
+                            }
+                            blockBest = std::max(blockBest, l.best);
+                            listed.push_back(l);
+                        }
+                    }
+                }
+                if (listed.empty()) {
                     continue;
                 }
-                // The tree is searched once for a block of two buckets a side, each bucket narrows its list.
-                std::size_t block = 0;
-                for (int axis = 0; axis < 3; ++axis) {
-                    block = block * static_cast<std::size_t>(blocks[axis]) + static_cast<std::size_t>(at[axis] / 2);
-                }
-                if (!blockDone[block]) {
-                    const int first[3] = {at[0] / 2 * 2, at[1] / 2 * 2, at[2] / 2 * 2};
-                    const int last[3] = {std::min(first[0] + 1, counts[0] - 1), std::min(first[1] + 1, counts[1] - 1),
-                                         std::min(first[2] + 1, counts[2] - 1)};
-                    double blockLo[3], blockHi[3], unused[3];
-                    bucketBox(first, blockLo, unused);
-                    bucketBox(last, unused, blockHi);
-                    groups.candidates(blockLo, blockHi, blockCells[block]);
-                    blockDone[block] = 1;
-                }
-                double boxLo[3], boxHi[3];
-                bucketBox(at, boxLo, boxHi);
-                groups.narrow(blockCells[block], boxLo, boxHi, nearest);
-                nearCells.clear();
-                for (std::uint32_t candidate : nearest) {
-                    nearCells.push_back({static_cast<int>(candidate / (static_cast<std::uint32_t>(n[1]) * n[2])),
-                                         static_cast<int>(candidate / n[2] % n[1]),
-                                         static_cast<int>(candidate % n[2])});
-                }
-                const std::size_t nearCount = nearest.size();
-                bool depends = false;
-                for (std::uint32_t e = tetStart[bucket]; e < tetStart[bucket + 1]; ++e) {
-                    const std::uint32_t corner = tetEntries[e] & kCornerBits;
-                    std::size_t reached = 0;
-                    for (const auto& cell : nearCells) {
-                        const int c[3] = {cell[0], cell[1], cell[2]};
-                        reached += index->reaches(corner, c) ? 1 : 0;
+                candidates.clear();
+                sums.collect(0, blockLo, blockHi, blockBest, candidates);
+                for (Listed& l : listed) {
+                    near.clear();
+                    for (const NearestCell::Cell& cell : candidates) {
+                        if (sums.mayBeBelow(cell, l.lo, l.hi, l.best)) {
+                            near.push_back(cell);
+                        }
                     }
-                    if (reached == 0) {
+                    // The best greatest sum among them may rule some out.
+                    double best = l.best;
+                    for (const NearestCell::Cell& cell : near) {
+                        best = std::min(best, sums.most(cell, l.lo, l.hi));
+                    }
+                    if (best < l.best) {
+                        near.erase(std::remove_if(near.begin(), near.end(),
+                                                  [&](const NearestCell::Cell& cell) {
+                                                      return !sums.mayBeBelow(cell, l.lo, l.hi, best);
+                                                  }),
+                                   near.end());
+                    }
+                    list.clear();
+                    bool depends = false;
+                    for (std::uint32_t e = start[l.bucket]; e < start[l.bucket + 1]; ++e) {
+                        const NearestCell::Cell cell = cellOf(entries[e] & kCornerBits);
+                        std::size_t reached = 0;
+                        for (const NearestCell::Cell& from : near) {
+                            reached += std::abs(from.a - cell.a) <= 1 && std::abs(from.b - cell.b) <= 1 &&
+                                               std::abs(from.c - cell.c) <= 1
+                                           ? 1
+                                           : 0;
+                        }
+                        if (reached == 0) {
+                            continue;
+                        }
+                        const bool some = reached < near.size();
+                        depends = depends || some;
+                        list.push_back(entries[e] | (some ? kDepends : 0u));
+                    }
+                    if (depends) {
+                        const std::size_t first = list.size();
+                        for (const NearestCell::Cell& cell : near) {
+                            list.push_back(cornerOf(cell) | kNearest);
+                        }
+                        std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+                    }
+                    if (list.empty()) {
                         continue;
                     }
-                    const bool some = reached < nearCount;
-                    depends = depends || some;
-                    index->entries_.push_back(tetEntries[e] | (some ? kDepends : 0u));
-                }
-                if (depends) {
-                    for (std::uint32_t candidate : nearest) {
-                        index->entries_.push_back(candidate | kNearest);
+                    Slot& slot = index->slots_[l.bucket];
+                    if (list.size() <= kSlotEntries) {
+                        std::copy(list.begin(), list.end(), slot.entry);
+                        continue;
                     }
-                }
-                if (index->entries_.size() > kMostEntries) {
-                    return nullptr;
+                    std::copy(list.begin(), list.begin() + (kSlotEntries - 1), slot.entry);
+                    slot.entry[kSlotEntries - 1] = kOverflow | static_cast<std::uint32_t>(index->overflow_.size());
+                    index->overflow_.insert(index->overflow_.end(), list.begin() + (kSlotEntries - 1), list.end());
+                    index->overflow_.push_back(0);
+                    if (index->overflow_.size() > kMostEntries) {
+                        return nullptr;
+                    }
                 }
             }
         }
     }
-    index->start_.push_back(static_cast<std::uint32_t>(index->entries_.size()));
-    index->entries_.shrink_to_fit();
+    index->overflow_.shrink_to_fit();
     return index;
 }
 
-bool CellBuckets::reaches(std::uint32_t corner, const int (&cell)[3]) const
+void CellBuckets::prefetch(const double* base, std::uint32_t entry) const
+{
+    const std::uint32_t corner = entry & kCornerBits;
+    if (!planes_.empty()) {
+        const unsigned mask = (entry >> kMaskShift) & 31u;
+        const Faces* five = &planes_[static_cast<std::size_t>(corner) * 5];
+        for (int t = 0; t < 5; ++t) {
+            if (mask & (1u << t)) {
+                __builtin_prefetch(&five[t]);
+                __builtin_prefetch(reinterpret_cast<const char*>(&five[t]) + 64);
+            }
+        }
+        return;
+    }
+    const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
+    // Four pairs of nodes side by side along blue, 96 bytes each: up to three lines.
+    for (int pair = 0; pair < 8; pair += 2) {
+        const char* p = reinterpret_cast<const char*>(cell + cornerOffset_[pair]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 48);
+        __builtin_prefetch(p + 95);
+    }
+}
+
+bool CellBuckets::reaches(std::uint32_t corner, const NearestCell::Cell& cell) const
 {
     const std::uint32_t plane = static_cast<std::uint32_t>(nodes_[1]) * static_cast<std::uint32_t>(nodes_[2]);
     const int a = static_cast<int>(corner / plane);
     const int b =
         static_cast<int>(corner / static_cast<std::uint32_t>(nodes_[2]) % static_cast<std::uint32_t>(nodes_[1]));
     const int c = static_cast<int>(corner % static_cast<std::uint32_t>(nodes_[2]));
-    return std::abs(a - cell[0]) <= 1 && std::abs(b - cell[1]) <= 1 && std::abs(c - cell[2]) <= 1;
+    return std::abs(a - cell.a) <= 1 && std::abs(b - cell.b) <= 1 && std::abs(c - cell.c) <= 1;
 }
 
-// NearestCell::find over the listed cells: the same sums, the first least one wins.
-bool CellBuckets::nearest(const std::uint32_t* from, const std::uint32_t* end, const double (&q)[3], const double* base,
-                          int (&cell)[3]) const
+// The entry's tetrahedra in the scan's order; the first that holds the input answers.
+bool CellBuckets::test(CIEColour& out, const double (&q)[3], std::uint32_t entry, const double* base) const
 {
-    while (from != end && !(*from & kNearest)) {
-        ++from;
+    const std::uint32_t corner = entry & kCornerBits;
+    const unsigned mask = (entry >> kMaskShift) & 31u;
+    const Faces* five = planes_.empty() ? nullptr : &planes_[static_cast<std::size_t>(corner) * 5];
+    const double* const cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
+    for (int t = 0; t < 5; ++t) {
+        if (!(mask & (1u << t))) {
+            continue;
+        }
+        const double* const p[4] = {cell + cornerOffset_[kTetrahedra[t][0]], cell + cornerOffset_[kTetrahedra[t][1]],
+                                    cell + cornerOffset_[kTetrahedra[t][2]], cell + cornerOffset_[kTetrahedra[t][3]]};
+        if (five ? weigh(out, q, five[t].planes, p) : weigh(out, q, p)) {
+            return true;
+        }
     }
-    if (from == end) {
-        return false;
+    return false;
+}
+
+// NearestCell::find over the cells listed after the entries: the same sums, the first least one wins.
+NearestCell::Cell CellBuckets::nearest(List list, const double (&q)[3], const double* base) const
+{
+    std::uint32_t word = list.next();
+    while (!(word & kNearest)) {
+        word = list.next();
     }
     std::uint32_t best = 0;
     double bestCost = HUGE_VAL;
-    for (; from != end; ++from) {
-        const std::uint32_t corner = *from & kCornerBits;
+    for (; word != 0; word = list.next()) {
+        const std::uint32_t corner = word & kCornerBits;
         const double* n = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
         double sum = 0.0;
         for (std::ptrdiff_t offset : cornerOffset_) {
@@ -623,10 +709,10 @@ bool CellBuckets::nearest(const std::uint32_t* from, const std::uint32_t* end, c
         }
     }
     const std::uint32_t plane = static_cast<std::uint32_t>(nodes_[1]) * static_cast<std::uint32_t>(nodes_[2]);
-    cell[0] = static_cast<int>(best / plane);
-    cell[1] = static_cast<int>(best / static_cast<std::uint32_t>(nodes_[2]) % static_cast<std::uint32_t>(nodes_[1]));
-    cell[2] = static_cast<int>(best % static_cast<std::uint32_t>(nodes_[2]));
-    return true;
+    return NearestCell::Cell{
+        static_cast<int>(best / plane),
+        static_cast<int>(best / static_cast<std::uint32_t>(nodes_[2]) % static_cast<std::uint32_t>(nodes_[1])),
+        static_cast<int>(best % static_cast<std::uint32_t>(nodes_[2]))};
 }
 
 CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C3D& grid) const
@@ -644,34 +730,30 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
         }
         bucket = bucket * static_cast<std::size_t>(counts_[axis]) + static_cast<std::size_t>(t);
     }
-    const std::uint32_t* e = entries_.data() + start_[bucket];
-    const std::uint32_t* end = entries_.data() + start_[bucket + 1];
     const double* base = grid.node(0, 0, 0);
+    List list{slots_[bucket].entry, slots_[bucket].entry + kSlotEntries, overflow_.data()};
+    // What the listed entries need is fetched at once rather than one entry after the other.
+    for (List ahead = list;;) {
+        const std::uint32_t word = ahead.next();
+        if (word == 0 || (word & kNearest)) {
+            break;
+        }
+        prefetch(base, word);
+    }
     bool nearestKnown = false;
-    int c0[3] = {0, 0, 0};
-    for (; e != end && !(*e & kNearest); ++e) {
-        const std::uint32_t corner = *e & kCornerBits;
-        if (*e & kDepends) {
+    NearestCell::Cell c0{0, 0, 0};
+    for (std::uint32_t word = list.next(); word != 0 && !(word & kNearest); word = list.next()) {
+        if (word & kDepends) {
             if (!nearestKnown) {
-                nearestKnown = nearest(e, end, q, base, c0);
+                c0 = nearest(list, q, base);
+                nearestKnown = true;
             }
-            if (!reaches(corner, c0)) {
+            if (!reaches(word & kCornerBits, c0)) {
                 continue;
             }
         }
-        const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
-        const unsigned mask = (*e >> kMaskShift) & 31u;
-        const Faces* five = planes_.empty() ? nullptr : &planes_[static_cast<std::size_t>(corner) * 5];
-        for (int t = 0; t < 5; ++t) {
-            if (!(mask & (1u << t))) {
-                continue;
-            }
-            const double* const p[4] = {
-                cell + cornerOffset_[kTetrahedra[t][0]], cell + cornerOffset_[kTetrahedra[t][1]],
-                cell + cornerOffset_[kTetrahedra[t][2]], cell + cornerOffset_[kTetrahedra[t][3]]};
-            if (five ? weigh(out, q, five[t].planes, p) : weigh(out, q, p)) {
-                return Answer::Found;
-            }
+        if (test(out, q, word, base)) {
+            return Answer::Found;
         }
     }
     return Answer::NotFound;
@@ -679,7 +761,7 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
 
 std::size_t CellBuckets::bytes() const
 {
-    return sizeof(*this) + start_.capacity() * sizeof(std::uint32_t) + entries_.capacity() * sizeof(std::uint32_t) +
+    return sizeof(*this) + slots_.capacity() * sizeof(Slot) + overflow_.capacity() * sizeof(std::uint32_t) +
            planes_.capacity() * sizeof(Faces);
 }
 

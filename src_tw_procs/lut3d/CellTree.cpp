@@ -1,10 +1,16 @@
 #include "lut3d/CellTree.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lut3d/C3D.h"
 
 namespace lut3d {
+
+namespace {
+// Rounding of a cost or a bound stays far below this relative share.
+constexpr double kMargin = 1e-12;
+} // namespace
 
 CellTree::CellTree(const C3D& grid)
 {
@@ -95,6 +101,59 @@ void CellTree::build(const C3D& grid, int self, const int (&lo)[3], const int (&
             parent.spread[axis] = std::min(parent.spread[axis], groups_[c].spread[axis]);
         }
     }
+}
+
+void CellTree::search(const C3D& grid, int index, const CIEColour& in, double& bestCost, long& bestIndex,
+                      NearestCell::Cell& best) const
+{
+    const Group& g = groups_[index];
+    if (g.children == 0) {
+        for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
+            for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
+                for (int c = g.lo[2]; c <= g.hi[2]; ++c) {
+                    const NearestCell::Cell cell{a, b, c};
+                    const double v = NearestCell::cost(grid, NearestCell::Step{1, 1, 1}, cell, in);
+                    const long order = static_cast<long>(cellNumber(a, b, c));
+                    // The scan's rule: the least cost, the first in scan order among equals.
+                    if (v < bestCost || (v == bestCost && order < bestIndex)) {
+                        bestCost = v;
+                        bestIndex = order;
+                        best = cell;
+                    }
+                }
+            }
+        }
+        return;
+    }
+    // Children nearest first, so that the best cost falls early and prunes the rest.
+    const double q[3] = {in.R, in.G, in.B};
+    int order[8];
+    double bounds[8];
+    const int count = g.children;
+    for (int c = 0; c < count; ++c) {
+        bounds[c] = lowerBound(groups_[g.firstChild + c], q, q);
+        int at = c;
+        for (; at > 0 && bounds[order[at - 1]] > bounds[c]; --at) {
+            order[at] = order[at - 1];
+        }
+        order[at] = c;
+    }
+    for (int c = 0; c < count; ++c) {
+        // A group is passed over only when each of its cells must cost strictly more than the best.
+        if (bounds[order[c]] > bestCost * (1.0 + kMargin)) {
+            break;
+        }
+        search(grid, g.firstChild + order[c], in, bestCost, bestIndex, best);
+    }
+}
+
+NearestCell::Cell CellTree::nearest(const C3D& grid, const CIEColour& in) const
+{
+    double bestCost = HUGE_VAL;
+    long bestIndex = -1;
+    NearestCell::Cell best{0, 0, 0};
+    search(grid, 0, in, bestCost, bestIndex, best);
+    return best;
 }
 
 } // namespace lut3d

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "lut3d/CIEColour.h"
+#include "lut3d/NearestCell.h"
+
 namespace lut3d {
 
 class C3D;
@@ -26,9 +29,19 @@ public:
 
     const std::vector<Group>& groups() const { return groups_; }
 
+    // The memory the tree holds.
+    std::size_t bytes() const
+    {
+        return sizeof(*this) + groups_.capacity() * sizeof(Group) + median_.capacity() * sizeof(double);
+    }
+
     // Of cell (a, b, c) along axis: the fourth of its corners' sorted "in" values, where the sum of the distances
     // is least.
     double median(int a, int b, int c, int axis) const { return median_[cellNumber(a, b, c) * 3 + axis]; }
+
+    // NearestCell::find over the unit cells of grid, the grid the tree was built on, tie rule included; in and the
+    // grid's "in" values must be small enough to keep every sum and bound finite (up to about 1e150).
+    NearestCell::Cell nearest(const C3D& grid, const CIEColour& in) const;
 
     // What no cell of the group sums to below for an input in the box [lo, hi] (a point when lo is hi).
     static double lowerBound(const Group& group, const double (&lo)[3], const double (&hi)[3])
@@ -47,6 +60,8 @@ private:
         return (static_cast<std::size_t>(a) * cells_[1] + b) * cells_[2] + c;
     }
     void build(const C3D& grid, int self, const int (&lo)[3], const int (&hi)[3]);
+    void search(const C3D& grid, int group, const CIEColour& in, double& bestCost, long& bestIndex,
+                NearestCell::Cell& best) const;
 
     int cells_[3] = {0, 0, 0};
     std::vector<Group> groups_;

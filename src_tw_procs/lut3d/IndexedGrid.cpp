@@ -16,8 +16,6 @@ namespace {
 
 // Values up to this size keep every difference and sum of a cost finite, so the pruning bounds hold.
 constexpr double kBounded = 1e150;
-// Rounding of a cost or a bound stays far below this relative share.
-constexpr double kMargin = 1e-12;
 
 bool bounded(double v) { return std::fabs(v) <= kBounded; }
 
@@ -136,65 +134,12 @@ bool IndexedGrid::lookUpInCell(CIEColour& out, const CIEColour& in, int a, int b
     return false;
 }
 
-void IndexedGrid::search(int index, const CIEColour& in, double& bestCost, long& bestIndex,
-                         NearestCell::Cell& best) const
-{
-    const std::vector<CellTree::Group>& groups = tree_->groups();
-    const CellTree::Group& g = groups[index];
-    if (g.children == 0) {
-        for (int a = g.lo[0]; a <= g.hi[0]; ++a) {
-            for (int b = g.lo[1]; b <= g.hi[1]; ++b) {
-                for (int c = g.lo[2]; c <= g.hi[2]; ++c) {
-                    const NearestCell::Cell cell{a, b, c};
-                    const double v = NearestCell::cost(grid_, kUnit, cell, in);
-                    const long order = (static_cast<long>(a) * cells_[1] + b) * cells_[2] + c;
-                    // The scan's rule: the least cost, the first in scan order among equals.
-                    if (v < bestCost || (v == bestCost && order < bestIndex)) {
-                        bestCost = v;
-                        bestIndex = order;
-                        best = cell;
-                    }
-                }
-            }
-        }
-        return;
-    }
-    // Children nearest first, so that the best cost falls early and prunes the rest.
-    const double q[3] = {in.R, in.G, in.B};
-    int order[8];
-    double bounds[8];
-    const int count = g.children;
-    for (int c = 0; c < count; ++c) {
-        bounds[c] = CellTree::lowerBound(groups[g.firstChild + c], q, q);
-        int at = c;
-        for (; at > 0 && bounds[order[at - 1]] > bounds[c]; --at) {
-            order[at] = order[at - 1];
-        }
-        order[at] = c;
-    }
-    for (int c = 0; c < count; ++c) {
-        // A group is passed over only when each of its cells must cost strictly more than the best.
-        if (bounds[order[c]] > bestCost * (1.0 + kMargin)) {
-            break;
-        }
-        search(g.firstChild + order[c], in, bestCost, bestIndex, best);
-    }
-}
-
 NearestCell::Cell IndexedGrid::nearest(const CIEColour& in) const
 {
     if (!tree_ || !bounded(in.R) || !bounded(in.G) || !bounded(in.B)) {
         return NearestCell::find(grid_, kUnit, in);
     }
-    double bestCost = HUGE_VAL;
-    long bestIndex = -1;
-    NearestCell::Cell best{0, 0, 0};
-    const double q[3] = {in.R, in.G, in.B};
-    const double rootBound = CellTree::lowerBound(tree_->groups()[0], q, q);
-    if (!(rootBound > bestCost)) {
-        search(0, in, bestCost, bestIndex, best);
-    }
-    return best;
+    return tree_->nearest(grid_, in);
 }
 
 bool IndexedGrid::f1(CIEColour& out, const CIEColour& in) const

@@ -45,7 +45,6 @@ private:
 
     void buildTetrahedra();
     bool lookUpInCell(CIEColour& out, const CIEColour& in, int a, int b, int c) const;
-    void search(int group, const CIEColour& in, double& bestCost, long& bestIndex, NearestCell::Cell& best) const;
 
     C3D grid_;
     const LatticeIndex* lattice_ = nullptr; // owned by grid_
