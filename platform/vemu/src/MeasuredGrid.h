@@ -35,6 +35,12 @@ public:
     // The derivatives of sample() at rgb inside the cell sample() uses there, j row by row (X, Y, Z), column by
     // column (R, G, B).
     void slopes(const Vec3& rgb, double j[9]) const;
+    // sample(rgb), with slopes(rgb, j) into j.
+    Vec3 sampleWithSlopes(const Vec3& rgb, double j[9]) const
+    {
+        slopes(rgb, j);
+        return sample(rgb);
+    }
 
     // With the channels' tone curves, the weights inside a cell follow each channel's light output
     // rather than its drive, which is how an additive display mixes.

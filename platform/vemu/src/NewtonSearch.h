@@ -140,7 +140,7 @@ inline bool keepClippedChannels(const double j[9], const double e[3], const Vec3
     return true;
 }
 
-// Damped Newton steps from start on a grid (grid.sample, grid.slopes), clipped to the device gamut, until the step
+// Damped Newton steps from start on a grid (grid.sampleWithSlopes), clipped to the device gamut, until the step
 // is below kConverged (the target met: the device RGB it gives is the same to far below the tables' rounding
 // wherever the search started) or no longer brings the XYZ nearer the target. Outside the gamut the channels the
 // gamut clips stay clipped and the others take the least-squares steps towards the target.
@@ -151,9 +151,9 @@ SearchEnd newtonSearch(const Grid& grid, const Vec3& start, const Vec3& target)
         return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
     };
     Vec3 rgb = clampedToDevice(start);
-    Vec3 f = grid.sample(rgb);
-    double err = distance2(f, target), j[9];
-    grid.slopes(rgb, j);
+    double j[9];
+    Vec3 f = grid.sampleWithSlopes(rgb, j);
+    double err = distance2(f, target);
     for (int iter = 0; iter < 60 && err > 0.0; ++iter) {
         const double e[3] = {target[0] - f[0], target[1] - f[1], target[2] - f[2]};
         double d[3];
@@ -170,14 +170,15 @@ SearchEnd newtonSearch(const Grid& grid, const Vec3& start, const Vec3& target)
             const Vec3 cand = clampedToDevice({rgb[0] + step * d[0], rgb[1] + step * d[1], rgb[2] + step * d[2]});
             if (cand == rgb)
                 break;
-            const Vec3 fc = grid.sample(cand);
+            // The slopes with the sample: a candidate is seldom turned down.
+            double jc[9];
+            const Vec3 fc = grid.sampleWithSlopes(cand, jc);
             const double ec = distance2(fc, target);
             if (ec < err) {
                 rgb = cand;
                 f = fc;
                 err = ec;
-                // Beside the sample of the same cell, where the compiler shares the look-up.
-                grid.slopes(rgb, j);
+                std::copy(jc, jc + 9, j);
                 improved = true;
                 break;
             }

@@ -258,10 +258,12 @@ TEST(VemuInverseTable, FlatSamplerGivesThePlainSamplesBitForBit)
         size_t differing = 0;
         for (const Vec3& p : points) {
             differing += sameBits(flat.sample(p), g.measured.sample(p)) ? 0 : 1;
-            double a[9], b[9];
+            double a[9], b[9], both[9];
             flat.slopes(p, a);
             g.measured.slopes(p, b);
             differing += std::memcmp(a, b, sizeof a) == 0 ? 0 : 1;
+            const Vec3 withSlopes = flat.sampleWithSlopes(p, both);
+            differing += sameBits(withSlopes, g.measured.sample(p)) && std::memcmp(both, b, sizeof b) == 0 ? 0 : 1;
         }
         EXPECT_EQ(differing, 0u) << "of " << points.size();
     }
