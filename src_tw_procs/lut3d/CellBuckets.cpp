@@ -14,10 +14,11 @@ namespace {
 
 // "in" values up to this magnitude keep every plane product finite.
 constexpr double kMostMagnitude = 1e75;
-// Buckets along an axis for each cell along it: finer buckets list fewer tetrahedra but cost memory, and a
-// look-up waits on its bucket's line. Past the limit the buckets grow coarser, down to the least share.
-constexpr double kBucketsPerCell = 3.0;
-constexpr double kLeastBucketsPerCell = 1.2;
+// Buckets along an axis for each cell along it, whole numbers so that on a grid near a lattice a bucket keeps
+// to its share of one cell: finer buckets list fewer tetrahedra but cost memory. Past the limit the buckets grow
+// coarser, down to the least share.
+constexpr int kBucketsPerCell = 3;
+constexpr int kLeastBucketsPerCell = 2;
 constexpr std::size_t kMostBuckets = std::size_t{5} << 19;
 constexpr std::size_t kMostEntries = std::size_t{1} << 25;
 // The tetrahedra's planes are kept while they fit the caches: past that, fetching them costs more than
@@ -240,15 +241,14 @@ public:
     double most(const NearestCell::Cell& cell, const double (&lo)[3], const double (&hi)[3]) const
     {
         const double* corner = cornerNode(cell.a, cell.b, cell.c);
-        double sum = 0.0;
-        for (int axis = 0; axis < 3; ++axis) {
-            sum += std::max(along(corner, axis, lo[axis]), along(corner, axis, hi[axis]));
-        }
-        return sum;
+        double atLo[3], atHi[3];
+        along(corner, lo, atLo);
+        along(corner, hi, atHi);
+        return std::max(atLo[0], atHi[0]) + std::max(atLo[1], atHi[1]) + std::max(atLo[2], atHi[2]);
     }
 
-    // The least sum there: each axis's part is least at the median clamped into the box. The corners' box
-    // bounds it cheaply first (their spread, and eight times the input's distance from it).
+    // Whether the least sum there may not be above best; the corners' box bounds it cheaply first (their spread,
+    // and eight times the input's distance from it).
     bool mayBeBelow(const NearestCell::Cell& cell, const double (&lo)[3], const double (&hi)[3], double best) const
     {
         const Shape& s = shapes_[cellNumber(cell.a, cell.b, cell.c)];
@@ -256,16 +256,20 @@ public:
         for (int axis = 0; axis < 3; ++axis) {
             quick += 8.0 * std::max(0.0, std::max(s.lo[axis] - hi[axis], lo[axis] - s.hi[axis]));
         }
-        if (above(quick, best)) {
-            return false;
-        }
+        return !above(quick, best) && !above(least(cell, lo, hi), best);
+    }
+
+    // The least sum exactly: each axis's part is least at the median clamped into the box.
+    double least(const NearestCell::Cell& cell, const double (&lo)[3], const double (&hi)[3]) const
+    {
         const double* corner = cornerNode(cell.a, cell.b, cell.c);
-        double least = 0.0;
+        double t[3];
         for (int axis = 0; axis < 3; ++axis) {
-            const double median = tree_.median(cell.a, cell.b, cell.c, axis);
-            least += along(corner, axis, std::min(std::max(median, lo[axis]), hi[axis]));
+            t[axis] = std::min(std::max(tree_.median(cell.a, cell.b, cell.c, axis), lo[axis]), hi[axis]);
         }
-        return !above(least, best);
+        double sum[3];
+        along(corner, t, sum);
+        return sum[0] + sum[1] + sum[2];
     }
 
     // The cells of the tree's groups that may sum to at most best somewhere in the box.
@@ -305,14 +309,16 @@ private:
     {
         return base_ + ((static_cast<std::size_t>(a) * nodes_[1] + b) * nodes_[2] + c) * C3D::kValuesPerNode;
     }
-    // The sum of the corners' distances to t along one axis.
-    double along(const double* corner, int axis, double t) const
+    // The sums of the corners' distances to t along each axis.
+    void along(const double* corner, const double (&t)[3], double (&sum)[3]) const
     {
-        double sum = 0.0;
+        sum[0] = sum[1] = sum[2] = 0.0;
         for (std::ptrdiff_t offset : corners_) {
-            sum += std::fabs(t - corner[offset + axis]);
+            const double* v = corner + offset;
+            sum[0] += std::fabs(t[0] - v[0]);
+            sum[1] += std::fabs(t[1] - v[1]);
+            sum[2] += std::fabs(t[2] - v[2]);
         }
-        return sum;
     }
 
     const CellTree& tree_;
@@ -348,17 +354,17 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     std::shared_ptr<CellBuckets> index(new CellBuckets());
     // Buckets over the values' box with one more on each side, for inputs a little outside it.
     int inner[3];
-    for (double share = kBucketsPerCell;; share *= 0.9) {
+    for (int share = kBucketsPerCell;; --share) {
         std::size_t total = 1;
         for (int axis = 0; axis < 3; ++axis) {
-            inner[axis] = std::max(1, static_cast<int>(std::ceil((n[axis] - 1) * share)));
+            inner[axis] = (n[axis] - 1) * share;
             total *= static_cast<std::size_t>(inner[axis]) + 2;
         }
         if (total <= kMostBuckets) {
             break;
         }
         // Coarser buckets would list too many tetrahedra.
-        if (share * 0.9 < kLeastBucketsPerCell) {
+        if (share == kLeastBucketsPerCell) {
             return nullptr;
         }
     }
@@ -401,81 +407,107 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     if (nodes * 5 * sizeof(Faces) <= kMostPlaneBytes) {
         index->planes_.assign(nodes * 5, Faces{});
     }
-    std::vector<std::uint32_t> masks;
-    auto forEachEntry = [&](auto emit) {
-        for (int a = 0; a + 1 < n[0]; ++a) {
-            for (int b = 0; b + 1 < n[1]; ++b) {
-                for (int c = 0; c + 1 < n[2]; ++c) {
-                    const std::uint32_t corner =
-                        static_cast<std::uint32_t>((static_cast<std::size_t>(a) * n[1] + b) * n[2] + c);
-                    const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
-                    Tetrahedron tetrahedra[5];
-                    int from[5][3], to[5][3];
-                    int unionFrom[3] = {counts[0], counts[1], counts[2]}, unionTo[3] = {-1, -1, -1};
-                    for (int t = 0; t < 5; ++t) {
-                        const double* p[4];
-                        for (int v = 0; v < 4; ++v) {
-                            p[v] = cell + index->cornerOffset_[kTetrahedra[t][v]];
-                        }
-                        Tetrahedron& tetrahedron = tetrahedra[t];
-                        formTetrahedron(p, magnitude, tetrahedron);
-                        if (!index->planes_.empty()) {
-                            std::copy(&tetrahedron.planes[0][0], &tetrahedron.planes[0][0] + 16,
-                                      &index->planes_[static_cast<std::size_t>(corner) * 5 + t].planes[0][0]);
-                        }
-                        if (tetrahedron.flat) {
-                            continue;
-                        }
-                        if (tetrahedron.doubtful) {
-                            ++doubtful;
-                        }
-                        for (int axis = 0; axis < 3; ++axis) {
-                            const double reach = tetrahedron.reach * (tetrahedron.hi[axis] - tetrahedron.lo[axis]) +
-                                                 2.0 * kBucketOverlap * width[axis];
-                            from[t][axis] = tetrahedron.doubtful ? 0 : bucketOf(axis, tetrahedron.lo[axis] - reach);
-                            to[t][axis] =
-                                tetrahedron.doubtful ? counts[axis] - 1 : bucketOf(axis, tetrahedron.hi[axis] + reach);
-                            unionFrom[axis] = std::min(unionFrom[axis], from[t][axis]);
-                            unionTo[axis] = std::max(unionTo[axis], to[t][axis]);
-                        }
+    // Each cell's tetrahedra against the buckets: the box of buckets they reach and a mask for each bucket there.
+    struct Reach {
+        int from[3], size[3];
+        std::size_t at;
+    };
+    std::vector<Reach> reaches;
+    reaches.reserve(static_cast<std::size_t>(n[0] - 1) * (n[1] - 1) * (n[2] - 1));
+    std::vector<std::uint8_t> masks;
+    for (int a = 0; a + 1 < n[0]; ++a) {
+        for (int b = 0; b + 1 < n[1]; ++b) {
+            for (int c = 0; c + 1 < n[2]; ++c) {
+                const std::uint32_t corner =
+                    static_cast<std::uint32_t>((static_cast<std::size_t>(a) * n[1] + b) * n[2] + c);
+                const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
+                Tetrahedron tetrahedra[5];
+                int from[5][3], to[5][3];
+                int unionFrom[3] = {counts[0], counts[1], counts[2]}, unionTo[3] = {-1, -1, -1};
+                for (int t = 0; t < 5; ++t) {
+                    const double* p[4];
+                    for (int v = 0; v < 4; ++v) {
+                        p[v] = cell + index->cornerOffset_[kTetrahedra[t][v]];
                     }
-                    if (unionTo[0] < 0) {
+                    Tetrahedron& tetrahedron = tetrahedra[t];
+                    formTetrahedron(p, magnitude, tetrahedron);
+                    if (!index->planes_.empty()) {
+                        std::copy(&tetrahedron.planes[0][0], &tetrahedron.planes[0][0] + 16,
+                                  &index->planes_[static_cast<std::size_t>(corner) * 5 + t].planes[0][0]);
+                    }
+                    if (tetrahedron.flat) {
                         continue;
                     }
-                    const int size[3] = {unionTo[0] - unionFrom[0] + 1, unionTo[1] - unionFrom[1] + 1,
-                                         unionTo[2] - unionFrom[2] + 1};
-                    masks.assign(static_cast<std::size_t>(size[0]) * size[1] * size[2], 0);
-                    for (int t = 0; t < 5; ++t) {
-                        if (tetrahedra[t].flat) {
-                            continue;
-                        }
-                        int at[3];
-                        for (at[0] = from[t][0]; at[0] <= to[t][0]; ++at[0]) {
-                            for (at[1] = from[t][1]; at[1] <= to[t][1]; ++at[1]) {
-                                for (at[2] = from[t][2]; at[2] <= to[t][2]; ++at[2]) {
-                                    double boxLo[3], boxHi[3];
-                                    bucketBox(at, boxLo, boxHi);
-                                    if (!surelyOutside(tetrahedra[t], boxLo, boxHi)) {
-                                        masks[(static_cast<std::size_t>(at[0] - unionFrom[0]) * size[1] +
-                                               (at[1] - unionFrom[1])) *
-                                                  size[2] +
-                                              (at[2] - unionFrom[2])] |= 1u << t;
-                                    }
+                    if (tetrahedron.doubtful) {
+                        ++doubtful;
+                    }
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const double reach = tetrahedron.reach * (tetrahedron.hi[axis] - tetrahedron.lo[axis]) +
+                                             2.0 * kBucketOverlap * width[axis];
+                        from[t][axis] = tetrahedron.doubtful ? 0 : bucketOf(axis, tetrahedron.lo[axis] - reach);
+                        to[t][axis] =
+                            tetrahedron.doubtful ? counts[axis] - 1 : bucketOf(axis, tetrahedron.hi[axis] + reach);
+                        unionFrom[axis] = std::min(unionFrom[axis], from[t][axis]);
+                        unionTo[axis] = std::max(unionTo[axis], to[t][axis]);
+                    }
+                }
+                Reach span{{unionFrom[0], unionFrom[1], unionFrom[2]}, {0, 0, 0}, masks.size()};
+                if (unionTo[0] >= 0) {
+                    for (int axis = 0; axis < 3; ++axis) {
+                        span.size[axis] = unionTo[axis] - unionFrom[axis] + 1;
+                    }
+                }
+                reaches.push_back(span);
+                const int(&size)[3] = span.size;
+                masks.resize(masks.size() + static_cast<std::size_t>(size[0]) * size[1] * size[2], 0);
+                if (masks.size() > kMostEntries) {
+                    return nullptr;
+                }
+                std::uint8_t* mask = masks.data() + span.at;
+                for (int t = 0; t < 5; ++t) {
+                    if (tetrahedra[t].flat) {
+                        continue;
+                    }
+                    int at[3];
+                    for (at[0] = from[t][0]; at[0] <= to[t][0]; ++at[0]) {
+                        for (at[1] = from[t][1]; at[1] <= to[t][1]; ++at[1]) {
+                            for (at[2] = from[t][2]; at[2] <= to[t][2]; ++at[2]) {
+                                double boxLo[3], boxHi[3];
+                                bucketBox(at, boxLo, boxHi);
+                                if (!surelyOutside(tetrahedra[t], boxLo, boxHi)) {
+                                    mask[(static_cast<std::size_t>(at[0] - unionFrom[0]) * size[1] +
+                                          (at[1] - unionFrom[1])) *
+                                             size[2] +
+                                         (at[2] - unionFrom[2])] |= static_cast<std::uint8_t>(1u << t);
                                 }
                             }
                         }
                     }
-                    for (int x = 0; x < size[0]; ++x) {
-                        for (int y = 0; y < size[1]; ++y) {
-                            for (int z = 0; z < size[2]; ++z) {
-                                const std::uint32_t mask =
-                                    masks[(static_cast<std::size_t>(x) * size[1] + y) * size[2] + z];
-                                if (mask != 0) {
+                }
+            }
+        }
+    }
+    if (doubtful > kMostDoubtful) {
+        return nullptr;
+    }
+    auto forEachEntry = [&](auto emit) {
+        std::size_t cell = 0;
+        for (int a = 0; a + 1 < n[0]; ++a) {
+            for (int b = 0; b + 1 < n[1]; ++b) {
+                for (int c = 0; c + 1 < n[2]; ++c, ++cell) {
+                    const std::uint32_t corner =
+                        static_cast<std::uint32_t>((static_cast<std::size_t>(a) * n[1] + b) * n[2] + c);
+                    const Reach& span = reaches[cell];
+                    const std::uint8_t* mask = masks.data() + span.at;
+                    for (int x = 0; x < span.size[0]; ++x) {
+                        for (int y = 0; y < span.size[1]; ++y) {
+                            for (int z = 0; z < span.size[2]; ++z, ++mask) {
+                                if (*mask != 0) {
                                     const std::size_t bucket =
-                                        (static_cast<std::size_t>(unionFrom[0] + x) * counts[1] + unionFrom[1] + y) *
+                                        (static_cast<std::size_t>(span.from[0] + x) * counts[1] + span.from[1] + y) *
                                             counts[2] +
-                                        unionFrom[2] + z;
-                                    emit(bucket, corner | (mask << kMaskShift));
+                                        span.from[2] + z;
+                                    emit(bucket, corner | (static_cast<std::uint32_t>(*mask) << kMaskShift));
                                 }
                             }
                         }
@@ -491,7 +523,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         ++start[bucket + 1];
         ++total;
     });
-    if (doubtful > kMostDoubtful || total > kMostEntries) {
+    if (total > kMostEntries) {
         return nullptr;
     }
     for (std::size_t b = 0; b < buckets; ++b) {
@@ -527,6 +559,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     };
     std::vector<Listed> listed;
     std::vector<NearestCell::Cell> candidates, near;
+    std::vector<double> blockLeast;
     std::vector<std::uint32_t> list;
     int block[3];
     for (block[0] = 0; block[0] < counts[0]; block[0] += kBlock) {
@@ -565,11 +598,23 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                 }
                 candidates.clear();
                 sums.collect(0, blockLo, blockHi, blockBest, candidates);
+                // Each candidate's least over the whole block rules it out of most buckets at once.
+                blockLeast.clear();
+                std::size_t kept = 0;
+                for (const NearestCell::Cell& cell : candidates) {
+                    const double least = sums.least(cell, blockLo, blockHi);
+                    if (!SumBounds::above(least, blockBest)) {
+                        candidates[kept++] = cell;
+                        blockLeast.push_back(least);
+                    }
+                }
+                candidates.resize(kept);
                 for (Listed& l : listed) {
                     near.clear();
-                    for (const NearestCell::Cell& cell : candidates) {
-                        if (sums.mayBeBelow(cell, l.lo, l.hi, l.best)) {
-                            near.push_back(cell);
+                    for (std::size_t i = 0; i < candidates.size(); ++i) {
+                        if (!SumBounds::above(blockLeast[i], l.best) &&
+                            sums.mayBeBelow(candidates[i], l.lo, l.hi, l.best)) {
+                            near.push_back(candidates[i]);
                         }
                     }
                     // The best greatest sum among them may rule some out.

@@ -258,7 +258,7 @@ TEST(LatticeIndexTest, PerturbedGridLookUpsGiveThePlainSearchsBitsOnEveryInput)
     kinds.push_back(
         {"65 moved by a tenth",
          perturbedGrid(evenLevels(65, 65535), evenLevels(65, 65535), evenLevels(65, 65535), 0.1, false, rng), 12,
-         false});
+         true});
     kinds.push_back({"every node moved, sizes 2 x 3 x 5",
                      perturbedGrid(evenLevels(2, 1000), evenLevels(3, 1000), evenLevels(5, 1000), 0.2, true, rng), 3000,
                      true});
