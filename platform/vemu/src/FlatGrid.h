@@ -32,10 +32,7 @@ public:
     {
         int lo[3];
         double f[3], s[3];
-        for (int a = 0; a < 3; ++a) {
-            locate(a, rgb[size_t(a)], lo[a], f[a]);
-            s[a] = slope(a, rgb[size_t(a)], lo[a]);
-        }
+        locateWithSlopes(rgb, lo, f, s);
         cornerSlopes(cellAt(lo), f, s, j);
     }
 
@@ -44,10 +41,7 @@ public:
     {
         int lo[3];
         double f[3], s[3];
-        for (int a = 0; a < 3; ++a) {
-            locate(a, rgb[size_t(a)], lo[a], f[a]);
-            s[a] = slope(a, rgb[size_t(a)], lo[a]);
-        }
+        locateWithSlopes(rgb, lo, f, s);
         const Vec3* base = cellAt(lo);
         cornerSlopes(base, f, s, j);
         return weighted(base, f);
@@ -69,6 +63,14 @@ private:
     double slope(int a, double d, int lo) const
     {
         return shaped_ ? gridCellSlope(size_[a], measured_.shaper(a), d, lo) : last_[a];
+    }
+
+    [[gnu::always_inline]] void locateWithSlopes(const Vec3& rgb, int lo[3], double f[3], double s[3]) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            locate(a, rgb[size_t(a)], lo[a], f[a]);
+            s[a] = slope(a, rgb[size_t(a)], lo[a]);
+        }
     }
 
     const Vec3* cellAt(const int lo[3]) const
