@@ -87,8 +87,13 @@ int openLockedFile(int dfd, const std::string& name, bool create)
         if (fd.get() < 0)
             return -1;
         struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return -1;
+        // Removed by its last closer since it was opened: the name is looked up again.
+        if (st.st_nlink == 0)
+            continue;
         // A second name would let the count be written into a file elsewhere (a hard link).
-        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        if (st.st_nlink != 1)
             return -1;
         int r;
         do {
