@@ -15,8 +15,8 @@ public:
     // Adds A2B0 with gridA points and B2A0 with gridB points per axis to the profile.
     static void append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB);
 
-    // Device RGB 0..1 whose PCS XYZ is nearest to target (clipped to the device gamut), searched from the matrix
-    // model of the grid's corners.
+    // Device RGB 0..1 whose PCS XYZ is nearest to target (clipped to the device gamut), searched from the target
+    // taken back along the grid's channel ramps.
     static Vec3 invert(const MeasuredGrid& measured, const Vec3& target);
     // The same search on the flat sampler of the grid: the same result, bit for bit.
     static Vec3 invert(const FlatGrid& flat, const Vec3& target);

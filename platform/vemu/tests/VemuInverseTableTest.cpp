@@ -396,7 +396,7 @@ TEST(VemuInverseTable, EveryTableTargetInsideTheGamutIsMet)
     }
 }
 
-TEST(VemuInverseTable, TargetsOutsideTheGamutAreLeftToTheSearchFromTheMatrixModel)
+TEST(VemuInverseTable, TargetsOutsideTheGamutAreLeftToTheSearchFromTheRamps)
 {
     const Grid g(kFixtures[0]);
     const FlatGrid flat(g.measured);
