@@ -104,9 +104,13 @@ const CellBuckets* C3D::buckets() const
     }
     // A lattice has a faster look-up of its own.
     const bool onLattice = lattice() != nullptr;
-    std::lock_guard<std::mutex> guard(latticeLock());
-    if (!bucketsFound_.load(std::memory_order_relaxed)) {
-        buckets_ = onLattice ? nullptr : CellBuckets::build(*this);
+    // The build takes seconds on large grids: under this grid's own lock, so that its threads wait for the one
+    // build while other grids and copies go on; only the result is handed over under the shared lock.
+    std::lock_guard<std::mutex> build(buildLock_);
+    if (!bucketsFound_.load(std::memory_order_acquire)) {
+        std::shared_ptr<const CellBuckets> built = onLattice ? nullptr : CellBuckets::build(*this);
+        std::lock_guard<std::mutex> guard(latticeLock());
+        buckets_ = std::move(built);
         bucketsFound_.store(true, std::memory_order_release);
     }
     return buckets_.get();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace local {
@@ -109,6 +110,8 @@ private:
     mutable std::shared_ptr<const CellBuckets> buckets_;
     mutable std::atomic<bool> bucketsFound_{false};
     mutable std::atomic<unsigned> lookUps_{0};
+    // Held while this grid builds its buckets (a copy or a move gets a lock of its own).
+    mutable std::mutex buildLock_;
 };
 
 } // namespace lut3d

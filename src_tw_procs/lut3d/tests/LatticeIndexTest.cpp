@@ -1,11 +1,14 @@
 #include "lut3d/LatticeIndex.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -390,6 +393,31 @@ TEST(LatticeIndexTest, TheBucketsAreBuiltAfterTheGridLastChanged)
     regular.Bin(4, 4, 4) = 1e200;
     EXPECT_EQ(regular.buckets(), nullptr);
     expectSameAsPlain(regular, lut3d::IndexedGrid(regular), colour(at, at, at), "a node no bound covers");
+}
+
+// Building a grid's buckets takes seconds on large grids; other grids and copies go on meanwhile.
+TEST(LatticeIndexTest, ABucketBuildHoldsUpNoOtherGrid)
+{
+    std::mt19937 rng(41);
+    const C3D building =
+        perturbedGrid(evenLevels(17, 65535), evenLevels(17, 65535), evenLevels(17, 65535), 1.0 / 3, false, rng);
+    std::atomic<bool> started{false};
+    std::thread builder([&] {
+        started = true;
+        building.buckets();
+    });
+    while (!started)
+        std::this_thread::yield();
+    // Well inside the build, which takes far longer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    C3D regular;
+    regular.setgird(evenLevels(5, 65535));
+    EXPECT_NE(regular.lattice(), nullptr);
+    const C3D copy(building);
+    EXPECT_EQ(copy.bucketsForLookUp(), nullptr) << "the lattice and the copy had to wait for the other grid's build";
+    builder.join();
+    EXPECT_NE(building.buckets(), nullptr);
 }
 
 } // namespace
