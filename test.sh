@@ -8,8 +8,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/check-format.sh"
-# The tests' private folders go on a tmpfs where there is one: the simulated world saves its
-# clock crash-safe at every virtual wait, and on a disk each of those saves waits for a flush.
+# The tests' private folders go on a tmpfs where there is one: the simulated world replaces its
+# stores at every virtual wait, and the tests save crash-safe files that flush on a disk.
 tmp_root=${TMPDIR:-/tmp}
 # Not a small one (a container's default is 64 MB, which would fill up) nor one mounted noexec
 # (some tests run scripts they write there): then the disk.

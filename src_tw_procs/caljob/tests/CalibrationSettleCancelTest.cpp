@@ -197,6 +197,13 @@ protected:
         r.withLightness = DxCtrlSupported6ColorsLightness(serial, product) != 0;
         return r;
     }
+    // A run whose sensor preparation is caught in one of its settles, which asks for askedMs.
+    struct SettleCase {
+        const char* name;
+        CalRequest request;
+        Settle settle;
+        double askedMs;
+    };
     // The swing sensor's monitor, and the sequence library's with its built-in sensor.
     static CalRequest swingRequest() { return builtInSensorRequest("9", kSwingS, kSwingP, "6"); }
     static CalRequest libraryRequest() { return builtInSensorRequest("305", kSwingLibS, kSwingLibP, "5"); }
@@ -208,20 +215,14 @@ protected:
 
 TEST_F(CalSettles, ACancelInASensorSettleEndsItWithinASliceAndTheRunAsCancelled)
 {
-    struct Case {
-        const char* name;
-        CalRequest request;
-        Settle settle;
-        double askedMs;
-    };
-    const Case cases[] = {
+    const SettleCase cases[] = {
         {"swing sensor, dark before its calibration", swingRequest(), Settle::BacklightOff, 1000},
         {"swing sensor, after its dark calibration", swingRequest(), Settle::BacklightOn, 10000},
         {"sequence library, built-in sensor dark", libraryRequest(), Settle::BacklightOff, 1000},
         {"sequence library, after the dark", libraryRequest(), Settle::BacklightOn, 10000},
     };
     const double kCancelAtMs = 50, kSliceMs = 100;
-    for (const Case& c : cases) {
+    for (const SettleCase& c : cases) {
         SCOPED_TRACE(c.name);
         FrameRecorder::clear();
         journal_.start();
@@ -256,20 +257,14 @@ TEST_F(CalSettles, ACancelInASensorSettleEndsItWithinASliceAndTheRunAsCancelled)
 
 TEST_F(CalSettles, ACalibrationRightAfterAFrontEndDropsInASensorSettleIsNotRefusedAsBusy)
 {
-    struct Case {
-        const char* name;
-        CalRequest request;
-        Settle settle;
-        double askedMs;
-    };
     // The library's run ends with its restore steps' own 3.5 s of waits (the backlight switched back on among
     // them) after the settle.
-    const Case cases[] = {
+    const SettleCase cases[] = {
         {"swing sensor, after its dark calibration", swingRequest(), Settle::BacklightOn, 10000},
         {"sequence library, built-in sensor dark", libraryRequest(), Settle::BacklightOff, 1000},
     };
     uintptr_t address = 0x8100;
-    for (const Case& c : cases) {
+    for (const SettleCase& c : cases) {
         SCOPED_TRACE(c.name);
         void* const dropped = reinterpret_cast<void*>(address++);
         void* const next = reinterpret_cast<void*>(address++);
