@@ -17,6 +17,13 @@ inline double shapedOutput(const std::vector<double>& table, double d)
     return table[lo] + (table[lo + 1] - table[lo]) * (p - double(lo));
 }
 
+// A shaper's light output at the lower and the upper node of cell lo on an axis of n nodes.
+inline void shapedCellEnds(int n, const std::vector<double>& shaper, int lo, double& below, double& above)
+{
+    below = shapedOutput(shaper, double(lo) / (n - 1));
+    above = shapedOutput(shaper, double(lo + 1) / (n - 1));
+}
+
 // The cell below drive d (0..1) on an axis of n nodes and the weight f of its upper node; with a shaper
 // (a non-empty tone table) the weight follows the channel's light output across the cell. A drive that is not a
 // number (a search run off the double range) takes the first cell rather than an index outside the grid.
@@ -28,8 +35,8 @@ inline void gridCell(int n, const std::vector<double>& shaper, double d, int& lo
     lo = std::min(int(p), n - 2);
     f = p - lo;
     if (!shaper.empty()) {
-        const double below = shapedOutput(shaper, double(lo) / (n - 1));
-        const double above = shapedOutput(shaper, double(lo + 1) / (n - 1));
+        double below, above;
+        shapedCellEnds(n, shaper, lo, below, above);
         if (above - below > 1e-9)
             f = std::clamp((shapedOutput(shaper, p / (n - 1)) - below) / (above - below), 0.0, 1.0);
     }
@@ -41,8 +48,8 @@ inline double gridCellSlope(int n, const std::vector<double>& shaper, double d, 
 {
     if (shaper.empty())
         return n - 1;
-    const double below = shapedOutput(shaper, double(lo) / (n - 1));
-    const double above = shapedOutput(shaper, double(lo + 1) / (n - 1));
+    double below, above;
+    shapedCellEnds(n, shaper, lo, below, above);
     if (!(above - below > 1e-9))
         return n - 1;
     const double p = std::clamp(std::isnan(d) ? 0.0 : d, 0.0, 1.0) * double(shaper.size() - 1);

@@ -194,13 +194,8 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
             }
 
     // Colorant matrix of the grid (black taken off) and its inverse.
-    const Vec3& k = measured.node(0, 0, 0);
-    const Vec3* prim[3] = {&measured.node(pg.size(0) - 1, 0, 0), &measured.node(0, pg.size(1) - 1, 0),
-                           &measured.node(0, 0, pg.size(2) - 1)};
     double p[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            p[r * 3 + c] = (*prim[c])[size_t(r)] - k[size_t(r)];
+    colorantMatrix(measured, p);
     double inv[9];
     for (int c = 0; c < 3; ++c) {
         const double e[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};

@@ -59,6 +59,18 @@ inline Vec3 clampedToDevice(const Vec3& v)
     return {std::clamp(v[0], 0.0, 1.0), std::clamp(v[1], 0.0, 1.0), std::clamp(v[2], 0.0, 1.0)};
 }
 
+// The colorant matrix of the grid, row by row: its three primaries, black taken off, as columns.
+inline void colorantMatrix(const MeasuredGrid& grid, double m[9])
+{
+    const PatchGrid& g = grid.grid();
+    const Vec3& k = grid.node(0, 0, 0);
+    const Vec3* const primaries[3] = {&grid.node(g.size(0) - 1, 0, 0), &grid.node(0, g.size(1) - 1, 0),
+                                      &grid.node(0, 0, g.size(2) - 1)};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[r * 3 + c] = (*primaries[c])[size_t(r)] - k[size_t(r)];
+}
+
 // Where a search starts when it knows no nearer device RGB: the target in the matrix model of the grid's black and
 // three primaries, each channel's share then taken back along the grid's own ramp of that channel, so that the tone
 // response the model leaves out is undone before the first step.
@@ -66,12 +78,8 @@ inline Vec3 rampStart(const MeasuredGrid& grid, const Vec3& target)
 {
     const PatchGrid& g = grid.grid();
     const Vec3& k = grid.node(0, 0, 0);
-    const Vec3* const primaries[3] = {&grid.node(g.size(0) - 1, 0, 0), &grid.node(0, g.size(1) - 1, 0),
-                                      &grid.node(0, 0, g.size(2) - 1)};
     double m[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[r * 3 + c] = (*primaries[c])[size_t(r)] - k[size_t(r)];
+    colorantMatrix(grid, m);
     const auto share = [&](const Vec3& v, double x[3]) {
         const double rhs[3] = {v[0] - k[0], v[1] - k[1], v[2] - k[2]};
         return solve3(m, rhs, x) != 0.0;
