@@ -43,6 +43,27 @@ constexpr std::uint32_t kDepends = 1u << 29;
 constexpr std::uint32_t kNearest = 1u << 30;
 constexpr int kSlotEntries = 4;
 
+// A cell's corner node number on a grid of the given nodes, and back.
+inline std::uint32_t cornerNumber(const int (&nodes)[3], int a, int b, int c)
+{
+    return static_cast<std::uint32_t>((static_cast<std::size_t>(a) * nodes[1] + b) * nodes[2] + c);
+}
+
+inline NearestCell::Cell cellOfCorner(const int (&nodes)[3], std::uint32_t corner)
+{
+    const std::uint32_t plane = static_cast<std::uint32_t>(nodes[1]) * static_cast<std::uint32_t>(nodes[2]);
+    return NearestCell::Cell{
+        static_cast<int>(corner / plane),
+        static_cast<int>(corner / static_cast<std::uint32_t>(nodes[2]) % static_cast<std::uint32_t>(nodes[1])),
+        static_cast<int>(corner % static_cast<std::uint32_t>(nodes[2]))};
+}
+
+// Whether the 27-cell search around from reaches cell.
+inline bool around(const NearestCell::Cell& from, const NearestCell::Cell& cell)
+{
+    return std::abs(from.a - cell.a) <= 1 && std::abs(from.b - cell.b) <= 1 && std::abs(from.c - cell.c) <= 1;
+}
+
 // plane_equation through p1, p2, p3 oriented towards ref, to the bit.
 inline void facePlane(const double* p1, const double* p2, const double* p3, const double* ref, double (&plane)[4])
 {
@@ -216,7 +237,7 @@ public:
         for (int a = 0; a < cells_[0]; ++a) {
             for (int b = 0; b < cells_[1]; ++b) {
                 for (int c = 0; c < cells_[2]; ++c) {
-                    Shape& s = shapes_[cellNumber(a, b, c)];
+                    Shape& s = shapes_[tree_.cellNumber(a, b, c)];
                     const double* corner = cornerNode(a, b, c);
                     s.spread = 0.0;
                     for (int axis = 0; axis < 3; ++axis) {
@@ -251,7 +272,7 @@ public:
     // and eight times the input's distance from it).
     bool mayBeBelow(const NearestCell::Cell& cell, const double (&lo)[3], const double (&hi)[3], double best) const
     {
-        const Shape& s = shapes_[cellNumber(cell.a, cell.b, cell.c)];
+        const Shape& s = shapes_[tree_.cellNumber(cell.a, cell.b, cell.c)];
         double quick = s.spread;
         for (int axis = 0; axis < 3; ++axis) {
             quick += 8.0 * std::max(0.0, std::max(s.lo[axis] - hi[axis], lo[axis] - s.hi[axis]));
@@ -301,10 +322,6 @@ private:
         double spread;
     };
 
-    std::size_t cellNumber(int a, int b, int c) const
-    {
-        return (static_cast<std::size_t>(a) * cells_[1] + b) * cells_[2] + c;
-    }
     const double* cornerNode(int a, int b, int c) const
     {
         return base_ + ((static_cast<std::size_t>(a) * nodes_[1] + b) * nodes_[2] + c) * C3D::kValuesPerNode;
@@ -418,8 +435,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     for (int a = 0; a + 1 < n[0]; ++a) {
         for (int b = 0; b + 1 < n[1]; ++b) {
             for (int c = 0; c + 1 < n[2]; ++c) {
-                const std::uint32_t corner =
-                    static_cast<std::uint32_t>((static_cast<std::size_t>(a) * n[1] + b) * n[2] + c);
+                const std::uint32_t corner = cornerNumber(n, a, b, c);
                 const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
                 Tetrahedron tetrahedra[5];
                 int from[5][3], to[5][3];
@@ -495,8 +511,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         for (int a = 0; a + 1 < n[0]; ++a) {
             for (int b = 0; b + 1 < n[1]; ++b) {
                 for (int c = 0; c + 1 < n[2]; ++c, ++cell) {
-                    const std::uint32_t corner =
-                        static_cast<std::uint32_t>((static_cast<std::size_t>(a) * n[1] + b) * n[2] + c);
+                    const std::uint32_t corner = cornerNumber(n, a, b, c);
                     const Reach& span = reaches[cell];
                     const std::uint8_t* mask = masks.data() + span.at;
                     for (int x = 0; x < span.size[0]; ++x) {
@@ -538,18 +553,8 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     // Which of a bucket's cells the 27-cell search reaches depends on the nearest cell: a cell may be nearest
     // there only where its least sum is not above some cell's greatest. An entry no such cell reaches is dropped;
     // one that only some reach is marked, and the cells that may be nearest follow the bucket's entries.
-    auto tree = std::make_unique<CellTree>(grid);
-    const SumBounds sums(grid, *tree, n, index->cornerOffset_);
-    const std::uint32_t plane = static_cast<std::uint32_t>(n[1]) * static_cast<std::uint32_t>(n[2]);
-    auto cellOf = [&](std::uint32_t corner) {
-        return NearestCell::Cell{
-            static_cast<int>(corner / plane),
-            static_cast<int>(corner / static_cast<std::uint32_t>(n[2]) % static_cast<std::uint32_t>(n[1])),
-            static_cast<int>(corner % static_cast<std::uint32_t>(n[2]))};
-    };
-    auto cornerOf = [&](const NearestCell::Cell& cell) {
-        return static_cast<std::uint32_t>((static_cast<std::size_t>(cell.a) * n[1] + cell.b) * n[2] + cell.c);
-    };
+    const CellTree tree(grid);
+    const SumBounds sums(grid, tree, n, index->cornerOffset_);
     index->slots_.assign(buckets, Slot{});
     constexpr int kBlock = 2;
     struct Listed {
@@ -586,7 +591,8 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                                 blockHi[axis] = std::max(blockHi[axis], l.hi[axis]);
                             }
                             for (std::uint32_t e = start[bucket]; e < start[bucket + 1]; ++e) {
-                                l.best = std::min(l.best, sums.most(cellOf(entries[e] & kCornerBits), l.lo, l.hi));
+                                l.best =
+                                    std::min(l.best, sums.most(cellOfCorner(n, entries[e] & kCornerBits), l.lo, l.hi));
                             }
                             blockBest = std::max(blockBest, l.best);
                             listed.push_back(l);
@@ -632,13 +638,10 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                     list.clear();
                     bool depends = false;
                     for (std::uint32_t e = start[l.bucket]; e < start[l.bucket + 1]; ++e) {
-                        const NearestCell::Cell cell = cellOf(entries[e] & kCornerBits);
+                        const NearestCell::Cell cell = cellOfCorner(n, entries[e] & kCornerBits);
                         std::size_t reached = 0;
                         for (const NearestCell::Cell& from : near) {
-                            reached += std::abs(from.a - cell.a) <= 1 && std::abs(from.b - cell.b) <= 1 &&
-                                               std::abs(from.c - cell.c) <= 1
-                                           ? 1
-                                           : 0;
+                            reached += around(from, cell) ? 1 : 0;
                         }
                         if (reached == 0) {
                             continue;
@@ -650,7 +653,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                     if (depends) {
                         const std::size_t first = list.size();
                         for (const NearestCell::Cell& cell : near) {
-                            list.push_back(cornerOf(cell) | kNearest);
+                            list.push_back(cornerNumber(n, cell.a, cell.b, cell.c) | kNearest);
                         }
                         std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
                     }
@@ -703,12 +706,7 @@ void CellBuckets::prefetch(const double* base, std::uint32_t entry) const
 
 bool CellBuckets::reaches(std::uint32_t corner, const NearestCell::Cell& cell) const
 {
-    const std::uint32_t plane = static_cast<std::uint32_t>(nodes_[1]) * static_cast<std::uint32_t>(nodes_[2]);
-    const int a = static_cast<int>(corner / plane);
-    const int b =
-        static_cast<int>(corner / static_cast<std::uint32_t>(nodes_[2]) % static_cast<std::uint32_t>(nodes_[1]));
-    const int c = static_cast<int>(corner % static_cast<std::uint32_t>(nodes_[2]));
-    return std::abs(a - cell.a) <= 1 && std::abs(b - cell.b) <= 1 && std::abs(c - cell.c) <= 1;
+    return around(cell, cellOfCorner(nodes_, corner));
 }
 
 // The entry's tetrahedra in the scan's order; the first that holds the input answers.
@@ -753,11 +751,7 @@ NearestCell::Cell CellBuckets::nearest(List list, const double (&q)[3], const do
             best = corner;
         }
     }
-    const std::uint32_t plane = static_cast<std::uint32_t>(nodes_[1]) * static_cast<std::uint32_t>(nodes_[2]);
-    return NearestCell::Cell{
-        static_cast<int>(best / plane),
-        static_cast<int>(best / static_cast<std::uint32_t>(nodes_[2]) % static_cast<std::uint32_t>(nodes_[1])),
-        static_cast<int>(best % static_cast<std::uint32_t>(nodes_[2]))};
+    return cellOfCorner(nodes_, best);
 }
 
 CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C3D& grid) const

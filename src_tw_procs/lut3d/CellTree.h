@@ -29,10 +29,10 @@ public:
 
     const std::vector<Group>& groups() const { return groups_; }
 
-    // The memory the tree holds.
-    std::size_t bytes() const
+    // Cell (a, b, c) in the scan's order.
+    std::size_t cellNumber(int a, int b, int c) const
     {
-        return sizeof(*this) + groups_.capacity() * sizeof(Group) + median_.capacity() * sizeof(double);
+        return (static_cast<std::size_t>(a) * cells_[1] + b) * cells_[2] + c;
     }
 
     // Of cell (a, b, c) along axis: the fourth of its corners' sorted "in" values, where the sum of the distances
@@ -55,10 +55,6 @@ public:
     }
 
 private:
-    std::size_t cellNumber(int a, int b, int c) const
-    {
-        return (static_cast<std::size_t>(a) * cells_[1] + b) * cells_[2] + c;
-    }
     void build(const C3D& grid, int self, const int (&lo)[3], const int (&hi)[3]);
     void search(const C3D& grid, int group, const CIEColour& in, double& bestCost, long& bestIndex,
                 NearestCell::Cell& best) const;
