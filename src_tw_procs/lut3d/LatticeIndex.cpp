@@ -32,6 +32,11 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 int offset(int xyz, int axis) { return (xyz >> (2 - axis)) & 1; }
 
+// The tetrahedron on the sides of a cell's planes: bit 0 below the first corner's plane, bits 1 to 3 beyond the
+// planes of the corners at 011, 101 and 110. Where several hold (only within rounding of an edge) the entry
+// does not matter: the input is then too near a plane to be weighed without the test.
+constexpr unsigned char kTetrahedronBySides[16] = {2, 0, 1, 0, 3, 0, 2, 0, 4, 0, 2, 0, 2, 0, 2, 0};
+
 } // namespace
 
 inline int LatticeIndex::Axis::cellOf(double x) const
@@ -183,6 +188,25 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
         index->singleClass_ = combinations == 1;
         index->even_ = index->singleClass_;
     }
+    if (index->even_) {
+        // Face f's first vertex is vertex f + 1.
+        for (int axis = 0; axis < 3; ++axis) {
+            Axis& a = index->axis_[axis];
+            a.offsetTerms.resize(static_cast<std::size_t>(a.cells) * 5 * 4);
+            for (int c = 0; c < a.cells; ++c) {
+                for (int t = 0; t < 5; ++t) {
+                    const Faces& faces = index->classFaces_[static_cast<std::size_t>(t)];
+                    const double* normal = axis == 0 ? faces.n0 : axis == 1 ? faces.n1 : faces.n2;
+                    for (int f = 0; f < 4; ++f) {
+                        const int vertex = kTetrahedra[t][(f + 1) & 3];
+                        a.offsetTerms[(static_cast<std::size_t>(c) * 5 + static_cast<std::size_t>(t)) * 4 +
+                                      static_cast<std::size_t>(f)] =
+                            normal[f] * a.levels[static_cast<std::size_t>(c + offset(vertex, axis))];
+                    }
+                }
+            }
+        }
+    }
     return index;
 }
 
@@ -226,24 +250,23 @@ const LatticeIndex::Faces* LatticeIndex::faces(const int (&cell)[3], Faces (&scr
 
 inline bool LatticeIndex::clearOfFaces(const double (&u)[3], double mu, int& tetrahedron)
 {
-    bool clear = true;
-    for (double x : u) {
-        clear = clear & (x > mu) & (1.0 - x > mu);
-    }
     // Corner 000 cuts off below u + v + w = 1; the corners at 011, 101 and 110 where one fraction falls short of
-    // the other two by a cell; the central one holds the rest. With the margins at most one holds.
+    // the other two by a cell; the central one holds the rest.
     const double sum = u[0] + u[1] + u[2] - 1.0;
     const double corner011 = u[1] + u[2] - u[0] - 1.0;
     const double corner101 = u[0] + u[2] - u[1] - 1.0;
     const double corner110 = u[0] + u[1] - u[2] - 1.0;
-    const bool at000 = -sum > mu;
-    const bool at011 = corner011 > mu;
-    const bool at101 = corner101 > mu;
-    const bool at110 = corner110 > mu;
-    const bool central = (sum > mu) & (-corner011 > mu) & (-corner101 > mu) & (-corner110 > mu);
-    tetrahedron = static_cast<int>(at011) + 2 * static_cast<int>(central) + 3 * static_cast<int>(at101) +
-                  4 * static_cast<int>(at110);
-    return clear & (at000 | at011 | at101 | at110 | central);
+    // With more room than mu to the cell's faces and to all four planes, the planes' sides name the one
+    // tetrahedron that holds the input (at most one corner plane is passed, none below the first).
+    const double toCellFaces =
+        std::min(std::min(std::min(u[0], u[1]), std::min(u[2], 1.0 - u[0])), std::min(1.0 - u[1], 1.0 - u[2]));
+    const double toPlanes =
+        std::min(std::min(std::fabs(sum), std::fabs(corner011)), std::min(std::fabs(corner101), std::fabs(corner110)));
+    // By table rather than by branches: the tetrahedron changes from one input to the next.
+    const unsigned sides = static_cast<unsigned>(sum < 0.0) | static_cast<unsigned>(corner011 > 0.0) << 1 |
+                           static_cast<unsigned>(corner101 > 0.0) << 2 | static_cast<unsigned>(corner110 > 0.0) << 3;
+    tetrahedron = kTetrahedronBySides[sides];
+    return std::min(toCellFaces, toPlanes) > mu;
 }
 
 // f2's inside test, then its weights and f3's mean, on one tetrahedron of a cell with the faces kept for its
@@ -291,37 +314,43 @@ bool LatticeIndex::weighIfInside(CIEColour& out, const CIEColour& in, const C3D&
         g[v] = node[4];
         b[v] = node[5];
     }
-    double w[4];
-    volumes(faces, x, y, z, in, w);
+    double d[4], w[4];
+    planeOffsets(faces, x, y, z, d);
+    volumes(faces, d, in, w);
     weightedMean(out, w, r, g, b);
     return true;
 }
 
-// volume_of_trigonal_pyramid of each face and the input, the face's first vertex at (x, y, z)[f].
-inline void LatticeIndex::volumes(const Faces& faces, const double (&x)[4], const double (&y)[4], const double (&z)[4],
-                                  const CIEColour& in, double (&w)[4])
+// plane_equation's offset of each face's plane through its first vertex, at (x, y, z)[f]: 0 - (a x + b y + c z).
+// Its sign cannot matter (0 - 0 is +0 where the plain form gives -0): the volumes take the value's magnitude,
+// and a value offset by a zero is the same value.
+inline void LatticeIndex::planeOffsets(const Faces& faces, const double (&x)[4], const double (&y)[4],
+                                       const double (&z)[4], double (&d)[4])
+{
+    for (int f = 0; f < 4; ++f) {
+        d[f] = 0.0 - (faces.n0[f] * x[f] + faces.n1[f] * y[f] + faces.n2[f] * z[f]);
+    }
+}
+
+// volume_of_trigonal_pyramid of each face and the input, the faces' planes offset by d.
+inline void LatticeIndex::volumes(const Faces& faces, const double (&d)[4], const CIEColour& in, double (&w)[4])
 {
 #if defined(__SSE2__)
     // Two faces a step: the same IEEE operations in the same order as one at a time, so the same bits.
     for (int f = 0; f < 4; f += 2) {
-        const __m128d n0 = _mm_loadu_pd(&faces.n0[f]), n1 = _mm_loadu_pd(&faces.n1[f]), n2 = _mm_loadu_pd(&faces.n2[f]);
-        const __m128d d =
-            _mm_sub_pd(_mm_setzero_pd(),
-                       _mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, _mm_loadu_pd(&x[f])), _mm_mul_pd(n1, _mm_loadu_pd(&y[f]))),
-                                  _mm_mul_pd(n2, _mm_loadu_pd(&z[f]))));
         const __m128d value =
-            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, _mm_set1_pd(in.R)), _mm_mul_pd(n1, _mm_set1_pd(in.G))),
-                                  _mm_mul_pd(n2, _mm_set1_pd(in.B))),
-                       d);
+            _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&faces.n0[f]), _mm_set1_pd(in.R)),
+                                             _mm_mul_pd(_mm_loadu_pd(&faces.n1[f]), _mm_set1_pd(in.G))),
+                                  _mm_mul_pd(_mm_loadu_pd(&faces.n2[f]), _mm_set1_pd(in.B))),
+                       _mm_loadu_pd(&d[f]));
         const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
         const __m128d distance = _mm_div_pd(magnitude, _mm_loadu_pd(&faces.length[f]));
         storeVolumes(&w[f], _mm_loadu_pd(&faces.area[f]), distance);
     }
 #else
     for (int f = 0; f < 4; ++f) {
-        // plane_equation through the face's first vertex, then the plane's value at the input.
-        const double d = -(faces.n0[f] * x[f] + faces.n1[f] * y[f] + faces.n2[f] * z[f]);
-        const double value = faces.n0[f] * in.R + faces.n1[f] * in.G + faces.n2[f] * in.B + d;
+        // The plane's value at the input, then its distance.
+        const double value = faces.n0[f] * in.R + faces.n1[f] * in.G + faces.n2[f] * in.B + d[f];
         const double distance = std::fabs(value) / faces.length[f];
         w[f] = faces.area[f] > 0.0 && distance > 0.0 ? faces.area[f] * distance / 3.0 : 0.0;
     }
@@ -449,34 +478,77 @@ inline void LatticeIndex::weighClear(CIEColour& out, const CIEColour& in, const 
     Faces scratch[5];
     const Faces& faces =
         singleClass_ ? classFaces_[static_cast<std::size_t>(tetrahedron)] : this->faces(cell, scratch)[tetrahedron];
-    double w[4];
-    volumes(faces, x, y, z, in, w);
+    double d[4], w[4];
+    planeOffsets(faces, x, y, z, d);
+    volumes(faces, d, in, w);
     weightedMean(out, w, r, g, b);
 }
 
+// The tetrahedron's offset terms give its planes' offsets as planeOffsets forms them, the same sums of the
+// same products, without the vertices' levels.
+inline void LatticeIndex::weighEven(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const
+{
+    const std::size_t at[3] = {static_cast<std::size_t>(cell[0]), static_cast<std::size_t>(cell[1]),
+                               static_cast<std::size_t>(cell[2])};
+    const std::size_t t = static_cast<std::size_t>(tetrahedron);
+    const double* termR = &axis_[0].offsetTerms[(at[0] * 5 + t) * 4];
+    const double* termG = &axis_[1].offsetTerms[(at[1] * 5 + t) * 4];
+    const double* termB = &axis_[2].offsetTerms[(at[2] * 5 + t) * 4];
+    double d[4];
+    for (int f = 0; f < 4; ++f) {
+        d[f] = 0.0 - (termR[f] + termG[f] + termB[f]);
+    }
+    const double* corner = &out_[(at[0] * strideR_ + at[1] * strideG_ + at[2]) * 3];
+    double r[4], g[4], b[4];
+    for (int v = 0; v < 4; ++v) {
+        const double* node = corner + outOffset_[t][v];
+        r[v] = node[0];
+        g[v] = node[1];
+        b[v] = node[2];
+    }
+    double w[4];
+    volumes(classFaces_[t], d, in, w);
+    weightedMean(out, w, r, g, b);
+}
+
+inline bool LatticeIndex::weighEvenClear(CIEColour& out, const CIEColour& in) const
+{
+    // Inside the levels' range (NaN is not) the margin of the largest magnitude there serves.
+    const double q[3] = {in.R, in.G, in.B};
+    int cell[3];
+    double u[3];
+    bool inside = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Axis& a = axis_[axis];
+        const double t = (q[axis] - a.origin) * a.bucketScale;
+        const bool within = t > 0.0 && t < static_cast<double>(a.cells);
+        inside = inside && within;
+        const int c = static_cast<int>(within ? t : 0.0);
+        cell[axis] = c;
+        u[axis] = t - c;
+    }
+    int tetrahedron = 0;
+    if (!inside || !clearOfFaces(u, insideMargin_, tetrahedron)) {
+        return false;
+    }
+    weighEven(out, in, cell, tetrahedron);
+    return true;
+}
+
 LatticeIndex::Answer LatticeIndex::f1(CIEColour& out, const CIEColour& in, const C3D& grid) const
+{
+    if (even_ && weighEvenClear(out, in)) {
+        return Answer::Found;
+    }
+    return f1Rest(out, in, grid);
+}
+
+[[gnu::noinline]] LatticeIndex::Answer LatticeIndex::f1Rest(CIEColour& out, const CIEColour& in, const C3D& grid) const
 {
     const double q[3] = {in.R, in.G, in.B};
     int cell[3];
     double u[3];
     int tetrahedron = 0;
-    if (even_) {
-        // Inside the levels' range (NaN is not) the margin of the largest magnitude there serves.
-        bool inside = true;
-        for (int axis = 0; axis < 3; ++axis) {
-            const Axis& a = axis_[axis];
-            const double t = (q[axis] - a.origin) * a.bucketScale;
-            const bool within = t > 0.0 && t < static_cast<double>(a.cells);
-            inside = inside && within;
-            const int c = static_cast<int>(within ? t : 0.0);
-            cell[axis] = c;
-            u[axis] = t - c;
-        }
-        if (inside && clearOfFaces(u, insideMargin_, tetrahedron)) {
-            weighClear(out, in, cell, tetrahedron);
-            return Answer::Found;
-        }
-    }
     // A NaN makes every face value NaN: no tetrahedron holds it.
     if (std::isnan(q[0]) || std::isnan(q[1]) || std::isnan(q[2])) {
         return Answer::NotFound;

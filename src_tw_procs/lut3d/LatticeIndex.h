@@ -39,12 +39,21 @@ public:
 private:
     LatticeIndex() = default;
 
+    // On even steps, an input inside the levels' range and clear of its tetrahedron's faces: weighed at once,
+    // true; false for anything the rest of f1 must answer.
+    bool weighEvenClear(CIEColour& out, const CIEColour& in) const;
+    // Everything else f1 answers.
+    Answer f1Rest(CIEColour& out, const CIEColour& in, const C3D& grid) const;
+
     struct Axis {
         std::vector<double> levels;
         std::vector<int> stepClass;  // per cell: which distinct step value its width is
         std::vector<double> steps;   // the distinct step values
         std::vector<double> inverse; // per cell: 1 / its width, for the fractions (margins, not weights)
         std::vector<int> bucket;     // first cell of each bucket of the level range
+        // On even steps, per cell, tetrahedron and face: the face normal's component on this axis times the
+        // level of the face's first vertex, the product the face's plane offset sums.
+        std::vector<double> offsetTerms;
         double origin = 0.0;
         double bucketScale = 0.0;
         int cells = 0;
@@ -55,11 +64,15 @@ private:
 
     // The tetrahedron that holds fractions u of the cell with room mu to each of its faces; false when none.
     static bool clearOfFaces(const double (&u)[3], double mu, int& tetrahedron);
+    // The tetrahedron's weights and mean, the plane offsets summed from the cells' offset terms.
+    void weighEven(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const;
     void weighClear(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const;
     bool weighIfInside(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
                        int tetrahedron) const;
-    static void volumes(const Faces& faces, const double (&x)[4], const double (&y)[4], const double (&z)[4],
-                        const CIEColour& in, double (&w)[4]);
+    // The offsets of the faces' planes through their first vertices, at (x, y, z)[f].
+    static void planeOffsets(const Faces& faces, const double (&x)[4], const double (&y)[4], const double (&z)[4],
+                             double (&d)[4]);
+    static void volumes(const Faces& faces, const double (&d)[4], const CIEColour& in, double (&w)[4]);
     static unsigned possibleTetrahedra(const double (&u)[3], double mu);
     bool boxSearch(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3], double mu,
                    double slack) const;

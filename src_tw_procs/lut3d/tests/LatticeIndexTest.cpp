@@ -84,6 +84,8 @@ TEST(LatticeIndexTest, LatticeLookUpsGiveThePlainSearchsBitsOnEveryInput)
         {"even 17", evenLevels(17, 65535), evenLevels(17, 65535), evenLevels(17, 65535), 1500},
         {"even 33", evenLevels(33, 65535), evenLevels(33, 65535), evenLevels(33, 65535), 200},
         {"sizes 2 x 3 x 5", evenLevels(2, 1000), evenLevels(3, 1000), evenLevels(5, 1000), 20000},
+        {"sizes 2 x 3 x 65", evenLevels(2, 65535), evenLevels(3, 65535), evenLevels(65, 65535), 5000},
+        {"even steps across 0", {-1500, -500, 500, 1500, 2500}, {-3, -1, 1}, {-0.5, 0.25, 1, 1.75}, 20000},
         {"uneven levels", {0, 10, 11, 500, 2000, 2001}, {0, 3000}, {5, 6, 7, 8, 4000}, 20000},
         {"monitor levels",
          {0, 16 * 257., 32 * 257., 64 * 257., 128 * 257., 255 * 257.},
