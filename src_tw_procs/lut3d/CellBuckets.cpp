@@ -418,6 +418,40 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         return static_cast<int>(std::min(std::max(t, 0.0), static_cast<double>(counts[axis] - 1)));
     };
 
+    // Home cells: along each axis, the cell between the typical levels (the median over the other axes, kept
+    // ascending) around the bucket's middle.
+    {
+        const std::uint32_t stride[3] = {static_cast<std::uint32_t>(n[1]) * static_cast<std::uint32_t>(n[2]),
+                                         static_cast<std::uint32_t>(n[2]), 1u};
+        std::vector<double> level, values;
+        for (int axis = 0; axis < 3; ++axis) {
+            level.assign(static_cast<std::size_t>(n[axis]), 0.0);
+            for (int i = 0; i < n[axis]; ++i) {
+                values.clear();
+                int at[3];
+                at[axis] = i;
+                const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                for (at[u] = 0; at[u] < n[u]; ++at[u]) {
+                    for (at[v] = 0; at[v] < n[v]; ++at[v]) {
+                        values.push_back(grid.node(at[0], at[1], at[2])[axis]);
+                    }
+                }
+                std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                                 values.end());
+                level[static_cast<std::size_t>(i)] =
+                    std::max(values[values.size() / 2], i > 0 ? level[static_cast<std::size_t>(i) - 1] : -HUGE_VAL);
+            }
+            index->home_[axis].resize(static_cast<std::size_t>(counts[axis]));
+            for (int t = 0; t < counts[axis]; ++t) {
+                const double middle = index->origin_[axis] + (t + 0.5) * width[axis];
+                const auto above = std::upper_bound(level.begin(), level.end(), middle) - level.begin();
+                const int cell =
+                    static_cast<int>(std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(above - 1, 0), n[axis] - 2));
+                index->home_[axis][static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(cell) * stride[axis];
+            }
+        }
+    }
+
     // Every cell in the scan's order, each of its tetrahedra against the buckets its bounds reach: one entry a
     // cell a bucket, with the tetrahedra whose test may pass there.
     int doubtful = 0;
@@ -694,6 +728,11 @@ void CellBuckets::prefetch(const double* base, std::uint32_t entry) const
         }
         return;
     }
+    prefetchNodes(base, corner);
+}
+
+void CellBuckets::prefetchNodes(const double* base, std::uint32_t corner) const
+{
     const double* cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
     // Four pairs of nodes side by side along blue, 96 bytes each: up to three lines.
     for (int pair = 0; pair < 8; pair += 2) {
@@ -762,14 +801,19 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
         return Answer::NotFound;
     }
     std::size_t bucket = 0;
+    std::uint32_t home = 0;
     for (int axis = 0; axis < 3; ++axis) {
         const double t = (q[axis] - origin_[axis]) * scale_[axis];
         if (!(t >= 0.0 && t < static_cast<double>(counts_[axis]))) {
             return Answer::Unbounded;
         }
-        bucket = bucket * static_cast<std::size_t>(counts_[axis]) + static_cast<std::size_t>(t);
+        const std::size_t at = static_cast<std::size_t>(t);
+        bucket = bucket * static_cast<std::size_t>(counts_[axis]) + at;
+        home += home_[axis][at];
     }
     const double* base = grid.node(0, 0, 0);
+    // The home cell's nodes come while the slot does.
+    prefetchNodes(base, home);
     List list{slots_[bucket].entry, slots_[bucket].entry + kSlotEntries, overflow_.data()};
     // What the listed entries need is fetched at once rather than one entry after the other.
     for (List ahead = list;;) {
@@ -800,7 +844,11 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
 
 std::size_t CellBuckets::bytes() const
 {
-    return sizeof(*this) + slots_.capacity() * sizeof(Slot) + overflow_.capacity() * sizeof(std::uint32_t) +
+    std::size_t homes = 0;
+    for (const std::vector<std::uint32_t>& h : home_) {
+        homes += h.capacity() * sizeof(std::uint32_t);
+    }
+    return sizeof(*this) + homes + slots_.capacity() * sizeof(Slot) + overflow_.capacity() * sizeof(std::uint32_t) +
            planes_.capacity() * sizeof(Faces);
 }
 

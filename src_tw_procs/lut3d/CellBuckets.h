@@ -70,6 +70,7 @@ private:
 
     CellBuckets() = default;
 
+    void prefetchNodes(const double* base, std::uint32_t corner) const;
     void prefetch(const double* base, std::uint32_t entry) const;
     NearestCell::Cell nearest(List list, const double (&q)[3], const double* base) const;
     bool reaches(std::uint32_t corner, const NearestCell::Cell& cell) const;
@@ -80,6 +81,9 @@ private:
     double origin_[3] = {0.0, 0.0, 0.0};
     double scale_[3] = {0.0, 0.0, 0.0};   // buckets per unit
     std::ptrdiff_t cornerOffset_[8] = {}; // doubles from a cell's corner node to its corner xyz
+    // Per axis and bucket along it, the node steps to the cell that most likely holds its inputs: their sum is a
+    // bucket's home cell, known from the input alone, so that its nodes are fetched while the bucket's slot is.
+    std::vector<std::uint32_t> home_[3];
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> overflow_;
     std::vector<Faces> planes_; // per corner node number, its cell's five tetrahedra; empty on large grids
