@@ -19,6 +19,9 @@ struct GrowingBuffer {
     size_t at = 0;
 };
 
+// What a header's size may reserve; a larger profile grows as it is written.
+constexpr size_t kMostReserved = 64u * 1024u * 1024u;
+
 GrowingBuffer& bufferOf(cmsIOHANDLER* io) { return *static_cast<GrowingBuffer*>(io->stream); }
 
 cmsUInt32Number readNothing(cmsIOHANDLER*, void*, cmsUInt32Number, cmsUInt32Number) { return 0; }
@@ -40,13 +43,19 @@ cmsUInt32Number tellAt(cmsIOHANDLER* io) { return cmsUInt32Number(bufferOf(io).a
 cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
 {
     GrowingBuffer& b = bufferOf(io);
+    // The header comes first and gives the size of the whole profile: room for all of it at once.
+    if (b.at == 0 && size >= 4) {
+        const auto* d = static_cast<const uint8_t*>(data);
+        const size_t declared = (size_t(d[0]) << 24) | (size_t(d[1]) << 16) | (size_t(d[2]) << 8) | size_t(d[3]);
+        if (declared > b.bytes.size() && declared <= kMostReserved)
+            b.bytes.resize(declared);
+    }
     if (b.at + size > b.bytes.size())
         b.bytes.resize(std::max(2 * b.bytes.size(), size_t(b.at) + size));
-    // The engine writes its tables one 16-bit value at a time: those two bytes without a call.
+    // The engine writes its tables one 16-bit value at a time: those two bytes without a call, moved as one.
     uint8_t* to = b.bytes.data() + b.at;
     if (size == 2) {
-        to[0] = static_cast<const uint8_t*>(data)[0];
-        to[1] = static_cast<const uint8_t*>(data)[1];
+        std::memcpy(to, data, 2);
     } else if (size != 0) {
         std::memcpy(to, data, size);
     }
@@ -63,7 +72,6 @@ cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
 std::vector<uint8_t> EngineWriter::bytes(cmsHPROFILE profile)
 {
     GrowingBuffer buffer;
-    buffer.bytes.resize(64 * 1024);
     cmsIOHANDLER io{};
     io.stream = &buffer;
     io.ContextID = cmsGetProfileContextID(profile);
