@@ -1,5 +1,5 @@
 // The engine's serialisation of a profile in one run: asking it for the size first would write every tag a
-// third time, and a profile of long curves or cooked LUT tags spends most of its save there.
+// third time, and a 33x33x33 grid profile spends most of its save there.
 #pragma once
 
 #include <cstdint>

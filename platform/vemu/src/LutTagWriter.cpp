@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "LutTagBytes.h"
 #include "NewtonSearch.h"
 #include "VemuException.h"
 #include "vemu/LibVemu.h"
@@ -44,17 +43,38 @@ struct PipelineHolder {
     }
 };
 
-const std::vector<uint16_t> kIdentityCurve = {0, 65535};
+cmsStage* curvesFromTable(cmsContext ctx, const std::vector<cmsUInt16Number>& table)
+{
+    cmsToneCurve* c = cmsBuildTabulatedToneCurve16(ctx, cmsUInt32Number(table.size()), table.data());
+    if (!c)
+        return nullptr;
+    cmsToneCurve* const three[3] = {c, c, c};
+    cmsStage* s = cmsStageAllocToneCurves(ctx, 3, three); // copies the curves
+    cmsFreeToneCurve(c);
+    return s;
+}
+
+cmsStage* identityCurves(cmsContext ctx) { return curvesFromTable(ctx, {0, 65535}); }
 
 // Device-to-PCS input curves: each channel's drive to its position on the measured grid, so that the
 // table's interpolation between measured nodes follows the channel's light output as sample() does.
-std::vector<uint16_t> gridPositionCurve(const MeasuredGrid& measured, int axis)
+cmsStage* gridPositionCurves(cmsContext ctx, const MeasuredGrid& measured)
 {
     constexpr size_t kEntries = 4096;
-    std::vector<uint16_t> t(kEntries);
-    for (size_t i = 0; i < kEntries; ++i)
-        t[i] = encodeUnit(measured.position(axis, double(i) / double(kEntries - 1)));
-    return t;
+    cmsToneCurve* curves[3] = {nullptr, nullptr, nullptr};
+    bool ok = true;
+    for (int a = 0; a < 3 && ok; ++a) {
+        std::vector<cmsUInt16Number> t(kEntries);
+        for (size_t i = 0; i < kEntries; ++i)
+            t[i] = encodeUnit(measured.position(a, double(i) / double(kEntries - 1)));
+        curves[a] = cmsBuildTabulatedToneCurve16(ctx, cmsUInt32Number(kEntries), t.data());
+        ok = curves[a] != nullptr;
+    }
+    cmsStage* s = ok ? cmsStageAllocToneCurves(ctx, 3, curves) : nullptr; // copies the curves
+    for (cmsToneCurve* c : curves)
+        if (c)
+            cmsFreeToneCurve(c);
+    return s;
 }
 
 // The drive of an axis whose grid position is u: position() does not fall, so halving finds it.
@@ -73,27 +93,12 @@ double driveAt(const MeasuredGrid& measured, int axis, double u)
 // B2A first takes PCS XYZ to the device's linear RGB through the inverse of its
 // colorant matrix, then spaces the grid in cube-root steps, so the grid only has
 // to undo the device's tone response and dark colours get their share of points.
-std::vector<uint16_t> cubeRootCurve()
+cmsStage* cubeRootCurves(cmsContext ctx)
 {
-    std::vector<uint16_t> t(4096);
+    std::vector<cmsUInt16Number> t(4096);
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = encodeUnit(std::cbrt(double(i) / 4095.0));
-    return t;
-}
-
-cmsStage* curvesFromTables(cmsContext ctx, const LutTagBytes::Curves& tables)
-{
-    cmsToneCurve* curves[3] = {nullptr, nullptr, nullptr};
-    bool ok = true;
-    for (size_t a = 0; a < 3 && ok; ++a) {
-        curves[a] = cmsBuildTabulatedToneCurve16(ctx, cmsUInt32Number(tables[a]->size()), tables[a]->data());
-        ok = curves[a] != nullptr;
-    }
-    cmsStage* s = ok ? cmsStageAllocToneCurves(ctx, 3, curves) : nullptr; // copies the curves
-    for (cmsToneCurve* c : curves)
-        if (c)
-            cmsFreeToneCurve(c);
-    return s;
+    return curvesFromTable(ctx, t);
 }
 
 bool insertAll(cmsPipeline* lut, std::initializer_list<cmsStage*> stages)
@@ -112,7 +117,7 @@ bool insertAll(cmsPipeline* lut, std::initializer_list<cmsStage*> stages)
     return ok;
 }
 
-cmsStage* clutStage(cmsContext ctx, int points, const std::vector<uint16_t>& table)
+cmsStage* clutStage(cmsContext ctx, int points, const std::vector<cmsUInt16Number>& table)
 {
     const cmsUInt32Number grid[3] = {cmsUInt32Number(points), cmsUInt32Number(points), cmsUInt32Number(points)};
     return cmsStageAllocCLut16bitGranular(ctx, grid, 3, 3, table.data());
@@ -121,12 +126,6 @@ cmsStage* clutStage(cmsContext ctx, int points, const std::vector<uint16_t>& tab
 void store(cmsHPROFILE profile, cmsTagSignature sig, const PipelineHolder& lut, bool built)
 {
     if (!built || !cmsWriteTag(profile, sig, lut.p))
-        throw VemuException(LIBVEMU_ERR_FAILED, "the LUT tag cannot be stored");
-}
-
-void storeRaw(cmsHPROFILE profile, cmsTagSignature sig, const std::vector<uint8_t>& bytes)
-{
-    if (!cmsWriteRawTag(profile, sig, bytes.data(), cmsUInt32Number(bytes.size())))
         throw VemuException(LIBVEMU_ERR_FAILED, "the LUT tag cannot be stored");
 }
 
@@ -163,29 +162,9 @@ std::optional<Vec3> LutTagWriter::invertNear(const FlatGrid& flat, const Vec3& s
     return end.rgb;
 }
 
-namespace {
-
-// What the two tags hold, whichever way they are stored.
-struct LutTables {
-    std::array<std::vector<uint16_t>, 3> a2bInput; // empty without tone curves: the identity
-    std::vector<uint16_t> a2b, b2a, cubeRoot;
-    double inverse[9] = {}; // PCS XYZ (over the largest encodable value) to the device's linear RGB
-    bool v4 = false;
-
-    LutTagBytes::Curves forwardInput() const
-    {
-        if (a2bInput[0].empty())
-            return {&kIdentityCurve, &kIdentityCurve, &kIdentityCurve};
-        return {&a2bInput[0], &a2bInput[1], &a2bInput[2]};
-    }
-};
-
-const LutTagBytes::Curves kIdentityCurves = {&kIdentityCurve, &kIdentityCurve, &kIdentityCurve};
-
-LutTables tablesOf(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
+void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
 {
-    LutTables t;
-    t.v4 = cmsGetEncodedICCversion(profile) >= 0x04000000;
+    cmsContext ctx = cmsGetProfileContextID(profile);
     const FlatGrid flat(measured);
 
     // The table's nodes stand at even grid positions; the input curves take each drive there.
@@ -202,8 +181,7 @@ LutTables tablesOf(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA,
         for (int j = 0; j < gridA && onNodes; ++j)
             onNodes = nodeDrive[size_t(a)][size_t(j)] * (gridA - 1) == double(j);
     }
-    std::vector<uint16_t>& a2b = t.a2b;
-    a2b.resize(size_t(gridA) * gridA * gridA * 3);
+    std::vector<cmsUInt16Number> a2b(size_t(gridA) * gridA * gridA * 3);
     size_t at = 0;
     for (int r = 0; r < gridA; ++r)
         for (int g = 0; g < gridA; ++g)
@@ -218,7 +196,7 @@ LutTables tablesOf(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA,
     // Colorant matrix of the grid (black taken off) and its inverse.
     double p[9];
     colorantMatrix(measured, p);
-    double* inv = t.inverse;
+    double inv[9];
     for (int c = 0; c < 3; ++c) {
         const double e[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};
         double col[3];
@@ -232,8 +210,7 @@ LutTables tablesOf(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA,
     // row before and the plane before moved between the same two nodes (on the first row or plane, as far as
     // they allow); first on a row, from the first of the row or plane before. Where that does not meet the target,
     // from the ramps.
-    std::vector<uint16_t>& b2a = t.b2a;
-    b2a.resize(size_t(gridB) * gridB * gridB * 3);
+    std::vector<cmsUInt16Number> b2a(size_t(gridB) * gridB * gridB * 3);
     at = 0;
     const size_t side = size_t(gridB);
     std::vector<Vec3> plane(side * side), before(side * side);
@@ -260,62 +237,33 @@ LutTables tablesOf(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA,
                             start[c] +=
                                 (before[i][c] - before[i - 1][c]) - (before[i - side][c] - before[i - side - 1][c]);
                     }
-                    near = LutTagWriter::invertNear(flat, start, target);
+                    near = invertNear(flat, start, target);
                 } else if (y > 0) {
-                    near = LutTagWriter::invertNear(flat, plane[i - side], target);
+                    near = invertNear(flat, plane[i - side], target);
                 } else if (x > 0) {
-                    near = LutTagWriter::invertNear(flat, before[0], target);
+                    near = invertNear(flat, before[0], target);
                 }
-                plane[i] = near ? *near : LutTagWriter::invert(flat, target);
+                plane[i] = near ? *near : invert(flat, target);
                 for (double c : finite(plane[i]))
                     b2a[at++] = encodeUnit(c);
             }
         std::swap(plane, before);
     }
 
-    if (measured.shapedByTone())
-        for (int a = 0; a < 3; ++a)
-            t.a2bInput[size_t(a)] = gridPositionCurve(measured, a);
-    t.cubeRoot = cubeRootCurve();
-    return t;
-}
-
-} // namespace
-
-void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
-{
-    const LutTables t = tablesOf(profile, measured, gridA, gridB);
-    const LutTagBytes::Curves cubeRoot = {&t.cubeRoot, &t.cubeRoot, &t.cubeRoot};
-    // The tag types the engine picks for the profile's version: lut16 for version 2, lutAtoB and lutBtoA for 4.
-    const std::vector<uint8_t> forward =
-        t.v4 ? LutTagBytes::lutAtoB(t.forwardInput(), gridA, t.a2b, kIdentityCurves)
-             : LutTagBytes::lut16(nullptr, t.forwardInput(), gridA, t.a2b, kIdentityCurves);
-    const std::vector<uint8_t> backward =
-        t.v4 ? LutTagBytes::lutBtoA(kIdentityCurves, t.inverse, cubeRoot, gridB, t.b2a, kIdentityCurves)
-             : LutTagBytes::lut16(t.inverse, cubeRoot, gridB, t.b2a, kIdentityCurves);
-    storeRaw(profile, cmsSigAToB0Tag, forward);
-    storeRaw(profile, cmsSigBToA0Tag, backward);
-}
-
-void LutTagWriter::appendThroughEngine(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
-{
-    cmsContext ctx = cmsGetProfileContextID(profile);
-    const LutTables t = tablesOf(profile, measured, gridA, gridB);
-    const LutTagBytes::Curves cubeRoot = {&t.cubeRoot, &t.cubeRoot, &t.cubeRoot};
     PipelineHolder forward{cmsPipelineAlloc(ctx, 3, 3)};
     store(profile, cmsSigAToB0Tag, forward,
-          insertAll(forward.p, {curvesFromTables(ctx, t.forwardInput()), clutStage(ctx, gridA, t.a2b),
-                                curvesFromTables(ctx, kIdentityCurves)}));
+          insertAll(forward.p, {measured.shapedByTone() ? gridPositionCurves(ctx, measured) : identityCurves(ctx),
+                                clutStage(ctx, gridA, a2b), identityCurves(ctx)}));
 
     // The two tag types order their stages differently: lut16 (version 2) is
     // matrix, curves, grid, curves; lutBtoA (version 4) is curves, matrix, curves, grid, curves.
     PipelineHolder backward{cmsPipelineAlloc(ctx, 3, 3)};
-    cmsStage* matrix = cmsStageAllocMatrix(ctx, 3, 3, t.inverse, nullptr);
+    const bool v4 = cmsGetEncodedICCversion(profile) >= 0x04000000;
+    cmsStage* matrix = cmsStageAllocMatrix(ctx, 3, 3, inv, nullptr);
     const bool built =
-        t.v4 ? insertAll(backward.p, {curvesFromTables(ctx, kIdentityCurves), matrix, curvesFromTables(ctx, cubeRoot),
-                                      clutStage(ctx, gridB, t.b2a), curvesFromTables(ctx, kIdentityCurves)})
-             : insertAll(backward.p, {matrix, curvesFromTables(ctx, cubeRoot), clutStage(ctx, gridB, t.b2a),
-                                      curvesFromTables(ctx, kIdentityCurves)});
+        v4 ? insertAll(backward.p, {identityCurves(ctx), matrix, cubeRootCurves(ctx), clutStage(ctx, gridB, b2a),
+                                    identityCurves(ctx)})
+           : insertAll(backward.p, {matrix, cubeRootCurves(ctx), clutStage(ctx, gridB, b2a), identityCurves(ctx)});
     store(profile, cmsSigBToA0Tag, backward, built);
 }
 

@@ -12,11 +12,8 @@ namespace vemu {
 
 class LutTagWriter {
 public:
-    // Adds A2B0 with gridA points and B2A0 with gridB points per axis to the profile, in the tag types the engine
-    // writes for the profile's version (lut16 for 2, lutAtoB and lutBtoA for 4), stored as their bytes.
+    // Adds A2B0 with gridA points and B2A0 with gridB points per axis to the profile.
     static void append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB);
-    // The same tags as engine pipelines, which the engine serialises itself when it saves: the same saved bytes.
-    static void appendThroughEngine(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB);
 
     // Device RGB 0..1 whose PCS XYZ is nearest to target (clipped to the device gamut), searched from the target
     // taken back along the grid's channel ramps.

@@ -1,6 +1,5 @@
 // The fast sampler of a measured grid and the inverse table searched on it, against the plain sampler and search:
-// the same bits for every point, every target of the table and the edge cases, and the same 16-bit table written;
-// the LUT tags stored as their bytes, against the engine's own writing of them: the same saved file.
+// the same bits for every point, every target of the table and the edge cases, and the same 16-bit table written.
 #include <gtest/gtest.h>
 
 #include <lcms2_plugin.h>
@@ -8,8 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -236,16 +233,6 @@ struct SavedProfile {
     bool saved = false;
     cmsHPROFILE engine = nullptr;
 };
-
-// A saved file's bytes, the header's creation time (which the engine takes when a profile is made) zeroed.
-std::vector<char> savedBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() >= 36)
-        std::fill(bytes.begin() + 24, bytes.begin() + 36, 0);
-    return bytes;
-}
 
 } // namespace
 
@@ -479,39 +466,4 @@ TEST(VemuInverseTable, GridOutOfTheDoubleRangeAgainstItsWhiteIsRefusedAndLeavesT
         EXPECT_FALSE(cmsIsTag(saved.engine, cmsSigAToB0Tag));
         EXPECT_FALSE(cmsIsTag(saved.engine, cmsSigBToA0Tag));
     }
-}
-
-TEST(VemuInverseTable, TagsStoredAsTheirBytesSaveAsTheEngineWritesThem)
-{
-    // Every fixture at small tag grids of two sizes, and the HLG display at the 33-point grids it is written with.
-    struct Case {
-        const Fixture* fixture;
-        int a, b;
-    };
-    std::vector<Case> cases;
-    for (const Fixture& f : kFixtures)
-        cases.push_back({&f, 9, 17});
-    cases.push_back({&kFixtures[2], 33, 33});
-    for (const Case& c : cases)
-        for (double version : {2.2, 4.2}) {
-            SCOPED_TRACE(std::string(c.fixture->name) + " " + std::to_string(version) + " " + std::to_string(c.a) +
-                         "/" + std::to_string(c.b));
-            const Grid g(*c.fixture);
-            const int32_t ours = vemutest::displayProfile(version), engine = vemutest::displayProfile(version);
-            ASSERT_EQ(profilekit::ProfileAccess::withProfile(
-                          ours, [&](cmsHPROFILE p) { LutTagWriter::append(p, g.measured, c.a, c.b); }),
-                      IccProfErrNone);
-            ASSERT_EQ(profilekit::ProfileAccess::withProfile(
-                          engine, [&](cmsHPROFILE p) { LutTagWriter::appendThroughEngine(p, g.measured, c.a, c.b); }),
-                      IccProfErrNone);
-            const SavedProfile fast(ours), plain(engine);
-            ASSERT_NE(fast.engine, nullptr);
-            ASSERT_NE(plain.engine, nullptr);
-            const std::vector<char> bytes = savedBytes(fast.path);
-            EXPECT_GT(bytes.size(), size_t(c.b) * c.b * c.b * 6);
-            EXPECT_TRUE(bytes == savedBytes(plain.path));
-            // Read back by the engine: both tags, with their grids.
-            EXPECT_EQ(clutOf(fast.engine, cmsSigAToB0Tag).size(), size_t(c.a) * c.a * c.a * 3);
-            EXPECT_EQ(clutOf(fast.engine, cmsSigBToA0Tag), clutOf(plain.engine, cmsSigBToA0Tag));
-        }
 }
