@@ -84,11 +84,8 @@ C3D& C3D::operator=(C3D&& other) noexcept
     return *this;
 }
 
-const LatticeIndex* C3D::lattice() const
+const LatticeIndex* C3D::findLattice() const
 {
-    if (latticeFound_.load(std::memory_order_acquire)) {
-        return lattice_.get();
-    }
     std::lock_guard<std::mutex> guard(latticeLock());
     if (!latticeFound_.load(std::memory_order_relaxed)) {
         lattice_ = LatticeIndex::detect(*this);

@@ -64,7 +64,10 @@ public:
     // The lattice the grid's "in" values form, with a copy of the "out" values, found once after the grid last
     // changed; null when they form none.
     // Safe to call from several threads while nothing writes the grid.
-    const LatticeIndex* lattice() const;
+    const LatticeIndex* lattice() const
+    {
+        return latticeFound_.load(std::memory_order_acquire) ? lattice_.get() : findLattice();
+    }
 
     // The buckets that look up a grid whose "in" values form no lattice, built once after the grid last
     // changed; null on a lattice and where none can be built. Safe to call from several threads while nothing
@@ -85,6 +88,8 @@ private:
                    (static_cast<std::size_t>(j) + static_cast<std::size_t>(sizeG_) * static_cast<std::size_t>(i));
     }
     double& value(int i, int j, int k, std::size_t field);
+    // lattice() the first time after a change: found under the lock all grids share.
+    const LatticeIndex* findLattice() const;
     // Drops what was found on the values.
     void forget()
     {
