@@ -192,6 +192,9 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
         // Face f's first vertex is vertex f + 1.
         for (int axis = 0; axis < 3; ++axis) {
             Axis& a = index->axis_[axis];
+            index->evenOrigin_[axis] = a.origin;
+            index->evenScale_[axis] = a.bucketScale;
+            index->evenCells_[axis] = static_cast<unsigned>(a.cells);
             a.offsetTerms.resize(static_cast<std::size_t>(a.cells) * 5 * 4);
             for (int c = 0; c < a.cells; ++c) {
                 for (int t = 0; t < 5; ++t) {
@@ -514,23 +517,61 @@ inline void LatticeIndex::weighEven(CIEColour& out, const CIEColour& in, const i
 inline bool LatticeIndex::weighEvenClear(CIEColour& out, const CIEColour& in) const
 {
     // Inside the levels' range (NaN is not) the margin of the largest magnitude there serves.
-    const double q[3] = {in.R, in.G, in.B};
     int cell[3];
+    int tetrahedron = 0;
+#if defined(__SSE2__)
+    // Red and green side by side, the same steps as one at a time; the fractions and planes only choose the
+    // tetrahedron, with room to spare for their rounding.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d tRG =
+        _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(&in.R), _mm_loadu_pd(&evenOrigin_[0])), _mm_loadu_pd(&evenScale_[0]));
+    const __m128d tB =
+        _mm_mul_sd(_mm_sub_sd(_mm_load_sd(&in.B), _mm_load_sd(&evenOrigin_[2])), _mm_load_sd(&evenScale_[2]));
+    // Truncation gives a cell of the grid for every t from just above -1 up to the last cell's end, and none for
+    // NaN or beyond; the room to the cell's faces below turns away what lies outside the levels' range.
+    const __m128i cellRG = _mm_cvttpd_epi32(tRG);
+    cell[0] = _mm_cvtsi128_si32(cellRG);
+    cell[1] = _mm_cvtsi128_si32(_mm_srli_si128(cellRG, 4));
+    cell[2] = _mm_cvttsd_si32(tB);
+    if (static_cast<unsigned>(cell[0]) >= evenCells_[0] || static_cast<unsigned>(cell[1]) >= evenCells_[1] ||
+        static_cast<unsigned>(cell[2]) >= evenCells_[2]) {
+        return false;
+    }
+    const __m128d uRG = _mm_sub_pd(tRG, _mm_cvtepi32_pd(cellRG));
+    const double u0 = _mm_cvtsd_f64(uRG), u1 = _mm_cvtsd_f64(_mm_unpackhi_pd(uRG, uRG));
+    const double u2 = _mm_cvtsd_f64(tB) - cell[2];
+    // (sum, -corner011) and (corner101, corner110), as clearOfFaces names them.
+    const __m128d flipHigh = _mm_set_pd(-0.0, 0.0);
+    const __m128d first = _mm_add_pd(_mm_set1_pd(u0), _mm_xor_pd(_mm_set1_pd(u1 + u2 - 1.0), flipHigh));
+    const __m128d corners = _mm_add_pd(_mm_set1_pd(u0 - 1.0), _mm_xor_pd(_mm_set1_pd(u2 - u1), flipHigh));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d uB = _mm_set1_pd(u2);
+    const __m128d room =
+        _mm_min_pd(_mm_min_pd(_mm_min_pd(uRG, _mm_sub_pd(one, uRG)), _mm_min_pd(uB, _mm_sub_pd(one, uB))),
+                   _mm_min_pd(_mm_and_pd(first, absMask), _mm_and_pd(corners, absMask)));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(room, _mm_set1_pd(insideMargin_))) != 3) {
+        return false;
+    }
+    const unsigned sides = static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(first, zero))) |
+                           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(corners, zero))) << 2;
+    tetrahedron = kTetrahedronBySides[sides];
+#else
+    const double q[3] = {in.R, in.G, in.B};
     double u[3];
     bool inside = true;
     for (int axis = 0; axis < 3; ++axis) {
-        const Axis& a = axis_[axis];
-        const double t = (q[axis] - a.origin) * a.bucketScale;
-        const bool within = t > 0.0 && t < static_cast<double>(a.cells);
+        const double t = (q[axis] - evenOrigin_[axis]) * evenScale_[axis];
+        const bool within = t > 0.0 && t < static_cast<double>(evenCells_[axis]);
         inside = inside && within;
         const int c = static_cast<int>(within ? t : 0.0);
         cell[axis] = c;
         u[axis] = t - c;
     }
-    int tetrahedron = 0;
     if (!inside || !clearOfFaces(u, insideMargin_, tetrahedron)) {
         return false;
     }
+#endif
     weighEven(out, in, cell, tetrahedron);
     return true;
 }

@@ -92,7 +92,10 @@ private:
     std::vector<double> out_;                // the nodes' "out" R, G, B, packed for the look-ups' loads
     bool singleClass_ = false;               // every cell has the same steps: one set of faces
     bool even_ = false;                      // and cells are found by one multiplication
-    std::vector<Faces> classFaces_;          // 5 tetrahedra per combination of step classes; empty when too many
+    // On even steps, each axis's origin, buckets per unit and cells, side by side for the look-ups' loads.
+    double evenOrigin_[3] = {}, evenScale_[3] = {};
+    unsigned evenCells_[3] = {};
+    std::vector<Faces> classFaces_; // 5 tetrahedra per combination of step classes; empty when too many
 };
 
 } // namespace lut3d
