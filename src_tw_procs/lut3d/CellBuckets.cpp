@@ -33,15 +33,17 @@ constexpr double kCostShare = 1e-9;
 // A bucket's box reaches this share of a bucket beyond its bounds, for inputs whose bucket number rounded.
 constexpr double kBucketOverlap = 1e-6;
 
-// An entry: a cell's corner node number with its tetrahedra to test (never none, so 0 ends a list), marked
-// where the nearest cell decides whether the search reaches it; after the entries of a bucket with marked ones,
-// the corner node numbers of the cells that may be nearest there, ascending. A word with kOverflow in a slot's
-// last place holds where the list goes on in the overflow.
+// A long list's entry: a cell's corner node number with its tetrahedra to test (never none, so 0 ends a list),
+// marked where the nearest cell decides whether the search reaches it; after the entries of a bucket with marked
+// ones, the corner node numbers of the cells that may be nearest there, ascending.
 constexpr std::uint32_t kCornerBits = 0x00ffffffu;
 constexpr int kMaskShift = 24;
 constexpr std::uint32_t kDepends = 1u << 29;
 constexpr std::uint32_t kNearest = 1u << 30;
-constexpr int kSlotEntries = 4;
+// A slot: five bits of tetrahedra for each cell xyz of its block, then a bit for each axis the block starts one
+// back from the home on.
+constexpr int kMaskBits = 5;
+constexpr int kBackShift = 8 * kMaskBits;
 
 // A cell's corner node number on a grid of the given nodes, and back.
 inline std::uint32_t cornerNumber(const int (&nodes)[3], int a, int b, int c)
@@ -405,6 +407,11 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
             ((static_cast<std::ptrdiff_t>((xyz >> 2) & 1) * n[1] + ((xyz >> 1) & 1)) * n[2] + (xyz & 1)) *
             static_cast<std::ptrdiff_t>(C3D::kValuesPerNode);
     }
+    for (int xyz = 0; xyz < 8; ++xyz) {
+        index->cellStep_[xyz] =
+            static_cast<std::uint32_t>((((xyz >> 2) & 1) * n[1] + ((xyz >> 1) & 1)) * n[2] + (xyz & 1));
+        index->blockStep_[xyz] = 0u - index->cellStep_[xyz];
+    }
     const int* counts = index->counts_;
     const std::size_t buckets = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
     auto bucketBox = [&](const int(&at)[3], double(&boxLo)[3], double(&boxHi)[3]) {
@@ -589,7 +596,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     // one that only some reach is marked, and the cells that may be nearest follow the bucket's entries.
     const CellTree tree(grid);
     const SumBounds sums(grid, tree, n, index->cornerOffset_);
-    index->slots_.assign(buckets, Slot{});
+    index->slots_.assign(buckets, 0);
     constexpr int kBlock = 2;
     struct Listed {
         std::size_t bucket;
@@ -694,31 +701,57 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                     if (list.empty()) {
                         continue;
                     }
-                    Slot& slot = index->slots_[l.bucket];
-                    if (list.size() <= kSlotEntries) {
-                        std::copy(list.begin(), list.end(), slot.entry);
+                    int at[3];
+                    at[2] = static_cast<int>(l.bucket % static_cast<std::size_t>(counts[2]));
+                    at[1] = static_cast<int>(l.bucket / static_cast<std::size_t>(counts[2]) %
+                                             static_cast<std::size_t>(counts[1]));
+                    at[0] = static_cast<int>(l.bucket / static_cast<std::size_t>(counts[2]) /
+                                             static_cast<std::size_t>(counts[1]));
+                    const NearestCell::Cell home =
+                        cellOfCorner(n, index->home_[0][at[0]] + index->home_[1][at[1]] + index->home_[2][at[2]]);
+                    std::uint64_t& slot = index->slots_[l.bucket];
+                    int low[3] = {1, 1, 1}, high[3] = {-1, -1, -1};
+                    for (std::uint32_t word : list) {
+                        const NearestCell::Cell cell = cellOfCorner(n, word & kCornerBits);
+                        const int step[3] = {cell.a - home.a, cell.b - home.b, cell.c - home.c};
+                        for (int axis = 0; axis < 3; ++axis) {
+                            low[axis] = std::min(low[axis], step[axis]);
+                            high[axis] = std::max(high[axis], step[axis]);
+                        }
+                    }
+                    bool fits = !depends;
+                    int back = 0;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        fits = fits && low[axis] >= -1 && high[axis] <= 1 && high[axis] - low[axis] <= 1;
+                        back |= (low[axis] < 0 ? 1 : 0) << (2 - axis);
+                    }
+                    if (fits) {
+                        slot = static_cast<std::uint64_t>(back) << kBackShift;
+                        for (std::uint32_t word : list) {
+                            const NearestCell::Cell cell = cellOfCorner(n, word & kCornerBits);
+                            const int xyz = (cell.a - home.a + ((back >> 2) & 1)) * 4 +
+                                            (cell.b - home.b + ((back >> 1) & 1)) * 2 + (cell.c - home.c + (back & 1));
+                            slot |= static_cast<std::uint64_t>(word >> kMaskShift) << (xyz * kMaskBits);
+                        }
                         continue;
                     }
-                    std::copy(list.begin(), list.begin() + (kSlotEntries - 1), slot.entry);
-                    slot.entry[kSlotEntries - 1] = kOverflow | static_cast<std::uint32_t>(index->overflow_.size());
-                    index->overflow_.insert(index->overflow_.end(), list.begin() + (kSlotEntries - 1), list.end());
-                    index->overflow_.push_back(0);
-                    if (index->overflow_.size() > kMostEntries) {
+                    slot = kLong | index->long_.size();
+                    index->long_.insert(index->long_.end(), list.begin(), list.end());
+                    index->long_.push_back(0);
+                    if (index->long_.size() > kMostEntries) {
                         return nullptr;
                     }
                 }
             }
         }
     }
-    index->overflow_.shrink_to_fit();
+    index->long_.shrink_to_fit();
     return index;
 }
 
-void CellBuckets::prefetch(const double* base, std::uint32_t entry) const
+void CellBuckets::prefetch(const double* base, std::uint32_t corner, unsigned mask) const
 {
-    const std::uint32_t corner = entry & kCornerBits;
     if (!planes_.empty()) {
-        const unsigned mask = (entry >> kMaskShift) & 31u;
         const Faces* five = &planes_[static_cast<std::size_t>(corner) * 5];
         for (int t = 0; t < 5; ++t) {
             if (mask & (1u << t)) {
@@ -748,11 +781,10 @@ bool CellBuckets::reaches(std::uint32_t corner, const NearestCell::Cell& cell) c
     return around(cell, cellOfCorner(nodes_, corner));
 }
 
-// The entry's tetrahedra in the scan's order; the first that holds the input answers.
-bool CellBuckets::test(CIEColour& out, const double (&q)[3], std::uint32_t entry, const double* base) const
+// The cell's tetrahedra of the mask in the scan's order; the first that holds the input answers.
+bool CellBuckets::test(CIEColour& out, const double (&q)[3], std::uint32_t corner, unsigned mask,
+                       const double* base) const
 {
-    const std::uint32_t corner = entry & kCornerBits;
-    const unsigned mask = (entry >> kMaskShift) & 31u;
     const Faces* five = planes_.empty() ? nullptr : &planes_[static_cast<std::size_t>(corner) * 5];
     const double* const cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
     for (int t = 0; t < 5; ++t) {
@@ -769,16 +801,15 @@ bool CellBuckets::test(CIEColour& out, const double (&q)[3], std::uint32_t entry
 }
 
 // NearestCell::find over the cells listed after the entries: the same sums, the first least one wins.
-NearestCell::Cell CellBuckets::nearest(List list, const double (&q)[3], const double* base) const
+NearestCell::Cell CellBuckets::nearest(const std::uint32_t* word, const double (&q)[3], const double* base) const
 {
-    std::uint32_t word = list.next();
-    while (!(word & kNearest)) {
-        word = list.next();
+    while (!(*word & kNearest)) {
+        ++word;
     }
     std::uint32_t best = 0;
     double bestCost = HUGE_VAL;
-    for (; word != 0; word = list.next()) {
-        const std::uint32_t corner = word & kCornerBits;
+    for (; *word != 0; ++word) {
+        const std::uint32_t corner = *word & kCornerBits;
         const double* n = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
         double sum = 0.0;
         for (std::ptrdiff_t offset : cornerOffset_) {
@@ -791,6 +822,33 @@ NearestCell::Cell CellBuckets::nearest(List list, const double (&q)[3], const do
         }
     }
     return cellOfCorner(nodes_, best);
+}
+
+CellBuckets::Answer CellBuckets::longList(CIEColour& out, const double (&q)[3], const std::uint32_t* list,
+                                          const double* base) const
+{
+    // What the listed entries need is fetched at once rather than one entry after the other.
+    for (const std::uint32_t* word = list; *word != 0 && !(*word & kNearest); ++word) {
+        prefetch(base, *word & kCornerBits, (*word >> kMaskShift) & 31u);
+    }
+    bool nearestKnown = false;
+    NearestCell::Cell c0{0, 0, 0};
+    for (const std::uint32_t* word = list; *word != 0 && !(*word & kNearest); ++word) {
+        const std::uint32_t corner = *word & kCornerBits;
+        if (*word & kDepends) {
+            if (!nearestKnown) {
+                c0 = nearest(word, q, base);
+                nearestKnown = true;
+            }
+            if (!reaches(corner, c0)) {
+                continue;
+            }
+        }
+        if (test(out, q, corner, (*word >> kMaskShift) & 31u, base)) {
+            return Answer::Found;
+        }
+    }
+    return Answer::NotFound;
 }
 
 CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C3D& grid) const
@@ -814,28 +872,21 @@ CellBuckets::Answer CellBuckets::f1(CIEColour& out, const CIEColour& in, const C
     const double* base = grid.node(0, 0, 0);
     // The home cell's nodes come while the slot does.
     prefetchNodes(base, home);
-    List list{slots_[bucket].entry, slots_[bucket].entry + kSlotEntries, overflow_.data()};
-    // What the listed entries need is fetched at once rather than one entry after the other.
-    for (List ahead = list;;) {
-        const std::uint32_t word = ahead.next();
-        if (word == 0 || (word & kNearest)) {
-            break;
-        }
-        prefetch(base, word);
+    const std::uint64_t slot = slots_[bucket];
+    if (slot & kLong) {
+        return longList(out, q, long_.data() + static_cast<std::uint32_t>(slot), base);
     }
-    bool nearestKnown = false;
-    NearestCell::Cell c0{0, 0, 0};
-    for (std::uint32_t word = list.next(); word != 0 && !(word & kNearest); word = list.next()) {
-        if (word & kDepends) {
-            if (!nearestKnown) {
-                c0 = nearest(list, q, base);
-                nearestKnown = true;
-            }
-            if (!reaches(word & kCornerBits, c0)) {
-                continue;
-            }
+    const std::uint32_t block = home + blockStep_[slot >> kBackShift];
+    for (int xyz = 0; xyz < 8; ++xyz) {
+        const unsigned mask = static_cast<unsigned>(slot >> (xyz * kMaskBits)) & 31u;
+        const std::uint32_t corner = block + cellStep_[xyz];
+        if (mask != 0 && (corner != home || !planes_.empty())) {
+            prefetch(base, corner, mask);
         }
-        if (test(out, q, word, base)) {
+    }
+    for (int xyz = 0; xyz < 8; ++xyz) {
+        const unsigned mask = static_cast<unsigned>(slot >> (xyz * kMaskBits)) & 31u;
+        if (mask != 0 && test(out, q, block + cellStep_[xyz], mask, base)) {
             return Answer::Found;
         }
     }
@@ -848,8 +899,8 @@ std::size_t CellBuckets::bytes() const
     for (const std::vector<std::uint32_t>& h : home_) {
         homes += h.capacity() * sizeof(std::uint32_t);
     }
-    return sizeof(*this) + homes + slots_.capacity() * sizeof(Slot) + overflow_.capacity() * sizeof(std::uint32_t) +
-           planes_.capacity() * sizeof(Faces);
+    return sizeof(*this) + homes + slots_.capacity() * sizeof(std::uint64_t) +
+           long_.capacity() * sizeof(std::uint32_t) + planes_.capacity() * sizeof(Faces);
 }
 
 } // namespace lut3d

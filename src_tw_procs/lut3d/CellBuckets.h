@@ -39,42 +39,20 @@ private:
     struct alignas(64) Faces {
         double planes[4][4];
     };
-    // A bucket's first entries, in one cache line's quarter so that most look-ups wait on memory once before
-    // the cells; a longer list goes on in the overflow.
-    struct alignas(16) Slot {
-        std::uint32_t entry[4];
-    };
-
-    // The mark of a slot's last word that holds where its list goes on in the overflow.
-    static constexpr std::uint32_t kOverflow = 1u << 31;
-
-    // A bucket's words in turn: the slot's, then the overflow's; 0 at the end.
-    struct List {
-        const std::uint32_t* at;
-        const std::uint32_t* end;
-        const std::uint32_t* overflow;
-        std::uint32_t next()
-        {
-            if (at == end) {
-                return 0;
-            }
-            std::uint32_t word = *at++;
-            if (word & kOverflow) {
-                at = overflow + (word & ~kOverflow);
-                end = nullptr;
-                word = *at++;
-            }
-            return word;
-        }
-    };
+    // A bucket's list in 8 bytes, so that most look-ups wait on memory once before the cells: the cells of a
+    // block of two a side that holds the bucket's home (from it, on each axis one back or none), each with its
+    // tetrahedra (none where it has no entry) in the scan's order. A list that needs the nearest cell or has a
+    // cell outside such a block goes in the long lists: then the slot holds kLong and where.
+    static constexpr std::uint64_t kLong = std::uint64_t{1} << 63;
 
     CellBuckets() = default;
 
     void prefetchNodes(const double* base, std::uint32_t corner) const;
-    void prefetch(const double* base, std::uint32_t entry) const;
-    NearestCell::Cell nearest(List list, const double (&q)[3], const double* base) const;
+    void prefetch(const double* base, std::uint32_t corner, unsigned mask) const;
+    Answer longList(CIEColour& out, const double (&q)[3], const std::uint32_t* list, const double* base) const;
+    NearestCell::Cell nearest(const std::uint32_t* word, const double (&q)[3], const double* base) const;
     bool reaches(std::uint32_t corner, const NearestCell::Cell& cell) const;
-    bool test(CIEColour& out, const double (&q)[3], std::uint32_t entry, const double* base) const;
+    bool test(CIEColour& out, const double (&q)[3], std::uint32_t corner, unsigned mask, const double* base) const;
 
     int nodes_[3] = {0, 0, 0};
     int counts_[3] = {0, 0, 0}; // buckets per axis
@@ -84,8 +62,12 @@ private:
     // Per axis and bucket along it, the node steps to the cell that most likely holds its inputs: their sum is a
     // bucket's home cell, known from the input alone, so that its nodes are fetched while the bucket's slot is.
     std::vector<std::uint32_t> home_[3];
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> overflow_;
+    // The nodes (modulo 2^32) from the home's corner node to a block's, by the slot's back steps, and from a
+    // block's to its cells'.
+    std::uint32_t blockStep_[8] = {};
+    std::uint32_t cellStep_[8] = {};
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::uint32_t> long_;
     std::vector<Faces> planes_; // per corner node number, its cell's five tetrahedra; empty on large grids
 };
 

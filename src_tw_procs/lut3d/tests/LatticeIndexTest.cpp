@@ -276,6 +276,19 @@ TEST(LatticeIndexTest, PerturbedGridLookUpsGiveThePlainSearchsBitsOnEveryInput)
     kinds.push_back({"cells folded over each other",
                      perturbedGrid(evenLevels(6, 1), evenLevels(5, 1), evenLevels(7, 1), 3.0, true, rng), 1500, false});
     {
+        // Red sheared by up to two cells where green is low: the cells there lie off the levels most of the grid
+        // keeps to on that axis.
+        C3D sheared = perturbedGrid(evenLevels(9, 8000), evenLevels(9, 8000), evenLevels(9, 8000), 0.1, false, rng);
+        for (int i = 0; i < 9; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                for (int k = 0; k < 9; ++k) {
+                    sheared.Rin(i, j, k) += 1000.0 * 0.7 * (3 - j);
+                }
+            }
+        }
+        kinds.push_back({"sheared", sheared, 3000, true});
+    }
+    {
         // An integer lattice with one node off it: inputs on the quarter lattice tie in the corner sums.
         C3D ties = lut3d_test::lattice(evenLevels(5, 4), evenLevels(5, 4), evenLevels(5, 4), lut3d_test::identityOut);
         lut3d_test::randomiseOut(ties, rng);
