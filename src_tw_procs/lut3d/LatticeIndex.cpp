@@ -462,9 +462,7 @@ inline void LatticeIndex::weighClear(CIEColour& out, const CIEColour& in, const 
 {
     // Held by this tetrahedron alone: f2's weights and f3's mean, nothing else. The vertices' "in" values are
     // the levels, to the bit.
-    const double* corner = &out_[(static_cast<std::size_t>(cell[0]) * strideR_ +
-                                  static_cast<std::size_t>(cell[1]) * strideG_ + static_cast<std::size_t>(cell[2])) *
-                                 3];
+    const double* corner = cornerOut(cell);
     double r[4], g[4], b[4], x[4], y[4], z[4];
     for (int v = 0; v < 4; ++v) {
         const double* node = corner + outOffset_[tetrahedron][v];
@@ -489,7 +487,8 @@ inline void LatticeIndex::weighClear(CIEColour& out, const CIEColour& in, const 
 
 // The tetrahedron's offset terms give its planes' offsets as planeOffsets forms them, the same sums of the
 // same products, without the vertices' levels.
-inline void LatticeIndex::weighEven(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const
+inline void LatticeIndex::weighEven(CIEColour& out, const CIEColour& in, const int (&cell)[3], const double* corner,
+                                    int tetrahedron) const
 {
     const std::size_t at[3] = {static_cast<std::size_t>(cell[0]), static_cast<std::size_t>(cell[1]),
                                static_cast<std::size_t>(cell[2])};
@@ -501,7 +500,6 @@ inline void LatticeIndex::weighEven(CIEColour& out, const CIEColour& in, const i
     for (int f = 0; f < 4; ++f) {
         d[f] = 0.0 - (termR[f] + termG[f] + termB[f]);
     }
-    const double* corner = &out_[(at[0] * strideR_ + at[1] * strideG_ + at[2]) * 3];
     double r[4], g[4], b[4];
     for (int v = 0; v < 4; ++v) {
         const double* node = corner + outOffset_[t][v];
@@ -536,6 +534,11 @@ inline bool LatticeIndex::weighEvenClear(CIEColour& out, const CIEColour& in) co
     if (static_cast<unsigned>(cell[0]) >= evenCells_[0] || static_cast<unsigned>(cell[1]) >= evenCells_[1] ||
         static_cast<unsigned>(cell[2]) >= evenCells_[2]) {
         return false;
+    }
+    // The cell's nodes, two along blue at each of four places, are on their way while the tetrahedron is chosen.
+    const double* corner = cornerOut(cell);
+    for (const std::size_t at : {std::size_t{0}, strideG_ * 3, strideR_ * 3, (strideR_ + strideG_) * 3}) {
+        _mm_prefetch(reinterpret_cast<const char*>(corner + at), _MM_HINT_T0);
     }
     const __m128d uRG = _mm_sub_pd(tRG, _mm_cvtepi32_pd(cellRG));
     const double u0 = _mm_cvtsd_f64(uRG), u1 = _mm_cvtsd_f64(_mm_unpackhi_pd(uRG, uRG));
@@ -572,7 +575,7 @@ inline bool LatticeIndex::weighEvenClear(CIEColour& out, const CIEColour& in) co
         return false;
     }
 #endif
-    weighEven(out, in, cell, tetrahedron);
+    weighEven(out, in, cell, cornerOut(cell), tetrahedron);
     return true;
 }
 

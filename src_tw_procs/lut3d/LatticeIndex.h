@@ -64,8 +64,17 @@ private:
 
     // The tetrahedron that holds fractions u of the cell with room mu to each of its faces; false when none.
     static bool clearOfFaces(const double (&u)[3], double mu, int& tetrahedron);
-    // The tetrahedron's weights and mean, the plane offsets summed from the cells' offset terms.
-    void weighEven(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const;
+    // The tetrahedron's weights and mean, the plane offsets summed from the cells' offset terms; corner is the
+    // cell's corner node in out_.
+    void weighEven(CIEColour& out, const CIEColour& in, const int (&cell)[3], const double* corner,
+                   int tetrahedron) const;
+    // The cell's corner node in out_.
+    const double* cornerOut(const int (&cell)[3]) const
+    {
+        return &out_[(static_cast<std::size_t>(cell[0]) * strideR_ + static_cast<std::size_t>(cell[1]) * strideG_ +
+                      static_cast<std::size_t>(cell[2])) *
+                     3];
+    }
     void weighClear(CIEColour& out, const CIEColour& in, const int (&cell)[3], int tetrahedron) const;
     bool weighIfInside(CIEColour& out, const CIEColour& in, const C3D& grid, const int (&cell)[3],
                        int tetrahedron) const;
