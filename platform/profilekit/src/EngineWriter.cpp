@@ -40,7 +40,8 @@ cmsBool closeNothing(cmsIOHANDLER*) { return TRUE; }
 
 cmsUInt32Number tellAt(cmsIOHANDLER* io) { return cmsUInt32Number(bufferOf(io).at); }
 
-cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
+// Any write: the header's, one that needs room, or a run of bytes.
+[[gnu::noinline]] cmsBool writeAny(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
 {
     GrowingBuffer& b = bufferOf(io);
     // The header comes first and gives the size of the whole profile: room for all of it at once.
@@ -52,14 +53,25 @@ cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
     }
     if (b.at + size > b.bytes.size())
         b.bytes.resize(std::max(2 * b.bytes.size(), size_t(b.at) + size));
-    // The engine writes its tables one 16-bit value at a time: those two bytes without a call, moved as one.
-    uint8_t* to = b.bytes.data() + b.at;
-    if (size == 2) {
-        std::memcpy(to, data, 2);
-    } else if (size != 0) {
-        std::memcpy(to, data, size);
-    }
+    if (size != 0)
+        std::memcpy(b.bytes.data() + b.at, data, size);
     b.at += size;
+    if (b.at > b.used) {
+        b.used = b.at;
+        io->UsedSpace = cmsUInt32Number(b.used);
+    }
+    return TRUE;
+}
+
+cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
+{
+    // The engine writes its tables one 16-bit value at a time, past the header and inside the room it gave: those
+    // two bytes moved as one, with nothing else to do (writeAny does the same for them).
+    GrowingBuffer& b = bufferOf(io);
+    if (size != 2 || b.at == 0 || b.at + 2 > b.bytes.size())
+        return writeAny(io, size, data);
+    std::memcpy(b.bytes.data() + b.at, data, 2);
+    b.at += 2;
     if (b.at > b.used) {
         b.used = b.at;
         io->UsedSpace = cmsUInt32Number(b.used);

@@ -2,8 +2,7 @@
 
 namespace vemu {
 
-FlatGrid::FlatGrid(const MeasuredGrid& measured)
-    : measured_(measured), nodes_(measured.nodes()), shaped_(measured.shapedByTone())
+FlatGrid::FlatGrid(const MeasuredGrid& measured) : measured_(measured), shaped_(measured.shapedByTone())
 {
     const PatchGrid& g = measured.grid();
     for (int a = 0; a < 3; ++a) {
@@ -12,8 +11,10 @@ FlatGrid::FlatGrid(const MeasuredGrid& measured)
     }
     stride_[1] = size_t(size_[2]);
     stride_[0] = stride_[1] * size_t(size_[1]);
-    for (int c = 0; c < 8; ++c)
-        corner_[c] = size_t((c >> 2) & 1) * stride_[0] + size_t((c >> 1) & 1) * stride_[1] + size_t(c & 1);
+    const Vec3* nodes = measured.nodes();
+    flat_.resize(g.count());
+    for (size_t i = 0; i < flat_.size(); ++i)
+        flat_[i] = {{nodes[i][0], nodes[i][1], nodes[i][2], 0.0}};
 }
 
 } // namespace vemu

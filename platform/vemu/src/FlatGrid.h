@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "GridCell.h"
 #include "MeasuredGrid.h"
@@ -24,7 +26,9 @@ public:
         double f[3];
         for (int a = 0; a < 3; ++a)
             locate(a, rgb[size_t(a)], lo[a], f[a]);
-        return weighted(cellAt(lo), f);
+        Lanes c[8];
+        corners(lo, c);
+        return weighted(c, f);
     }
 
     // Equal bit for bit to measured().slopes(rgb, j).
@@ -33,7 +37,9 @@ public:
         int lo[3];
         double f[3], s[3];
         locateWithSlopes(rgb, lo, f, s);
-        cornerSlopes(cellAt(lo), f, s, j);
+        Lanes c[8];
+        corners(lo, c);
+        cornerSlopes(c, f, s, j);
     }
 
     // sample(rgb), with slopes(rgb, j) into j, from one look-up of the cell: the same bits as the two.
@@ -42,9 +48,10 @@ public:
         int lo[3];
         double f[3], s[3];
         locateWithSlopes(rgb, lo, f, s);
-        const Vec3* base = cellAt(lo);
-        cornerSlopes(base, f, s, j);
-        return weighted(base, f);
+        Lanes c[8];
+        corners(lo, c);
+        cornerSlopes(c, f, s, j);
+        return weighted(c, f);
     }
 
 private:
@@ -67,50 +74,86 @@ private:
 
     [[gnu::always_inline]] void locateWithSlopes(const Vec3& rgb, int lo[3], double f[3], double s[3]) const
     {
+        if (!shaped_) {
+            // The three axes at once, the test for a shaper taken out of their loop.
+            for (int a = 0; a < 3; ++a) {
+                const double d = rgb[size_t(a)];
+                const double p = std::clamp(std::isnan(d) ? 0.0 : d, 0.0, 1.0) * last_[a];
+                lo[a] = std::min(int(p), size_[a] - 2);
+                f[a] = p - lo[a];
+                s[a] = last_[a];
+            }
+            return;
+        }
         for (int a = 0; a < 3; ++a) {
             locate(a, rgb[size_t(a)], lo[a], f[a]);
             s[a] = slope(a, rgb[size_t(a)], lo[a]);
         }
     }
 
-    const Vec3* cellAt(const int lo[3]) const
+    // A node's X, Y and Z (and a 0) moved and summed as one vector: each lane takes the very operations of the
+    // plain sums, in their order, so the bits are the same. Compiled for wider registers (the search's AVX2 build),
+    // a node is one register and a cell's work about a third of the plain one's.
+    using Lanes = double __attribute__((vector_size(32)));
+    struct alignas(32) Node {
+        double v[4];
+    };
+
+    // (Into l rather than returned: a 32-byte vector returned by value would change the default build's ABI.)
+    [[gnu::always_inline]] static void load(const Node& n, Lanes& l) { std::memcpy(&l, n.v, sizeof l); }
+
+    // The eight corners of the cell whose lowest corner is at lo, red bit high.
+    [[gnu::always_inline]] void corners(const int lo[3], Lanes c[8]) const
     {
-        return nodes_ + size_t(lo[0]) * stride_[0] + size_t(lo[1]) * stride_[1] + size_t(lo[2]);
+        const Node* const base = flat_.data() + size_t(lo[0]) * stride_[0] + size_t(lo[1]) * stride_[1] + size_t(lo[2]);
+        const Node* const redUp = base + stride_[0];
+        const size_t green = stride_[1];
+        load(base[0], c[0]);
+        load(base[1], c[1]);
+        load(base[green], c[2]);
+        load(base[green + 1], c[3]);
+        load(redUp[0], c[4]);
+        load(redUp[1], c[5]);
+        load(redUp[green], c[6]);
+        load(redUp[green + 1], c[7]);
     }
 
-    // The trilinear value in the cell whose lowest corner is base.
-    [[gnu::always_inline]] Vec3 weighted(const Vec3* base, const double f[3]) const
+    // The trilinear value in the cell, with the weights MeasuredGrid forms: (r * g) * b. MeasuredGrid skips a
+    // corner of weight 0; its nodes are finite, so that term is a zero, and adding a zero to a sum that starts at
+    // +0 changes no bit: every corner is added here, in the same order.
+    [[gnu::always_inline]] static Vec3 weighted(const Lanes c[8], const double f[3])
     {
-        // The weights of the eight corners, red bit high, as MeasuredGrid forms them: (r * g) * b.
         const double g0 = 1 - f[0], g1 = 1 - f[1], g2 = 1 - f[2];
         const double rg0 = g0 * g1, rg1 = g0 * f[1], rg2 = f[0] * g1, rg3 = f[0] * f[1];
         const double w[8] = {rg0 * g2, rg0 * f[2], rg1 * g2, rg1 * f[2], rg2 * g2, rg2 * f[2], rg3 * g2, rg3 * f[2]};
-        // MeasuredGrid skips a corner of weight 0; its nodes are finite, so that term is a zero, and adding a zero
-        // to a sum that starts at +0 changes no bit: every corner is added here, in the same order.
-        double x = 0.0, y = 0.0, z = 0.0;
-        for (int c = 0; c < 8; ++c) {
-            const Vec3& v = base[corner_[c]];
-            x += w[c] * v[0];
-            y += w[c] * v[1];
-            z += w[c] * v[2];
-        }
-        return {x, y, z};
+        Lanes sum = {0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < 8; ++k)
+            sum += w[k] * c[k];
+        return {sum[0], sum[1], sum[2]};
     }
 
-    [[gnu::always_inline]] void cornerSlopes(const Vec3* base, const double f[3], const double s[3], double j[9]) const
+    // cellSlopes on the cell's corners: each axis's rise along its four edges, weighted by the other two axes.
+    [[gnu::always_inline]] static void cornerSlopes(const Lanes c[8], const double f[3], const double s[3], double j[9])
     {
-        const Vec3* v[8];
-        for (int c = 0; c < 8; ++c)
-            v[c] = base + corner_[c];
-        cellSlopes(v, f, s, j);
+        const double g0 = 1 - f[0], g1 = 1 - f[1], g2 = 1 - f[2];
+        const Lanes red = s[0] * (g1 * g2 * (c[4] - c[0]) + g1 * f[2] * (c[5] - c[1]) + f[1] * g2 * (c[6] - c[2]) +
+                                  f[1] * f[2] * (c[7] - c[3]));
+        const Lanes green = s[1] * (g0 * g2 * (c[2] - c[0]) + g0 * f[2] * (c[3] - c[1]) + f[0] * g2 * (c[6] - c[4]) +
+                                    f[0] * f[2] * (c[7] - c[5]));
+        const Lanes blue = s[2] * (g0 * g1 * (c[1] - c[0]) + g0 * f[1] * (c[3] - c[2]) + f[0] * g1 * (c[5] - c[4]) +
+                                   f[0] * f[1] * (c[7] - c[6]));
+        for (int r = 0; r < 3; ++r) {
+            j[r * 3 + 0] = red[r];
+            j[r * 3 + 1] = green[r];
+            j[r * 3 + 2] = blue[r];
+        }
     }
 
     const MeasuredGrid& measured_;
-    const Vec3* nodes_;
+    std::vector<Node> flat_; // the grid's nodes, in its order
     int size_[3];
     double last_[3];   // size - 1, the position of an axis's last node
     size_t stride_[2]; // nodes from one red step, one green step, to the next
-    size_t corner_[8]; // nodes from a cell's lowest corner to each of its corners
     bool shaped_;
 };
 

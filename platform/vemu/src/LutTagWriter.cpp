@@ -95,10 +95,14 @@ double driveAt(const MeasuredGrid& measured, int axis, double u)
 // to undo the device's tone response and dark colours get their share of points.
 cmsStage* cubeRootCurves(cmsContext ctx)
 {
-    std::vector<cmsUInt16Number> t(4096);
-    for (size_t i = 0; i < t.size(); ++i)
-        t[i] = encodeUnit(std::cbrt(double(i) / 4095.0));
-    return curvesFromTable(ctx, t);
+    // The same for every profile: worked out once.
+    static const std::vector<cmsUInt16Number> table = [] {
+        std::vector<cmsUInt16Number> t(4096);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = encodeUnit(std::cbrt(double(i) / 4095.0));
+        return t;
+    }();
+    return curvesFromTable(ctx, table);
 }
 
 bool insertAll(cmsPipeline* lut, std::initializer_list<cmsStage*> stages)
@@ -142,6 +146,33 @@ const Vec3& finite(const Vec3& v)
     return v;
 }
 
+SearchEnd flatSearch(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+{
+    return newtonSearch(flat, start, target);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same search built for AVX2: a grid node in one register. No fused multiply-add (a separate extension, and
+// contraction is off), so every lane rounds as the plain build does.
+[[gnu::target("avx2")]] SearchEnd flatSearchAvx2(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+{
+    return newtonSearch(flat, start, target);
+}
+
+using FlatSearch = SearchEnd (*)(const FlatGrid&, const Vec3&, const Vec3&);
+
+SearchEnd searchOn(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+{
+    static const FlatSearch search = __builtin_cpu_supports("avx2") ? flatSearchAvx2 : flatSearch;
+    return search(flat, start, target);
+}
+#else
+SearchEnd searchOn(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+{
+    return flatSearch(flat, start, target);
+}
+#endif
+
 } // namespace
 
 Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target)
@@ -151,21 +182,35 @@ Vec3 LutTagWriter::invert(const MeasuredGrid& measured, const Vec3& target)
 
 Vec3 LutTagWriter::invert(const FlatGrid& flat, const Vec3& target)
 {
-    return newtonSearch(flat, rampStart(flat.measured(), target), target).rgb;
+    return searchOn(flat, rampStart(flat.measured(), target), target).rgb;
 }
 
 std::optional<Vec3> LutTagWriter::invertNear(const FlatGrid& flat, const Vec3& start, const Vec3& target)
 {
-    const SearchEnd end = newtonSearch(flat, start, target);
+    const SearchEnd end = searchOn(flat, start, target);
     if (!end.onTarget)
         return std::nullopt;
     return end.rgb;
 }
 
-void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
+namespace {
+
+// A search from a nearby device RGB on either sampler.
+SearchEnd searchFrom(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+{
+    return searchOn(flat, start, target);
+}
+
+SearchEnd searchFrom(const MeasuredGrid& measured, const Vec3& start, const Vec3& target)
+{
+    return newtonSearch(measured, start, target);
+}
+
+// Both tags, the grid sampled and searched on grid (the flat sampler of measured, or measured itself).
+template <typename Grid>
+void appendOn(const Grid& grid, cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
 {
     cmsContext ctx = cmsGetProfileContextID(profile);
-    const FlatGrid flat(measured);
 
     // The table's nodes stand at even grid positions; the input curves take each drive there.
     std::array<std::vector<double>, 3> nodeDrive;
@@ -188,7 +233,7 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
             for (int b = 0; b < gridA; ++b) {
                 const Vec3 v =
                     onNodes ? measured.node(r, g, b)
-                            : flat.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
+                            : grid.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
                 for (double c : finite(v))
                     a2b[at++] = encodeXyz(c);
             }
@@ -206,25 +251,34 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
             inv[r * 3 + c] = col[r] * kMaxEncodableXyz; // stage input is XYZ / max encodable
     }
 
+    // Each node's target is the colorants' matrix applied to the cube of its place on each axis: each axis's share
+    // (its column of the matrix times its cube) worked out once, the shares summed red, green, blue as the matrix
+    // product sums them.
+    const size_t side = size_t(gridB);
+    std::vector<Vec3> red(side), green(side), blue(side);
+    for (int i = 0; i < gridB; ++i) {
+        double v = double(i) / (gridB - 1);
+        v = v * v * v;
+        red[size_t(i)] = {p[0] * v, p[3] * v, p[6] * v};
+        green[size_t(i)] = {p[1] * v, p[4] * v, p[7] * v};
+        blue[size_t(i)] = {p[2] * v, p[5] * v, p[8] * v};
+    }
+
     // Each node's search starts from where its solved neighbours point: the node before it on its row, moved as the
     // row before and the plane before moved between the same two nodes (on the first row or plane, as far as
     // they allow); first on a row, from the first of the row or plane before. Where that does not meet the target,
     // from the ramps.
     std::vector<cmsUInt16Number> b2a(size_t(gridB) * gridB * gridB * 3);
     at = 0;
-    const size_t side = size_t(gridB);
     std::vector<Vec3> plane(side * side), before(side * side);
     for (int x = 0; x < gridB; ++x) {
         for (int y = 0; y < gridB; ++y)
             for (int z = 0; z < gridB; ++z) {
-                double lin[3] = {double(x) / (gridB - 1), double(y) / (gridB - 1), double(z) / (gridB - 1)};
-                for (double& v : lin)
-                    v = v * v * v;
-                const Vec3 target{p[0] * lin[0] + p[1] * lin[1] + p[2] * lin[2],
-                                  p[3] * lin[0] + p[4] * lin[1] + p[5] * lin[2],
-                                  p[6] * lin[0] + p[7] * lin[1] + p[8] * lin[2]};
+                const Vec3 target{(red[size_t(x)][0] + green[size_t(y)][0]) + blue[size_t(z)][0],
+                                  (red[size_t(x)][1] + green[size_t(y)][1]) + blue[size_t(z)][1],
+                                  (red[size_t(x)][2] + green[size_t(y)][2]) + blue[size_t(z)][2]};
                 const size_t i = size_t(y) * side + size_t(z);
-                std::optional<Vec3> near;
+                SearchEnd end{{0, 0, 0}, false};
                 if (z > 0) {
                     // The rise from the node before to this one, as solved one row (and one plane) back.
                     Vec3 start = plane[i - 1];
@@ -237,13 +291,13 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
                             start[c] +=
                                 (before[i][c] - before[i - 1][c]) - (before[i - side][c] - before[i - side - 1][c]);
                     }
-                    near = invertNear(flat, start, target);
+                    end = searchFrom(grid, start, target);
                 } else if (y > 0) {
-                    near = invertNear(flat, plane[i - side], target);
+                    end = searchFrom(grid, plane[i - side], target);
                 } else if (x > 0) {
-                    near = invertNear(flat, before[0], target);
+                    end = searchFrom(grid, before[0], target);
                 }
-                plane[i] = near ? *near : invert(flat, target);
+                plane[i] = end.onTarget ? end.rgb : LutTagWriter::invert(grid, target);
                 for (double c : finite(plane[i]))
                     b2a[at++] = encodeUnit(c);
             }
@@ -265,6 +319,18 @@ void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int
                                     identityCurves(ctx)})
            : insertAll(backward.p, {matrix, cubeRootCurves(ctx), clutStage(ctx, gridB, b2a), identityCurves(ctx)});
     store(profile, cmsSigBToA0Tag, backward, built);
+}
+
+} // namespace
+
+void LutTagWriter::append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
+{
+    appendOn(FlatGrid(measured), profile, measured, gridA, gridB);
+}
+
+void LutTagWriter::appendPlain(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB)
+{
+    appendOn(measured, profile, measured, gridA, gridB);
 }
 
 } // namespace vemu

@@ -14,6 +14,9 @@ class LutTagWriter {
 public:
     // Adds A2B0 with gridA points and B2A0 with gridB points per axis to the profile.
     static void append(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB);
+    // The same tags, to the byte, from the plain sampler and search throughout: many times slower, the reference
+    // that append is held to.
+    static void appendPlain(cmsHPROFILE profile, const MeasuredGrid& measured, int gridA, int gridB);
 
     // Device RGB 0..1 whose PCS XYZ is nearest to target (clipped to the device gamut), searched from the target
     // taken back along the grid's channel ramps.

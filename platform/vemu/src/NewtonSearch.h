@@ -152,8 +152,9 @@ inline bool keepClippedChannels(const double j[9], const double e[3], const Vec3
 // is below kConverged (the target met: the device RGB it gives is the same to far below the tables' rounding
 // wherever the search started) or no longer brings the XYZ nearer the target. Outside the gamut the channels the
 // gamut clips stay clipped and the others take the least-squares steps towards the target.
+// Inlined into each caller, so that a caller built for wider registers takes the grid's work with it.
 template <typename Grid>
-SearchEnd newtonSearch(const Grid& grid, const Vec3& start, const Vec3& target)
+[[gnu::always_inline]] inline SearchEnd newtonSearch(const Grid& grid, const Vec3& start, const Vec3& target)
 {
     const auto distance2 = [](const Vec3& a, const Vec3& b) {
         return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);

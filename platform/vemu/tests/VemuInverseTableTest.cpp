@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -234,6 +236,16 @@ struct SavedProfile {
     cmsHPROFILE engine = nullptr;
 };
 
+// A saved profile's bytes with its creation time (header bytes 24 to 35) zeroed: the rest must not depend on when.
+std::vector<char> bytesBesideTheTime(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() >= 36)
+        std::fill(bytes.begin() + 24, bytes.begin() + 36, '\0');
+    return bytes;
+}
+
 } // namespace
 
 TEST(VemuInverseTable, FlatSamplerGivesThePlainSamplesBitForBit)
@@ -437,6 +449,37 @@ TEST(VemuInverseTable, WrittenInverseTableOfEveryGridHoldsThePlainSearchEncoded)
             }
             EXPECT_EQ(differing, 0u);
         }
+}
+
+TEST(VemuInverseTable, ProfileSavedFromTheFastSearchIsTheSameBytesAsFromThePlainOne)
+{
+    struct Sizes {
+        int a2b;
+        int b2a;
+    };
+    for (const Fixture& f : kFixtures)
+        for (double version : {2.2, 4.2})
+            for (const Sizes& n : {Sizes{9, 17}, Sizes{33, 33}}) {
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(version) + " " + std::to_string(n.a2b) + "/" +
+                             std::to_string(n.b2a));
+                const Grid g(f);
+                std::vector<char> bytes[2];
+                for (const bool plain : {false, true}) {
+                    const int32_t h = vemutest::displayProfile(version);
+                    const auto write = [&](cmsHPROFILE p) {
+                        (plain ? LutTagWriter::appendPlain : LutTagWriter::append)(p, g.measured, n.a2b, n.b2a);
+                    };
+                    ASSERT_EQ(profilekit::ProfileAccess::withProfile(h, write), IccProfErrNone);
+                    const SavedProfile saved(h);
+                    ASSERT_NE(saved.engine, nullptr);
+                    // The engine reads both tables back at their sizes.
+                    EXPECT_EQ(clutOf(saved.engine, cmsSigAToB0Tag).size(), size_t(n.a2b) * n.a2b * n.a2b * 3);
+                    EXPECT_EQ(clutOf(saved.engine, cmsSigBToA0Tag).size(), size_t(n.b2a) * n.b2a * n.b2a * 3);
+                    bytes[plain ? 1 : 0] = bytesBesideTheTime(saved.path);
+                }
+                ASSERT_GT(bytes[0].size(), 128u);
+                EXPECT_TRUE(bytes[0] == bytes[1]);
+            }
 }
 
 TEST(VemuInverseTable, GridOutOfTheDoubleRangeAgainstItsWhiteIsRefusedAndLeavesTheProfileAlone)
