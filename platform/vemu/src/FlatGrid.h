@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "GridCell.h"
 #include "MeasuredGrid.h"
@@ -91,22 +90,21 @@ private:
         }
     }
 
-    // A node's X, Y and Z (and a 0) moved and summed as one vector: each lane takes the very operations of the
+    // A node's X, Y and Z moved and summed as one vector: each lane takes the very operations of the
     // plain sums, in their order, so the bits are the same. Compiled for wider registers (the search's AVX2 build),
     // a node is one register and a cell's work about a third of the plain one's.
     using Lanes = double __attribute__((vector_size(32)));
-    struct alignas(32) Node {
-        double v[4];
-    };
 
-    // (Into l rather than returned: a 32-byte vector returned by value would change the default build's ABI.)
-    [[gnu::always_inline]] static void load(const Node& n, Lanes& l) { std::memcpy(&l, n.v, sizeof l); }
+    // A node's three values and, in the last lane, the next one's first (the grid keeps a spare node behind its
+    // last for this); nothing reads that lane. Into l rather than returned: a 32-byte vector returned by value would
+    // change the default build's ABI.
+    [[gnu::always_inline]] static void load(const Vec3& n, Lanes& l) { std::memcpy(&l, n.data(), sizeof l); }
 
     // The eight corners of the cell whose lowest corner is at lo, red bit high.
     [[gnu::always_inline]] void corners(const int lo[3], Lanes c[8]) const
     {
-        const Node* const base = flat_.data() + size_t(lo[0]) * stride_[0] + size_t(lo[1]) * stride_[1] + size_t(lo[2]);
-        const Node* const redUp = base + stride_[0];
+        const Vec3* const base = nodes_ + size_t(lo[0]) * stride_[0] + size_t(lo[1]) * stride_[1] + size_t(lo[2]);
+        const Vec3* const redUp = base + stride_[0];
         const size_t green = stride_[1];
         load(base[0], c[0]);
         load(base[1], c[1]);
@@ -150,7 +148,7 @@ private:
     }
 
     const MeasuredGrid& measured_;
-    std::vector<Node> flat_; // the grid's nodes, in its order
+    const Vec3* nodes_;
     int size_[3];
     double last_[3];   // size - 1, the position of an axis's last node
     size_t stride_[2]; // nodes from one red step, one green step, to the next

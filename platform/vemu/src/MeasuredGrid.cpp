@@ -22,7 +22,7 @@ void MeasuredGrid::requireFinite(const XYZColour* measured, int count, size_t ex
 MeasuredGrid::MeasuredGrid(const PatchGrid& grid, const XYZColour* measured, int count, Scale scale) : grid_(grid)
 {
     requireFinite(measured, count, grid.count());
-    pcs_.resize(size_t(count));
+    pcs_.resize(size_t(count) + 1); // the spare node behind the last stays 0
     if (scale == Scale::Absolute) {
         for (int i = 0; i < count; ++i)
             pcs_[size_t(i)] = {measured[i].X, measured[i].Y, measured[i].Z};

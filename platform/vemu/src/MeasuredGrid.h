@@ -28,7 +28,8 @@ public:
     const PatchGrid& grid() const { return grid_; }
     // PCS XYZ (D50 white = 0.9642, 1, 0.8249), or the measurement, at a grid node.
     const Vec3& node(int r, int g, int b) const { return pcs_[grid_.index(r, g, b)]; }
-    // Every node, in the grid's patch order.
+    // Every node, in the grid's patch order, and behind the last a spare one of zeros, so that a sampler may take
+    // any node's three values as four (the fourth unused).
     const Vec3* nodes() const { return pcs_.data(); }
     // XYZ at device RGB 0..1, trilinear between the nodes.
     Vec3 sample(const Vec3& rgb) const;
@@ -59,7 +60,7 @@ private:
     void cell(int axis, double d, int& lo, double& f) const;
 
     PatchGrid grid_;
-    std::vector<Vec3> pcs_;
+    std::vector<Vec3> pcs_;                     // the nodes and the spare
     std::array<std::vector<double>, 3> shaper_; // empty without tone curves
 };
 
