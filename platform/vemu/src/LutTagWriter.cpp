@@ -195,16 +195,102 @@ std::optional<Vec3> LutTagWriter::invertNear(const FlatGrid& flat, const Vec3& s
 
 namespace {
 
-// A search from a nearby device RGB on either sampler.
-SearchEnd searchFrom(const FlatGrid& flat, const Vec3& start, const Vec3& target)
+// A search from a nearby device RGB on either sampler, in the caller's build.
+template <typename Grid>
+[[gnu::always_inline]] inline SearchEnd searchFrom(const Grid& grid, const Vec3& start, const Vec3& target)
 {
-    return searchOn(flat, start, target);
+    return newtonSearch(grid, start, target);
 }
 
-SearchEnd searchFrom(const MeasuredGrid& measured, const Vec3& start, const Vec3& target)
+// The inverse table's 16-bit values, gridB points an axis, searched on grid towards the colorant matrix p's
+// targets. Inlined into each caller, so that one built for wider registers takes the searches with it.
+template <typename Grid>
+[[gnu::always_inline]] inline std::vector<cmsUInt16Number> inverseTable(const Grid& grid, const double p[9], int gridB)
 {
-    return newtonSearch(measured, start, target);
+    // Each node's target is the colorants' matrix applied to the cube of its place on each axis: each axis's share
+    // (its column of the matrix times its cube) worked out once, the shares summed red, green, blue as the matrix
+    // product sums them.
+    const size_t side = size_t(gridB);
+    std::vector<Vec3> red(side), green(side), blue(side);
+    for (int i = 0; i < gridB; ++i) {
+        double v = double(i) / (gridB - 1);
+        v = v * v * v;
+        red[size_t(i)] = {p[0] * v, p[3] * v, p[6] * v};
+        green[size_t(i)] = {p[1] * v, p[4] * v, p[7] * v};
+        blue[size_t(i)] = {p[2] * v, p[5] * v, p[8] * v};
+    }
+
+    // Each node's search starts from where its solved neighbours point: the node before it on its row, moved as the
+    // row before and the plane before moved between the same two nodes (on the first row or plane, as far as
+    // they allow); first on a row, from the first of the row or plane before. Where that does not meet the target,
+    // from the ramps.
+    std::vector<cmsUInt16Number> b2a(size_t(gridB) * gridB * gridB * 3);
+    size_t at = 0;
+    std::vector<Vec3> plane(side * side), before(side * side);
+    for (int x = 0; x < gridB; ++x) {
+        for (int y = 0; y < gridB; ++y)
+            for (int z = 0; z < gridB; ++z) {
+                const Vec3 target{(red[size_t(x)][0] + green[size_t(y)][0]) + blue[size_t(z)][0],
+                                  (red[size_t(x)][1] + green[size_t(y)][1]) + blue[size_t(z)][1],
+                                  (red[size_t(x)][2] + green[size_t(y)][2]) + blue[size_t(z)][2]};
+                const size_t i = size_t(y) * side + size_t(z);
+                SearchEnd end{{0, 0, 0}, false};
+                if (z > 0) {
+                    // The rise from the node before to this one, as solved one row (and one plane) back.
+                    Vec3 start = plane[i - 1];
+                    for (size_t c = 0; c < 3; ++c) {
+                        if (y > 0)
+                            start[c] += plane[i - side][c] - plane[i - side - 1][c];
+                        else if (z > 1)
+                            start[c] += plane[i - 1][c] - plane[i - 2][c];
+                        if (y > 0 && x > 0)
+                            start[c] +=
+                                (before[i][c] - before[i - 1][c]) - (before[i - side][c] - before[i - side - 1][c]);
+                    }
+                    end = searchFrom(grid, start, target);
+                } else if (y > 0) {
+                    end = searchFrom(grid, plane[i - side], target);
+                } else if (x > 0) {
+                    end = searchFrom(grid, before[0], target);
+                }
+                plane[i] = end.onTarget ? end.rgb : LutTagWriter::invert(grid, target);
+                for (double c : finite(plane[i]))
+                    b2a[at++] = encodeUnit(c);
+            }
+        std::swap(plane, before);
+    }
+    return b2a;
 }
+
+std::vector<cmsUInt16Number> inverseTableOn(const MeasuredGrid& measured, const double p[9], int gridB)
+{
+    return inverseTable(measured, p, gridB);
+}
+
+std::vector<cmsUInt16Number> flatInverseTable(const FlatGrid& flat, const double p[9], int gridB)
+{
+    return inverseTable(flat, p, gridB);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same table with its searches built for AVX2, as flatSearchAvx2.
+[[gnu::target("avx2")]] std::vector<cmsUInt16Number> flatInverseTableAvx2(const FlatGrid& flat, const double p[9],
+                                                                          int gridB)
+{
+    return inverseTable(flat, p, gridB);
+}
+
+std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p[9], int gridB)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? flatInverseTableAvx2(flat, p, gridB) : flatInverseTable(flat, p, gridB);
+}
+#else
+std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p[9], int gridB)
+{
+    return flatInverseTable(flat, p, gridB);
+}
+#endif
 
 // Both tags, the grid sampled and searched on grid (the flat sampler of measured, or measured itself).
 template <typename Grid>
@@ -251,58 +337,7 @@ void appendOn(const Grid& grid, cmsHPROFILE profile, const MeasuredGrid& measure
             inv[r * 3 + c] = col[r] * kMaxEncodableXyz; // stage input is XYZ / max encodable
     }
 
-    // Each node's target is the colorants' matrix applied to the cube of its place on each axis: each axis's share
-    // (its column of the matrix times its cube) worked out once, the shares summed red, green, blue as the matrix
-    // product sums them.
-    const size_t side = size_t(gridB);
-    std::vector<Vec3> red(side), green(side), blue(side);
-    for (int i = 0; i < gridB; ++i) {
-        double v = double(i) / (gridB - 1);
-        v = v * v * v;
-        red[size_t(i)] = {p[0] * v, p[3] * v, p[6] * v};
-        green[size_t(i)] = {p[1] * v, p[4] * v, p[7] * v};
-        blue[size_t(i)] = {p[2] * v, p[5] * v, p[8] * v};
-    }
-
-    // Each node's search starts from where its solved neighbours point: the node before it on its row, moved as the
-    // row before and the plane before moved between the same two nodes (on the first row or plane, as far as
-    // they allow); first on a row, from the first of the row or plane before. Where that does not meet the target,
-    // from the ramps.
-    std::vector<cmsUInt16Number> b2a(size_t(gridB) * gridB * gridB * 3);
-    at = 0;
-    std::vector<Vec3> plane(side * side), before(side * side);
-    for (int x = 0; x < gridB; ++x) {
-        for (int y = 0; y < gridB; ++y)
-            for (int z = 0; z < gridB; ++z) {
-                const Vec3 target{(red[size_t(x)][0] + green[size_t(y)][0]) + blue[size_t(z)][0],
-                                  (red[size_t(x)][1] + green[size_t(y)][1]) + blue[size_t(z)][1],
-                                  (red[size_t(x)][2] + green[size_t(y)][2]) + blue[size_t(z)][2]};
-                const size_t i = size_t(y) * side + size_t(z);
-                SearchEnd end{{0, 0, 0}, false};
-                if (z > 0) {
-                    // The rise from the node before to this one, as solved one row (and one plane) back.
-                    Vec3 start = plane[i - 1];
-                    for (size_t c = 0; c < 3; ++c) {
-                        if (y > 0)
-                            start[c] += plane[i - side][c] - plane[i - side - 1][c];
-                        else if (z > 1)
-                            start[c] += plane[i - 1][c] - plane[i - 2][c];
-                        if (y > 0 && x > 0)
-                            start[c] +=
-                                (before[i][c] - before[i - 1][c]) - (before[i - side][c] - before[i - side - 1][c]);
-                    }
-                    end = searchFrom(grid, start, target);
-                } else if (y > 0) {
-                    end = searchFrom(grid, plane[i - side], target);
-                } else if (x > 0) {
-                    end = searchFrom(grid, before[0], target);
-                }
-                plane[i] = end.onTarget ? end.rgb : LutTagWriter::invert(grid, target);
-                for (double c : finite(plane[i]))
-                    b2a[at++] = encodeUnit(c);
-            }
-        std::swap(plane, before);
-    }
+    const std::vector<cmsUInt16Number> b2a = inverseTableOn(grid, p, gridB);
 
     PipelineHolder forward{cmsPipelineAlloc(ctx, 3, 3)};
     store(profile, cmsSigAToB0Tag, forward,
