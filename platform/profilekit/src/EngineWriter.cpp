@@ -65,10 +65,10 @@ cmsUInt32Number tellAt(cmsIOHANDLER* io) { return cmsUInt32Number(bufferOf(io).a
 
 cmsBool writeAt(cmsIOHANDLER* io, cmsUInt32Number size, const void* data)
 {
-    // The engine writes its tables one 16-bit value at a time, past the header and inside the room it gave: those
-    // two bytes moved as one, with nothing else to do (writeAny does the same for them).
+    // The engine writes its tables one 16-bit value at a time, inside the room the header gave: those two bytes
+    // moved as one, with nothing else to do (writeAny does the same for them; the header is larger).
     GrowingBuffer& b = bufferOf(io);
-    if (size != 2 || b.at == 0 || b.at + 2 > b.bytes.size())
+    if (size != 2 || b.at + 2 > b.bytes.size())
         return writeAny(io, size, data);
     std::memcpy(b.bytes.data() + b.at, data, 2);
     b.at += 2;

@@ -9,7 +9,10 @@ FlatGrid::FlatGrid(const MeasuredGrid& measured)
     for (int a = 0; a < 3; ++a) {
         size_[a] = g.size(a);
         last_[a] = size_[a] - 1;
+        top_[a] = size_[a] - 2;
     }
+    last_[3] = 0.0;
+    top_[3] = 0;
     stride_[1] = size_t(size_[2]);
     stride_[0] = stride_[1] * size_t(size_[1]);
 }

@@ -74,12 +74,24 @@ private:
     [[gnu::always_inline]] void locateWithSlopes(const Vec3& rgb, int lo[3], double f[3], double s[3]) const
     {
         if (!shaped_) {
-            // The three axes at once, the test for a shaper taken out of their loop.
+            // The three axes at once, a lane each, every lane as locate takes its axis (the fourth unused).
+            using Cells = int __attribute__((vector_size(16)));
+            const Lanes zero = {0.0, 0.0, 0.0, 0.0}, one = {1.0, 1.0, 1.0, 1.0};
+            Lanes last;
+            std::memcpy(&last, last_, sizeof last);
+            Cells top;
+            std::memcpy(&top, top_, sizeof top);
+            Lanes d = {rgb[0], rgb[1], rgb[2], 0.0};
+            d = d == d ? d : zero; // not a number: 0
+            d = d < zero ? zero : d;
+            d = one < d ? one : d; // std::clamp(d, 0, 1)
+            const Lanes p = d * last;
+            Cells cell = __builtin_convertvector(p, Cells);
+            cell = cell < top ? cell : top; // std::min(int(p), size - 2)
+            const Lanes inCell = p - __builtin_convertvector(cell, Lanes);
             for (int a = 0; a < 3; ++a) {
-                const double d = rgb[size_t(a)];
-                const double p = std::clamp(std::isnan(d) ? 0.0 : d, 0.0, 1.0) * last_[a];
-                lo[a] = std::min(int(p), size_[a] - 2);
-                f[a] = p - lo[a];
+                lo[a] = cell[a];
+                f[a] = inCell[a];
                 s[a] = last_[a];
             }
             return;
@@ -150,7 +162,8 @@ private:
     const MeasuredGrid& measured_;
     const Vec3* nodes_;
     int size_[3];
-    double last_[3];   // size - 1, the position of an axis's last node
+    double last_[4];   // size - 1, the position of an axis's last node (and a 0 for a fourth lane)
+    int top_[4];       // size - 2, the lower node of an axis's last cell (and a 0)
     size_t stride_[2]; // nodes from one red step, one green step, to the next
     bool shaped_;
 };
