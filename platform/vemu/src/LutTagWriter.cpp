@@ -34,6 +34,24 @@ cmsUInt16Number encodeXyz(double v) { return roundedTo(v * 32768.0, 65535.0); }
 
 cmsUInt16Number encodeUnit(double v) { return roundedTo(v * 65535.0, 65535.0); }
 
+// roundedTo(v[k] * scale, 65535) of each of a table node's three values into out, lane by lane (at once in the
+// inverse table's AVX2 build): a value first held to 0..65535 (not a number to 0) rounds there to what roundedTo
+// gives it (0 below, 65535 above), and between them the lanes take roundedTo's own steps.
+[[gnu::always_inline]] inline void encodeNode(const Vec3& v, double scale, cmsUInt16Number* out)
+{
+    using Lanes = double __attribute__((vector_size(32)));
+    using Cells = int __attribute__((vector_size(16)));
+    const Lanes zero = {0.0, 0.0, 0.0, 0.0}, top = {65535.0, 65535.0, 65535.0, 65535.0}, half = {0.5, 0.5, 0.5, 0.5},
+                one = {1.0, 1.0, 1.0, 1.0};
+    Lanes x = Lanes{v[0], v[1], v[2], 0.0} * scale;
+    x = x > zero ? x : zero;
+    x = x < top ? x : top;
+    const Lanes i = __builtin_convertvector(__builtin_convertvector(x + half, Cells), Lanes);
+    const Lanes rounded = x < i - half ? i - one : i;
+    for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<cmsUInt16Number>(rounded[k]);
+}
+
 struct PipelineHolder {
     cmsPipeline* p;
     ~PipelineHolder()
@@ -254,8 +272,8 @@ template <typename Grid>
                     end = searchFrom(grid, before[0], target);
                 }
                 plane[i] = end.onTarget ? end.rgb : LutTagWriter::invert(grid, target);
-                for (double c : finite(plane[i]))
-                    b2a[at++] = encodeUnit(c);
+                encodeNode(finite(plane[i]), 65535.0, &b2a[at]);
+                at += 3;
             }
         std::swap(plane, before);
     }
