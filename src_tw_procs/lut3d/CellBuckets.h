@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lut3d/CIEColour.h"
+#include "lut3d/HugePageAllocator.h"
 #include "lut3d/NearestCell.h"
 
 namespace lut3d {
@@ -66,8 +67,9 @@ private:
     // block's to its cells'.
     std::uint32_t blockStep_[8] = {};
     std::uint32_t cellStep_[8] = {};
-    std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> long_;
+    // Read at random, tens of megabytes on large grids.
+    std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> slots_;
+    std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> long_;
     std::vector<Faces> planes_; // per corner node number, its cell's five tetrahedra; empty on large grids
 };
 
