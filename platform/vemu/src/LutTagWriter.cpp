@@ -177,12 +177,15 @@ SearchEnd flatSearch(const FlatGrid& flat, const Vec3& start, const Vec3& target
     return newtonSearch(flat, start, target);
 }
 
-using FlatSearch = SearchEnd (*)(const FlatGrid&, const Vec3&, const Vec3&);
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 
 SearchEnd searchOn(const FlatGrid& flat, const Vec3& start, const Vec3& target)
 {
-    static const FlatSearch search = __builtin_cpu_supports("avx2") ? flatSearchAvx2 : flatSearch;
-    return search(flat, start, target);
+    return hasAvx2() ? flatSearchAvx2(flat, start, target) : flatSearch(flat, start, target);
 }
 #else
 SearchEnd searchOn(const FlatGrid& flat, const Vec3& start, const Vec3& target)
@@ -300,13 +303,38 @@ std::vector<cmsUInt16Number> flatInverseTable(const FlatGrid& flat, const double
 
 std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p[9], int gridB)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? flatInverseTableAvx2(flat, p, gridB) : flatInverseTable(flat, p, gridB);
+    return hasAvx2() ? flatInverseTableAvx2(flat, p, gridB) : flatInverseTable(flat, p, gridB);
+}
+
+// The forward table where its nodes are the grid's own: count nodes' values encoded as PCS XYZ into out, in order.
+[[gnu::always_inline]] inline void encodeXyzNodes(const Vec3* nodes, size_t count, cmsUInt16Number* out)
+{
+    for (size_t n = 0; n < count; ++n)
+        encodeNode(finite(nodes[n]), 32768.0, out + 3 * n);
+}
+
+[[gnu::target("avx2")]] void encodeXyzNodesAvx2(const Vec3* nodes, size_t count, cmsUInt16Number* out)
+{
+    encodeXyzNodes(nodes, count, out);
+}
+
+void encodeXyzNodesOn(const Vec3* nodes, size_t count, cmsUInt16Number* out)
+{
+    if (hasAvx2())
+        encodeXyzNodesAvx2(nodes, count, out);
+    else
+        encodeXyzNodes(nodes, count, out);
 }
 #else
 std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p[9], int gridB)
 {
     return flatInverseTable(flat, p, gridB);
+}
+
+void encodeXyzNodesOn(const Vec3* nodes, size_t count, cmsUInt16Number* out)
+{
+    for (size_t n = 0; n < count; ++n)
+        encodeNode(finite(nodes[n]), 32768.0, out + 3 * n);
 }
 #endif
 
@@ -331,16 +359,19 @@ void appendOn(const Grid& grid, cmsHPROFILE profile, const MeasuredGrid& measure
             onNodes = nodeDrive[size_t(a)][size_t(j)] * (gridA - 1) == double(j);
     }
     std::vector<cmsUInt16Number> a2b(size_t(gridA) * gridA * gridA * 3);
-    size_t at = 0;
-    for (int r = 0; r < gridA; ++r)
-        for (int g = 0; g < gridA; ++g)
-            for (int b = 0; b < gridA; ++b) {
-                const Vec3 v =
-                    onNodes ? measured.node(r, g, b)
-                            : grid.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
-                for (double c : finite(v))
-                    a2b[at++] = encodeXyz(c);
-            }
+    if (onNodes) {
+        encodeXyzNodesOn(measured.nodes(), pg.count(), a2b.data());
+    } else {
+        size_t at = 0;
+        for (int r = 0; r < gridA; ++r)
+            for (int g = 0; g < gridA; ++g)
+                for (int b = 0; b < gridA; ++b) {
+                    const Vec3 v =
+                        grid.sample({nodeDrive[0][size_t(r)], nodeDrive[1][size_t(g)], nodeDrive[2][size_t(b)]});
+                    for (double c : finite(v))
+                        a2b[at++] = encodeXyz(c);
+                }
+    }
 
     // Colorant matrix of the grid (black taken off) and its inverse.
     double p[9];
