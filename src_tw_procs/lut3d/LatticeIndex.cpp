@@ -7,9 +7,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "lut3d/C3D.h"
 #include "lut3d/CellTetrahedra.h"
@@ -33,24 +30,6 @@ constexpr double kLeastStepShare = 1e-9;
 constexpr std::size_t kMostClassCombinations = 4096;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// The look-ups read a large table at random, four pages a look-up: on huge pages, where the system gives them,
-// far fewer of those reads miss the address translation caches. Advice only, given before the table is written;
-// a refusal or another system changes nothing.
-void adviseHugePages(const double* data, std::size_t count)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(data + count) / kHugePage * kHugePage;
-    if (to > from) {
-        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-#else
-    (void)data;
-    (void)count;
-#endif
-}
 
 int offset(int xyz, int axis) { return (xyz >> (2 - axis)) & 1; }
 
@@ -178,7 +157,6 @@ std::shared_ptr<const LatticeIndex> LatticeIndex::detect(const C3D& grid)
         }
     }
     index->out_.reserve(static_cast<std::size_t>(n[0]) * index->strideR_ * 3);
-    adviseHugePages(index->out_.data(), index->out_.capacity());
     for (int i = 0; i < n[0]; ++i) {
         for (int j = 0; j < n[1]; ++j) {
             for (int k = 0; k < n[2]; ++k) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lut3d/CIEColour.h"
+#include "lut3d/HugePageAllocator.h"
 
 namespace lut3d {
 
@@ -98,9 +99,10 @@ private:
     std::ptrdiff_t vertexOffset_[5][4] = {}; // doubles from a cell's corner node to each tetrahedron's vertices
     std::ptrdiff_t outOffset_[5][4] = {};    // the same in out_
     std::size_t strideR_ = 0, strideG_ = 0;  // nodes from one red, one green index to the next
-    std::vector<double> out_;                // the nodes' "out" R, G, B, packed for the look-ups' loads
-    bool singleClass_ = false;               // every cell has the same steps: one set of faces
-    bool even_ = false;                      // and cells are found by one multiplication
+    // The nodes' "out" R, G, B, packed for the look-ups' loads: read at random, four pages a look-up.
+    std::vector<double, HugePageAllocator<double>> out_;
+    bool singleClass_ = false; // every cell has the same steps: one set of faces
+    bool even_ = false;        // and cells are found by one multiplication
     // On even steps, each axis's origin, buckets per unit and cells, side by side for the look-ups' loads.
     double evenOrigin_[3] = {}, evenScale_[3] = {};
     unsigned evenCells_[3] = {};
