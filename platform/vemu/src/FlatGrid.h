@@ -31,15 +31,7 @@ public:
     }
 
     // Equal bit for bit to measured().slopes(rgb, j).
-    [[gnu::always_inline]] void slopes(const Vec3& rgb, double j[9]) const
-    {
-        int lo[3];
-        double f[3], s[3];
-        locateWithSlopes(rgb, lo, f, s);
-        Lanes c[8];
-        corners(lo, c);
-        cornerSlopes(c, f, s, j);
-    }
+    void slopes(const Vec3& rgb, double j[9]) const { (void)sampleWithSlopes(rgb, j); }
 
     // sample(rgb), with slopes(rgb, j) into j, from one look-up of the cell: the same bits as the two.
     [[gnu::always_inline]] Vec3 sampleWithSlopes(const Vec3& rgb, double j[9]) const

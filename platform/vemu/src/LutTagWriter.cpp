@@ -216,13 +216,6 @@ std::optional<Vec3> LutTagWriter::invertNear(const FlatGrid& flat, const Vec3& s
 
 namespace {
 
-// A search from a nearby device RGB on either sampler, in the caller's build.
-template <typename Grid>
-[[gnu::always_inline]] inline SearchEnd searchFrom(const Grid& grid, const Vec3& start, const Vec3& target)
-{
-    return newtonSearch(grid, start, target);
-}
-
 // The inverse table's 16-bit values, gridB points an axis, searched on grid towards the colorant matrix p's
 // targets. Inlined into each caller, so that one built for wider registers takes the searches with it.
 template <typename Grid>
@@ -268,11 +261,11 @@ template <typename Grid>
                             start[c] +=
                                 (before[i][c] - before[i - 1][c]) - (before[i - side][c] - before[i - side - 1][c]);
                     }
-                    end = searchFrom(grid, start, target);
+                    end = newtonSearch(grid, start, target);
                 } else if (y > 0) {
-                    end = searchFrom(grid, plane[i - side], target);
+                    end = newtonSearch(grid, plane[i - side], target);
                 } else if (x > 0) {
-                    end = searchFrom(grid, before[0], target);
+                    end = newtonSearch(grid, before[0], target);
                 }
                 plane[i] = end.onTarget ? end.rgb : LutTagWriter::invert(grid, target);
                 encodeNode(finite(plane[i]), 65535.0, &b2a[at]);
@@ -293,6 +286,13 @@ std::vector<cmsUInt16Number> flatInverseTable(const FlatGrid& flat, const double
     return inverseTable(flat, p, gridB);
 }
 
+// The forward table where its nodes are the grid's own: count nodes' values encoded as PCS XYZ into out, in order.
+[[gnu::always_inline]] inline void encodeXyzNodes(const Vec3* nodes, size_t count, cmsUInt16Number* out)
+{
+    for (size_t n = 0; n < count; ++n)
+        encodeNode(finite(nodes[n]), 32768.0, out + 3 * n);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same table with its searches built for AVX2, as flatSearchAvx2.
 [[gnu::target("avx2")]] std::vector<cmsUInt16Number> flatInverseTableAvx2(const FlatGrid& flat, const double p[9],
@@ -304,13 +304,6 @@ std::vector<cmsUInt16Number> flatInverseTable(const FlatGrid& flat, const double
 std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p[9], int gridB)
 {
     return hasAvx2() ? flatInverseTableAvx2(flat, p, gridB) : flatInverseTable(flat, p, gridB);
-}
-
-// The forward table where its nodes are the grid's own: count nodes' values encoded as PCS XYZ into out, in order.
-[[gnu::always_inline]] inline void encodeXyzNodes(const Vec3* nodes, size_t count, cmsUInt16Number* out)
-{
-    for (size_t n = 0; n < count; ++n)
-        encodeNode(finite(nodes[n]), 32768.0, out + 3 * n);
 }
 
 [[gnu::target("avx2")]] void encodeXyzNodesAvx2(const Vec3* nodes, size_t count, cmsUInt16Number* out)
@@ -331,11 +324,7 @@ std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p
     return flatInverseTable(flat, p, gridB);
 }
 
-void encodeXyzNodesOn(const Vec3* nodes, size_t count, cmsUInt16Number* out)
-{
-    for (size_t n = 0; n < count; ++n)
-        encodeNode(finite(nodes[n]), 32768.0, out + 3 * n);
-}
+void encodeXyzNodesOn(const Vec3* nodes, size_t count, cmsUInt16Number* out) { encodeXyzNodes(nodes, count, out); }
 #endif
 
 // Both tags, the grid sampled and searched on grid (the flat sampler of measured, or measured itself).
