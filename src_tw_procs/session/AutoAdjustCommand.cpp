@@ -35,11 +35,12 @@ bool RunAutoAdjustCommand(void* mediator, const unsigned char* data, unsigned lo
     int32_t result = DxCtrlSetAutoAdjust(serial.c_str(), product.c_str(), libraryKind, 0);
     if (!dxIsFailure(result))
         result = 0;
-    // The wait and its finish event follow a failed start as well.
-    AutoAdjustWaitingThread::instance().restart(mediator, libraryKind - 1, serial, product);
-
-    vora::FlexByteArray reply;
-    reply.writeInt(result);
-    OVFrameFlexMediatorSendBytesAsync(mediator, replyName, reply.data(), static_cast<unsigned>(reply.size()));
+    // The wait and its finish event follow a failed start as well; the reply goes out before the
+    // wait starts, so no finish event can overtake it.
+    AutoAdjustWaitingThread::instance().restart(mediator, libraryKind - 1, serial, product, [&] {
+        vora::FlexByteArray reply;
+        reply.writeInt(result);
+        OVFrameFlexMediatorSendBytesAsync(mediator, replyName, reply.data(), static_cast<unsigned>(reply.size()));
+    });
     return false;
 }

@@ -16,10 +16,12 @@ AutoAdjustWaitingThread& AutoAdjustWaitingThread::instance()
     return gThread;
 }
 
-void AutoAdjustWaitingThread::restart(void* m, int k, const std::string& s, const std::string& p)
+void AutoAdjustWaitingThread::restart(void* m, int k, const std::string& s, const std::string& p,
+                                      const std::function<void()>& reply)
 {
     std::lock_guard<std::mutex> guard(restartLock_);
     thread.end();
+    reply();
     connection = ConnectionRegistry::handleFor(m);
     kind = k;
     serial = s;

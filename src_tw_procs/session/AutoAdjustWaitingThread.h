@@ -1,6 +1,7 @@
 // The process's one wait for an analog monitor to finish its automatic adjustment, and the finish event it sends.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -20,10 +21,10 @@ public:
     // The one instance of the process.
     static AutoAdjustWaitingThread& instance();
 
-    // Ends the running wait (its event is sent), then starts one for this
-    // connection's monitor; kind 0 size, 1 range. Two callers at once run
-    // one after the other.
-    void restart(void* mediator, int kind, const std::string& serial, const std::string& product);
+    // Ends the running wait (its event is sent), calls `reply`, then starts a wait for this
+    // connection's monitor; kind 0 size, 1 range. Two callers at once run one after the other.
+    void restart(void* mediator, int kind, const std::string& serial, const std::string& product,
+                 const std::function<void()>& reply);
     // Ends the running wait, if any.
     void finish();
 

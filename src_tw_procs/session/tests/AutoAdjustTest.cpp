@@ -1,6 +1,7 @@
 #include "session/tests/SessionFixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "caljob/ConnectionRegistry.h"
@@ -146,6 +147,35 @@ TEST_F(AutoAdjustTest, TwoConnectionsAtOnceEachGetOneResultAndOneFinish)
               (std::vector<std::string>{"FlexTWDoAutoAdjustSizeResult", "FlexTWFinishAutoAdjustSize"}));
     EXPECT_EQ(names(sentTo(connB)),
               (std::vector<std::string>{"FlexTWDoAutoAdjustRangeResult", "FlexTWFinishAutoAdjustRange"}));
+}
+
+TEST_F(AutoAdjustTest, EveryConnectionGetsItsResultBeforeItsFinishWhenManyRestartAtOnce)
+{
+    // Each restart ends the wait another connection has just started: that wait's finish must
+    // still come after its command's result.
+    constexpr int kConnections = 6;
+    constexpr int kCommandsEach = 15;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kConnections; ++c)
+        threads.emplace_back([c] {
+            void* conn = reinterpret_cast<void*>(static_cast<uintptr_t>(0x100 + c));
+            for (int i = 0; i < kCommandsEach; ++i) {
+                vora::FlexByteArray a = adjustArgs(kFullS, kFullP, 0);
+                FlexTWDoAutoAdjustRange h;
+                h(conn, a.data(), a.size());
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    AutoAdjustWaitingThread::instance().finish();
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCommandsEach; ++i) {
+        expected.push_back("FlexTWDoAutoAdjustRangeResult");
+        expected.push_back("FlexTWFinishAutoAdjustRange");
+    }
+    for (int c = 0; c < kConnections; ++c)
+        EXPECT_EQ(names(sentTo(reinterpret_cast<void*>(static_cast<uintptr_t>(0x100 + c)))), expected) << c;
 }
 
 TEST_F(AutoAdjustTest, AConnectionThatEndedGetsNoFinish)
