@@ -4,6 +4,11 @@
 #include "lut3d/CellTetrahedra.h"
 #include "lut3d/CellTree.h"
 #include "lut3d/WeightedMean.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -15,11 +20,11 @@ namespace {
 // "in" values up to this magnitude keep every plane product finite.
 constexpr double kMostMagnitude = 1e75;
 // Buckets along an axis for each cell along it, whole numbers so that on a grid near a lattice a bucket keeps
-// to its share of one cell: finer buckets list fewer tetrahedra but cost memory. Past the limit the buckets grow
-// coarser, down to the least share.
-constexpr int kBucketsPerCell = 3;
+// to its share of one cell: finer buckets list fewer tetrahedra but cost memory. Past either limit the buckets
+// grow coarser, down to the least share.
+constexpr int kBucketsPerCell = 4;
 constexpr int kLeastBucketsPerCell = 2;
-constexpr std::size_t kMostBuckets = std::size_t{5} << 19;
+constexpr std::size_t kMostBuckets = std::size_t{8} << 20;
 constexpr std::size_t kMostEntries = std::size_t{1} << 25;
 // The tetrahedra's planes are kept while they fit the caches: past that, fetching them costs more than
 // forming them from the nodes.
@@ -152,6 +157,123 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
     }
     return weighInside(out, planes, value, p);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The four lanes' a px + b py + c pz, summed in that order.
+[[gnu::target("avx2")]] inline __m256d dot4(__m256d a, __m256d b, __m256d c, __m256d px, __m256d py, __m256d pz)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, px), _mm256_mul_pd(b, py)), _mm256_mul_pd(c, pz));
+}
+
+// weigh with the four faces side by side, face f in lane f: each lane runs the one face's operations in their
+// order, and without fused multiply-adds (contraction is off, and AVX2 does not bring them), so the same bits.
+[[gnu::target("avx2")]] inline bool weighFourFaces(CIEColour& out, const double (&q)[3], const double* const (&p)[4])
+{
+    // Vertex v's x, y, z and out R in lane v: a node's first four values, transposed.
+    const __m256d v0 = _mm256_loadu_pd(p[0]);
+    const __m256d v1 = _mm256_loadu_pd(p[1]);
+    const __m256d v2 = _mm256_loadu_pd(p[2]);
+    const __m256d v3 = _mm256_loadu_pd(p[3]);
+    const __m256d xz01 = _mm256_unpacklo_pd(v0, v1);
+    const __m256d yr01 = _mm256_unpackhi_pd(v0, v1);
+    const __m256d xz23 = _mm256_unpacklo_pd(v2, v3);
+    const __m256d yr23 = _mm256_unpackhi_pd(v2, v3);
+    const __m256d x = _mm256_permute2f128_pd(xz01, xz23, 0x20);
+    const __m256d y = _mm256_permute2f128_pd(yr01, yr23, 0x20);
+    const __m256d z = _mm256_permute2f128_pd(xz01, xz23, 0x31);
+    const __m256d red = _mm256_permute2f128_pd(yr01, yr23, 0x31);
+    // Face f runs through vertices f + 1, f + 2 and f + 3 (modulo 4) and is oriented towards vertex f.
+    constexpr int kNext = 0x39, kSecond = 0x4e, kThird = 0x93;
+    const __m256d ax = _mm256_permute4x64_pd(x, kNext), ay = _mm256_permute4x64_pd(y, kNext),
+                  az = _mm256_permute4x64_pd(z, kNext);
+    const __m256d e1x = _mm256_sub_pd(_mm256_permute4x64_pd(x, kSecond), ax);
+    const __m256d e1y = _mm256_sub_pd(_mm256_permute4x64_pd(y, kSecond), ay);
+    const __m256d e1z = _mm256_sub_pd(_mm256_permute4x64_pd(z, kSecond), az);
+    const __m256d e2x = _mm256_sub_pd(_mm256_permute4x64_pd(x, kThird), ax);
+    const __m256d e2y = _mm256_sub_pd(_mm256_permute4x64_pd(y, kThird), ay);
+    const __m256d e2z = _mm256_sub_pd(_mm256_permute4x64_pd(z, kThird), az);
+    __m256d a = _mm256_sub_pd(_mm256_mul_pd(e1y, e2z), _mm256_mul_pd(e1z, e2y));
+    __m256d b = _mm256_sub_pd(_mm256_mul_pd(e1z, e2x), _mm256_mul_pd(e1x, e2z));
+    __m256d c = _mm256_sub_pd(_mm256_mul_pd(e1x, e2y), _mm256_mul_pd(e1y, e2x));
+    const __m256d minusZero = _mm256_set1_pd(-0.0);
+    __m256d d = _mm256_xor_pd(dot4(a, b, c, ax, ay, az), minusZero);
+    const __m256d flip = _mm256_and_pd(
+        _mm256_cmp_pd(_mm256_add_pd(dot4(a, b, c, x, y, z), d), _mm256_setzero_pd(), _CMP_LT_OQ), minusZero);
+    a = _mm256_xor_pd(a, flip);
+    b = _mm256_xor_pd(b, flip);
+    c = _mm256_xor_pd(c, flip);
+    d = _mm256_xor_pd(d, flip);
+    const __m256d value =
+        _mm256_add_pd(dot4(a, b, c, _mm256_set1_pd(q[0]), _mm256_set1_pd(q[1]), _mm256_set1_pd(q[2])), d);
+    const __m256d zero = _mm256_setzero_pd();
+    if (_mm256_movemask_pd(_mm256_cmp_pd(value, zero, _CMP_GE_OQ)) != 0xf) {
+        return false;
+    }
+    // A face without a normal makes the tetrahedron flat; an input on all four faces has no weights.
+    const __m256d noNormal =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(a, zero, _CMP_EQ_OQ), _mm256_cmp_pd(b, zero, _CMP_EQ_OQ)),
+                      _mm256_cmp_pd(c, zero, _CMP_EQ_OQ));
+    if (_mm256_movemask_pd(noNormal) != 0 || _mm256_movemask_pd(_mm256_cmp_pd(value, zero, _CMP_EQ_OQ)) == 0xf) {
+        return false;
+    }
+    // volume_of_trigonal_pyramid of each face and the input, as weighInside forms it.
+    const __m256d length =
+        _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b)), _mm256_mul_pd(c, c)));
+    const __m256d area = _mm256_div_pd(length, _mm256_set1_pd(2.0));
+    const __m256d distance = _mm256_div_pd(_mm256_andnot_pd(minusZero, value), length);
+    const __m256d volume = _mm256_div_pd(_mm256_mul_pd(area, distance), _mm256_set1_pd(3.0));
+    const __m256d positive =
+        _mm256_and_pd(_mm256_cmp_pd(area, zero, _CMP_GT_OQ), _mm256_cmp_pd(distance, zero, _CMP_GT_OQ));
+    double w[4], r[4], g[4], bl[4];
+    _mm256_storeu_pd(w, _mm256_and_pd(positive, volume));
+    _mm256_storeu_pd(r, red);
+    for (int v = 0; v < 4; ++v) {
+        g[v] = p[v][4];
+        bl[v] = p[v][5];
+    }
+    weightedMean(out, w, r, g, bl);
+    return true;
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+// A cell's tetrahedra of the mask in the scan's order, each formed from the nodes; the first that holds the input
+// answers. The corner offsets give a cell's nodes from its corner node.
+template <bool (*kWeigh)(CIEColour&, const double (&)[3], const double* const (&)[4])>
+[[gnu::always_inline]] inline bool testCell(CIEColour& out, const double (&q)[3], const double* cell,
+                                            const std::ptrdiff_t (&corner)[8], unsigned mask)
+{
+    for (int t = 0; t < 5; ++t) {
+        if (!(mask & (1u << t))) {
+            continue;
+        }
+        const double* const p[4] = {cell + corner[kTetrahedra[t][0]], cell + corner[kTetrahedra[t][1]],
+                                    cell + corner[kTetrahedra[t][2]], cell + corner[kTetrahedra[t][3]]};
+        if (kWeigh(out, q, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool testCellPlain(CIEColour& out, const double (&q)[3], const double* cell, const std::ptrdiff_t (&corner)[8],
+                   unsigned mask)
+{
+    return testCell<weigh>(out, q, cell, corner, mask);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] bool testCellFourFaces(CIEColour& out, const double (&q)[3], const double* cell,
+                                               const std::ptrdiff_t (&corner)[8], unsigned mask)
+{
+    return testCell<weighFourFaces>(out, q, cell, corner, mask);
+}
+#endif
 
 // The same on planes formed beforehand: the same face values, so the same answer.
 inline bool weigh(CIEColour& out, const double (&q)[3], const double (&planes)[4][4], const double* const (&p)[4])
@@ -354,6 +476,29 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
 {
     int n[3];
     grid.getsize(n[0], n[1], n[2]);
+    // The finest buckets that fit; where they would hold too many entries, coarser ones.
+    for (int share = kBucketsPerCell; share >= kLeastBucketsPerCell; --share) {
+        std::size_t total = 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            total *= static_cast<std::size_t>(std::max(n[axis] - 1, 0)) * share + 2;
+        }
+        if (total > kMostBuckets) {
+            continue;
+        }
+        bool tooManyEntries = false;
+        std::shared_ptr<const CellBuckets> index = buildWith(grid, share, tooManyEntries);
+        if (index || !tooManyEntries) {
+            return index;
+        }
+    }
+    // Coarser buckets would list too many tetrahedra.
+    return nullptr;
+}
+
+std::shared_ptr<const CellBuckets> CellBuckets::buildWith(const C3D& grid, int share, bool& tooManyEntries)
+{
+    int n[3];
+    grid.getsize(n[0], n[1], n[2]);
     if (n[0] < 2 || n[1] < 2 || n[2] < 2) {
         return nullptr;
     }
@@ -373,19 +518,8 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
     std::shared_ptr<CellBuckets> index(new CellBuckets());
     // Buckets over the values' box with one more on each side, for inputs a little outside it.
     int inner[3];
-    for (int share = kBucketsPerCell;; --share) {
-        std::size_t total = 1;
-        for (int axis = 0; axis < 3; ++axis) {
-            inner[axis] = (n[axis] - 1) * share;
-            total *= static_cast<std::size_t>(inner[axis]) + 2;
-        }
-        if (total <= kMostBuckets) {
-            break;
-        }
-        // Coarser buckets would list too many tetrahedra.
-        if (share == kLeastBucketsPerCell) {
-            return nullptr;
-        }
+    for (int axis = 0; axis < 3; ++axis) {
+        inner[axis] = (n[axis] - 1) * share;
     }
     double magnitude = 0.0;
     double width[3];
@@ -518,6 +652,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                 const int(&size)[3] = span.size;
                 masks.resize(masks.size() + static_cast<std::size_t>(size[0]) * size[1] * size[2], 0);
                 if (masks.size() > kMostEntries) {
+                    tooManyEntries = true;
                     return nullptr;
                 }
                 std::uint8_t* mask = masks.data() + span.at;
@@ -580,6 +715,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
         ++total;
     });
     if (total > kMostEntries) {
+        tooManyEntries = true;
         return nullptr;
     }
     for (std::size_t b = 0; b < buckets; ++b) {
@@ -739,6 +875,7 @@ std::shared_ptr<const CellBuckets> CellBuckets::build(const C3D& grid)
                     index->long_.insert(index->long_.end(), list.begin(), list.end());
                     index->long_.push_back(0);
                     if (index->long_.size() > kMostEntries) {
+                        tooManyEntries = true;
                         return nullptr;
                     }
                 }
@@ -785,15 +922,23 @@ bool CellBuckets::reaches(std::uint32_t corner, const NearestCell::Cell& cell) c
 bool CellBuckets::test(CIEColour& out, const double (&q)[3], std::uint32_t corner, unsigned mask,
                        const double* base) const
 {
-    const Faces* five = planes_.empty() ? nullptr : &planes_[static_cast<std::size_t>(corner) * 5];
     const double* const cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
+    if (planes_.empty()) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (hasAvx2()) {
+            return testCellFourFaces(out, q, cell, cornerOffset_, mask);
+        }
+#endif
+        return testCellPlain(out, q, cell, cornerOffset_, mask);
+    }
+    const Faces* five = &planes_[static_cast<std::size_t>(corner) * 5];
     for (int t = 0; t < 5; ++t) {
         if (!(mask & (1u << t))) {
             continue;
         }
         const double* const p[4] = {cell + cornerOffset_[kTetrahedra[t][0]], cell + cornerOffset_[kTetrahedra[t][1]],
                                     cell + cornerOffset_[kTetrahedra[t][2]], cell + cornerOffset_[kTetrahedra[t][3]]};
-        if (five ? weigh(out, q, five[t].planes, p) : weigh(out, q, p)) {
+        if (weigh(out, q, five[t].planes, p)) {
             return true;
         }
     }

@@ -48,6 +48,10 @@ private:
 
     CellBuckets() = default;
 
+    // The buckets at share buckets a cell along each axis; null, with tooManyEntries set where the lists outgrow
+    // the limit.
+    static std::shared_ptr<const CellBuckets> buildWith(const C3D& grid, int share, bool& tooManyEntries);
+
     void prefetchNodes(const double* base, std::uint32_t corner) const;
     void prefetch(const double* base, std::uint32_t corner, unsigned mask) const;
     Answer longList(CIEColour& out, const double (&q)[3], const std::uint32_t* list, const double* base) const;
