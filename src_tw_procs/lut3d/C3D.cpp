@@ -148,7 +148,7 @@ void C3D::resize(const int& r, const int& g, const int& b)
         throw std::length_error("3D-LUT grid too large: " + std::to_string(r) + " x " + std::to_string(g) + " x " +
                                 std::to_string(b));
     }
-    std::vector<double> fresh(nodes * kValuesPerNode, 0.0);
+    std::vector<double, HugePageAllocator<double>> fresh(nodes * kValuesPerNode, 0.0);
     forget();
     store_.swap(fresh);
     sizeR_ = r;

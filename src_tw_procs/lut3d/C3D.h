@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "lut3d/HugePageAllocator.h"
+
 namespace local {
 namespace inout {
 // True when value lies outside low <= value < high.
@@ -107,7 +109,8 @@ private:
     int sizeR_ = 0;
     int sizeG_ = 0;
     int sizeB_ = 0;
-    std::vector<double> store_;
+    // Look-ups read the nodes at random: on large grids they sit on huge pages.
+    std::vector<double, HugePageAllocator<double>> store_;
     double spare_ = 0.0;
     // Immutable once found and shared by copies.
     mutable std::shared_ptr<const LatticeIndex> lattice_;
