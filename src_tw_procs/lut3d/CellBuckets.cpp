@@ -4,6 +4,7 @@
 #include "lut3d/CellTetrahedra.h"
 #include "lut3d/CellTree.h"
 #include "lut3d/WeightedMean.h"
+#include "twbase/CpuFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -235,18 +236,13 @@ inline bool weigh(CIEColour& out, const double (&q)[3], const double* const (&p)
     return true;
 }
 
-bool hasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 #endif
 
-// A cell's tetrahedra of the mask in the scan's order, each formed from the nodes; the first that holds the input
+// A cell's tetrahedra of the mask in the scan's order; the first that weigh(t, vertices) finds holding the input
 // answers. The corner offsets give a cell's nodes from its corner node.
-template <bool (*kWeigh)(CIEColour&, const double (&)[3], const double* const (&)[4])>
-[[gnu::always_inline]] inline bool testCell(CIEColour& out, const double (&q)[3], const double* cell,
-                                            const std::ptrdiff_t (&corner)[8], unsigned mask)
+template <class Weigh>
+[[gnu::always_inline]] inline bool testCell(const double* cell, const std::ptrdiff_t (&corner)[8], unsigned mask,
+                                            const Weigh& weigh)
 {
     for (int t = 0; t < 5; ++t) {
         if (!(mask & (1u << t))) {
@@ -254,24 +250,27 @@ template <bool (*kWeigh)(CIEColour&, const double (&)[3], const double* const (&
         }
         const double* const p[4] = {cell + corner[kTetrahedra[t][0]], cell + corner[kTetrahedra[t][1]],
                                     cell + corner[kTetrahedra[t][2]], cell + corner[kTetrahedra[t][3]]};
-        if (kWeigh(out, q, p)) {
+        if (weigh(t, p)) {
             return true;
         }
     }
     return false;
 }
 
-bool testCellPlain(CIEColour& out, const double (&q)[3], const double* cell, const std::ptrdiff_t (&corner)[8],
-                   unsigned mask)
-{
-    return testCell<weigh>(out, q, cell, corner, mask);
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
+// testCell with every tetrahedron weighed by weighFourFaces, the loop built for AVX2 as well.
 [[gnu::target("avx2")]] bool testCellFourFaces(CIEColour& out, const double (&q)[3], const double* cell,
                                                const std::ptrdiff_t (&corner)[8], unsigned mask)
 {
-    return testCell<weighFourFaces>(out, q, cell, corner, mask);
+    struct FourFaces {
+        CIEColour& out;
+        const double (&q)[3];
+        [[gnu::target("avx2")]] bool operator()(int, const double* const (&p)[4]) const
+        {
+            return weighFourFaces(out, q, p);
+        }
+    };
+    return testCell(cell, corner, mask, FourFaces{out, q});
 }
 #endif
 
@@ -923,26 +922,17 @@ bool CellBuckets::test(CIEColour& out, const double (&q)[3], std::uint32_t corne
                        const double* base) const
 {
     const double* const cell = base + static_cast<std::size_t>(corner) * C3D::kValuesPerNode;
-    if (planes_.empty()) {
+    if (!planes_.empty()) {
+        const Faces* five = &planes_[static_cast<std::size_t>(corner) * 5];
+        return testCell(cell, cornerOffset_, mask,
+                        [&](int t, const double* const(&p)[4]) { return weigh(out, q, five[t].planes, p); });
+    }
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (hasAvx2()) {
-            return testCellFourFaces(out, q, cell, cornerOffset_, mask);
-        }
+    if (twbase::hasAvx2()) {
+        return testCellFourFaces(out, q, cell, cornerOffset_, mask);
+    }
 #endif
-        return testCellPlain(out, q, cell, cornerOffset_, mask);
-    }
-    const Faces* five = &planes_[static_cast<std::size_t>(corner) * 5];
-    for (int t = 0; t < 5; ++t) {
-        if (!(mask & (1u << t))) {
-            continue;
-        }
-        const double* const p[4] = {cell + cornerOffset_[kTetrahedra[t][0]], cell + cornerOffset_[kTetrahedra[t][1]],
-                                    cell + cornerOffset_[kTetrahedra[t][2]], cell + cornerOffset_[kTetrahedra[t][3]]};
-        if (weigh(out, q, five[t].planes, p)) {
-            return true;
-        }
-    }
-    return false;
+    return testCell(cell, cornerOffset_, mask, [&](int, const double* const(&p)[4]) { return weigh(out, q, p); });
 }
 
 // NearestCell::find over the cells listed after the entries: the same sums, the first least one wins.

@@ -7,6 +7,7 @@
 
 #include "NewtonSearch.h"
 #include "VemuException.h"
+#include "twbase/CpuFeatures.h"
 #include "vemu/LibVemu.h"
 
 namespace vemu {
@@ -177,15 +178,9 @@ SearchEnd flatSearch(const FlatGrid& flat, const Vec3& start, const Vec3& target
     return newtonSearch(flat, start, target);
 }
 
-bool hasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 SearchEnd searchOn(const FlatGrid& flat, const Vec3& start, const Vec3& target)
 {
-    return hasAvx2() ? flatSearchAvx2(flat, start, target) : flatSearch(flat, start, target);
+    return twbase::hasAvx2() ? flatSearchAvx2(flat, start, target) : flatSearch(flat, start, target);
 }
 #else
 SearchEnd searchOn(const FlatGrid& flat, const Vec3& start, const Vec3& target)
@@ -303,7 +298,7 @@ std::vector<cmsUInt16Number> flatInverseTable(const FlatGrid& flat, const double
 
 std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p[9], int gridB)
 {
-    return hasAvx2() ? flatInverseTableAvx2(flat, p, gridB) : flatInverseTable(flat, p, gridB);
+    return twbase::hasAvx2() ? flatInverseTableAvx2(flat, p, gridB) : flatInverseTable(flat, p, gridB);
 }
 
 [[gnu::target("avx2")]] void encodeXyzNodesAvx2(const Vec3* nodes, size_t count, cmsUInt16Number* out)
@@ -313,7 +308,7 @@ std::vector<cmsUInt16Number> inverseTableOn(const FlatGrid& flat, const double p
 
 void encodeXyzNodesOn(const Vec3* nodes, size_t count, cmsUInt16Number* out)
 {
-    if (hasAvx2())
+    if (twbase::hasAvx2())
         encodeXyzNodesAvx2(nodes, count, out);
     else
         encodeXyzNodes(nodes, count, out);
